@@ -1,0 +1,53 @@
+#pragma once
+// Hungarian regional settings, fixed in one place: how numbers, dates and
+// logical values are shown to the user and written as plain text.
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringView>
+#include <QTime>
+#include <optional>
+
+namespace gabrolix::hu {
+
+inline constexpr QChar kDecimalSeparator = u',';
+inline constexpr QChar kThousandSeparator = u'\u00A0';
+inline constexpr const char16_t* kCurrencySymbol = u"Ft";
+
+// Formats a value with a mask of digit placeholders: "0" (always a digit),
+// "#" (a digit when needed), "." (decimal separator), "," (group thousands),
+// quoted or other characters as literal text, and up to three sections
+// "positive;negative;zero". Rounds half to even to the mask's decimals.
+QString FormatFloat(QStringView mask, double value);
+
+// The general plain-text form: up to 15 significant digits, no trailing zeros,
+// decimal comma; exponent form ("1E-6", "1,5E15") outside 1e-5 <= |v| < 1e15.
+QString FloatToStr(double value);
+
+// "True" / "False", as logical fields are written in plain text.
+QString BoolToStr(bool value);
+
+// Short date "yyyy. MM. dd.".
+QString DateToStr(const QDate& date);
+// Accepts the short date and the usual variants of it ("2024.3.5", "2024-03-05").
+std::optional<QDate> StrToDate(QStringView text);
+// Long time "hh:mm:ss".
+QString TimeToStr(const QTime& time);
+// Short date, a blank, long time.
+QString DateTimeToStr(const QDateTime& dateTime);
+
+// "2024. március": the year, a point, a blank and the month's full name.
+QString YearMonthText(const QDate& date);
+// Month names 1..12 and weekday names 1 (Monday)..7 (Sunday).
+QString MonthName(int month);
+QString WeekdayName(int dayOfWeek);
+
+// A number typed by the user: optional sign, digits, one decimal comma or point.
+// On refusal returns nothing and puts a readable reason into *error.
+std::optional<double> ParseNumber(QStringView text, QString* error = nullptr);
+
+// Money shown as "###,###,##0.00 Ft".
+QString FormatMoney(double value);
+
+}  // namespace gabrolix::hu
