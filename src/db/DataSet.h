@@ -1,0 +1,229 @@
+#pragma once
+// Datasets: a table opened with an order, a range and a filter, or the result of
+// a query; navigated row by row, searched with Locate, edited (tables) with
+// Insert/Edit/Post/Delete. Fields are reached by name (any case) or position.
+// A table dataset keeps only the row ids of its rows and reads the rows page by
+// page, so a grid over a few hundred thousand rows loads what it shows; no
+// statement stays open between calls, so other users are never locked out.
+
+#include "base/Money.h"
+#include "db/Database.h"
+#include "db/Filter.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <optional>
+
+namespace gabrolix::db {
+
+class DataSet;
+
+// One field of the current row.
+class Field {
+public:
+    Field(DataSet* ds, int index) : m_ds(ds), m_index(index) {}
+
+    const QString& FieldName() const;
+    FieldType DataType() const;
+    int Size() const;
+    int Index() const { return m_index; }
+
+    QVariant Value() const;
+    bool IsNull() const;
+    // Blanks read as "", 0, false or an invalid date.
+    QString AsString() const;
+    qint64 AsInteger() const;
+    double AsFloat() const;
+    Money AsMoney() const;
+    bool AsBoolean() const;
+    QDate AsDate() const;
+    QDateTime AsDateTime() const;
+    // Numbers in the general form with a decimal comma, short dates, "True"/"False".
+    QString AsPlainText() const;
+
+    // Only while the dataset is being edited or inserted.
+    void SetValue(const QVariant& value) const;
+    void SetString(const QString& v) const { SetValue(v); }
+    void SetInteger(qint64 v) const { SetValue(v); }
+    void SetFloat(double v) const { SetValue(v); }
+    void SetMoney(Money v) const { SetValue(v.toDouble()); }
+    void SetBoolean(bool v) const { SetValue(v); }
+    void SetDate(const QDate& v) const { SetValue(v); }
+    void SetDateTime(const QDateTime& v) const { SetValue(v); }
+    void Clear() const { SetValue(QVariant()); }
+
+private:
+    DataSet* m_ds;
+    int m_index;
+};
+
+struct LocateOptions {
+    bool caseInsensitive = false;
+    bool partialKey = false;  // the last value is a prefix
+};
+
+class DataSet {
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+
+    virtual ~DataSet();
+
+    void Open();
+    void Close();
+    bool Active() const { return m_state != State::Inactive; }
+    State state() const { return m_state; }
+
+    void First();
+    void Next();
+    void Prior();
+    void Last();
+    bool Eof() const { return m_eof; }
+    bool Bof() const { return m_bof; }
+    int RecordCount();
+    bool IsEmpty() { return RecordCount() == 0; }
+    // 0-based position of the current row; -1 when there is none.
+    int RecNo();
+    void MoveTo(int position);
+
+    qint64 GetBookmark();
+    void GotoBookmark(qint64 bookmark);
+
+    int FieldCount() const { return int(fieldDefs().size()); }
+    const FieldDef& FieldDefAt(int index) const { return fieldDefs().at(size_t(index)); }
+    int FieldIndex(const QString& name) const;  // -1 when there is no such field
+    Field FieldByName(const QString& name);      // throws FieldError for an unknown name
+    Field Fields(int index);
+    // A row's value without moving to it (grids).
+    QVariant ValueAt(int position, int field);
+
+    // Moves to the first row (in the current order, range and filter) whose fields
+    // match; false and no move when there is none.
+    virtual bool Locate(const QStringList& fields, const QVariantList& values, LocateOptions options = {});
+    bool Locate(const QString& fieldList, const QVariant& value, LocateOptions options = {});
+
+    // Editing; the base refuses it (query results are read-only).
+    virtual void Insert();
+    void Append() { Insert(); }
+    virtual void Edit();
+    virtual void Post();
+    virtual void Cancel();
+    virtual void Delete();
+
+protected:
+    friend class Field;
+    virtual void doOpen() = 0;
+    virtual void doClose() = 0;
+    virtual const std::vector<FieldDef>& fieldDefs() const = 0;
+    virtual int rowCount() = 0;
+    virtual QVariant rowValue(int position, int field) = 0;
+    virtual qint64 bookmarkAt(int position) = 0;
+    virtual int positionOf(qint64 bookmark) = 0;  // -1 when gone
+
+    QVariant currentValue(int field);
+    void setBufferValue(int field, const QVariant& value);
+    void checkActive() const;
+    int beginMove();  // posts a pending edit; the row count (0: positioned nowhere)
+    void settle();  // keeps the position within the rows after a change
+
+    State m_state = State::Inactive;
+    int m_pos = -1;
+    bool m_eof = true;
+    bool m_bof = true;
+    std::vector<QVariant> m_buffer;  // the row being edited or inserted
+    std::vector<bool> m_modified;
+};
+
+class Table : public DataSet {
+public:
+    Table(Database& db, const QString& tableName);
+
+    const TableRef& ref() const { return m_ref; }
+    Database& database() const { return m_db; }
+
+    // Orders: a named index, or a field list "FokonyviSzam;Megnevezes"; neither: the primary key.
+    void SetIndexName(const QString& name);
+    void SetIndexFieldNames(const QString& fieldList);
+    // A range on the leading fields of the order (inclusive at both ends).
+    void SetRange(const QVariantList& start, const QVariantList& end);
+    void CancelRange();
+    void SetFilter(const QString& expression);  // validated at once
+    void SetFiltered(bool on);
+    const QString& Filter() const { return m_filterText; }
+    bool Filtered() const { return m_filtered; }
+
+    // Reads the rows again (after others changed them), keeping the current row when it is still there.
+    void Refresh();
+
+    bool Locate(const QStringList& fields, const QVariantList& values, LocateOptions options = {}) override;
+    using DataSet::Locate;
+    void Insert() override;
+    void Edit() override;
+    void Post() override;
+    void Cancel() override;
+    void Delete() override;
+    // Deletes every row of the table, whatever the range or filter.
+    void EmptyTable();
+
+protected:
+    void doOpen() override;
+    void doClose() override;
+    const std::vector<FieldDef>& fieldDefs() const override { return m_ref.def->fields; }
+    int rowCount() override;
+    QVariant rowValue(int position, int field) override;
+    qint64 bookmarkAt(int position) override;
+    int positionOf(qint64 bookmark) override;
+
+private:
+    void applyOrder();
+    void invalidate();      // row ids must be read again before the next move
+    void ensureLoaded();
+    void fetchAround(int position);
+    const std::vector<QVariant>& rowById(qint64 rowid);
+    QString whereClause(Params& params) const;
+
+    Database& m_db;
+    TableRef m_ref;
+    QString m_orderSql;
+    std::vector<const FieldDef*> m_orderFields;
+    QVariantList m_rangeStart, m_rangeEnd;
+    QString m_filterText;
+    bool m_filtered = false;
+    SqlCondition m_filterSql;
+
+    bool m_loaded = false;
+    std::vector<qint64> m_rowids;
+    QHash<qint64, std::vector<QVariant>> m_rows;  // cache of fetched rows
+    qint64 m_currentRowid = 0;                     // kept across reloads
+    std::vector<QString> m_selectList;
+};
+
+class Query : public DataSet {
+public:
+    explicit Query(Database& db, const QString& sql = QString());
+
+    void SetSQL(const QString& sql);
+    const QString& SQL() const { return m_sql; }
+    void SetParam(const QString& name, const QVariant& value);
+    void ClearParams() { m_params.clear(); }
+    // Runs a statement that returns no rows; the number of rows changed.
+    int ExecSQL();
+
+protected:
+    void doOpen() override;
+    void doClose() override;
+    const std::vector<FieldDef>& fieldDefs() const override { return m_fields; }
+    int rowCount() override { return int(m_rows.size()); }
+    QVariant rowValue(int position, int field) override { return m_rows[size_t(position)][size_t(field)]; }
+    qint64 bookmarkAt(int position) override { return position; }
+    int positionOf(qint64 bookmark) override { return bookmark < qint64(m_rows.size()) ? int(bookmark) : -1; }
+
+private:
+    Database& m_db;
+    QString m_sql;
+    Params m_params;
+    std::vector<FieldDef> m_fields;
+    std::vector<std::vector<QVariant>> m_rows;
+};
+
+}  // namespace gabrolix::db

@@ -1,0 +1,730 @@
+#include "db/Database.h"
+
+#include "db/SqlText.h"
+#include "db/Value.h"
+
+#include <QCollator>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
+#include <algorithm>
+#include <sqlite3.h>
+
+namespace gabrolix::db {
+
+// ---------------------------------------------------------------- SQL text
+
+QString Quote(const QString& identifier)
+{
+    QString s = identifier;
+    s.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + s + u'"';
+}
+
+bool IsNameField(const FieldDef& field)
+{
+    return field.type == FieldType::Memo || (field.type == FieldType::Alpha && field.size >= 16);
+}
+
+QString OrderTerm(const FieldDef& field, bool caseInsensitive, bool descending)
+{
+    QString t = Quote(field.name);
+    const bool text = field.type == FieldType::Alpha || field.type == FieldType::Memo;
+    if (text && caseInsensitive)
+        t += QStringLiteral(" COLLATE HUCI");
+    else if (IsNameField(field))
+        t += QStringLiteral(" COLLATE HU");
+    if (descending)
+        t += QStringLiteral(" DESC");
+    return t;
+}
+
+QString IndexSqlName(const QString& table, const IndexDef& index)
+{
+    return table + u'_' + (index.name.isEmpty() ? index.fields.join(u'_') : index.name);
+}
+
+QString FoldCase(const QString& text)
+{
+    return text.toCaseFolded();
+}
+
+// ---------------------------------------------------------------- collations
+
+struct Database::Collators {
+    QCollator hu{QLocale(QLocale::Hungarian, QLocale::Hungary)};
+    QCollator huCi{QLocale(QLocale::Hungarian, QLocale::Hungary)};
+    Collators() { huCi.setCaseSensitivity(Qt::CaseInsensitive); }
+};
+
+namespace {
+
+// Strings the collator calls equal are told apart as text (HU) or folded text (HUCI),
+// so both orders are total and agree with equality.
+template <bool kFold>
+int Compare(void* collator, int len1, const void* s1, int len2, const void* s2)
+{
+    const QString a = QString::fromUtf8(static_cast<const char*>(s1), len1);
+    const QString b = QString::fromUtf8(static_cast<const char*>(s2), len2);
+    const int c = static_cast<QCollator*>(collator)->compare(a, b);
+    if (c != 0)
+        return c;
+    return kFold ? FoldCase(a).compare(FoldCase(b)) : a.compare(b);
+}
+
+void FoldFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString s = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])),
+                                        sqlite3_value_bytes(argv[0]));
+    const QByteArray folded = FoldCase(s).toUtf8();
+    sqlite3_result_text(ctx, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
+}
+
+QString Utf8(const char* s)
+{
+    return QString::fromUtf8(s ? s : "");
+}
+
+const QRegularExpression& StoreDirPattern()
+{
+    static const QRegularExpression re(QStringLiteral("^raktar_(\\d+)$"), QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- Database
+
+Database::Database(const QString& rootDir, Mode mode)
+    : m_rootDir(QDir(rootDir).absolutePath()), m_collators(std::make_unique<Collators>())
+{
+    const QString file = QDir(m_rootDir).filePath(kFileName);
+    if (mode == Mode::OpenExisting && !QFileInfo::exists(file))
+        throw DbError(QStringLiteral("Az adatbázis nem található: %1").arg(QDir::toNativeSeparators(file)));
+    if (mode == Mode::Create && !QDir().mkpath(m_rootDir))
+        throw DbError(QStringLiteral("A könyvtár nem hozható létre: %1").arg(m_rootDir));
+    const int flags = SQLITE_OPEN_READWRITE | (mode == Mode::Create ? SQLITE_OPEN_CREATE : 0);
+    const int rc = sqlite3_open_v2(file.toUtf8().constData(), &m_db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString msg = Utf8(m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc));
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw DbError(QStringLiteral("Az adatbázis nem nyitható meg: %1 (%2)").arg(file, msg));
+    }
+    sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    sqlite3_create_collation_v2(m_db, "HU", SQLITE_UTF8, &m_collators->hu, Compare<false>, nullptr);
+    sqlite3_create_collation_v2(m_db, "HUCI", SQLITE_UTF8, &m_collators->huCi, Compare<true>, nullptr);
+    sqlite3_create_function_v2(m_db, "HU_FOLD", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, FoldFunction,
+                               nullptr, nullptr, nullptr);
+    // Several PCs may share the directory: a rollback journal, never WAL.
+    for (const char* pragma : {"PRAGMA journal_mode=DELETE", "PRAGMA synchronous=FULL", "PRAGMA foreign_keys=OFF"}) {
+        char* err = nullptr;
+        if (sqlite3_exec(m_db, pragma, nullptr, nullptr, &err) != SQLITE_OK) {
+            const QString msg = Utf8(err);
+            sqlite3_free(err);
+            sqlite3_close(m_db);
+            m_db = nullptr;
+            throw DbError(QStringLiteral("Az adatbázis nem nyitható meg: %1 (%2)").arg(file, msg));
+        }
+    }
+}
+
+Database::~Database()
+{
+    clearStatementCache();
+    if (m_db)
+        sqlite3_close_v2(m_db);
+}
+
+QString Database::storeRoomDir(int n) const
+{
+    return QDir(m_rootDir).filePath(QStringLiteral("Raktar_%1").arg(n));
+}
+
+bool Database::storeRoomExists(int n) const
+{
+    return QFileInfo::exists(QDir(storeRoomDir(n)).filePath(kFileName));
+}
+
+void Database::setDefaultStoreRoom(int n)
+{
+    if (n > 0)
+        attach(n);
+    m_defaultStoreRoom = n;
+}
+
+void Database::clearStatementCache()
+{
+    for (auto& list : m_cache)
+        for (sqlite3_stmt* s : list)
+            sqlite3_finalize(s);
+    m_cache.clear();
+}
+
+void Database::attach(int storeRoom)
+{
+    auto it = std::find(m_attached.begin(), m_attached.end(), storeRoom);
+    if (it != m_attached.end()) {
+        m_attached.erase(it);
+        m_attached.push_back(storeRoom);
+        return;
+    }
+    if (storeRoom < 1 || storeRoom > kMaxStoreRooms)
+        throw TableNotFound(QStringLiteral("Raktar_%1").arg(storeRoom),
+                            QStringLiteral("Nincs %1. számú raktár.").arg(storeRoom));
+    const QString dir = storeRoomDir(storeRoom);
+    if (!QFileInfo::exists(dir))
+        throw TableNotFound(QStringLiteral("Raktar_%1").arg(storeRoom),
+                            QStringLiteral("A raktár könyvtára nem található: %1").arg(QDir::toNativeSeparators(dir)));
+    if (m_txDepth > 0)
+        throw DbError(QStringLiteral("A(z) %1. raktár adatbázisa tranzakció közben nem csatolható.").arg(storeRoom));
+    // SQLite attaches only a few files at a time: let go of the one unused longest.
+    const int limit = sqlite3_limit(m_db, SQLITE_LIMIT_ATTACHED, -1);
+    if (int(m_attached.size()) >= limit) {
+        // Never the default store room: transactions rely on it being there.
+        const auto victim = std::find_if(m_attached.begin(), m_attached.end(),
+                                         [&](int room) { return room != m_defaultStoreRoom; });
+        if (victim != m_attached.end()) {
+            clearStatementCache();
+            const QString sql = QStringLiteral("DETACH DATABASE r%1").arg(*victim);
+            if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+                raise(sqlite3_errcode(m_db), sql);
+            m_attached.erase(victim);
+        }
+    }
+    sqlite3_stmt* st = nullptr;
+    const QByteArray sql = QStringLiteral("ATTACH DATABASE ? AS r%1").arg(storeRoom).toUtf8();
+    int rc = sqlite3_prepare_v2(m_db, sql.constData(), -1, &st, nullptr);
+    if (rc == SQLITE_OK) {
+        const QByteArray file = QDir(dir).filePath(kFileName).toUtf8();
+        sqlite3_bind_text(st, 1, file.constData(), int(file.size()), SQLITE_TRANSIENT);
+        rc = sqlite3_step(st);
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE && rc != SQLITE_OK)
+        raise(rc, QString::fromUtf8(sql));
+    for (const char* p : {"journal_mode=DELETE", "synchronous=FULL"}) {
+        const QByteArray pragma = QStringLiteral("PRAGMA r%1.%2").arg(storeRoom).arg(QLatin1String(p)).toUtf8();
+        sqlite3_exec(m_db, pragma.constData(), nullptr, nullptr, nullptr);
+    }
+    m_attached.push_back(storeRoom);
+}
+
+const TableDef* Database::runtimeDef(const QString& schemaName, const QString& table) const
+{
+    const auto it = m_runtimeDefs.constFind((schemaName + u'.' + table).toLower());
+    return it == m_runtimeDefs.constEnd() ? nullptr : it->get();
+}
+
+TableRef Database::resolve(const QString& tableName)
+{
+    QString name = tableName.trimmed();
+    name.replace(u'/', u'\\');
+    while (name.startsWith(u'\\'))
+        name.remove(0, 1);
+    int storeRoom = -1;  // -1: none given
+    const qsizetype slash = name.lastIndexOf(u'\\');
+    if (slash >= 0) {
+        const QString dir = name.left(slash);
+        const auto m = StoreDirPattern().match(dir);
+        if (!m.hasMatch())
+            throw TableNotFound(tableName, QStringLiteral("A tábla nem található: %1").arg(tableName));
+        storeRoom = m.captured(1).toInt();
+        name = name.mid(slash + 1);
+    }
+    const TableDef* def = schema::FindTable(name);
+    if (!def)
+        throw TableNotFound(tableName, QStringLiteral("A tábla nem található: %1").arg(tableName));
+    TableRef ref;
+    ref.table = def->name();
+    ref.def = def;
+    if (def->location == TableLocation::Root) {
+        if (storeRoom > 0)
+            throw TableNotFound(tableName, QStringLiteral("A tábla nem található: %1").arg(tableName));
+        ref.schemaName = QStringLiteral("main");
+        return ref;
+    }
+    if (storeRoom < 0)
+        storeRoom = m_defaultStoreRoom;
+    if (storeRoom <= 0)
+        throw TableNotFound(tableName, QStringLiteral("Nincs kiválasztott raktár a táblához: %1").arg(tableName));
+    attach(storeRoom);
+    ref.storeRoom = storeRoom;
+    ref.schemaName = QStringLiteral("r%1").arg(storeRoom);
+    if (def->recreatedAtRunTime) {
+        const QString key = (ref.schemaName + u'.' + ref.table).toLower();
+        auto it = m_runtimeDefs.find(key);
+        if (it == m_runtimeDefs.end()) {
+            // The file may hold other run-time columns than the registry's first version.
+            auto live = std::make_shared<TableDef>(*def);
+            Statement info(*this, QStringLiteral("PRAGMA %1.table_info(%2)").arg(ref.schemaName, Quote(ref.table)));
+            std::vector<FieldDef> fields;
+            while (info.step()) {
+                const QString decl = info.value(2).toString();
+                FieldDef f{info.value(1).toString(), FieldTypeFromSql(decl), 0};
+                if (f.type == FieldType::Alpha)
+                    f.size = QStringView(decl).mid(5).chopped(1).toInt();
+                if (const FieldDef* known = def->field(f.name); known && known->type == FieldType::AutoInc)
+                    f.type = FieldType::AutoInc;
+                fields.push_back(f);
+            }
+            if (!fields.empty())
+                live->fields = fields;
+            it = m_runtimeDefs.insert(key, live);
+        }
+        ref.def = it->get();
+    }
+    return ref;
+}
+
+QString Database::rewriteSql(const QString& sql)
+{
+    QString out;
+    out.reserve(sql.size() + 16);
+    const qsizetype n = sql.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = sql[i];
+        if (c == u'\'') {  // string literal: copied as it is
+            qsizetype j = i + 1;
+            while (j < n) {
+                if (sql[j] == u'\'') {
+                    if (j + 1 < n && sql[j + 1] == u'\'') {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            out += QStringView(sql).mid(i, j - i + 1);
+            i = j + 1;
+        } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
+            const qsizetype j = sql.indexOf(u'\n', i);
+            const qsizetype end = j < 0 ? n : j;
+            out += QStringView(sql).mid(i, end - i);
+            i = end;
+        } else if (c == u'"') {
+            qsizetype j = i + 1;
+            QString ident;
+            while (j < n) {
+                if (sql[j] == u'"') {
+                    if (j + 1 < n && sql[j + 1] == u'"') {
+                        ident += u'"';
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ident += sql[j];
+                ++j;
+            }
+            const bool tablePath = ident.contains(u'\\') || ident.contains(u'/')
+                                   || ident.endsWith(QStringLiteral(".db"), Qt::CaseInsensitive);
+            if (tablePath)
+                out += resolve(ident).sql();
+            else
+                out += QStringView(sql).mid(i, j - i + 1);
+            i = j + 1;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
+sqlite3_stmt* Database::acquire(const QString& sql, QString* key)
+{
+    *key = rewriteSql(sql);
+    auto it = m_cache.find(*key);
+    if (it != m_cache.end() && !it->empty()) {
+        sqlite3_stmt* s = it->back();
+        it->pop_back();
+        return s;
+    }
+    const QByteArray utf8 = key->toUtf8();
+    sqlite3_stmt* s = nullptr;
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &s, &tail);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(s);
+        raise(rc, sql);
+    }
+    if (!s)
+        throw DbError(QStringLiteral("Üres SQL utasítás."));
+    if (tail && QString::fromUtf8(tail).trimmed().remove(u';').size() > 0) {
+        sqlite3_finalize(s);
+        throw DbError(QStringLiteral("Egyszerre csak egy SQL utasítás futtatható: %1").arg(sql));
+    }
+    return s;
+}
+
+void Database::release(const QString& key, sqlite3_stmt* stmt)
+{
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    auto& list = m_cache[key];
+    if (list.size() < 4)
+        list.push_back(stmt);
+    else
+        sqlite3_finalize(stmt);
+}
+
+void Database::raise(int rc, const QString& context) const
+{
+    const int ext = sqlite3_extended_errcode(m_db);
+    const QString msg = Utf8(sqlite3_errmsg(m_db));
+    const int primary = (rc & 0xff) == SQLITE_OK ? (ext & 0xff) : (rc & 0xff);
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        throw DatabaseLocked(QStringLiteral("Az adatbázist egy másik felhasználó zárolja. Próbálja újra később!"));
+    if (ext == SQLITE_CONSTRAINT_PRIMARYKEY || ext == SQLITE_CONSTRAINT_UNIQUE || ext == SQLITE_CONSTRAINT_ROWID)
+        throw KeyViolation(QStringLiteral("Kulcsütközés: ilyen kulcsú rekord már létezik. (%1)").arg(msg));
+    if (ext == SQLITE_CONSTRAINT_CHECK || ext == SQLITE_CONSTRAINT_NOTNULL) {
+        QString field = msg.section(u':', 1).trimmed();
+        field = field.section(u'.', -1);
+        throw FieldError(field, QStringLiteral("Érvénytelen érték a(z) %1 mezőben.").arg(field));
+    }
+    if (msg.startsWith(QStringLiteral("no such table: "))) {
+        const QString table = msg.mid(15);
+        throw TableNotFound(table, QStringLiteral("A tábla nem található: %1").arg(table));
+    }
+    if (msg.startsWith(QStringLiteral("no such column: ")))
+        throw FieldError(msg.mid(16), QStringLiteral("Ismeretlen mező: %1").arg(msg.mid(16)));
+    if (context.isEmpty())
+        throw DbError(QStringLiteral("Adatbázis hiba: %1").arg(msg));
+    throw DbError(QStringLiteral("Adatbázis hiba: %1\n%2").arg(msg, context));
+}
+
+int Database::exec(const QString& sql, const Params& params)
+{
+    Statement st(*this, sql);
+    st.bindAll(params);
+    return st.exec();
+}
+
+QVariant Database::scalar(const QString& sql, const Params& params)
+{
+    Statement st(*this, sql);
+    st.bindAll(params);
+    return st.step() ? st.value(0) : QVariant();
+}
+
+qint64 Database::lastInsertRowId() const
+{
+    return sqlite3_last_insert_rowid(m_db);
+}
+
+// ---------------------------------------------------------------- schema
+
+void Database::createTable(const QString& schemaName, const TableDef& def)
+{
+    const bool autoIncKey = def.primaryKey.size() == 1 && def.field(def.primaryKey[0])
+                            && def.field(def.primaryKey[0])->type == FieldType::AutoInc;
+    QStringList columns;
+    for (const FieldDef& f : def.fields) {
+        QString col = Quote(f.name) + u' ' + SqlTypeName(f);
+        if (autoIncKey && f.name.compare(def.primaryKey[0], Qt::CaseInsensitive) == 0)
+            col += QStringLiteral(" PRIMARY KEY AUTOINCREMENT");
+        columns << col;
+    }
+    for (const FieldDef& f : def.fields)
+        if (f.type == FieldType::Alpha)
+            columns << QStringLiteral("CONSTRAINT %1 CHECK(length(%1) <= %2)").arg(Quote(f.name)).arg(f.size);
+    if (!def.primaryKey.isEmpty() && !autoIncKey) {
+        QStringList keys;
+        for (const QString& k : def.primaryKey)
+            keys << Quote(k);
+        columns << QStringLiteral("PRIMARY KEY(%1)").arg(keys.join(u", "));
+    }
+    const QString table = def.name();
+    exec(QStringLiteral("CREATE TABLE %1.%2 (%3)").arg(schemaName, Quote(table), columns.join(u", ")));
+    for (const IndexDef& ix : def.indexes) {
+        QStringList terms;
+        for (const QString& name : ix.fields) {
+            const FieldDef* f = def.field(name);
+            if (!f)
+                throw FieldError(name, QStringLiteral("A(z) %1 index ismeretlen mezőre hivatkozik: %2").arg(table, name));
+            terms << OrderTerm(*f, ix.caseInsensitive, ix.descending);
+        }
+        exec(QStringLiteral("CREATE %1INDEX %2.%3 ON %4 (%5)")
+                 .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(), schemaName,
+                      Quote(IndexSqlName(table, ix)), Quote(table), terms.join(u", ")));
+    }
+}
+
+void Database::insertFixedRows(const QString& schemaName)
+{
+    for (const FixedRow& row : schema::StoreRoomFixedRows()) {
+        const TableDef* def = schema::FindTable(row.table);
+        if (!def)
+            throw TableNotFound(row.table, QStringLiteral("A tábla nem található: %1").arg(row.table));
+        QStringList cols, marks;
+        Params params;
+        for (const auto& [field, value] : row.values) {
+            const FieldDef* f = def->field(field);
+            if (!f)
+                throw FieldError(field, QStringLiteral("Ismeretlen mező: %1.%2").arg(row.table, field));
+            cols << Quote(f->name);
+            marks << u':' + QString::number(params.size());
+            params.emplace_back(QString::number(params.size()), NormalizeForField(*f, value));
+        }
+        exec(QStringLiteral("INSERT INTO %1.%2 (%3) VALUES (%4)")
+                 .arg(schemaName, Quote(def->name()), cols.join(u", "), marks.join(u", ")),
+             params);
+    }
+}
+
+void Database::createRootTables()
+{
+    Transaction tx(*this);
+    for (const TableDef& def : schema::RootTables())
+        createTable(QStringLiteral("main"), def);
+    tx.commit();
+}
+
+void Database::createStoreRoom(int n)
+{
+    if (n < 1 || n > kMaxStoreRooms)
+        throw DbError(QStringLiteral("A raktár száma 1 és %1 között lehet.").arg(kMaxStoreRooms));
+    const QString dir = storeRoomDir(n);
+    if (storeRoomExists(n))
+        throw DbError(QStringLiteral("A raktár már létezik: %1").arg(QDir::toNativeSeparators(dir)));
+    if (!QDir().mkpath(dir))
+        throw DbError(QStringLiteral("A könyvtár nem hozható létre: %1").arg(QDir::toNativeSeparators(dir)));
+    attach(n);
+    const QString schemaName = QStringLiteral("r%1").arg(n);
+    {
+        Transaction tx(*this);
+        for (const TableDef& def : schema::StoreRoomTables())
+            createTable(schemaName, def);
+        insertFixedRows(schemaName);
+        tx.commit();
+    }
+    QFile version(QDir(dir).filePath(QStringLiteral("db_version.txt")));
+    if (!version.open(QIODevice::WriteOnly | QIODevice::Truncate) || version.write("1.23\r\n") < 0)
+        throw DbError(QStringLiteral("A verziófájl nem írható: %1").arg(version.fileName()));
+}
+
+void Database::recreateTable(const QString& tableName, const std::vector<FieldDef>& fields,
+                             const QStringList& primaryKey)
+{
+    const TableRef ref = resolve(tableName);
+    auto def = std::make_shared<TableDef>(*schema::FindTable(ref.table));
+    def->fields = fields;
+    def->primaryKey = primaryKey;
+    def->indexes.clear();
+    clearStatementCache();
+    Transaction tx(*this);
+    exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(ref.sql()));
+    createTable(ref.schemaName, *def);
+    tx.commit();
+    m_runtimeDefs.insert((ref.schemaName + u'.' + ref.table).toLower(), def);
+}
+
+QStringList Database::checkStructure(int storeRoom)
+{
+    QStringList problems;
+    QString schemaName = QStringLiteral("main");
+    if (storeRoom > 0) {
+        attach(storeRoom);
+        schemaName = QStringLiteral("r%1").arg(storeRoom);
+    }
+    const auto& tables = storeRoom > 0 ? schema::StoreRoomTables() : schema::RootTables();
+    for (const TableDef& def : tables) {
+        const QString table = def.name();
+        std::vector<FieldDef> actual;
+        {
+            Statement info(*this, QStringLiteral("PRAGMA %1.table_info(%2)").arg(schemaName, Quote(table)));
+            while (info.step()) {
+                const QString decl = info.value(2).toString();
+                bool known = false;
+                FieldDef f{info.value(1).toString(), FieldTypeFromSql(decl, &known), 0};
+                if (!known)
+                    problems << QStringLiteral("%1.%2: ismeretlen mezőtípus (%3)").arg(table, f.name, decl);
+                if (f.type == FieldType::Alpha)
+                    f.size = QStringView(decl).mid(5).chopped(1).toInt();
+                actual.push_back(f);
+            }
+        }
+        if (actual.empty()) {
+            problems << QStringLiteral("Hiányzó tábla: %1").arg(def.fileName);
+            continue;
+        }
+        if (def.recreatedAtRunTime)
+            continue;  // its columns are chosen at run time
+        for (const FieldDef& want : def.fields) {
+            const auto it = std::find_if(actual.begin(), actual.end(), [&](const FieldDef& f) {
+                return f.name.compare(want.name, Qt::CaseInsensitive) == 0;
+            });
+            if (it == actual.end()) {
+                problems << QStringLiteral("%1: hiányzó mező: %2").arg(table, want.name);
+                continue;
+            }
+            const bool intLike = [](FieldType t) { return t == FieldType::AutoInc; }(it->type);
+            const bool sameType = it->type == want.type || (intLike && want.type == FieldType::AutoInc);
+            if (!sameType || (want.type == FieldType::Alpha && it->size != want.size))
+                problems << QStringLiteral("%1.%2: eltérő mezőtípus (%3, elvárt: %4)")
+                                .arg(table, want.name, SqlTypeName(*it), SqlTypeName(want));
+        }
+        for (const FieldDef& have : actual)
+            if (!def.field(have.name))
+                problems << QStringLiteral("%1: fölösleges mező: %2").arg(table, have.name);
+        QStringList indexNames;
+        {
+            Statement list(*this, QStringLiteral("PRAGMA %1.index_list(%2)").arg(schemaName, Quote(table)));
+            while (list.step())
+                indexNames << list.value(1).toString().toLower();
+        }
+        for (const IndexDef& ix : def.indexes)
+            if (!indexNames.contains(IndexSqlName(table, ix).toLower()))
+                problems << QStringLiteral("%1: hiányzó index: %2").arg(table, ix.name.isEmpty() ? ix.fields.join(u';') : ix.name);
+    }
+    return problems;
+}
+
+// ---------------------------------------------------------------- Statement
+
+Statement::Statement(Database& db, const QString& sql) : m_db(&db), m_stmt(db.acquire(sql, &m_key)) {}
+
+Statement::Statement(Statement&& other) noexcept
+    : m_db(other.m_db), m_key(std::move(other.m_key)), m_stmt(other.m_stmt)
+{
+    other.m_stmt = nullptr;
+}
+
+Statement::~Statement()
+{
+    if (m_stmt)
+        m_db->release(m_key, m_stmt);
+}
+
+Statement& Statement::bind(int index, const QVariant& value)
+{
+    BindValue(m_stmt, index, value);
+    return *this;
+}
+
+Statement& Statement::bind(const QString& name, const QVariant& value)
+{
+    QByteArray key = name.toUtf8();
+    if (!key.startsWith(':') && !key.startsWith('@') && !key.startsWith('$'))
+        key.prepend(':');
+    const int index = sqlite3_bind_parameter_index(m_stmt, key.constData());
+    if (index == 0)
+        throw DbError(QStringLiteral("Ismeretlen SQL paraméter: %1").arg(name));
+    BindValue(m_stmt, index, value);
+    return *this;
+}
+
+Statement& Statement::bindAll(const Params& params)
+{
+    for (const auto& [name, value] : params)
+        bind(name, value);
+    return *this;
+}
+
+bool Statement::step()
+{
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    sqlite3_reset(m_stmt);
+    m_db->raise(rc, QString::fromUtf8(sqlite3_sql(m_stmt)));
+}
+
+int Statement::exec()
+{
+    while (step()) {
+    }
+    return sqlite3_changes(m_db->handle());
+}
+
+void Statement::reset()
+{
+    sqlite3_reset(m_stmt);
+}
+
+int Statement::columnCount() const
+{
+    return sqlite3_column_count(m_stmt);
+}
+
+QString Statement::columnName(int column) const
+{
+    return Utf8(sqlite3_column_name(m_stmt, column));
+}
+
+QVariant Statement::value(int column) const
+{
+    return ColumnValue(m_stmt, column);
+}
+
+qint64 Statement::int64(int column) const
+{
+    return sqlite3_column_int64(m_stmt, column);
+}
+
+double Statement::real(int column) const
+{
+    return sqlite3_column_double(m_stmt, column);
+}
+
+bool Statement::isNull(int column) const
+{
+    return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
+}
+
+// ---------------------------------------------------------------- Transaction
+
+Transaction::Transaction(Database& db) : m_db(db), m_level(db.m_txDepth + 1)
+{
+    const QByteArray sql = m_level == 1 ? QByteArray("BEGIN IMMEDIATE") : "SAVEPOINT sp" + QByteArray::number(m_level);
+    const int rc = sqlite3_exec(db.handle(), sql.constData(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        db.raise(rc, QString::fromUtf8(sql));
+    db.m_txDepth = m_level;
+}
+
+void Transaction::commit()
+{
+    if (!m_open)
+        return;
+    const QByteArray sql = m_level == 1 ? QByteArray("COMMIT") : "RELEASE sp" + QByteArray::number(m_level);
+    const int rc = sqlite3_exec(m_db.handle(), sql.constData(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        m_db.raise(rc, QString::fromUtf8(sql));
+    m_open = false;
+    m_db.m_txDepth = m_level - 1;
+}
+
+void Transaction::rollback()
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    m_db.m_txDepth = m_level - 1;
+    if (m_level == 1) {
+        sqlite3_exec(m_db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    } else {
+        const QByteArray sp = "sp" + QByteArray::number(m_level);
+        const QByteArray sql = QByteArray("ROLLBACK TO ") + sp + "; RELEASE " + sp;
+        sqlite3_exec(m_db.handle(), sql.constData(), nullptr, nullptr, nullptr);
+    }
+}
+
+Transaction::~Transaction()
+{
+    rollback();
+}
+
+}  // namespace gabrolix::db

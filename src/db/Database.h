@@ -1,0 +1,166 @@
+#pragma once
+// One database: the alias root directory with its own SQLite file (login,
+// raktarak) and a file in every Raktar_<n> directory with that store room's
+// tables, attached on demand. Table references name the directory as the
+// program does: "Raktar_2\Etlap.DB"; an unqualified store-room table means the
+// default store room.
+
+#include "db/DbError.h"
+#include "db/Schema.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <utility>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace gabrolix::db {
+
+using Params = std::vector<std::pair<QString, QVariant>>;
+
+class Database;
+
+// A table reference resolved to its SQLite schema and the registry's declaration.
+struct TableRef {
+    QString schemaName;  // "main" for the root, "r<n>" for store room n
+    QString table;       // logical name as declared ("Anyag")
+    int storeRoom = 0;   // 0 for the root
+    const TableDef* def = nullptr;  // the declaration (or a run-time one of a re-created table)
+    QString sql() const { return schemaName + ".\"" + table + '"'; }
+};
+
+// A prepared statement borrowed from the database's cache; reset when it goes away.
+class Statement {
+public:
+    Statement(Database& db, const QString& sql);
+    Statement(Statement&& other) noexcept;
+    Statement& operator=(Statement&&) = delete;
+    ~Statement();
+
+    Statement& bind(const QString& name, const QVariant& value);  // ":name" or "name"
+    Statement& bind(int index, const QVariant& value);            // 1-based
+    Statement& bindAll(const Params& params);
+    // Steps once; true while a row is there.
+    bool step();
+    // Runs to the end; the number of rows changed.
+    int exec();
+    void reset();
+
+    int columnCount() const;
+    QString columnName(int column) const;
+    QVariant value(int column) const;
+    qint64 int64(int column) const;
+    double real(int column) const;
+    bool isNull(int column) const;
+
+    sqlite3_stmt* handle() const { return m_stmt; }
+
+private:
+    Database* m_db;
+    QString m_key;
+    sqlite3_stmt* m_stmt;
+};
+
+class Database {
+public:
+    static constexpr const char* kFileName = "gabrolix.sqlite";
+    static constexpr int kBusyTimeoutMs = 8000;
+    static constexpr int kMaxStoreRooms = 20;
+
+    enum class Mode { OpenExisting, Create };
+
+    // Opens the database of the alias root directory `rootDir`.
+    explicit Database(const QString& rootDir, Mode mode = Mode::OpenExisting);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    const QString& rootDir() const { return m_rootDir; }
+    QString storeRoomDir(int n) const;
+    bool storeRoomExists(int n) const;
+
+    // The store room that unqualified store-room table names refer to (0: none).
+    // Attaches it now: a file cannot be attached inside a transaction.
+    void setDefaultStoreRoom(int n);
+    int defaultStoreRoom() const { return m_defaultStoreRoom; }
+
+    // Resolves "Anyag", "Anyag.DB", "Raktar_2\Anyag.DB" or "login.DB"; attaches the
+    // store room's file when needed. Throws TableNotFound.
+    TableRef resolve(const QString& tableName);
+    // Replaces every double-quoted table path in SQL text with its resolved name.
+    QString rewriteSql(const QString& sql);
+
+    // Runs one statement with named parameters; the number of rows changed.
+    int exec(const QString& sql, const Params& params = {});
+    // The first column of the first row, or null.
+    QVariant scalar(const QString& sql, const Params& params = {});
+    qint64 lastInsertRowId() const;
+
+    bool inTransaction() const { return m_txDepth > 0; }
+
+    // Creates the root tables (login, raktarak).
+    void createRootTables();
+    // Creates Raktar_<n> with every store-room table, its indexes and fixed rows, and db_version.txt.
+    void createStoreRoom(int n);
+    // Drops a table and creates it again with the given fields (work tables with run-time columns).
+    void recreateTable(const QString& tableName, const std::vector<FieldDef>& fields,
+                       const QStringList& primaryKey = {});
+    // Differences between a directory's file and the registry; empty when they agree.
+    QStringList checkStructure(int storeRoom);
+
+    // For the layer's own classes.
+    sqlite3* handle() const { return m_db; }
+    [[noreturn]] void raise(int rc, const QString& context = QString()) const;
+    void attach(int storeRoom);
+    const TableDef* runtimeDef(const QString& schemaName, const QString& table) const;
+
+private:
+    friend class Statement;
+    friend class Transaction;
+    sqlite3_stmt* acquire(const QString& sql, QString* key);
+    void release(const QString& key, sqlite3_stmt* stmt);
+    void clearStatementCache();
+    void createTable(const QString& schemaName, const TableDef& def);
+    void insertFixedRows(const QString& schemaName);
+
+    struct Collators;
+    QString m_rootDir;
+    sqlite3* m_db = nullptr;
+    std::unique_ptr<Collators> m_collators;
+    int m_defaultStoreRoom = 0;
+    int m_txDepth = 0;
+    std::vector<int> m_attached;  // store rooms, least recently used first
+    QHash<QString, std::vector<sqlite3_stmt*>> m_cache;
+    // Declarations of tables re-created with run-time fields, by "schema.table" in lower case.
+    QHash<QString, std::shared_ptr<TableDef>> m_runtimeDefs;
+};
+
+// A transaction for an operation that writes several rows: BEGIN IMMEDIATE, or a
+// savepoint when one is already open. Rolled back unless committed.
+class Transaction {
+public:
+    explicit Transaction(Database& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+    void rollback();
+
+private:
+    Database& m_db;
+    int m_level;
+    bool m_open = true;
+};
+
+// How names compare in orders: a Hungarian collation (HU, or HUCI without regard
+// to case) for natural-language text, plain text for codes.
+bool IsNameField(const FieldDef& field);
+// Folds text for case-insensitive matching; knows accented capitals ("ÁRPA" -> "árpa").
+QString FoldCase(const QString& text);
+
+}  // namespace gabrolix::db

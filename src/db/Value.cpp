@@ -1,0 +1,385 @@
+#include "db/Value.h"
+
+#include "base/HuFormat.h"
+#include "base/Rounding.h"
+#include "db/DbError.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <cmath>
+#include <sqlite3.h>
+
+namespace gabrolix::db {
+
+namespace {
+const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
+const QString kDateTimeFormat = QStringLiteral("yyyy-MM-ddTHH:mm:ss");
+const QString kTimeFormat = QStringLiteral("HH:mm:ss");
+
+QString TypeText(FieldType t)
+{
+    switch (t) {
+    case FieldType::Alpha: return QStringLiteral("szöveg");
+    case FieldType::Number: return QStringLiteral("szám");
+    case FieldType::Money: return QStringLiteral("pénzösszeg");
+    case FieldType::Short:
+    case FieldType::Long:
+    case FieldType::AutoInc: return QStringLiteral("egész szám");
+    case FieldType::Logical: return QStringLiteral("logikai érték");
+    case FieldType::Date: return QStringLiteral("dátum");
+    case FieldType::Time: return QStringLiteral("időpont");
+    case FieldType::Timestamp: return QStringLiteral("dátum és időpont");
+    case FieldType::Memo: return QStringLiteral("szöveg");
+    case FieldType::Graphic: return QStringLiteral("kép");
+    }
+    return QString();
+}
+
+[[noreturn]] void Refuse(const FieldDef& field, const QVariant& value)
+{
+    throw FieldError(field.name, QStringLiteral("A(z) %1 mezőbe nem írható ez az érték: „%2” (%3 kell).")
+                                     .arg(field.name, value.toString(), TypeText(field.type)));
+}
+
+std::optional<double> ToNumber(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::Short:
+    case QMetaType::Bool:
+        return v.toDouble();
+    case QMetaType::QString:
+        return hu::ParseNumber(v.toString());
+    default:
+        return std::nullopt;
+    }
+}
+}  // namespace
+
+QString SqlTypeName(const FieldDef& field)
+{
+    switch (field.type) {
+    case FieldType::Alpha: return QStringLiteral("TEXT(%1)").arg(field.size);
+    case FieldType::Number: return QStringLiteral("FLOAT");
+    case FieldType::Money: return QStringLiteral("MONEY REAL");
+    case FieldType::Short: return QStringLiteral("SHORT INTEGER");
+    case FieldType::Long: return QStringLiteral("LONG INTEGER");
+    case FieldType::AutoInc: return QStringLiteral("INTEGER");
+    case FieldType::Logical: return QStringLiteral("LOGICAL INTEGER");
+    case FieldType::Date: return QStringLiteral("DATE TEXT");
+    case FieldType::Time: return QStringLiteral("TIME TEXT");
+    case FieldType::Timestamp: return QStringLiteral("TIMESTAMP TEXT");
+    case FieldType::Memo: return QStringLiteral("MEMO TEXT");
+    case FieldType::Graphic: return QStringLiteral("GRAPHIC BLOB");
+    }
+    return QStringLiteral("BLOB");
+}
+
+FieldType FieldTypeFromSql(const QString& declaredType, bool* known)
+{
+    const QString t = declaredType.trimmed().toUpper();
+    if (known)
+        *known = true;
+    if (t.startsWith(u"TEXT") || t.contains(u"CHAR")) return FieldType::Alpha;
+    if (t == u"FLOAT" || t == u"REAL" || t == u"DOUBLE") return FieldType::Number;
+    if (t == u"MONEY REAL") return FieldType::Money;
+    if (t == u"SHORT INTEGER") return FieldType::Short;
+    if (t == u"LONG INTEGER") return FieldType::Long;
+    if (t == u"INTEGER" || t == u"INT") return FieldType::AutoInc;
+    if (t == u"LOGICAL INTEGER") return FieldType::Logical;
+    if (t == u"DATE TEXT") return FieldType::Date;
+    if (t == u"TIME TEXT") return FieldType::Time;
+    if (t == u"TIMESTAMP TEXT") return FieldType::Timestamp;
+    if (t == u"MEMO TEXT") return FieldType::Memo;
+    if (t == u"GRAPHIC BLOB" || t == u"BLOB") return FieldType::Graphic;
+    if (known)
+        *known = false;
+    return FieldType::Number;
+}
+
+void BindValue(sqlite3_stmt* stmt, int index, const QVariant& value)
+{
+    if (!value.isValid() || value.isNull()) {
+        sqlite3_bind_null(stmt, index);
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        sqlite3_bind_int(stmt, index, value.toBool() ? 1 : 0);
+        return;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::Short:
+        sqlite3_bind_int64(stmt, index, value.toLongLong());
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        sqlite3_bind_double(stmt, index, value.toDouble());
+        return;
+    case QMetaType::QByteArray: {
+        const QByteArray b = value.toByteArray();
+        sqlite3_bind_blob(stmt, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    default:
+        break;
+    }
+    QString text;
+    switch (value.typeId()) {
+    case QMetaType::QDate: text = value.toDate().toString(kDateFormat); break;
+    case QMetaType::QDateTime: text = value.toDateTime().toString(kDateTimeFormat); break;
+    case QMetaType::QTime: text = value.toTime().toString(kTimeFormat); break;
+    default: text = value.toString(); break;
+    }
+    const QByteArray b = text.toUtf8();
+    sqlite3_bind_text(stmt, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+}
+
+QVariant ColumnValue(sqlite3_stmt* stmt, int column, FieldType type)
+{
+    const int storage = sqlite3_column_type(stmt, column);
+    if (storage == SQLITE_NULL)
+        return QVariant();
+    switch (type) {
+    case FieldType::Logical:
+        return QVariant(sqlite3_column_int64(stmt, column) != 0);
+    case FieldType::Short:
+    case FieldType::Long:
+    case FieldType::AutoInc:
+        if (storage == SQLITE_INTEGER)
+            return QVariant(qint64(sqlite3_column_int64(stmt, column)));
+        break;
+    case FieldType::Number:
+    case FieldType::Money:
+        if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
+            return QVariant(sqlite3_column_double(stmt, column));
+        break;
+    case FieldType::Date:
+    case FieldType::Time:
+    case FieldType::Timestamp:
+        if (storage == SQLITE_TEXT) {
+            const QString s = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
+                                                sqlite3_column_bytes(stmt, column));
+            if (type == FieldType::Date) {
+                const QDate d = QDate::fromString(s.left(10), kDateFormat);
+                if (d.isValid())
+                    return d;
+            } else if (type == FieldType::Time) {
+                const QTime t = QTime::fromString(s, kTimeFormat);
+                if (t.isValid())
+                    return t;
+            } else {
+                const QDateTime dt = QDateTime::fromString(s, kDateTimeFormat);
+                if (dt.isValid())
+                    return dt;
+            }
+            return s;
+        }
+        break;
+    default:
+        break;
+    }
+    switch (storage) {
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(stmt, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt, column));
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, column)),
+                          sqlite3_column_bytes(stmt, column));
+    default:
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
+                                 sqlite3_column_bytes(stmt, column));
+    }
+}
+
+QVariant ColumnValue(sqlite3_stmt* stmt, int column)
+{
+    const char* decl = sqlite3_column_decltype(stmt, column);
+    if (!decl)
+        return ColumnValue(stmt, column, FieldType::Graphic);  // storage type decides
+    bool known = false;
+    const FieldType t = FieldTypeFromSql(QString::fromUtf8(decl), &known);
+    return ColumnValue(stmt, column, known ? t : FieldType::Graphic);
+}
+
+QVariant NormalizeForField(const FieldDef& field, const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return QVariant();
+    switch (field.type) {
+    case FieldType::Alpha:
+    case FieldType::Memo: {
+        QString s = value.typeId() == QMetaType::QDate ? hu::DateToStr(value.toDate()) : value.toString();
+        if (field.type == FieldType::Alpha) {
+            while (!s.isEmpty() && s.back() == u' ')
+                s.chop(1);
+            if (s.size() > field.size)
+                throw FieldError(field.name, QStringLiteral("A(z) %1 mező legfeljebb %2 karakter lehet: „%3”.")
+                                                 .arg(field.name).arg(field.size).arg(s));
+        }
+        if (s.isEmpty())
+            return QVariant();
+        return s;
+    }
+    case FieldType::Number:
+    case FieldType::Money: {
+        const auto d = ToNumber(value);
+        if (!d || !std::isfinite(*d))
+            Refuse(field, value);
+        return field.type == FieldType::Money ? RoundHalfEven(*d, 4) : *d;
+    }
+    case FieldType::Short:
+    case FieldType::Long:
+    case FieldType::AutoInc: {
+        const auto d = ToNumber(value);
+        if (!d || std::trunc(*d) != *d || std::fabs(*d) > 9.0e15)
+            Refuse(field, value);
+        if (field.type == FieldType::Short && (*d < -32768 || *d > 32767))
+            Refuse(field, value);
+        return qint64(*d);
+    }
+    case FieldType::Logical:
+        if (value.typeId() == QMetaType::QString) {
+            const QString s = value.toString();
+            if (s.compare(u"true", Qt::CaseInsensitive) == 0 || s == u"1")
+                return true;
+            if (s.compare(u"false", Qt::CaseInsensitive) == 0 || s == u"0")
+                return false;
+            Refuse(field, value);
+        }
+        return value.toBool();
+    case FieldType::Date: {
+        if (value.typeId() == QMetaType::QDate)
+            return value.toDate().isValid() ? value : QVariant();
+        if (value.typeId() == QMetaType::QDateTime)
+            return value.toDateTime().date();
+        const QString s = value.toString();
+        if (auto d = hu::StrToDate(s))
+            return *d;
+        const QDate iso = QDate::fromString(s, kDateFormat);
+        if (iso.isValid())
+            return iso;
+        Refuse(field, value);
+    }
+    case FieldType::Time:
+        if (value.typeId() == QMetaType::QTime)
+            return value;
+        if (value.typeId() == QMetaType::QDateTime)
+            return value.toDateTime().time();
+        if (const QTime t = QTime::fromString(value.toString(), kTimeFormat); t.isValid())
+            return t;
+        Refuse(field, value);
+    case FieldType::Timestamp:
+        if (value.typeId() == QMetaType::QDateTime)
+            return value;
+        if (value.typeId() == QMetaType::QDate)
+            return QDateTime(value.toDate(), QTime(0, 0));
+        if (const QDateTime dt = QDateTime::fromString(value.toString(), kDateTimeFormat); dt.isValid())
+            return dt;
+        Refuse(field, value);
+    case FieldType::Graphic:
+        return value.toByteArray();
+    }
+    return value;
+}
+
+QString VariantToString(const QVariant& v, FieldType type)
+{
+    if (v.isNull())
+        return QString();
+    return VariantToPlainText(v, type);
+}
+
+double VariantToDouble(const QVariant& v)
+{
+    if (v.isNull())
+        return 0.0;
+    if (v.typeId() == QMetaType::QString)
+        return hu::ParseNumber(v.toString()).value_or(0.0);
+    return v.toDouble();
+}
+
+qint64 VariantToInt(const QVariant& v)
+{
+    if (v.isNull())
+        return 0;
+    if (v.typeId() == QMetaType::Double)
+        return qint64(v.toDouble());
+    return v.toLongLong();
+}
+
+bool VariantToBool(const QVariant& v)
+{
+    if (v.isNull())
+        return false;
+    if (v.typeId() == QMetaType::QString)
+        return v.toString().compare(u"true", Qt::CaseInsensitive) == 0 || v.toString() == u"1";
+    return v.toBool();
+}
+
+QDate VariantToDate(const QVariant& v)
+{
+    if (v.isNull())
+        return QDate();
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    const QString s = v.toString();
+    const QDate iso = QDate::fromString(s.left(10), kDateFormat);
+    return iso.isValid() ? iso : hu::StrToDate(s).value_or(QDate());
+}
+
+QDateTime VariantToDateTime(const QVariant& v)
+{
+    if (v.isNull())
+        return QDateTime();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime();
+    if (v.typeId() == QMetaType::QDate)
+        return QDateTime(v.toDate(), QTime(0, 0));
+    const QDateTime dt = QDateTime::fromString(v.toString(), kDateTimeFormat);
+    return dt.isValid() ? dt : QDateTime(VariantToDate(v), QTime(0, 0));
+}
+
+QString VariantToPlainText(const QVariant& v, FieldType type)
+{
+    if (v.isNull())
+        return QString();
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return hu::BoolToStr(v.toBool());
+    case QMetaType::Double:
+        if (type == FieldType::Short || type == FieldType::Long || type == FieldType::AutoInc)
+            return QString::number(qint64(v.toDouble()));
+        return hu::FloatToStr(v.toDouble());
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        if (type == FieldType::Logical)
+            return hu::BoolToStr(v.toLongLong() != 0);
+        if (type == FieldType::Number || type == FieldType::Money)
+            return hu::FloatToStr(v.toDouble());
+        return QString::number(v.toLongLong());
+    case QMetaType::QDate:
+        return hu::DateToStr(v.toDate());
+    case QMetaType::QDateTime:
+        return hu::DateTimeToStr(v.toDateTime());
+    case QMetaType::QTime:
+        return hu::TimeToStr(v.toTime());
+    default:
+        return v.toString();
+    }
+}
+
+}  // namespace gabrolix::db

@@ -1,0 +1,38 @@
+#pragma once
+// How field values travel between the program and SQLite.
+
+#include "db/Schema.h"
+
+#include <QVariant>
+
+struct sqlite3_stmt;
+
+namespace gabrolix::db {
+
+// The declared SQL type of a field; it keeps the field's type readable from the file
+// (the structure check) while giving SQLite the right affinity.
+QString SqlTypeName(const FieldDef& field);
+// The field type a declared SQL type stands for; Number for anything unknown.
+FieldType FieldTypeFromSql(const QString& declaredType, bool* known = nullptr);
+
+// Binds a value: null, text, numbers, Boolean, QDate ("YYYY-MM-DD"), QDateTime, QTime, bytes.
+void BindValue(sqlite3_stmt* stmt, int index, const QVariant& value);
+// Reads a column, converting dates, times and logical values by the declared type.
+QVariant ColumnValue(sqlite3_stmt* stmt, int column);
+QVariant ColumnValue(sqlite3_stmt* stmt, int column, FieldType type);
+
+// Converts a value to what a field of that type stores; throws FieldError when it cannot.
+// Empty text becomes null and trailing blanks are cut from Alpha values.
+QVariant NormalizeForField(const FieldDef& field, const QVariant& value);
+
+// Typed readers of a stored value; a null reads as 0, false, empty or an invalid date.
+QString VariantToString(const QVariant& v, FieldType type);
+double VariantToDouble(const QVariant& v);
+qint64 VariantToInt(const QVariant& v);
+bool VariantToBool(const QVariant& v);
+QDate VariantToDate(const QVariant& v);
+QDateTime VariantToDateTime(const QVariant& v);
+// The plain-text form of exports: general number form, short date, "True"/"False".
+QString VariantToPlainText(const QVariant& v, FieldType type);
+
+}  // namespace gabrolix::db

@@ -1,0 +1,90 @@
+#include "base/Password.h"
+#include "db/DataSet.h"
+#include "db/EngineConfig.h"
+#include "db/Install.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace gabrolix;
+using namespace gabrolix::db;
+
+TEST(Install, CreatesACleanDatabaseAndRefusesAnExistingOne)
+{
+    QTemporaryDir tmp;
+    const QString dir = tmp.filePath("db");
+    const QString cfgFile = tmp.filePath("engine.cfg");
+    // The real tool, with the password on standard input.
+    QProcess p;
+    p.start(QStringLiteral(GABROLIX_NEWDB), {"--db", dir, "--superuser", "rendszergazda", "--store-rooms", "3",
+                                             "--engine-config", cfgFile});
+    ASSERT_TRUE(p.waitForStarted());
+    p.write("Titkos Jelszó\n");
+    p.closeWriteChannel();
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+
+    EXPECT_EQ(GetAliasPath("GabrolixDemo", EngineConfig(cfgFile)), QDir(dir).absolutePath());
+    EXPECT_EQ(EngineConfig(cfgFile).entries("\\DRIVERS\\PARADOX\\INIT\\").at(0).name, "NET DIR");
+
+    Database db(dir);
+    EXPECT_EQ(db.checkStructure(0), QStringList());
+    for (int n = 1; n <= 20; ++n) {
+        ASSERT_TRUE(db.storeRoomExists(n)) << n;
+        QFile version(QDir(db.storeRoomDir(n)).filePath("db_version.txt"));
+        ASSERT_TRUE(version.open(QIODevice::ReadOnly));
+        EXPECT_EQ(version.readLine().trimmed(), "1.23");
+    }
+    for (int n : {1, 12, 20})
+        EXPECT_EQ(db.checkStructure(n), QStringList()) << n;
+
+    Table login(db, "login.DB");
+    login.Open();
+    ASSERT_EQ(login.RecordCount(), 1);
+    EXPECT_EQ(login.FieldByName("LoginName").AsString(), "rendszergazda");
+    EXPECT_EQ(login.FieldByName("SecurLevel").AsInteger(), 5);
+    EXPECT_TRUE(IsNewPasswordForm(login.FieldByName("Password").AsString()));
+    EXPECT_TRUE(VerifyPassword(login.FieldByName("Password").AsString(), QString::fromUtf8("Titkos Jelszó")));
+
+    Table rooms(db, "raktarak.db");
+    rooms.Open();
+    ASSERT_EQ(rooms.RecordCount(), 3);
+    rooms.Last();
+    EXPECT_EQ(rooms.FieldByName("RaktarKod").AsInteger(), 3);
+    EXPECT_EQ(rooms.FieldByName("RaktarNev").AsString(), QString::fromUtf8("Raktár 3"));
+
+    Table mozgnem(db, "Raktar_20\\Mozgnem.DB");
+    mozgnem.Open();
+    EXPECT_EQ(mozgnem.RecordCount(), 9);
+    ASSERT_TRUE(mozgnem.Locate("MozgnemKod", "07"));
+    EXPECT_EQ(mozgnem.FieldByName("Irany").AsString(), "KI");
+
+    InstallOptions again{dir, "x", "y", 1, cfgFile};
+    try {
+        CreateInstalledDatabase(again);
+        FAIL() << "an existing database was overwritten";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains(QString::fromUtf8("már van adatbázis")));
+    }
+    InstallOptions noPassword{tmp.filePath("db2"), "admin", "", 1, cfgFile};
+    EXPECT_THROW(CreateInstalledDatabase(noPassword), DbError);
+}
+
+TEST(Install, StructureCheckReportsDifferences)
+{
+    QTemporaryDir tmp;
+    Database db(tmp.path(), Database::Mode::Create);
+    db.createRootTables();
+    db.createStoreRoom(1);
+    db.exec("DROP TABLE \"Raktar_1\\Lock.db\"");
+    db.exec("DROP INDEX r1.\"Anyag_OrderMegn\"");
+    db.exec("ALTER TABLE \"Raktar_1\\Partner.DB\" ADD COLUMN Extra FLOAT");
+    const QStringList problems = db.checkStructure(1);
+    EXPECT_EQ(problems.size(), 3) << problems.join('\n').toStdString();
+    EXPECT_TRUE(problems.join('\n').contains("Lock"));
+    EXPECT_TRUE(problems.join('\n').contains("OrderMegn"));
+    EXPECT_TRUE(problems.join('\n').contains("Extra"));
+}

@@ -1,0 +1,363 @@
+#include "DbFixture.h"
+
+#include "db/Filter.h"
+
+using namespace gabrolix;
+using namespace gabrolix::db;
+
+TEST_F(DbTest, NamesAreCaseInsensitiveAndPathsReachOtherStoreRooms)
+{
+    addMaterial("012", "0001", "liszt");
+    for (const char* name : {"Anyag", "anyag.db", "ANYAG.DB", "Raktar_1\\Anyag.DB", "raktar_1/anyag.db"}) {
+        Table t(*db, QString::fromLatin1(name));
+        t.Open();
+        EXPECT_EQ(t.RecordCount(), 1) << name;
+        EXPECT_EQ(t.FieldByName("megnevezes").AsString(), "liszt") << name;
+        EXPECT_EQ(t.FieldByName("MEGNEVEZES").FieldName(), "Megnevezes");
+    }
+    Table other(*db, "Raktar_2\\Anyag.DB");
+    other.Open();
+    EXPECT_EQ(other.RecordCount(), 0);
+    other.Insert();
+    other.FieldByName("FokonyviSzam").SetString("012");
+    other.FieldByName("NyilvSzam").SetString("0001");
+    other.FieldByName("Megnevezes").SetString("cukor");
+    other.Post();
+    Query q(*db, "SELECT a.Megnevezes AS m1, b.Megnevezes AS m2 FROM \"Raktar_1\\Anyag.DB\" a "
+                 "JOIN \"Raktar_2\\Anyag.DB\" b ON a.FokonyviSzam = b.FokonyviSzam AND a.NyilvSzam = b.NyilvSzam");
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), 1);
+    EXPECT_EQ(q.FieldByName("m1").AsString(), "liszt");
+    EXPECT_EQ(q.FieldByName("m2").AsString(), "cukor");
+    EXPECT_THROW(Table(*db, "Nincsilyen.DB"), TableNotFound);
+    EXPECT_THROW(Table(*db, "Raktar_7x\\Anyag.DB"), TableNotFound);
+    EXPECT_THROW(Table(*db, "Raktar_21\\Anyag.DB"), TableNotFound);
+    EXPECT_THROW(q.FieldByName("nincs"), FieldError);
+}
+
+TEST_F(DbTest, OrdersPrimaryFieldListNamedIndexAndHungarianCollation)
+{
+    const char* rows[][3] = {{"013", "0002", "őszibarack"}, {"012", "0003", "cukor"}, {"012", "0001", "csirke"},
+                             {"013", "0001", "ostya"},      {"012", "0002", "Árpa"},  {"011", "0001", "alma"}};
+    for (const auto& r : rows)
+        addMaterial(r[0], r[1], QString::fromUtf8(r[2]));
+    Table t(*db, "Anyag.DB");
+    t.Open();
+    EXPECT_EQ(Column(t, "Megnevezes"), QString::fromUtf8("alma csirke Árpa cukor ostya őszibarack").split(' '));
+    t.SetIndexName("OrderMegn");
+    EXPECT_EQ(Column(t, "Megnevezes"), QString::fromUtf8("alma Árpa cukor csirke ostya őszibarack").split(' '));
+    t.SetIndexFieldNames("FokonyviSzam;Megnevezes");
+    EXPECT_EQ(Column(t, "Megnevezes"), QString::fromUtf8("alma Árpa cukor csirke ostya őszibarack").split(' '));
+    t.SetIndexFieldNames("FokonyviSzam;NyilvSzam");
+    EXPECT_EQ(Column(t, "NyilvSzam"), QString("0001 0001 0002 0003 0001 0002").split(' '));
+    EXPECT_THROW(t.SetIndexName("NoSuchIndex"), DbError);
+    EXPECT_THROW(t.SetIndexFieldNames("Megnevezes;Nincs"), FieldError);
+}
+
+TEST_F(DbTest, RangeOnTheLeadingFieldsOfTheOrder)
+{
+    for (const char* n : {"0001", "0002", "0003"})
+        for (const char* d : {"2024-01-10", "2024-01-05"})
+            db->exec("INSERT INTO \"Raktar.DB\" (FokSzla, NyilvSzam, Datum, BK, Mozgnem, TetelMenny) "
+                     "VALUES ('012', :n, :d, 'BE', '01', 1)",
+                     {{":n", QString(n)}, {":d", QDate::fromString(d, Qt::ISODate)}});
+    Table t(*db, "Raktar.DB");
+    t.SetIndexName("OrderCal");
+    t.SetRange({"012", "0002"}, {"012", "0002"});
+    t.Open();
+    ASSERT_EQ(t.RecordCount(), 2);
+    EXPECT_EQ(t.FieldByName("Datum").AsDate(), QDate(2024, 1, 5));  // by date within the material
+    t.Next();
+    EXPECT_EQ(t.FieldByName("Datum").AsDate(), QDate(2024, 1, 10));
+    t.SetRange({"012", "0002"}, {"012", "0003"});
+    EXPECT_EQ(t.RecordCount(), 4);
+    t.CancelRange();
+    EXPECT_EQ(t.RecordCount(), 6);
+}
+
+TEST_F(DbTest, FilterForms)
+{
+    addMaterial("012", "0001", "liszt", 5);
+    addMaterial("012", "0002", "cukor", 0);
+    addMaterial("013", "0001", "tej", 2.5);
+    addMaterial("013", "0002", "vaj");  // stock blank
+    db->exec("UPDATE \"Anyag.DB\" SET KeszletMennyiseg = NULL WHERE Megnevezes = 'vaj'");
+    Table t(*db, "Anyag.DB");
+    t.Open();
+    const std::pair<const char*, int> cases[] = {
+        {"KeszletMennyiseg<>0 and FokonyviSzam='012'", 1},
+        {"FokonyviSzam='013'", 2},
+        {"KeszletMennyiseg>=2,5", 2},
+        {"KeszletMennyiseg > 2.5 or Megnevezes = 'vaj'", 2},
+        {"not (FokonyviSzam = '012')", 2},
+        {"KeszletMennyiseg = null", 1},
+        {"KeszletMennyiseg is not null", 3},
+        {"Csoport = ''", 4},
+        {"Megnevezes = 'c*'", 1},
+        {"'012' = FokonyviSzam", 2},
+        {"5 <= KeszletMennyiseg", 1},
+        {"megnevezes='LISZT'", 0},  // values compare as they are
+        {"", 4},
+    };
+    for (const auto& [expr, count] : cases) {
+        t.SetFilter(QString::fromUtf8(expr));
+        t.SetFiltered(true);
+        EXPECT_EQ(t.RecordCount(), count) << expr;
+    }
+    t.SetFiltered(false);
+    EXPECT_EQ(t.RecordCount(), 4);
+    for (const char* bad : {"Nincs = 1", "FokonyviSzam = ", "FokonyviSzam = 'abc", "(Csoport = '01'",
+                            "KeszletMennyiseg = 'sok'", "1 = 2", "Csoport ~ 3"}) {
+        EXPECT_THROW(t.SetFilter(QString::fromUtf8(bad)), InvalidFilter) << bad;
+    }
+    EXPECT_EQ(t.Filter(), "");  // a refused filter leaves the previous one
+}
+
+TEST_F(DbTest, LocateExactPartialAndCaseInsensitive)
+{
+    addMaterial("012", "0001", QString::fromUtf8("árpa"));
+    addMaterial("012", "0002", QString::fromUtf8("Árpagyöngy"));
+    addMaterial("013", "0001", "liszt");
+    Table t(*db, "Anyag.DB");
+    t.SetIndexName("OrderMegn");
+    t.Open();
+    struct Case { const char* value; LocateOptions o; const char* found; };
+    const Case cases[] = {
+        {"árpa", {}, "árpa"},
+        {"ÁRPA", {}, nullptr},
+        {"ÁRPA", {true, false}, "árpa"},
+        {"árpagyöngy", {true, false}, "Árpagyöngy"},
+        {"Árp", {false, true}, "Árpagyöngy"},
+        {"ÁRP", {true, true}, "árpa"},
+        {"lis", {false, false}, nullptr},
+        {"lis", {false, true}, "liszt"},
+    };
+    for (const Case& c : cases) {
+        t.Last();
+        const bool ok = t.Locate("Megnevezes", QString::fromUtf8(c.value), c.o);
+        EXPECT_EQ(ok, c.found != nullptr) << c.value;
+        EXPECT_EQ(t.FieldByName("Megnevezes").AsString(), QString::fromUtf8(c.found ? c.found : "liszt")) << c.value;
+    }
+    EXPECT_TRUE(t.Locate(QStringList{"FokonyviSzam", "NyilvSzam"}, QVariantList{"012", "0002"}));
+    EXPECT_EQ(t.FieldByName("Megnevezes").AsString(), QString::fromUtf8("Árpagyöngy"));
+    t.SetFilter("FokonyviSzam='013'");
+    t.SetFiltered(true);
+    EXPECT_FALSE(t.Locate("Megnevezes", QString::fromUtf8("árpa")));  // outside the filter
+}
+
+TEST_F(DbTest, InsertEditDeleteAndNavigation)
+{
+    Table t(*db, "Mertegys.DB");
+    t.Open();
+    EXPECT_TRUE(t.Eof() && t.Bof() && t.IsEmpty());
+    for (const char* code : {"KG", "DB", "LIT"}) {
+        t.Append();
+        t.FieldByName("MertKod").SetString(code);
+        t.FieldByName("Megnevezes").SetString(QString(code).toLower() + "  ");
+        t.Post();
+        EXPECT_EQ(t.FieldByName("MertKod").AsString(), code);  // on the posted row
+    }
+    EXPECT_EQ(Column(t, "MertKod"), QStringList({"DB", "KG", "LIT"}));
+    EXPECT_EQ(Column(t, "Megnevezes"), QStringList({"db", "kg", "lit"}));  // trailing blanks cut
+
+    ASSERT_TRUE(t.Locate("MertKod", "KG"));
+    t.Edit();
+    t.FieldByName("Megnevezes").SetString("kilogramm");
+    t.Post();
+    EXPECT_EQ(t.FieldByName("Megnevezes").AsString(), "kilogramm");
+    t.Edit();
+    t.FieldByName("Megnevezes").SetString("mégsem");
+    t.Cancel();
+    EXPECT_EQ(t.FieldByName("Megnevezes").AsString(), "kilogramm");
+
+    t.Last();
+    EXPECT_TRUE(t.Eof());
+    t.Delete();  // the last row: on the new last row, at the end
+    EXPECT_TRUE(t.Eof());
+    EXPECT_EQ(t.FieldByName("MertKod").AsString(), "KG");
+    t.First();
+    while (!t.Eof())
+        t.Delete();
+    EXPECT_TRUE(t.IsEmpty());
+
+    t.Append();
+    t.FieldByName("MertKod").SetString("ISM!");
+    t.Post();
+    const qint64 mark = t.GetBookmark();
+    t.Append();
+    t.FieldByName("MertKod").SetString("A");
+    t.Post();
+    t.GotoBookmark(mark);
+    EXPECT_EQ(t.FieldByName("MertKod").AsString(), "ISM!");
+    EXPECT_THROW(t.FieldByName("MertKod").SetString("X"), DbError);  // not editing
+    t.EmptyTable();
+    EXPECT_EQ(t.RecordCount(), 0);
+}
+
+TEST_F(DbTest, KeyViolationAndFieldErrorsAreCatchable)
+{
+    Table t(*db, "Mertegys.DB");
+    t.Open();
+    t.Insert();
+    t.FieldByName("MertKod").SetString("KG");
+    t.Post();
+    t.Insert();
+    t.FieldByName("MertKod").SetString("KG");
+    EXPECT_THROW(t.Post(), KeyViolation);
+    EXPECT_EQ(t.state(), DataSet::State::Insert);  // the caller decides
+    t.Cancel();
+    EXPECT_EQ(t.RecordCount(), 1);
+    t.Insert();
+    try {
+        t.FieldByName("MertKod").SetString("TOOLONG");
+        FAIL() << "too long a value was taken";
+    } catch (const FieldError& e) {
+        EXPECT_EQ(e.field(), "MertKod");
+    }
+    t.Cancel();
+    EXPECT_THROW(db->exec("INSERT INTO \"Mertegys.DB\" (MertKod) VALUES ('HOSSZU')"), FieldError);
+    Table anyag(*db, "Anyag.DB");
+    anyag.Open();
+    anyag.Insert();
+    EXPECT_THROW(anyag.FieldByName("KeszletMennyiseg").SetString("sok"), FieldError);
+    EXPECT_THROW(anyag.FieldByName("Kerekites").SetFloat(1.5), FieldError);
+}
+
+TEST_F(DbTest, BlankIsNotZero)
+{
+    Table t(*db, "Anyag.DB");
+    t.Open();
+    t.Insert();
+    t.FieldByName("FokonyviSzam").SetString("012");
+    t.FieldByName("NyilvSzam").SetString("0001");
+    t.FieldByName("KeszletMennyiseg").SetFloat(0);
+    t.FieldByName("NyilvAr").SetFloat(12.345678);
+    t.FieldByName("Hso").SetBoolean(true);
+    t.FieldByName("Csoport").SetString("");
+    t.Post();
+    EXPECT_FALSE(t.FieldByName("KeszletMennyiseg").IsNull());
+    EXPECT_TRUE(t.FieldByName("KeszletErtek").IsNull());
+    EXPECT_EQ(t.FieldByName("KeszletErtek").AsFloat(), 0.0);
+    EXPECT_TRUE(t.FieldByName("Csoport").IsNull());  // empty text is a blank
+    EXPECT_EQ(t.FieldByName("NyilvAr").AsFloat(), 12.3457);  // money keeps four decimals
+    EXPECT_EQ(t.FieldByName("NyilvAr").AsPlainText(), "12,3457");
+    EXPECT_EQ(t.FieldByName("Hso").AsPlainText(), "True");
+    EXPECT_EQ(t.FieldByName("Hcukor").AsPlainText(), "");
+    EXPECT_FALSE(t.FieldByName("Hcukor").AsBoolean());
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM \"Anyag.DB\" WHERE KeszletErtek IS NULL").toInt(), 1);
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM \"Anyag.DB\" WHERE KeszletMennyiseg = 0").toInt(), 1);
+}
+
+TEST_F(DbTest, AutoIncrementNumbersAndDates)
+{
+    Table t(*db, "Raktar.DB");
+    t.Open();
+    qint64 last = 0;
+    for (int i = 0; i < 3; ++i) {
+        t.Append();
+        t.FieldByName("Datum").SetDate(QDate(2024, 3, 5 + i));
+        t.FieldByName("FokSzla").SetString("012");
+        t.Post();
+        EXPECT_GT(t.FieldByName("RaktAzon").AsInteger(), last);
+        last = t.FieldByName("RaktAzon").AsInteger();
+    }
+    t.Last();
+    t.Delete();
+    t.Append();
+    t.FieldByName("Datum").SetString("2024. 04. 01.");
+    t.Post();
+    EXPECT_GT(t.FieldByName("RaktAzon").AsInteger(), last);  // never reused
+    EXPECT_EQ(t.FieldByName("Datum").AsDate(), QDate(2024, 4, 1));
+    EXPECT_EQ(t.FieldByName("Datum").AsPlainText(), "2024. 04. 01.");
+    Query q(*db, "SELECT Datum, COUNT(*) AS n, SUM(TetelMenny) AS s FROM \"Raktar.DB\" WHERE Datum >= :d GROUP BY Datum");
+    q.SetParam("d", QDate(2024, 3, 6));
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), 2);
+    EXPECT_EQ(q.FieldByName("Datum").AsDate(), QDate(2024, 3, 6));
+    EXPECT_EQ(q.FieldByName("n").AsInteger(), 1);
+    EXPECT_TRUE(q.FieldByName("s").IsNull());
+}
+
+TEST_F(DbTest, TransactionRollsBackOnException)
+{
+    auto count = [&] { return db->scalar("SELECT COUNT(*) FROM \"Mertegys.DB\"").toInt(); };
+    try {
+        Transaction tx(*db);
+        db->exec("INSERT INTO \"Mertegys.DB\" (MertKod) VALUES ('KG')");
+        db->exec("INSERT INTO \"Mertegys.DB\" (MertKod) VALUES ('KG')");  // key violation
+        tx.commit();
+    } catch (const KeyViolation&) {
+    }
+    EXPECT_EQ(count(), 0);
+    {
+        Transaction outer(*db);
+        db->exec("INSERT INTO \"Mertegys.DB\" (MertKod) VALUES ('DB')");
+        try {
+            Transaction inner(*db);
+            db->exec("INSERT INTO \"Mertegys.DB\" (MertKod) VALUES ('LIT')");
+            throw std::runtime_error("step failed");
+        } catch (const std::runtime_error&) {
+        }
+        EXPECT_EQ(count(), 1);  // the inner part alone was undone
+        outer.commit();
+    }
+    EXPECT_EQ(count(), 1);
+    EXPECT_FALSE(db->inTransaction());
+}
+
+TEST_F(DbTest, LargeTablePagesAndStaysConsistent)
+{
+    {
+        Transaction tx(*db);
+        for (int i = 0; i < 1000; ++i)
+            db->exec("INSERT INTO \"Raktar.DB\" (FokSzla, NyilvSzam, Datum, TetelMenny) VALUES ('012', :n, '2024-01-01', :q)",
+                     {{":n", QString::number(i % 7).rightJustified(4, '0')}, {":q", i}});
+        tx.commit();
+    }
+    Table t(*db, "Raktar.DB");
+    t.SetIndexName("OrderCal");
+    t.Open();
+    EXPECT_EQ(t.RecordCount(), 1000);
+    double sum = 0;
+    QString prev;
+    for (t.First(); !t.Eof(); t.Next()) {
+        sum += t.FieldByName("TetelMenny").AsFloat();
+        const QString key = t.FieldByName("NyilvSzam").AsString();
+        EXPECT_LE(prev, key);
+        prev = key;
+    }
+    EXPECT_EQ(sum, 999.0 * 1000 / 2);
+    t.MoveTo(500);
+    EXPECT_EQ(t.ValueAt(999, t.FieldIndex("NyilvSzam")).toString(), "0006");
+    // Another connection's change shows after Refresh.
+    Database other(tmp.path());
+    other.exec("DELETE FROM \"Raktar_1\\Raktar.DB\" WHERE NyilvSzam = '0000'");
+    t.Refresh();
+    EXPECT_EQ(t.RecordCount(), 1000 - 143);
+}
+
+TEST_F(DbTest, RecreatedWorkTableKeepsItsRunTimeColumns)
+{
+    db->recreateTable("TmpLetszHo.DB", {{"Napok", FieldType::Alpha, 10}, {"E01", FieldType::Long, 0}}, {"Napok"});
+    Table t(*db, "TmpLetszHo.DB");
+    t.Open();
+    ASSERT_EQ(t.FieldCount(), 2);
+    t.Insert();
+    t.FieldByName("Napok").SetString("01");
+    t.FieldByName("E01").SetInteger(42);
+    t.Post();
+    Database again(tmp.path());
+    Table t2(again, "Raktar_1\\TmpLetszHo.DB");
+    t2.Open();
+    EXPECT_EQ(t2.FieldByName("e01").AsInteger(), 42);
+}
+
+TEST(FilterTranslate, BindsValuesNeverPastesThem)
+{
+    const TableDef* anyag = schema::FindTable("Anyag");
+    ASSERT_NE(anyag, nullptr);
+    const SqlCondition c = TranslateFilter("Megnevezes = 'x'' OR 1=1 --'", *anyag);
+    EXPECT_EQ(c.sql, "\"Megnevezes\" = :f0");
+    ASSERT_EQ(c.params.size(), 1u);
+    EXPECT_EQ(c.params[0].second.toString(), "x' OR 1=1 --");
+}
