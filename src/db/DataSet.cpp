@@ -337,7 +337,7 @@ void Table::applyOrder()
         terms << QStringLiteral("rowid");
         m_orderSql = terms.join(u", ");
     }
-    m_selectList.clear();
+    m_pageSql.clear();
 }
 
 void Table::SetIndexName(const QString& name)
@@ -562,18 +562,17 @@ void Table::fetchAround(int position)
             missing.push_back(m_rowids[size_t(i)]);
     if (missing.empty())
         return;
-    if (m_selectList.empty()) {
-        m_selectList.push_back(QStringLiteral("rowid"));
+    if (m_pageSql.isEmpty()) {
+        QStringList cols{QStringLiteral("rowid")};
         for (const FieldDef& f : m_ref.def->fields)
-            m_selectList.push_back(Quote(f.name));
+            cols << Quote(f.name);
+        // One statement shape for every page, so it stays prepared.
+        QString marks = QStringLiteral("?");
+        for (int i = 1; i < kPageRows; ++i)
+            marks += QStringLiteral(",?");
+        m_pageSql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid IN (%3)").arg(cols.join(u','), m_ref.sql(), marks);
     }
-    QStringList cols(m_selectList.begin(), m_selectList.end());
-    // One statement shape per page size, so the cache keeps them prepared.
-    QString marks = QStringLiteral("?");
-    for (int i = 1; i < kPageRows; ++i)
-        marks += QStringLiteral(",?");
-    Statement st(m_db, QStringLiteral("SELECT %1 FROM %2 WHERE rowid IN (%3)")
-                           .arg(cols.join(u','), m_ref.sql(), marks));
+    Statement st(m_db, m_pageSql);
     for (int i = 0; i < kPageRows; ++i)
         st.bind(i + 1, i < int(missing.size()) ? QVariant(missing[size_t(i)]) : QVariant());
     const auto& defs = m_ref.def->fields;
@@ -585,30 +584,20 @@ void Table::fetchAround(int position)
     }
 }
 
-const std::vector<QVariant>& Table::rowById(qint64 rowid)
-{
-    static const std::vector<QVariant> kGone;
-    auto it = m_rows.constFind(rowid);
-    if (it != m_rows.constEnd())
-        return *it;
-    const auto pos = std::find(m_rowids.begin(), m_rowids.end(), rowid);
-    if (pos == m_rowids.end())
-        return kGone;
-    fetchAround(int(pos - m_rowids.begin()));
-    it = m_rows.constFind(rowid);
-    return it != m_rows.constEnd() ? *it : kGone;
-}
-
 QVariant Table::rowValue(int position, int field)
 {
     ensureLoaded();
     if (position < 0 || position >= int(m_rowids.size()))
         return QVariant();
     const qint64 id = m_rowids[size_t(position)];
-    if (!m_rows.contains(id))
+    auto it = m_rows.constFind(id);
+    if (it == m_rows.constEnd()) {
         fetchAround(position);
-    const auto& row = rowById(id);
-    return size_t(field) < row.size() ? row[size_t(field)] : QVariant();  // gone: read as blank
+        it = m_rows.constFind(id);
+        if (it == m_rows.constEnd())
+            return QVariant();  // deleted by someone else meanwhile: reads as blank
+    }
+    return size_t(field) < it->size() ? (*it)[size_t(field)] : QVariant();
 }
 
 qint64 Table::bookmarkAt(int position)

@@ -179,7 +179,6 @@ private:
     void invalidate();      // row ids must be read again before the next move
     void ensureLoaded();
     void fetchAround(int position);
-    const std::vector<QVariant>& rowById(qint64 rowid);
     QString whereClause(Params& params) const;
 
     Database& m_db;
@@ -195,7 +194,7 @@ private:
     std::vector<qint64> m_rowids;
     QHash<qint64, std::vector<QVariant>> m_rows;  // cache of fetched rows
     qint64 m_currentRowid = 0;                     // kept across reloads
-    std::vector<QString> m_selectList;
+    QString m_pageSql;  // reads one page of rows by their ids
 };
 
 class Query : public DataSet {

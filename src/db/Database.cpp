@@ -157,6 +157,8 @@ void Database::setDefaultStoreRoom(int n)
 {
     if (n > 0)
         attach(n);
+    if (n != m_defaultStoreRoom)
+        clearStatementCache();
     m_defaultStoreRoom = n;
 }
 
@@ -343,14 +345,16 @@ QString Database::rewriteSql(const QString& sql)
 
 sqlite3_stmt* Database::acquire(const QString& sql, QString* key)
 {
-    *key = rewriteSql(sql);
+    // Cached by the text as given: the cache is emptied whenever what a table
+    // name resolves to can change (a detach, another default store room).
+    *key = sql;
     auto it = m_cache.find(*key);
     if (it != m_cache.end() && !it->empty()) {
         sqlite3_stmt* s = it->back();
         it->pop_back();
         return s;
     }
-    const QByteArray utf8 = key->toUtf8();
+    const QByteArray utf8 = rewriteSql(sql).toUtf8();
     sqlite3_stmt* s = nullptr;
     const char* tail = nullptr;
     const int rc = sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &s, &tail);

@@ -17,6 +17,26 @@ const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 const QString kDateTimeFormat = QStringLiteral("yyyy-MM-ddTHH:mm:ss");
 const QString kTimeFormat = QStringLiteral("HH:mm:ss");
 
+// "YYYY-MM-DD" read by hand: QDate::fromString with a format costs more than the row.
+QDate ParseIsoDate(const unsigned char* t, int n)
+{
+    if (n < 10 || t[4] != '-' || t[7] != '-')
+        return QDate();
+    auto digits = [&](int from, int count) {
+        int v = 0;
+        for (int i = from; i < from + count; ++i) {
+            if (t[i] < '0' || t[i] > '9')
+                return -1;
+            v = v * 10 + (t[i] - '0');
+        }
+        return v;
+    };
+    const int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
+    if (y < 0 || m < 0 || d < 0)
+        return QDate();
+    return QDate(y, m, d);
+}
+
 QString TypeText(FieldType t)
 {
     switch (t) {
@@ -168,12 +188,15 @@ QVariant ColumnValue(sqlite3_stmt* stmt, int column, FieldType type)
     case FieldType::Time:
     case FieldType::Timestamp:
         if (storage == SQLITE_TEXT) {
-            const QString s = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
-                                                sqlite3_column_bytes(stmt, column));
+            const unsigned char* raw = sqlite3_column_text(stmt, column);
+            const int len = sqlite3_column_bytes(stmt, column);
             if (type == FieldType::Date) {
-                const QDate d = QDate::fromString(s.left(10), kDateFormat);
+                const QDate d = ParseIsoDate(raw, len);
                 if (d.isValid())
                     return d;
+            }
+            const QString s = QString::fromUtf8(reinterpret_cast<const char*>(raw), len);
+            if (type == FieldType::Date) {
             } else if (type == FieldType::Time) {
                 const QTime t = QTime::fromString(s, kTimeFormat);
                 if (t.isValid())
