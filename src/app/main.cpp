@@ -1,0 +1,42 @@
+// The catering management program.
+#include "shell/MainWindow.h"
+#include "shell/Program.h"
+#include "shell/SingleInstance.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <cstdio>
+
+using namespace gabrolix::shell;
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+
+    SingleInstance instance(qEnvironmentVariable("GABROLIX_RUNTIME_DIR"));
+    if (!instance.isPrimary()) {
+        instance.activatePrimary();
+        const QString text =
+            QStringLiteral("Nem futtathatja egyszerre több példányban a programot!\nA már futó alkalmazás lesz aktiválva");
+        if (qEnvironmentVariableIsSet("GABROLIX_NONINTERACTIVE"))
+            std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+        else
+            QMessageBox::information(nullptr, QStringLiteral("Gabrolix"), text);
+        return 0;
+    }
+
+    CreateProgramObjects();
+    instance.onActivate = [] {
+        FormMain->showMaximized();
+        FormMain->raise();
+        FormMain->activateWindow();
+    };
+    // Without a window manager "maximized" means nothing: take the whole screen.
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        FormMain->setGeometry(screen->availableGeometry());
+    FormMain->showMaximized();
+    const int rc = app.exec();
+    DestroyProgramObjects();
+    return rc;
+}

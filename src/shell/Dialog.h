@@ -1,0 +1,91 @@
+#pragma once
+// The program's own message box: a caption, a symbol chosen by kind, a text and
+// up to four buttons whose role follows from their captions. The same call shows
+// the non-modal, blinking progress box of long operations.
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QTimer;
+
+namespace gabrolix::shell {
+
+class TfrmDialog : public QDialog {
+public:
+    explicit TfrmDialog(QWidget* parent = nullptr);
+
+    // Symbols "D<kind + SymbolOffset>": 0 flat, 10 three-dimensional.
+    int SymbolOffset = 0;
+    // Set right before ShowMessage: that one call shows the box non-modally and returns 1.
+    bool NonModal = false;
+
+    // "\r" in Msg breaks the line. Result: the pressed button's modal result
+    // (OK 1, Mégse 2, Megszakít 3, Újra 4, Visszavon 5, Igen 6, Nem 7, Súgó 8, Bezár 2),
+    // 2 for the window's close button, 1 at once in non-modal mode.
+    int ShowMessage(const QString& caption, int kind, const QString& msg, const QString& btn1 = QString(),
+                    const QString& btn2 = QString(), const QString& btn3 = QString(), const QString& btn4 = QString());
+
+    // The symbol now shown ("D3"), empty before the first one.
+    const QString& symbolName() const { return m_symbolName; }
+    // Buttons of the current call in slot order (nullptr where none).
+    QPushButton* button(int slot) const;  // 1..4
+    // A non-modal box is up (with scripted answers: from the non-modal call until close()).
+    bool progressShowing() const;
+
+    // Test hook: every call is recorded and answered by the hook; no window opens.
+    struct Record {
+        QString caption;
+        int kind = 0;
+        QString text;     // with "\r" as given
+        QStringList buttons;  // the four slots, "" where empty
+        bool nonModal = false;
+        QString symbol;   // the symbol shown after the call
+    };
+    using Answerer = std::function<int(const Record&)>;
+    static void SetScriptedAnswers(Answerer answerer);  // empty: real windows again
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void done(int result) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormClose();
+    void FormDeactivate();
+    void timBlinkTimer();
+    void loadSymbol(int kind);
+    void layoutMessage(const QString& msg);
+    void createButtons(const QString (&captions)[4]);
+    void freeButtons();
+    void stopBlink();
+    void blockInput(bool on);
+    void centre();
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+    QLabel* imgSzimbolum = nullptr;
+    QScrollArea* m_messageArea = nullptr;  // holds LabelMessage; scrolls only past the screen's height
+    QLabel* LabelMessage = nullptr;
+    QTimer* timBlink = nullptr;
+    QObject* m_inputBlocker = nullptr;
+    QPushButton* m_buttons[4] = {nullptr, nullptr, nullptr, nullptr};
+    QPushButton* m_cancelButton = nullptr;  // the one Esc presses
+    int m_buttonTop = 72;
+    bool m_blinkVisible = true;
+    bool m_blocking = false;
+    bool m_execRunning = false;
+    bool m_scriptedProgress = false;
+    int m_ignoredProgressCloses = 0;  // progress calls swallowed while a modal box waits
+    QString m_symbolName;
+};
+
+// The shared instance, created second at program start.
+extern TfrmDialog* frmDialog;
+
+}  // namespace gabrolix::shell

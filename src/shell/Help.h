@@ -1,0 +1,40 @@
+#pragma once
+// The help viewer: shows a page of the HtmlHelp folder of the program path.
+
+#include <QDialog>
+
+class QPushButton;
+class QTextBrowser;
+class QUrl;
+
+namespace gabrolix::shell {
+
+class TfrmHelp : public QDialog {
+public:
+    explicit TfrmHelp(QWidget* parent = nullptr);
+    // Shows the topic modally, or warns when its file does not exist.
+    // File names are matched without regard to letter case.
+    void ShowTopic(const QString& topic);
+    // The file a topic resolves to; empty when there is none.
+    static QString TopicPath(const QString& topic);
+
+    QTextBrowser* browser = nullptr;
+    QPushButton *btnBackward = nullptr, *btnHome = nullptr, *btnForward = nullptr, *btnNyomtat = nullptr,
+                *btnBezar = nullptr;
+
+private:
+    void btnBackwardClick();
+    void btnForwardClick();
+    void btnHomeClick();
+    void btnNyomtatClick();
+    void followLink(const QUrl& link);
+    void centre();
+};
+
+// Creates the viewer with the owner, shows the topic, frees it.
+void ShowHelpTopic(QWidget* owner, const QString& topic);
+
+// Makes ShowHelpTopic the way every help button and F1 shows its topic.
+void InstallHelpHandler();
+
+}  // namespace gabrolix::shell

@@ -1,0 +1,115 @@
+#include "shell/Password.h"
+
+#include "widgets/FormConventions.h"
+#include "widgets/Modal.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <functional>
+
+namespace gabrolix::shell {
+
+TfrmPassword* frmPassword = nullptr;
+
+namespace {
+
+// Enter in an edit runs the action and goes no further (the dialog's default
+// button would otherwise take it).
+class EnterKey : public QObject {
+public:
+    EnterKey(QObject* watched, std::function<void()> action) : QObject(watched), m_action(std::move(action))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter)
+            return false;
+        m_action();
+        return true;
+    }
+
+private:
+    std::function<void()> m_action;
+};
+
+}  // namespace
+
+TfrmPassword::TfrmPassword(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmPassword"));
+    setWindowTitle(QStringLiteral("Azonosítás"));
+
+    edtUserName = new QLineEdit(this);
+    edtUserName->setObjectName(QStringLiteral("edtUserName"));
+    edtPassword = new QLineEdit(this);
+    edtPassword->setObjectName(QStringLiteral("edtPassword"));
+    edtPassword->setEchoMode(QLineEdit::Password);
+    edtUserName->setMinimumWidth(180);
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(48, 48));
+    Image1->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+
+    btnOK = new QPushButton(QStringLiteral("OK"), this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK->setMinimumWidth(90);
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Felhasználónév:"), edtUserName);
+    form->addRow(QStringLiteral("Jelszó:"), edtPassword);
+    auto* body = new QHBoxLayout;
+    body->addWidget(Image1);
+    body->addSpacing(12);
+    body->addLayout(form, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnOK);
+    buttons->addStretch(1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(body);
+    layout->addSpacing(8);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    new EnterKey(edtUserName, [this] { edtPassword->setFocus(Qt::TabFocusReason); });
+    new EnterKey(edtPassword, [this] { btnOKClick(); });
+    connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+    widgets::ApplyFormConventions(this);
+}
+
+void TfrmPassword::FormShow()
+{
+    m_confirmed = false;
+    edtUserName->setFocus();
+}
+
+void TfrmPassword::btnOKClick()
+{
+    m_confirmed = true;
+    accept();
+}
+
+void TfrmPassword::ShowPass(QString& name, QString& password)
+{
+    FormShow();
+    const int result = widgets::ExecModal(this);
+    name = edtUserName->text();
+    password = edtPassword->text();
+    if (!m_confirmed && result != QDialog::Accepted)
+        name = QStringLiteral("exit");
+}
+
+}  // namespace gabrolix::shell

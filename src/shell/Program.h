@@ -1,0 +1,12 @@
+#pragma once
+// The objects that live for the whole run, created in their fixed order
+// (main window, message dialog, settings) and released at the end.
+
+namespace gabrolix::shell {
+
+void CreateProgramObjects();
+// Handler errors go to the message dialog as "HIBA!" boxes.
+void InstallErrorHandler();
+void DestroyProgramObjects();  // flushes the settings file
+
+}  // namespace gabrolix::shell

@@ -1,0 +1,731 @@
+#include "shell/Setup.h"
+
+#include "base/Rounding.h"
+#include "db/Database.h"
+#include "db/DbError.h"
+#include "db/EngineConfig.h"
+#include "shell/Dialog.h"
+#include "shell/RaktarKiv.h"
+#include "widgets/FormConventions.h"
+#include "widgets/Modal.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+namespace gabrolix::shell {
+
+TfrmSetup* frmSetup = nullptr;
+
+namespace {
+
+const QString kIniName = QStringLiteral("gabrolix.ini");
+const QString kHelpTopic = QStringLiteral("setup.htm");
+const QString kNetDir = QStringLiteral("\\DRIVERS\\PARADOX\\INIT\\;NET DIR");
+
+// Sections and keys of gabrolix.ini.
+const QString sDialog = QStringLiteral("DialogSettings");
+const QString sDefault = QStringLiteral("DefaultValues");
+const QString sPrint = QStringLiteral("PrintSettings");
+const QString sMukodes = QStringLiteral("Mukodes");
+const QString sSzamitas = QStringLiteral("Szamitas");
+const QString sZaq = QStringLiteral("ZAQ");
+const QString sTulajdonos = QStringLiteral("Tulajdonos");
+
+const QString kBadParam =
+    QStringLiteral("Hibás paraméter társítva a függvényhez. Pontosvesszővel tagolt karakterlánc szükséges!");
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    // Enter in an edit must not press a button that happens to be the default one.
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLineEdit* MakeEdit(QWidget* parent, const char* name, int maxLength = 0)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    if (maxLength > 0)
+        e->setMaxLength(maxLength);
+    return e;
+}
+
+QCheckBox* MakeCheck(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* c = new QCheckBox(caption, parent);
+    c->setObjectName(QString::fromLatin1(name));
+    return c;
+}
+
+// The row of page buttons at the bottom right.
+QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> buttons)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    for (QPushButton* b : buttons) {
+        b->setMinimumWidth(90);
+        row->addWidget(b);
+    }
+    return row;
+}
+
+std::pair<QString, QString> SplitPathEntry(const QString& pathEntry)
+{
+    const qsizetype at = pathEntry.indexOf(u';');
+    if (at < 0)
+        throw db::DbError(kBadParam);
+    return {pathEntry.left(at), pathEntry.mid(at + 1)};
+}
+
+}  // namespace
+
+TfrmSetup::TfrmSetup(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmSetup"));
+    setWindowTitle(QStringLiteral("Program beállítások"));
+    m_iniOpened = false;
+    BDEalias = QStringLiteral("GabrolixDemo");
+    RaktarDirCount = 20;
+    IsPrinter = int(QPrinterInfo::availablePrinterNames().size());
+    Icon = QApplication::windowIcon();
+    setWindowIcon(Icon);
+
+    buildPages();
+    widgets::ApplyFormConventions(this);
+}
+
+TfrmSetup::~TfrmSetup()
+{
+    if (m_iniOpened && IniFile)
+        IniFile->UpdateFile();
+}
+
+// ---------------------------------------------------------------- pages
+
+void TfrmSetup::buildPages()
+{
+    pgcSetup = new QTabWidget(this);
+    pgcSetup->setObjectName(QStringLiteral("pgcSetup"));
+    auto* top = new QVBoxLayout(this);
+    top->addWidget(pgcSetup);
+
+    auto newPage = [this](const char* name, const QString& caption) {
+        auto* page = new QWidget(pgcSetup);
+        page->setObjectName(QString::fromLatin1(name));
+        pgcSetup->addTab(page, caption);
+        return page;
+    };
+    auto helpButton = [](QWidget* page, const char* name) {
+        QPushButton* b = MakeButton(page, name, QStringLiteral("&Súgó"));
+        widgets::ConnectHelpButton(b, kHelpTopic);
+        return b;
+    };
+
+    // Page 0: default codes of the entry forms.
+    {
+        QWidget* page = newPage("TabSheet1", QStringLiteral("Alapértelmezett értékek"));
+        edtPartnerAl = MakeEdit(page, "edtPartnerAl", 5);
+        edtFokszamAl = MakeEdit(page, "edtFokszamAl", 3);
+        edtMertegysAl = MakeEdit(page, "edtMertegysAl", 4);
+        edtCsoportAl = MakeEdit(page, "edtCsoportAl", 2);
+        edtAfaAl = MakeEdit(page, "edtAfaAl", 2);
+        edtVesztesegAl = MakeEdit(page, "edtVesztesegAl");
+        auto* form = new QFormLayout;
+        form->addRow(QStringLiteral("Partner kód alapértelmezett értéke:"), edtPartnerAl);
+        form->addRow(QStringLiteral("Főkönyvi szám alapértelmezett értéke:"), edtFokszamAl);
+        form->addRow(QStringLiteral("Mértékegység kód alapértelmezett értéke:"), edtMertegysAl);
+        form->addRow(QStringLiteral("Anyagcsoport kód alapértelmezett értéke:"), edtCsoportAl);
+        form->addRow(QStringLiteral("ÁFA csoport alapértelmezett értéke:"), edtAfaAl);
+        form->addRow(QStringLiteral("Veszteségi kód alapértelmezett értéke:"), edtVesztesegAl);
+        for (QLineEdit* e : {edtPartnerAl, edtFokszamAl, edtMertegysAl, edtCsoportAl, edtAfaAl})
+            e->setMaximumWidth(80);
+        QPushButton* ok = MakeButton(page, "btnBezar1", QStringLiteral("&OK"));
+        QPushButton* cancel = MakeButton(page, "btnMegse1", QStringLiteral("&Mégse"));
+        QPushButton* help = helpButton(page, "btnSugo1");
+        auto* v = new QVBoxLayout(page);
+        v->addLayout(form);
+        v->addStretch(1);
+        v->addLayout(ButtonRow({ok, cancel, help}));
+        connect(ok, &QPushButton::clicked, this, [this] { btnBezar1Click(); });
+        connect(cancel, &QPushButton::clicked, this, [this] { btnMegse1Click(); });
+        widgets::SetEntryOrder({edtPartnerAl, edtFokszamAl, edtMertegysAl, edtCsoportAl, edtAfaAl, edtVesztesegAl, ok});
+    }
+
+    // Page 1: printing.
+    {
+        QWidget* page = newPage("TabSheet2", QStringLiteral("Nyomtatás"));
+
+        auto* grpLogo = new QGroupBox(QStringLiteral("Logó"), page);
+        grpLogo->setObjectName(QStringLiteral("grpLogo"));
+        edtLogoPath = MakeEdit(grpLogo, "edtLogoPath");
+        QPushButton* pick = MakeButton(grpLogo, "SpeedButton1", QStringLiteral("..."));
+        pick->setMinimumWidth(0);
+        pick->setFixedWidth(28);
+        auto* note = new QLabel(QStringLiteral("A logó egy 150x50 pixel méretű képfájl lehet"), grpLogo);
+        imgLogoPreview = new QLabel(grpLogo);
+        imgLogoPreview->setObjectName(QStringLiteral("imgLogoPreview"));
+        imgLogoPreview->setFixedSize(150, 50);
+        imgLogoPreview->setFrameShape(QFrame::StyledPanel);
+        imgLogoPreview->setAlignment(Qt::AlignCenter);
+        auto* logoGrid = new QGridLayout(grpLogo);
+        logoGrid->addWidget(new QLabel(QStringLiteral("Logófájl:"), grpLogo), 0, 0);
+        logoGrid->addWidget(edtLogoPath, 0, 1);
+        logoGrid->addWidget(pick, 0, 2);
+        logoGrid->addWidget(note, 1, 1, 1, 2);
+        logoGrid->addWidget(imgLogoPreview, 0, 3, 2, 1);
+        logoGrid->setColumnStretch(1, 1);
+
+        auto* grpFooter = new QGroupBox(QStringLiteral("Lábléc"), page);
+        grpFooter->setObjectName(QStringLiteral("grpLablec"));
+        chkLablec = MakeCheck(grpFooter, "chkLablec", QStringLiteral("Nyomtasson láblécet az összesítés után"));
+        edtLab11 = MakeEdit(grpFooter, "edtLab11", 20);
+        edtLab12 = MakeEdit(grpFooter, "edtLab12", 20);
+        edtLab21 = MakeEdit(grpFooter, "edtLab21", 20);
+        edtLab22 = MakeEdit(grpFooter, "edtLab22", 20);
+        edtLab31 = MakeEdit(grpFooter, "edtLab31", 20);
+        edtLab32 = MakeEdit(grpFooter, "edtLab32", 20);
+        edtLab41 = MakeEdit(grpFooter, "edtLab41", 20);
+        edtLab42 = MakeEdit(grpFooter, "edtLab42", 20);
+        auto* footerGrid = new QGridLayout;
+        // Laid out like the printed footer: a dotted signature line over the two texts.
+        QLineEdit* const columns[4][2] = {
+            {edtLab11, edtLab12}, {edtLab21, edtLab22}, {edtLab31, edtLab32}, {edtLab41, edtLab42}};
+        for (int c = 0; c < 4; ++c) {
+            auto* dots = new QLabel(QStringLiteral("........................"), grpFooter);
+            dots->setAlignment(Qt::AlignCenter);
+            footerGrid->addWidget(dots, 0, c);
+            footerGrid->addWidget(columns[c][0], 1, c);
+            footerGrid->addWidget(columns[c][1], 2, c);
+        }
+        for (QLineEdit* e : {edtLab11, edtLab12, edtLab21, edtLab22, edtLab31, edtLab32, edtLab41, edtLab42})
+            e->setAlignment(Qt::AlignCenter);
+        auto* footerBox = new QVBoxLayout(grpFooter);
+        footerBox->addWidget(chkLablec);
+        footerBox->addLayout(footerGrid);
+
+        auto* grpWeekly = new QGroupBox(QStringLiteral("Heti étlap lábléc"), page);
+        grpWeekly->setObjectName(QStringLiteral("grpHetiLablec"));
+        edtHetiLab = MakeEdit(grpWeekly, "edtHetiLab", 200);
+        auto* weeklyBox = new QVBoxLayout(grpWeekly);
+        weeklyBox->addWidget(edtHetiLab);
+
+        QPushButton* ok = MakeButton(page, "btnBezar2", QStringLiteral("&OK"));
+        QPushButton* cancel = MakeButton(page, "btnMegse2", QStringLiteral("&Mégse"));
+        QPushButton* help = helpButton(page, "btnSugo2");
+        auto* v = new QVBoxLayout(page);
+        v->addWidget(grpLogo);
+        v->addWidget(grpFooter);
+        v->addWidget(grpWeekly);
+        v->addStretch(1);
+        v->addLayout(ButtonRow({ok, cancel, help}));
+        connect(pick, &QPushButton::clicked, this, [this] { widgets::Guarded(this, [this] { SpeedButton1Click(); }); });
+        connect(ok, &QPushButton::clicked, this, [this] { btnBezar2Click(); });
+        connect(cancel, &QPushButton::clicked, this, [this] { btnMegse1Click(); });
+    }
+
+    // Page 2: computations.
+    {
+        QWidget* page = newPage("TabSheet3", QStringLiteral("Számítások"));
+        fleRecept = new QSpinBox(page);
+        fleRecept->setObjectName(QStringLiteral("fleRecept"));
+        fleRecept->setRange(1, 10000);
+        fleRecept->setValue(100);
+        fleRecept->setMaximumWidth(100);
+        auto* note = new QLabel(QStringLiteral("(Figyelem! Az átlagáras számítások pontosságát befolyásolja!)"), page);
+        chkKiadAr = MakeCheck(page, "chkKiadAr", QStringLiteral("Anyag kiadási árának kézi megadása"));
+        auto* form = new QFormLayout;
+        form->addRow(QStringLiteral("Recepteket hány főre adjuk meg:"), fleRecept);
+        form->addRow(QString(), note);
+        QPushButton* ok = MakeButton(page, "btnBezar3", QStringLiteral("&OK"));
+        QPushButton* help = helpButton(page, "btnSugo3");
+        auto* v = new QVBoxLayout(page);
+        v->addLayout(form);
+        v->addSpacing(8);
+        v->addWidget(chkKiadAr);
+        v->addStretch(1);
+        v->addLayout(ButtonRow({ok, help}));
+        connect(ok, &QPushButton::clicked, this, [this] { btnBezar3Click(); });
+    }
+
+    // Page 3: dialogs.
+    {
+        QWidget* page = newPage("TabSheet4", QStringLiteral("Dialógusok"));
+        chkModify = MakeCheck(page, "chkModify", QStringLiteral("Módosítás után mindig legyen visszajelzés"));
+        chkNew = MakeCheck(page, "chkNew", QStringLiteral("Új adat rögzítése után mindig legyen visszajelzés"));
+        chkFormat = MakeCheck(page, "chkFormat", QStringLiteral("Biztonsági mentésnél törölje le a floppylemezt"));
+        chkTetelMenny =
+            MakeCheck(page, "chkTetelMenny", QStringLiteral("Tételmennyiség minimum/maximum figyelmeztető üzenetek"));
+        chk3D = MakeCheck(page, "chk3D", QStringLiteral("3D dialógusablakok (legalább 16 bites színmélység kell)"));
+        QPushButton* ok = MakeButton(page, "btnBezar4", QStringLiteral("&OK"));
+        QPushButton* cancel = MakeButton(page, "btnMegse4", QStringLiteral("&Mégse"));
+        QPushButton* help = helpButton(page, "btnSugo4");
+        auto* v = new QVBoxLayout(page);
+        for (QCheckBox* c : {chkModify, chkNew, chkFormat, chkTetelMenny, chk3D})
+            v->addWidget(c);
+        v->addStretch(1);
+        v->addLayout(ButtonRow({ok, cancel, help}));
+        connect(ok, &QPushButton::clicked, this, [this] { btnBezar4Click(); });
+        connect(cancel, &QPushButton::clicked, this, [this] { btnMegse1Click(); });
+    }
+
+    // Page 4: users and passwords.
+    {
+        QWidget* page = newPage("TabSheet5", QStringLiteral("Jelszavak"));
+        buildUsersPage(page);
+    }
+
+    // Page 5: operation.
+    {
+        QWidget* page = newPage("TabSheet6", QStringLiteral("Működés"));
+        edtJegyzPath = MakeEdit(page, "edtJegyzPath");
+        QPushButton* pick = MakeButton(page, "SpeedButton2", QStringLiteral("..."));
+        pick->setFixedWidth(28);
+        auto* jegyz = new QHBoxLayout;
+        jegyz->addWidget(edtJegyzPath, 1);
+        jegyz->addWidget(pick);
+        auto* form = new QFormLayout;
+        form->addRow(QStringLiteral("Automatikusan betöltött jegyzőkönyv:"), jegyz);
+
+        auto* grpNet = new QGroupBox(QStringLiteral("Hálózati beállítások"), page);
+        grpNet->setObjectName(QStringLiteral("grpHalozat"));
+        edtMailaddr = MakeEdit(grpNet, "edtMailaddr");
+        edtNetdir = MakeEdit(grpNet, "edtNetdir", db::EngineConfig::kMaxWriteLength);
+        chkDisaLock =
+            MakeCheck(grpNet, "chkDisaLock", QStringLiteral("Hálózati zárolás tiltása (kizárólag probléma esetén!)"));
+        chkDisaLock->setEnabled(false);
+        auto* netForm = new QFormLayout(grpNet);
+        netForm->addRow(QStringLiteral("Hibajelentések e-mail címei:"), edtMailaddr);
+        netForm->addRow(QStringLiteral("BDE hálózati osztott könyvtár:"), edtNetdir);
+        netForm->addRow(chkDisaLock);
+
+        chkAutoLeltar = MakeCheck(page, "chkAutoLeltar", QStringLiteral("Kiadási bizonylatnál automatikus leltár"));
+        chkShowAFA = MakeCheck(page, "chkShowAFA", QStringLiteral("ÁFA érték mutatása leltárnál"));
+        chkVerChk = MakeCheck(page, "chkVerChk", QStringLiteral("Indulásnál ellenőrizze a frissítéseket"));
+        QPushButton* ok = MakeButton(page, "btnBezar6", QStringLiteral("&OK"));
+        QPushButton* help = helpButton(page, "btnSugo6");
+        auto* v = new QVBoxLayout(page);
+        v->addLayout(form);
+        v->addWidget(grpNet);
+        v->addWidget(chkAutoLeltar);
+        v->addWidget(chkShowAFA);
+        v->addWidget(chkVerChk);
+        v->addStretch(1);
+        v->addLayout(ButtonRow({ok, help}));
+        connect(pick, &QPushButton::clicked, this, [this] { widgets::Guarded(this, [this] { SpeedButton2Click(); }); });
+        connect(ok, &QPushButton::clicked, this, [this] { btnBezar6Click(); });
+    }
+
+    connect(pgcSetup, &QTabWidget::currentChanged, this, [this](int index) { onPageShown(index); });
+    resize(620, 500);
+}
+
+void TfrmSetup::onPageShown(int index)
+{
+    widgets::Guarded(this, [&] {
+        switch (index) {
+        case 0: TabSheet1Show(); break;
+        case 1: TabSheet2Show(); break;
+        case 2: TabSheet3Show(); break;
+        case 3: TabSheet4Show(); break;
+        case 4: TabSheet5Show(); break;
+        case 5: TabSheet6Show(); break;
+        default: break;
+        }
+    });
+}
+
+int TfrmSetup::ShowPage(int page)
+{
+    {
+        // The page's show handler runs once, below, also when the page does not change.
+        const QSignalBlocker block(pgcSetup);
+        pgcSetup->setCurrentIndex(page);
+    }
+    onPageShown(pgcSetup->currentIndex());
+    return widgets::ExecModal(this);
+}
+
+void TfrmSetup::TabSheet1Show()
+{
+    edtPartnerAl->setText(GetDefaultPartner());
+    edtFokszamAl->setText(GetDefaultFokszam());
+    edtMertegysAl->setText(GetDefaultMertegys());
+    edtCsoportAl->setText(GetDefaultCsoport());
+    edtAfaAl->setText(GetDefaultAfa());
+    edtVesztesegAl->setText(GetDefaultVeszteseg());
+    edtPartnerAl->setFocus();
+}
+
+void TfrmSetup::btnBezar1Click()
+{
+    widgets::Guarded(this, [this] {
+        IniFile->WriteString(sDefault, QStringLiteral("DefaultPartner"), edtPartnerAl->text());
+        IniFile->WriteString(sDefault, QStringLiteral("DefaultFokszam"), edtFokszamAl->text());
+        IniFile->WriteString(sDefault, QStringLiteral("DefaultMertegys"), edtMertegysAl->text());
+        IniFile->WriteString(sDefault, QStringLiteral("DefaultCsoport"), edtCsoportAl->text());
+        IniFile->WriteString(sDefault, QStringLiteral("DefaultAfa"), edtAfaAl->text());
+        IniFile->WriteString(sDefault, QStringLiteral("DefaultVeszteseg"), edtVesztesegAl->text());
+        flush();
+        accept();
+    });
+}
+
+void TfrmSetup::TabSheet2Show()
+{
+    edtLab11->setText(GetFooter11());
+    edtLab12->setText(GetFooter12());
+    edtLab21->setText(GetFooter21());
+    edtLab22->setText(GetFooter22());
+    edtLab31->setText(GetFooter31());
+    edtLab32->setText(GetFooter32());
+    edtLab41->setText(GetFooter41());
+    edtLab42->setText(GetFooter42());
+    chkLablec->setChecked(GetEnableFooter());
+    edtHetiLab->setText(GetFooterWeekly());
+    edtLogoPath->setText(GetLogoPath());
+    showLogoPreview(edtLogoPath->text());
+}
+
+void TfrmSetup::showLogoPreview(const QString& fileName)
+{
+    QPixmap picture;
+    if (!fileName.isEmpty() && QFile::exists(fileName))
+        picture.load(fileName);
+    if (picture.isNull())
+        imgLogoPreview->clear();
+    else
+        imgLogoPreview->setPixmap(
+            picture.scaled(imgLogoPreview->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+void TfrmSetup::SpeedButton1Click()
+{
+    widgets::FileRequest r;
+    r.caption = QStringLiteral("Logófájl");
+    r.directory = QDir::rootPath();
+    r.fileName = edtLogoPath->text();
+    r.filter = QStringLiteral("Képfájlok|*.bmp;*.png;*.jpg;*.jpeg;*.gif|Minden fájl|*.*");
+    const QString name = widgets::AskFileName(this, r);
+    if (name.isEmpty())
+        return;  // cancelled: the previous choice stays
+    edtLogoPath->setText(QDir::toNativeSeparators(name));
+    showLogoPreview(name);
+}
+
+void TfrmSetup::btnBezar2Click()
+{
+    widgets::Guarded(this, [this] {
+        IniFile->WriteString(sPrint, QStringLiteral("Footer11"), edtLab11->text());
+        IniFile->WriteString(sPrint, QStringLiteral("Footer12"), edtLab12->text());
+        IniFile->WriteString(sPrint, QStringLiteral("Footer21"), edtLab21->text());
+        IniFile->WriteString(sPrint, QStringLiteral("Footer22"), edtLab22->text());
+        IniFile->WriteString(sPrint, QStringLiteral("Footer31"), edtLab31->text());
+        IniFile->WriteString(sPrint, QStringLiteral("Footer32"), edtLab32->text());
+        IniFile->WriteString(sPrint, QStringLiteral("Footer41"), edtLab41->text());
+        IniFile->WriteString(sPrint, QStringLiteral("Footer42"), edtLab42->text());
+        IniFile->WriteBool(sPrint, QStringLiteral("EnableFooter"), chkLablec->isChecked());
+        IniFile->WriteString(sPrint, QStringLiteral("FooterWeekly"), edtHetiLab->text());
+        IniFile->WriteString(sPrint, QStringLiteral("LogoPath"), edtLogoPath->text());
+        flush();
+        accept();
+    });
+}
+
+void TfrmSetup::TabSheet3Show()
+{
+    const double stored = IniFile ? IniFile->ReadFloat(sSzamitas, QStringLiteral("ReceptFo"), 100.0) : 100.0;
+    // The edit holds whole persons within its range; GetReceptFo's rule for the rest.
+    if (!(stored >= 1.0))
+        fleRecept->setValue(100);
+    else
+        fleRecept->setValue(int(std::min(RoundHalfEven(stored, 0), double(fleRecept->maximum()))));
+    chkKiadAr->setChecked(GetKiadAr());
+}
+
+void TfrmSetup::btnBezar3Click()
+{
+    widgets::Guarded(this, [this] {
+        IniFile->WriteFloat(sSzamitas, QStringLiteral("ReceptFo"), double(fleRecept->value()));
+        IniFile->WriteBool(sSzamitas, QStringLiteral("KiadAr"), chkKiadAr->isChecked());
+        flush();
+        accept();
+    });
+}
+
+void TfrmSetup::TabSheet4Show()
+{
+    chkModify->setChecked(GetDisplayModify());
+    chkNew->setChecked(GetDisplayNew());
+    chkFormat->setChecked(GetFormatFloppy());
+    chkTetelMenny->setChecked(GetDisplayTetelWarning());
+    chk3D->setChecked(GetDisplay3D());
+}
+
+void TfrmSetup::btnBezar4Click()
+{
+    widgets::Guarded(this, [this] {
+        IniFile->WriteBool(sDialog, QStringLiteral("DisplayModify"), chkModify->isChecked());
+        IniFile->WriteBool(sDialog, QStringLiteral("DisplayNew"), chkNew->isChecked());
+        IniFile->WriteBool(sDialog, QStringLiteral("FormatFloppy"), chkFormat->isChecked());
+        IniFile->WriteBool(sDialog, QStringLiteral("DisplayTetelWarning"), chkTetelMenny->isChecked());
+        IniFile->WriteBool(sDialog, QStringLiteral("Display3D"), chk3D->isChecked());
+        flush();
+        if (frmDialog)
+            frmDialog->SymbolOffset = chk3D->isChecked() ? 10 : 0;
+        accept();
+    });
+}
+
+void TfrmSetup::TabSheet6Show()
+{
+    edtJegyzPath->setText(GetJegyzPath());
+    edtMailaddr->setText(GetMailaddr());
+    chkDisaLock->setChecked(GetDisaLock());
+    chkAutoLeltar->setChecked(GetAutoLeltar());
+    chkShowAFA->setChecked(GetShowAFA());
+    chkVerChk->setChecked(GetVerChk());
+    edtNetdir->setText(GetBdeConfig(kNetDir));
+}
+
+void TfrmSetup::SpeedButton2Click()
+{
+    widgets::FileRequest r;
+    r.directory = ProgramPath + QStringLiteral("/szovegek");
+    r.fileName = edtJegyzPath->text();
+    r.filter = QStringLiteral("szövegfájl|*.txt|Minden fájl|*.*");
+    r.defaultSuffix = QStringLiteral("txt");
+    const QString name = widgets::AskFileName(this, r);
+    if (!name.isEmpty())
+        edtJegyzPath->setText(QDir::toNativeSeparators(name));
+}
+
+void TfrmSetup::btnBezar6Click()
+{
+    widgets::Guarded(this, [this] {
+        IniFile->WriteString(sMukodes, QStringLiteral("JegyzPath"), edtJegyzPath->text());
+        IniFile->WriteString(sMukodes, QStringLiteral("Mailaddr"), edtMailaddr->text());
+        IniFile->WriteBool(sMukodes, QStringLiteral("DisaLock"), chkDisaLock->isChecked());
+        IniFile->WriteBool(sMukodes, QStringLiteral("AutoLeltar"), chkAutoLeltar->isChecked());
+        IniFile->WriteBool(sMukodes, QStringLiteral("ShowAFA"), chkShowAFA->isChecked());
+        IniFile->WriteBool(sMukodes, QStringLiteral("VerChk"), chkVerChk->isChecked());
+        flush();
+        if (edtNetdir->text() != GetBdeConfig(kNetDir)) {
+            SetBdeConfig(kNetDir, edtNetdir->text());
+            message(QStringLiteral("Információ"), 3,
+                    QStringLiteral("Az adatbázis paraméterek változásai csak a következő programindításkor lépnek érvénybe!"));
+        }
+        accept();
+    });
+}
+
+void TfrmSetup::btnMegse1Click()
+{
+    reject();
+}
+
+void TfrmSetup::message(const QString& caption, int kind, const QString& text) const
+{
+    if (frmDialog)
+        frmDialog->ShowMessage(caption, kind, text, QStringLiteral("OK"));
+}
+
+// ---------------------------------------------------------------- INI file
+
+void TfrmSetup::OpenIniFile(const QString& programPath)
+{
+    ProgramPath = programPath;
+    IniFile = std::make_unique<gabrolix::IniFile>(QDir(programPath).filePath(kIniName));
+    m_iniOpened = true;
+    CegNev = readString(sTulajdonos, QStringLiteral("CegNev"), QString());
+    CegIrsz = readString(sTulajdonos, QStringLiteral("CegIrsz"), QString());
+    CegVaros = readString(sTulajdonos, QStringLiteral("CegVaros"), QString());
+    CegCim = readString(sTulajdonos, QStringLiteral("CegCim"), QString());
+}
+
+void TfrmSetup::flush()
+{
+    if (!IniFile)
+        return;
+    QString error;
+    if (!IniFile->UpdateFile(&error))
+        throw std::runtime_error(
+            QStringLiteral("A beállítások nem menthetők (%1): %2").arg(IniFile->fileName(), error).toStdString());
+}
+
+QString TfrmSetup::readString(const QString& section, const QString& key, const QString& def) const
+{
+    return IniFile ? IniFile->ReadString(section, key, def) : def;
+}
+
+bool TfrmSetup::readBool(const QString& section, const QString& key, bool def) const
+{
+    return IniFile ? IniFile->ReadBool(section, key, def) : def;
+}
+
+bool TfrmSetup::GetDisplayModify() const { return readBool(sDialog, QStringLiteral("DisplayModify"), true); }
+bool TfrmSetup::GetDisplayNew() const { return readBool(sDialog, QStringLiteral("DisplayNew"), true); }
+bool TfrmSetup::GetFormatFloppy() const { return readBool(sDialog, QStringLiteral("FormatFloppy"), true); }
+bool TfrmSetup::GetDisplayTetelWarning() const { return readBool(sDialog, QStringLiteral("DisplayTetelWarning"), true); }
+bool TfrmSetup::GetDisplay3D() const { return readBool(sDialog, QStringLiteral("Display3D"), false); }
+bool TfrmSetup::GetEnableFooter() const { return readBool(sPrint, QStringLiteral("EnableFooter"), true); }
+bool TfrmSetup::GetDisaLock() const { return readBool(sMukodes, QStringLiteral("DisaLock"), true); }
+bool TfrmSetup::GetAutoLeltar() const { return readBool(sMukodes, QStringLiteral("AutoLeltar"), false); }
+bool TfrmSetup::GetShowAFA() const { return readBool(sMukodes, QStringLiteral("ShowAFA"), false); }
+bool TfrmSetup::GetVerChk() const { return readBool(sMukodes, QStringLiteral("VerChk"), true); }
+bool TfrmSetup::GetTapValt() const { return readBool(sMukodes, QStringLiteral("TapValt"), true); }
+bool TfrmSetup::GetKiadAr() const { return readBool(sSzamitas, QStringLiteral("KiadAr"), false); }
+
+QString TfrmSetup::GetDefaultFokszam() const { return readString(sDefault, QStringLiteral("DefaultFokszam"), {}); }
+QString TfrmSetup::GetDefaultPartner() const { return readString(sDefault, QStringLiteral("DefaultPartner"), {}); }
+QString TfrmSetup::GetDefaultMertegys() const { return readString(sDefault, QStringLiteral("DefaultMertegys"), {}); }
+QString TfrmSetup::GetDefaultCsoport() const { return readString(sDefault, QStringLiteral("DefaultCsoport"), {}); }
+QString TfrmSetup::GetDefaultAfa() const { return readString(sDefault, QStringLiteral("DefaultAfa"), {}); }
+QString TfrmSetup::GetDefaultVeszteseg() const { return readString(sDefault, QStringLiteral("DefaultVeszteseg"), {}); }
+QString TfrmSetup::GetLogoPath() const { return readString(sPrint, QStringLiteral("LogoPath"), {}); }
+QString TfrmSetup::GetFooter11() const { return readString(sPrint, QStringLiteral("Footer11"), QStringLiteral("Beosztott")); }
+QString TfrmSetup::GetFooter12() const { return readString(sPrint, QStringLiteral("Footer12"), QStringLiteral("készítette")); }
+QString TfrmSetup::GetFooter21() const { return readString(sPrint, QStringLiteral("Footer21"), QStringLiteral("Főnök")); }
+QString TfrmSetup::GetFooter22() const { return readString(sPrint, QStringLiteral("Footer22"), QStringLiteral("ellenőrizte")); }
+QString TfrmSetup::GetFooter31() const { return readString(sPrint, QStringLiteral("Footer31"), QStringLiteral("Raktárnok")); }
+QString TfrmSetup::GetFooter32() const { return readString(sPrint, QStringLiteral("Footer32"), QStringLiteral("kiadta")); }
+QString TfrmSetup::GetFooter41() const { return readString(sPrint, QStringLiteral("Footer41"), QStringLiteral("Szakács")); }
+QString TfrmSetup::GetFooter42() const { return readString(sPrint, QStringLiteral("Footer42"), QStringLiteral("átvette")); }
+QString TfrmSetup::GetFooterWeekly() const { return readString(sPrint, QStringLiteral("FooterWeekly"), {}); }
+QString TfrmSetup::GetJegyzPath() const { return readString(sMukodes, QStringLiteral("JegyzPath"), {}); }
+// No built-in recipient: error reports go only where the site has configured them.
+QString TfrmSetup::GetMailaddr() const { return readString(sMukodes, QStringLiteral("Mailaddr"), {}); }
+QString TfrmSetup::GetCegAzon() const { return readString(sZaq, QStringLiteral("CegAzon"), QStringLiteral("A")); }
+QString TfrmSetup::GetBRendAz() const { return readString(sZaq, QStringLiteral("BRendAz"), QStringLiteral("H")); }
+QString TfrmSetup::GetEgys() const { return readString(sZaq, QStringLiteral("Egys"), QStringLiteral("0000")); }
+QString TfrmSetup::GetAdosz() const { return readString(sZaq, QStringLiteral("Adosz"), {}); }
+QString TfrmSetup::GetKoteg() const { return readString(sZaq, QStringLiteral("Koteg"), QStringLiteral("001")); }
+
+int TfrmSetup::GetReceptFo() const
+{
+    const double v = IniFile ? IniFile->ReadFloat(sSzamitas, QStringLiteral("ReceptFo"), 100.0) : 100.0;
+    // Zero or negative persons would divide every recipe by nothing.
+    if (!(v >= 1.0))
+        return 100;
+    const double r = RoundHalfEven(v, 0);
+    if (r > double(std::numeric_limits<int>::max()))
+        throw std::range_error("Tartományon kívüli érték: Szamitas/ReceptFo");
+    return int(r);
+}
+
+void TfrmSetup::SetTapValt(bool value)
+{
+    if (!IniFile)
+        return;
+    IniFile->WriteBool(sMukodes, QStringLiteral("TapValt"), value);
+    flush();
+}
+
+void TfrmSetup::SetCegAzon(const QString& v)
+{
+    if (IniFile)
+        IniFile->WriteString(sZaq, QStringLiteral("CegAzon"), v);
+}
+void TfrmSetup::SetBRendAz(const QString& v)
+{
+    if (IniFile)
+        IniFile->WriteString(sZaq, QStringLiteral("BRendAz"), v);
+}
+void TfrmSetup::SetEgys(const QString& v)
+{
+    if (IniFile)
+        IniFile->WriteString(sZaq, QStringLiteral("Egys"), v);
+}
+void TfrmSetup::SetAdosz(const QString& v)
+{
+    if (IniFile)
+        IniFile->WriteString(sZaq, QStringLiteral("Adosz"), v);
+}
+void TfrmSetup::SetKoteg(const QString& v)
+{
+    if (IniFile)
+        IniFile->WriteString(sZaq, QStringLiteral("Koteg"), v);
+}
+
+// ---------------------------------------------------------------- database and engine
+
+db::Database& TfrmSetup::Db()
+{
+    if (!m_db)
+        m_db = std::make_unique<db::Database>(GetAliasPath(BDEalias));
+    return *m_db;
+}
+
+void TfrmSetup::CloseDb()
+{
+    m_db.reset();
+}
+
+QString TfrmSetup::GetAliasPath(const QString& aliasName) const
+{
+    return db::GetAliasPath(aliasName, db::EngineConfig());
+}
+
+QString TfrmSetup::GetBdeConfig(const QString& pathEntry) const
+{
+    const auto [path, entry] = SplitPathEntry(pathEntry);
+    const db::EngineConfig config;
+    QString value;
+    for (const db::EngineConfig::Entry& e : config.entries(path))
+        if (e.name == entry)
+            value = e.value.left(db::EngineConfig::kMaxReadLength);
+    return value;
+}
+
+void TfrmSetup::SetBdeConfig(const QString& pathEntry, const QString& value) const
+{
+    const auto [path, entry] = SplitPathEntry(pathEntry);
+    db::EngineConfig config;
+    if (!config.modify(path, entry, value))
+        throw db::DbError(pathEntry + QStringLiteral(" bejegyzés nem található a konfigurációs fájlban"));
+    config.save();
+}
+
+// ---------------------------------------------------------------- start-up
+
+void TfrmSetup::SelectRaktar()
+{
+    MaxRaktar = int(Db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"raktarak.db\"")).toLongLong());
+    int n = 1;
+    if (MaxRaktar >= 2) {
+        TfrmRaktarKiv chooser(Db(), this);
+        n = chooser.GetRaktar(MaxRaktar, AktivRaktarNev);
+    }
+    DbPath = GetAliasPath(BDEalias);
+    AktivRaktar = n;
+    Db().setDefaultStoreRoom(n);
+}
+
+void TfrmSetup::RefreshMunkaEv()
+{
+    // Until the work-year screen exists the clock's year is the work year and no month is closed.
+    MunkaEv = QString::number(QDate::currentDate().year()).rightJustified(4, u'0');
+    LezartHo.clear();
+    LezartHoDat = QDate();
+}
+
+}  // namespace gabrolix::shell

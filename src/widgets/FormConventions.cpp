@@ -1,0 +1,159 @@
+#include "widgets/FormConventions.h"
+
+#include "db/DbError.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTextEdit>
+#include <QWheelEvent>
+#include <exception>
+
+namespace gabrolix::widgets {
+
+namespace {
+
+HelpHandler& Help()
+{
+    static HelpHandler h;
+    return h;
+}
+ErrorHandler& Error()
+{
+    static ErrorHandler h;
+    return h;
+}
+
+class EnterFilter : public QObject {
+public:
+    EnterFilter(QObject* parent, QPointer<QWidget> next) : QObject(parent), m_next(std::move(next)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || key->modifiers() & ~Qt::KeypadModifier)
+            return false;
+        if (auto* combo = qobject_cast<QComboBox*>(watched); combo && combo->view() && combo->view()->isVisible())
+            return false;  // Enter picks from an open list
+        if (m_next) {
+            m_next->setFocus(Qt::TabFocusReason);
+        } else if (auto* button = qobject_cast<QAbstractButton*>(watched)) {
+            button->click();
+        }
+        return true;
+    }
+
+private:
+    QPointer<QWidget> m_next;
+};
+
+class WheelFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Wheel)
+            return false;
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        QWidget* target = qobject_cast<QWidget*>(watched);
+        // The viewport gets the wheel; the view itself takes the keys.
+        if (target && target->parentWidget() && qobject_cast<QAbstractScrollArea*>(target->parentWidget()))
+            target = target->parentWidget();
+        if (!target)
+            return false;
+        const int key = wheel->angleDelta().y() > 0 ? Qt::Key_Up : Qt::Key_Down;
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+        QApplication::sendEvent(target, &release);
+        return true;
+    }
+};
+
+}  // namespace
+
+void SetEntryOrder(const std::vector<QWidget*>& order)
+{
+    for (size_t i = 0; i < order.size(); ++i) {
+        QWidget* w = order[i];
+        if (!w)
+            continue;
+        QPointer<QWidget> next = i + 1 < order.size() ? order[i + 1] : nullptr;
+        w->installEventFilter(new EnterFilter(w, next));
+    }
+}
+
+void InstallWheelToArrowKey(QWidget* form)
+{
+    auto* filter = new WheelFilter(form);
+    const auto views = form->findChildren<QAbstractScrollArea*>();
+    for (QAbstractScrollArea* area : views) {
+        if (qobject_cast<QAbstractItemView*>(area) || qobject_cast<QTextEdit*>(area) || qobject_cast<QPlainTextEdit*>(area)) {
+            area->installEventFilter(filter);
+            area->viewport()->installEventFilter(filter);
+        }
+    }
+}
+
+void SetHelpHandler(HelpHandler handler)
+{
+    Help() = std::move(handler);
+}
+
+void SetErrorHandler(ErrorHandler handler)
+{
+    Error() = std::move(handler);
+}
+
+void ShowHelp(QWidget* owner, const QString& topic)
+{
+    if (Help())
+        Guarded(owner, [&] { Help()(owner, topic); });
+}
+
+void ConnectHelpButton(QAbstractButton* button, const QString& topic)
+{
+    QObject::connect(button, &QAbstractButton::clicked, button, [button, topic] { ShowHelp(button->window(), topic); });
+}
+
+bool Guarded(QWidget* owner, const std::function<void()>& handler)
+{
+    QString message;
+    try {
+        handler();
+        return true;
+    } catch (const db::DbError& e) {
+        message = e.message();
+    } catch (const std::exception& e) {
+        message = QString::fromUtf8(e.what());
+    } catch (...) {
+        message = QStringLiteral("Ismeretlen hiba történt.");
+    }
+    if (Error()) {
+        try {
+            Error()(owner, message);
+        } catch (...) {
+        }
+    } else {
+        qWarning("%s", qPrintable(message));
+    }
+    return false;
+}
+
+void ApplyFormConventions(QWidget* form)
+{
+    form->setWindowIcon(QApplication::windowIcon());
+    InstallWheelToArrowKey(form);
+}
+
+}  // namespace gabrolix::widgets

@@ -1,0 +1,41 @@
+#pragma once
+// The conventions every screen follows: the application icon, Enter moving along
+// the entry order, the mouse wheel as arrow keys, the help button, and handlers
+// that never let an exception reach Qt.
+
+#include <QString>
+#include <functional>
+#include <initializer_list>
+#include <vector>
+
+class QAbstractButton;
+class QWidget;
+
+namespace gabrolix::widgets {
+
+// Enter (or Return) in order[i] moves the focus to order[i + 1] and is swallowed;
+// Enter on the last one, when it is a button, clicks it.
+void SetEntryOrder(const std::vector<QWidget*>& order);
+
+// Mouse-wheel events on the form's lists, grids and memos become one Up or Down key
+// press per event, whatever the wheel's delta.
+void InstallWheelToArrowKey(QWidget* form);
+
+// The shell tells how a help topic is shown and how an error is reported.
+using HelpHandler = std::function<void(QWidget* owner, const QString& topic)>;
+using ErrorHandler = std::function<void(QWidget* owner, const QString& message)>;
+void SetHelpHandler(HelpHandler handler);
+void SetErrorHandler(ErrorHandler handler);
+void ShowHelp(QWidget* owner, const QString& topic);
+
+// The help button: shows the screen's topic.
+void ConnectHelpButton(QAbstractButton* button, const QString& topic);
+
+// Runs a handler; an exception is shown through the error handler and goes no further.
+// Returns false when the handler threw.
+bool Guarded(QWidget* owner, const std::function<void()>& handler);
+
+// The icon, the wheel filter: what every screen does when it is created.
+void ApplyFormConventions(QWidget* form);
+
+}  // namespace gabrolix::widgets

@@ -1,0 +1,96 @@
+// The store rooms' database version check and the version comparison.
+#include "admin/DbVersion.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <optional>
+
+using namespace gabrolix::admin;
+
+namespace {
+
+const QString kHead = QStringLiteral("Az adatbázist frissíteni kell a megfelelő működéshez!\r");
+const QString kTail = QStringLiteral("Futtasson le egy programfrissítést (upgrade)!");
+
+class DbVersionTest : public ::testing::Test {
+protected:
+    // Store room n gets a db_version.txt with this content; nullopt: no file at all.
+    void room(int n, std::optional<QByteArray> content)
+    {
+        const QString dir = QDir(tmp.path()).filePath(QStringLiteral("Raktar_%1").arg(n));
+        QDir().mkpath(dir);
+        if (!content)
+            return;
+        QFile f(QDir(dir).filePath("db_version.txt"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(*content);
+    }
+    QString check(int dirCount) { return CheckDbVersionText(tmp.path(), dirCount, "1.23"); }
+
+    QTemporaryDir tmp;
+};
+
+TEST(CompareVersions, PartByPart)
+{
+    struct Case {
+        const char *a, *b;
+        int sign;
+    };
+    const Case cases[] = {
+        {"1.23", "1.23", 0},   {"1.3", "1.23", -1},    {"1.23.1", "1.23", 1}, {"1.2.10.0", "1.2.9", 1},
+        {"2.0", "1.23", 1},    {"1.23.0", "1.23", 0},  {"1.9", "1.10", -1},   {"10", "9.99", 1},
+        {" 1.23 ", "1.23", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
+        bool ok = false;
+        const int r = CompareVersions(c.a, c.b, &ok);
+        EXPECT_TRUE(ok);
+        EXPECT_EQ((r > 0) - (r < 0), c.sign);
+        EXPECT_EQ((CompareVersions(c.b, c.a) > 0) - (CompareVersions(c.b, c.a) < 0), -c.sign) << "not symmetric";
+    }
+    for (const char* bad : {"", "abc", "1.x", "1..2", "1.2.", "-1.2", "+1.2"}) {
+        SCOPED_TRACE(bad);
+        bool ok = true;
+        CompareVersions(bad, "1.23", &ok);
+        EXPECT_FALSE(ok);
+    }
+}
+
+TEST_F(DbVersionTest, AllCurrentGivesNoText)
+{
+    room(1, "1.23\r\n");
+    room(2, "1.23.1");
+    room(3, "2.0\nsomething else\n");
+    EXPECT_EQ(check(3), "");
+}
+
+TEST_F(DbVersionTest, MissingAndOldStoreRoomsAreListed)
+{
+    room(1, "1.23");
+    room(2, "1.3\n");        // 3 < 23
+    room(3, std::nullopt);   // directory without a version file
+    // 4: no directory at all
+    room(5, "1.22.9");
+    EXPECT_EQ(check(5), kHead + "Nincs verzióinfó: 3, 4,  raktár\r" + "Régi verzió: 2, 5,  raktár\r" + kTail);
+}
+
+TEST_F(DbVersionTest, UnreadableFirstLineCountsAsMissing)
+{
+    room(1, "");              // empty file
+    room(2, "v1.23\n");       // not a version
+    room(3, "\n1.23\n");      // only the first line counts
+    room(4, "1.0\n1.23\n");   // old, whatever follows
+    room(5, "1.23\n1.0\n");   // current, whatever follows
+    EXPECT_EQ(check(5), kHead + "Nincs verzióinfó: 1, 2, 3,  raktár\r" + "Régi verzió: 4,  raktár\r" + kTail);
+}
+
+TEST_F(DbVersionTest, OnlyOldOnes)
+{
+    room(1, "1.3");
+    EXPECT_EQ(check(1), kHead + "Régi verzió: 1,  raktár\r" + kTail);
+}
+
+}  // namespace

@@ -1,0 +1,325 @@
+// The help viewer, the date prompt and the store-room chooser, answered through the modal hook.
+#include "ShellFixture.h"
+
+#include "db/Database.h"
+#include "shell/Datum.h"
+#include "shell/Help.h"
+#include "shell/RaktarKiv.h"
+#include "widgets/FormConventions.h"
+#include "widgets/Modal.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPrintDialog>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTest>
+#include <QTextBrowser>
+
+using namespace gabrolix;
+using namespace gabrolix::shell;
+
+namespace {
+
+class DialogsTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        // The program's own help pages, as an installation lays them out.
+        const QDir from(QStringLiteral(GABROLIX_RESOURCES "/HtmlHelp"));
+        helpDir = QDir(programPath).filePath("HtmlHelp");
+        QDir().mkpath(helpDir);
+        for (const QString& f : from.entryList({"*.htm"}, QDir::Files))
+            QFile::copy(from.filePath(f), QDir(helpDir).filePath(f));
+    }
+
+    // The file name the viewer shows now.
+    static QString Shown(const TfrmHelp* help) { return QFileInfo(help->browser->source().toLocalFile()).fileName(); }
+
+    QString helpDir;
+};
+
+// ---- help viewer
+
+TEST_F(DialogsTest, ShowTopicOpensThePageWhateverTheCaseOfItsName)
+{
+    for (const QString topic : {"setup.htm", "SETUP.HTM", "Setup.Htm"}) {
+        SCOPED_TRACE(topic.toStdString());
+        QString shown, title, text;
+        widgets::SetModalHook([&](QDialog* d) {
+            auto* help = dynamic_cast<TfrmHelp*>(d);
+            if (!help)
+                return 0;
+            shown = Shown(help);
+            title = help->windowTitle();
+            text = help->browser->toPlainText();
+            return 0;
+        });
+        TfrmHelp help;
+        help.ShowTopic(topic);
+        EXPECT_EQ(shown, "setup.htm");
+        EXPECT_EQ(title, "Súgó");
+        EXPECT_TRUE(text.contains("Alapértelmezett értékek")) << "the page's text was not loaded";
+        EXPECT_TRUE(messages.empty());
+    }
+}
+
+TEST_F(DialogsTest, MissingTopicWarnsAndShowsNoViewer)
+{
+    int shown = 0;
+    widgets::SetModalHook([&](QDialog*) { return ++shown, 0; });
+    for (const QString topic : {"NincsIlyen.htm", ""}) {
+        messages.clear();
+        ShowHelpTopic(nullptr, topic);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].caption, "Figyelmeztetés");
+        EXPECT_EQ(messages[0].kind, 1);
+        EXPECT_EQ(messages[0].text, "A kért súgótémakör nem elérhető: \r<[" + topic + "]>");
+        EXPECT_EQ(messages[0].buttons, QStringList({"OK", "", "", ""}));
+    }
+    EXPECT_EQ(shown, 0);
+}
+
+TEST_F(DialogsTest, InstalledHandlerShowsTheTopicOfAHelpButton)
+{
+    InstallHelpHandler();
+    QString shown;
+    widgets::SetModalHook([&](QDialog* d) {
+        if (auto* help = dynamic_cast<TfrmHelp*>(d))
+            shown = Shown(help);
+        return 0;
+    });
+    widgets::ShowHelp(nullptr, "Bevezetes.htm");
+    widgets::SetHelpHandler({});
+    EXPECT_EQ(shown, "bevezetes.htm");
+}
+
+TEST_F(DialogsTest, BackAndForwardButtonsFollowTheHistory)
+{
+    widgets::SetModalHook([&](QDialog* d) {
+        auto* help = dynamic_cast<TfrmHelp*>(d);
+        if (!help)
+            return 0;
+        EXPECT_EQ(Shown(help), "setup.htm");
+        // No later page: "Előre" refuses and switches itself off, "Vissza" stays.
+        help->btnForward->click();
+        EXPECT_FALSE(help->btnForward->isEnabled());
+        EXPECT_TRUE(help->btnBackward->isEnabled());
+        // No earlier page: "Vissza" switches itself off and "Előre" is on again.
+        help->btnBackward->click();
+        EXPECT_FALSE(help->btnBackward->isEnabled());
+        EXPECT_TRUE(help->btnForward->isEnabled());
+        EXPECT_EQ(Shown(help), "setup.htm");
+
+        // An anchor of the same page: still the page, scrolled to the place.
+        Q_EMIT help->browser->anchorClicked(QUrl("#jelszo"));
+        EXPECT_EQ(Shown(help), "setup.htm");
+        EXPECT_EQ(help->browser->source().fragment(), "jelszo");
+        help->btnBackward->click();
+        EXPECT_TRUE(help->browser->source().fragment().isEmpty());
+
+        // A link, written in another case than the file: followed, and back is possible again.
+        Q_EMIT help->browser->anchorClicked(QUrl("TARTALOM.HTM"));
+        EXPECT_EQ(Shown(help), "tartalom.htm");
+        EXPECT_TRUE(help->btnBackward->isEnabled());
+        help->btnBackward->click();
+        EXPECT_EQ(Shown(help), "setup.htm");
+        help->btnForward->click();
+        EXPECT_EQ(Shown(help), "tartalom.htm");
+
+        // "Tartalom" goes home from anywhere.
+        Q_EMIT help->browser->anchorClicked(QUrl("bevezetes.htm"));
+        EXPECT_EQ(Shown(help), "bevezetes.htm");
+        help->btnHome->click();
+        EXPECT_EQ(Shown(help), "tartalom.htm");
+
+        // A link to a page that is not there warns and stays on the page.
+        Q_EMIT help->browser->anchorClicked(QUrl("Hianyzo.htm"));
+        EXPECT_EQ(Shown(help), "tartalom.htm");
+        return 0;
+    });
+    TfrmHelp help;
+    help.ShowTopic("setup.htm");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].text.endsWith("<[Hianyzo.htm]>"));
+}
+
+TEST_F(DialogsTest, PrintAsksThroughThePrintDialogAndCloseEnds)
+{
+    bool printAsked = false;
+    int result = -1;
+    widgets::SetModalHook([&](QDialog* d) {
+        if (dynamic_cast<QPrintDialog*>(d)) {
+            printAsked = true;
+            return int(QDialog::Rejected);
+        }
+        auto* help = dynamic_cast<TfrmHelp*>(d);
+        help->btnNyomtat->click();
+        help->setResult(-1);
+        QTest::keyClick(help, Qt::Key_Escape);  // Esc closes as "Bezár" does
+        result = help->result();
+        return result;
+    });
+    TfrmHelp help;
+    help.ShowTopic("tartalom.htm");
+    EXPECT_TRUE(printAsked);
+    EXPECT_EQ(result, QDialog::Rejected);
+}
+
+// Every topic the screens name is reachable from the contents page.
+TEST_F(DialogsTest, ContentsPageLinksEveryTopic)
+{
+    const QStringList topics = {
+        "AdatbJav.htm", "CartEtlapHeti.htm", "Convert.htm", "EditBox.htm", "EtlapHeti.htm", "FizikaiZar.htm",
+        "KibizTorles.htm", "KiszabatTorles.htm", "LekAnyagHo.htm", "LekAnyagfelh.htm", "LekAnyagfelhReszl.htm",
+        "LekBeallas.htm", "LekBeallasKisz.htm", "LekBeallasKiszTab.htm", "LekEtlapLista.htm", "LekLeltarHason.htm",
+        "LekLetszHo.htm", "LekLetszam.htm", "LekMozgOssz.htm", "LekNapiErt.htm", "LekTallozasKiszabat.htm",
+        "LekTapCsop.htm", "LekTapCsopKisz.htm", "LekTapReszl.htm", "LekTapReszlKisz.htm", "LekUjKiszabat.htm",
+        "LekValtozatossagi.htm", "RaktarAutoKivetel.htm", "RaktarBeMod.htm", "RaktarBeTor.htm", "RaktarKiMod.htm",
+        "RaktarKiTor.htm", "RaktarKivetel.htm", "TallozasCartAr.htm", "TallozasCartCsop.htm", "TallozasCartEtlap.htm",
+        "TallozasCartKiszabat.htm", "TallozasENorm.htm", "TallozasEtk.htm", "TallozasEtkezes.htm", "TallozasEtlap.htm",
+        "TallozasKiszabat.htm", "TallozasLetszam.htm", "TallozasVeszteseg.htm", "UjCartAr.htm", "UjCartCsop.htm",
+        "UjCartEtlap.htm", "UjCartKiszabat.htm", "UjCartKiszabat_mod.htm", "UjENorm.htm", "UjEtk.htm", "UjEtkezes.htm",
+        "UjEtlap.htm", "UjKiszabat.htm", "UjKiszabat_Mod3.htm", "UjKiszabat_mod.htm", "UjLetszam.htm", "UjReceptA.htm",
+        "UjVeszteseg.htm", "backup.htm", "bevezetes.htm", "lekanyag.htm", "lekbevbiz.htm", "lekkibiz.htm",
+        "lekleltar.htm", "leltariv.htm", "raktarbevitel.htm", "setup.htm", "tallozasAllergen.htm", "tallozasafa.htm",
+        "tallozasanyag.htm", "tallozasfokszam.htm", "tallozasmertegys.htm", "tallozasmozgnem.htm",
+        "tallozaspartner.htm", "tallozasraktar.htm", "tallozasrecept.htm", "ujAllergen.htm", "ujafa.htm",
+        "ujanyag.htm", "ujfokszam.htm", "ujmertegys.htm", "ujmozgnem.htm", "ujpartner.htm", "ujraktar.htm",
+        "ujrecept.htm"};
+    QFile f(QDir(helpDir).filePath("tartalom.htm"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(f.readAll());
+    QSet<QString> linked;
+    static const QRegularExpression href(R"(href="([^"#]+))");
+    for (auto it = href.globalMatch(html); it.hasNext();)
+        linked.insert(it.next().captured(1));
+    for (const QString& t : topics)
+        EXPECT_TRUE(linked.contains(t)) << t.toStdString();
+}
+
+// ---- date prompt
+
+TEST_F(DialogsTest, GetDatumGivesThePickedDateOrTheNoDateMark)
+{
+    const QDate today = QDate::currentDate();
+    struct Case {
+        const char* name;
+        std::function<void(TfrmDatum*)> act;
+        QDate expected;
+    };
+    const std::vector<Case> cases = {
+        {"OK at once", [](TfrmDatum* f) { f->btnOK->click(); }, today},
+        {"another day, OK", [](TfrmDatum* f) { f->DateTimePicker1->setDate({2024, 2, 29}), f->btnOK->click(); },
+         QDate(2024, 2, 29)},
+        {"Enter in the picker",
+         [](TfrmDatum* f) {
+             f->show();
+             QTest::keyClick(f->DateTimePicker1, Qt::Key_Return);
+         },
+         today},
+        {"window closed", [](TfrmDatum* f) { f->DateTimePicker1->setDate({2024, 2, 29}), f->close(); }, kNoDate},
+        {"Esc", [](TfrmDatum* f) { QTest::keyClick(f, Qt::Key_Escape); }, kNoDate},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDate pickerAtStart;
+        widgets::SetModalHook([&](QDialog* d) {
+            auto* f = dynamic_cast<TfrmDatum*>(d);
+            pickerAtStart = f->DateTimePicker1->date();
+            c.act(f);
+            return f->result();
+        });
+        TfrmDatum form;
+        form.Label1->setText("Cél dátum:");
+        EXPECT_EQ(form.GetDatum(), c.expected);
+        EXPECT_EQ(pickerAtStart, today);
+        EXPECT_EQ(form.Label1->text(), "Cél dátum:");
+        EXPECT_EQ(form.windowTitle(), "Dátum bekérés");
+    }
+}
+
+// ---- store-room chooser
+
+class RaktarKivTest : public ShellTest {
+protected:
+    // Chooses list entry `index`, then confirms with OK or closes the window.
+    int choose(int count, int index, bool ok, QString& nev, QStringList* listed = nullptr)
+    {
+        widgets::SetModalHook([&](QDialog* d) {
+            auto* f = dynamic_cast<TfrmRaktarKiv*>(d);
+            if (listed)
+                for (int i = 0; i < f->comRaktar->count(); ++i)
+                    *listed << f->comRaktar->itemText(i);
+            EXPECT_EQ(f->comRaktar->currentIndex(), 0);
+            f->comRaktar->setCurrentIndex(index);
+            if (ok)
+                f->BitBtn1->click();
+            else
+                f->close();
+            return f->result();
+        });
+        db::Database d(dbPath);
+        TfrmRaktarKiv form(d);
+        return form.GetRaktar(count, nev);
+    }
+};
+
+TEST_F(RaktarKivTest, ChosenOrFirstStoreRoom)
+{
+    makeDatabase(3);
+    QString nev;
+    QStringList listed;
+    EXPECT_EQ(choose(3, 1, true, nev, &listed), 2);
+    EXPECT_EQ(nev, "Raktár 2");
+    EXPECT_EQ(listed, QStringList({"Raktár 1", "Raktár 2", "Raktár 3"}));
+    // Picked, but the window closed without OK: the first one.
+    EXPECT_EQ(choose(3, 2, false, nev), 1);
+    EXPECT_EQ(nev, "Raktár 1");
+}
+
+TEST_F(RaktarKivTest, KeysNotRunningFromOneInInsertOrder)
+{
+    {
+        db::Database d(dbPath);
+        d.exec("DELETE FROM \"raktarak.db\"");
+        for (auto [k, n] : std::vector<std::pair<int, QString>>{{7, "Hetes"}, {2, "Kettes"}, {5, "Ötös"}})
+            d.exec("INSERT INTO \"raktarak.db\" (RaktarKod, RaktarNev) VALUES (:k, :n)", {{":k", k}, {":n", n}});
+    }
+    QString nev;
+    QStringList listed;
+    EXPECT_EQ(choose(3, 1, true, nev, &listed), 5);
+    EXPECT_EQ(nev, "Ötös");
+    EXPECT_EQ(listed, QStringList({"Kettes", "Ötös", "Hetes"}));
+    EXPECT_EQ(choose(3, 1, false, nev), 2);
+    EXPECT_EQ(nev, "Kettes");
+    // A count above the rows repeats the last store room, key and all.
+    listed.clear();
+    EXPECT_EQ(choose(4, 3, true, nev, &listed), 7);
+    EXPECT_EQ(nev, "Hetes");
+    EXPECT_EQ(listed, QStringList({"Kettes", "Ötös", "Hetes", "Hetes"}));
+}
+
+TEST_F(RaktarKivTest, NoStoreRoomShowsNothing)
+{
+    {
+        db::Database d(dbPath);
+        d.exec("DELETE FROM \"raktarak.db\"");
+    }
+    bool shown = false;
+    widgets::SetModalHook([&](QDialog*) { return shown = true, 0; });
+    db::Database d(dbPath);
+    TfrmRaktarKiv form(d);
+    QString nev = "régi";
+    EXPECT_EQ(form.GetRaktar(2, nev), 0);
+    EXPECT_TRUE(nev.isEmpty());
+    EXPECT_FALSE(shown);
+}
+
+}  // namespace

@@ -1,0 +1,319 @@
+#include "ShellFixture.h"
+
+#include "db/Database.h"
+#include "db/Install.h"
+#include "shell/MainMenu.h"
+#include "shell/MainWindow.h"
+#include "shell/Program.h"
+#include "widgets/FormConventions.h"
+#include "widgets/Modal.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <QPushButton>
+
+using namespace gabrolix;
+using namespace gabrolix::shell;
+
+namespace {
+
+// The main window over the fixture's dialog and settings, as the program makes it.
+class MainWindowTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        FormMain = new TFormMain();
+        frmSetup->OnForcedExit = [] { FormMain->ForceClose(); };
+        InstallErrorHandler();
+        QDir::setCurrent(programPath);
+    }
+    void TearDown() override
+    {
+        FormMain->AskExit = false;
+        delete FormMain;
+        FormMain = nullptr;
+        TFormMain::UpdateCegPartner = {};
+        widgets::SetErrorHandler({});
+        ShellTest::TearDown();
+    }
+
+    // Answers the login dialog with these names and passwords, in turn; an empty name cancels.
+    void scriptLogins(std::vector<std::pair<QString, QString>> logins)
+    {
+        widgets::SetModalHook([this, logins, i = size_t(0)](QDialog* d) mutable -> int {
+            if (d->windowTitle() != QStringLiteral("Azonosítás")) {
+                dialogs << d->windowTitle();
+                return QDialog::Rejected;
+            }
+            if (i >= logins.size() || logins[i].first.isEmpty()) {
+                ++i;
+                return QDialog::Rejected;
+            }
+            d->findChild<QLineEdit*>("edtUserName")->setText(logins[i].first);
+            d->findChild<QLineEdit*>("edtPassword")->setText(logins[i].second);
+            ++i;
+            d->findChild<QPushButton*>("btnOK")->click();
+            return d->result();
+        });
+    }
+
+    QStringList captions() const
+    {
+        QStringList out;
+        for (const auto& m : messages)
+            out << m.caption;
+        return out;
+    }
+
+    bool topEnabled(int position) const
+    {
+        QList<QAction*> tops = FormMain->menuBar()->actions();
+        return tops.at(position)->isEnabled();
+    }
+
+    QStringList dialogs;
+};
+
+}  // namespace
+
+TEST_F(MainWindowTest, MenuFollowsTheTable)
+{
+    const QStringList tops = {"&Törzsadatok", "&Adatkarbantartás", "&Feldolgozás", "&Lekérdezés", "&Egyebek",
+                              "&Beállítások", "               ", "S&zervíz", "&Súgó", "A La Carte", "&Kilépés!"};
+    QStringList built;
+    for (QAction* a : FormMain->menuBar()->actions())
+        built << a->text();
+    EXPECT_EQ(built, tops);
+
+    QSet<QString> handlers;
+    int hidden = 0;
+    for (const MenuItemDef& item : MainMenuItems()) {
+        if (item.handler.isEmpty())
+            continue;
+        EXPECT_FALSE(handlers.contains(item.handler)) << item.handler.toStdString();
+        handlers << item.handler;
+        QAction* a = FormMain->action(item.handler);
+        ASSERT_NE(a, nullptr) << item.handler.toStdString();
+        EXPECT_EQ(a->text(), item.path.last());
+        EXPECT_EQ(a->isVisible(), !item.hidden);
+        hidden += item.hidden;
+        if (item.path.size() > 1 && !item.status.isEmpty()) {
+            EXPECT_TRUE(item.status.contains(" -> ")) << item.handler.toStdString();
+        }
+    }
+    EXPECT_EQ(hidden, 4);  // the floppy variants of backup and restore
+    EXPECT_EQ(handlers.size(), 83u);
+    // Separators: "Karbantartás" has two, "Törzsadatok" one, "Egyebek" two at its own level.
+    auto separators = [](QMenu* m) {
+        int n = 0;
+        for (QAction* a : m->actions())
+            n += a->isSeparator();
+        return n;
+    };
+    EXPECT_EQ(separators(FormMain->topMenu(kTorzsadatok)), 1);
+    EXPECT_EQ(separators(FormMain->topMenu(kEgyebek)), 2);
+    EXPECT_EQ(separators(qobject_cast<QMenu*>(FormMain->action("Kiadsibizonylattrls2Click")->parent())), 2);
+    EXPECT_EQ(FormMain->action("nylegestpanyag1Click")->text(), "Tényleges tápanyag csoportos ");  // the trailing blank
+    // Before the login nothing can be chosen.
+    for (int i = 0; i < 11; ++i)
+        EXPECT_FALSE(topEnabled(i)) << i;
+}
+
+TEST_F(MainWindowTest, RightsByLevelAndTheBackupSubmenu)
+{
+    const std::pair<int, std::vector<int>> cases[] = {
+        {1, {kSzerviz}},
+        {2, {kTorzsadatok, kSzerviz}},
+        {3, {kTorzsadatok, kAdatkarbantartas, kEgyebek, kBeallitasok, kSzerviz}},
+        {5, {}},
+        {7, {kTorzsadatok, kAdatkarbantartas, kEgyebek, kBeallitasok, kSzerviz}},  // unknown: as level 3
+    };
+    for (const auto& [level, disabled] : cases) {
+        frmSetup->SecurLevel = level;
+        FormMain->ApplyRights();
+        for (int i = 0; i < 11; ++i) {
+            if (i == kSpacer) {
+                EXPECT_FALSE(topEnabled(i));
+                continue;
+            }
+            const bool off = std::find(disabled.begin(), disabled.end(), i) != disabled.end();
+            EXPECT_EQ(topEnabled(i), !off) << "level " << level << " item " << i;
+        }
+    }
+    auto backupEnabled = [] {
+        for (QAction* a : FormMain->topMenu(kEgyebek)->actions())
+            if (a->text() == "Adatbázis mentés / betöltés")
+                return a->isEnabled();
+        return true;
+    };
+    frmSetup->SecurLevel = 5;
+    frmSetup->MaxRaktar = 1;
+    FormMain->ApplyRights();
+    EXPECT_FALSE(backupEnabled());
+    frmSetup->MaxRaktar = 2;
+    FormMain->ApplyRights();
+    EXPECT_TRUE(backupEnabled());
+}
+
+TEST_F(MainWindowTest, StartupLogsInAndFillsTheContext)
+{
+    addUser("kati", "titok", 2);
+    frmSetup->IniFile->WriteString("Tulajdonos", "CegNev", "Napsugár Óvoda");
+    frmSetup->IniFile->WriteString("Tulajdonos", "CegIrsz", "6720");
+    frmSetup->IniFile->WriteString("Tulajdonos", "CegVaros", "Szeged");
+    frmSetup->IniFile->WriteString("Tulajdonos", "CegCim", "Fő utca 1.");
+    frmSetup->IniFile->WriteBool("Mukodes", "DisaLock", false);
+    frmSetup->IniFile->WriteBool("Mukodes", "VerChk", false);
+    frmSetup->IniFile->UpdateFile();
+    QStringList steps;
+    TFormMain::UpdateCegPartner = [&] { steps << "partner:" + frmSetup->LoginUser; };
+    scriptLogins({{"kati", "rossz"}, {"kati", "titok"}});
+    FormMain->tmrInitTimer();
+
+    EXPECT_EQ(captions().first(), "HIBA!");
+    EXPECT_EQ(messages.front().kind, 6);
+    EXPECT_EQ(messages.front().text, "Hibás jelszó!");
+    EXPECT_EQ(FormMain->windowTitle(), "Gabrolix - [ Napsugár Óvoda ] - 6720 Szeged, Fő utca 1.");
+    EXPECT_EQ(frmSetup->LoginUser, "kati");
+    EXPECT_EQ(frmSetup->AktivRaktar, 1);
+    EXPECT_EQ(FormMain->statusText(0), "kati");
+    EXPECT_EQ(FormMain->statusText(1), "Adminisztrációs");
+    EXPECT_EQ(FormMain->statusText(3), "•");
+    EXPECT_EQ(steps, QStringList{"partner:kati"});
+    EXPECT_EQ(frmSetup->DbMinVer, "1.23");
+    EXPECT_EQ(frmSetup->ProgVer, FormMain->versionText());
+    EXPECT_FALSE(topEnabled(kTorzsadatok));
+    EXPECT_TRUE(topEnabled(kLekerdezes));
+    // Store rooms 2..20 have no version file: one warning lists them.
+    ASSERT_EQ(captions().last(), "Figyelmeztetés");
+    EXPECT_TRUE(messages.back().text.contains("Nincs verzióinfó: 2, 3, "));
+    EXPECT_TRUE(FormMain->AskExit);
+}
+
+TEST_F(MainWindowTest, ThreeFailedLoginsEndTheProgramWithoutTheQuestion)
+{
+    addUser("kati", "titok", 2);
+    FormMain->show();
+    scriptLogins({{"kati", "x"}, {"nincs", "x"}, {"kati", "y"}});
+    FormMain->tmrInitTimer();
+    EXPECT_EQ(captions(), QStringList({"HIBA!", "HIBA!", "HIBA!", "STOP!"}));
+    EXPECT_EQ(messages[1].text, "Hibás felhasználónév!");
+    EXPECT_EQ(messages[3].kind, 8);
+    EXPECT_EQ(messages[3].text, "Hibás felhasználó azonosítás!\rA program biztonsági okból kilép.");
+    EXPECT_FALSE(FormMain->AskExit);
+    EXPECT_FALSE(FormMain->isVisible());
+}
+
+TEST_F(MainWindowTest, CancelledLoginGivesStopOnly)
+{
+    FormMain->show();
+    scriptLogins({{"", ""}});
+    FormMain->tmrInitTimer();
+    EXPECT_EQ(captions(), QStringList{"STOP!"});
+    EXPECT_FALSE(FormMain->isVisible());
+}
+
+TEST_F(MainWindowTest, EarlyStepErrorEndsLaterOneIsReported)
+{
+    addUser("kati", "titok", 5);
+    {
+        db::Database d(dbPath);
+        d.exec("DROP TABLE \"raktarak.db\"");
+    }
+    FormMain->show();
+    scriptLogins({{"kati", "titok"}});
+    FormMain->tmrInitTimer();  // step 6 cannot count the store rooms
+    EXPECT_EQ(captions(), QStringList{"HIBA!"});
+    EXPECT_EQ(messages.back().kind, 2);
+    EXPECT_FALSE(FormMain->isVisible());
+}
+
+TEST_F(MainWindowTest, LaterStepErrorIsShownAndTheSequenceGoesOn)
+{
+    addUser("kati", "titok", 5);
+    frmSetup->IniFile->WriteBool("Mukodes", "DisaLock", false);
+    frmSetup->IniFile->UpdateFile();  // the start-up reads the file again
+    TFormMain::UpdateCegPartner = [] { throw db::DbError("A partner nem írható."); };
+    FormMain->show();
+    scriptLogins({{"kati", "titok"}});
+    FormMain->tmrInitTimer();
+    ASSERT_GE(messages.size(), 1u);
+    EXPECT_EQ(messages.front().caption, "HIBA!");
+    EXPECT_EQ(messages.front().text, "A partner nem írható.");
+    EXPECT_EQ(FormMain->statusText(3), "•");  // step 13 still ran
+    EXPECT_TRUE(FormMain->isVisible());
+}
+
+TEST_F(MainWindowTest, ExitQuestionAndMenuHandlers)
+{
+    FormMain->show();
+    answers = {7};
+    FormMain->close();
+    EXPECT_TRUE(FormMain->isVisible());
+    EXPECT_EQ(messages.back().text, "Valóban ki akar lépni a programból?\rKészített biztonsági mentést?");
+    EXPECT_EQ(messages.back().buttons, QStringList({"Igen", "Nem", "", ""}));
+
+    frmSetup->MunkaEv = "2026";
+    frmSetup->LezartHo = "2026. október";
+    FormMain->action("Aktvvlekrse1Click")->trigger();
+    EXPECT_EQ(messages.back().text, "Aktív munkaév:  2026\rLezárt hónap:  2026. október");
+    EXPECT_EQ(FormMain->statusText(4), "Főmenü       ");
+
+    // A settings item shows the settings dialog on its page.
+    int shownPage = -1;
+    widgets::SetModalHook([&](QDialog* d) {
+        if (d == frmSetup)
+            shownPage = frmSetup->pgcSetup->currentIndex();
+        return int(QDialog::Rejected);
+    });
+    FormMain->action("Szmtsok1Click")->trigger();
+    EXPECT_EQ(shownPage, 2);
+    EXPECT_EQ(FormMain->statusText(4), "Főmenü       ");
+
+    // A screen that fails leaves its status text and the program running.
+    TFormMain::RegisterScreen("test_fails", [](TFormMain*) { throw db::DbError("nem sikerült"); });
+    FormMain->OpenMenuForm("Lekérdezés -> Próba", [] { throw db::DbError("nem sikerült"); });
+    EXPECT_EQ(FormMain->statusText(4), "Lekérdezés -> Próba       ");
+    EXPECT_EQ(messages.back().caption, "HIBA!");
+
+    answers = {6};
+    FormMain->close();
+    EXPECT_FALSE(FormMain->isVisible());
+}
+
+TEST(SingleInstanceProcess, SecondStartActivatesTheFirstAndEnds)
+{
+    QTemporaryDir run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("GABROLIX_RUNTIME_DIR", run.path());
+    env.insert("GABROLIX_NONINTERACTIVE", "1");
+    env.insert("GABROLIX_ENGINE_CFG", run.filePath("engine.cfg"));
+    // A real installation, so that the first instance waits at its login.
+    db::InstallOptions o{run.filePath("db"), "admin", "jelszo", 1, run.filePath("engine.cfg")};
+    db::CreateInstalledDatabase(o);
+    QProcess first;
+    first.setProcessEnvironment(env);
+    first.setWorkingDirectory(run.path());
+    first.start(GABROLIX_BIN, {});
+    ASSERT_TRUE(first.waitForStarted());
+    // Wait until the first instance listens.
+    for (int i = 0; i < 100 && !QFile::exists(run.filePath("gabrolix.sock")); ++i)
+        QThread::msleep(50);
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.start(GABROLIX_BIN, {});
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(QString::fromUtf8(second.readAllStandardError()).contains("Nem futtathatja egyszerre több példányban"));
+    EXPECT_EQ(first.state(), QProcess::Running);
+    first.kill();
+    first.waitForFinished();
+}

@@ -1,0 +1,34 @@
+#pragma once
+// Test bed of the shell: a program directory, a database with store rooms and
+// users, the engine configuration, and the shared dialog answering by script.
+
+#include "shell/Dialog.h"
+#include "shell/Setup.h"
+
+#include <QTemporaryDir>
+#include <deque>
+#include <gtest/gtest.h>
+#include <vector>
+
+class ShellTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Creates the database with this many store rooms (the default fixture makes one).
+    void makeDatabase(int storeRooms);
+    // Adds a user; the password in the new stored form, or in the old one.
+    void addUser(const QString& name, const QString& password, int level, bool oldForm = false);
+    // The old stored form of a password (every code one higher, 255 -> 0).
+    static QString OldForm(const QString& password);
+
+    // Messages shown so far, and the answers the next ones get (then: their first button).
+    std::vector<gabrolix::shell::TfrmDialog::Record> messages;
+    std::deque<int> answers;
+    static int DefaultAnswer(const gabrolix::shell::TfrmDialog::Record& r);
+
+    QTemporaryDir tmp;
+    QString programPath;  // holds gabrolix.ini
+    QString dbPath;       // the alias root
+    QString engineCfg;
+};
