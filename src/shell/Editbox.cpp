@@ -1,0 +1,176 @@
+#include "shell/Editbox.h"
+
+#include "base/CodePage.h"
+#include "db/DbError.h"
+#include "shell/Dialog.h"
+#include "shell/Setup.h"
+#include "widgets/FormConventions.h"
+#include "widgets/Modal.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QVBoxLayout>
+
+namespace gabrolix::shell {
+
+std::function<void(QWidget*, const QStringList&)> TfrmEditbox::PrintProtocol;
+
+namespace {
+const QString kCaption = QStringLiteral("Szövegszerkesztő");
+const QString kFilter = QStringLiteral("szövegfájl|*.txt|Minden fájl|*.*");
+
+QString TextFolder()
+{
+    return (frmSetup ? frmSetup->ProgramPath : QString()) + QStringLiteral("/szovegek");
+}
+}  // namespace
+
+TfrmEditbox::TfrmEditbox(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmEditbox"));
+    setMinimumSize(640, 457);
+    resize(800, 600);
+    auto* layout = new QVBoxLayout(this);
+    auto* bar = new QHBoxLayout;
+    auto button = [&](QPushButton*& b, const char* name, const QString& text) {
+        b = new QPushButton(text, this);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        bar->addWidget(b);
+    };
+    button(BitBtn3, "BitBtn3", QStringLiteral("M&egnyit"));
+    button(BitBtn2, "BitBtn2", QStringLiteral("&Ment"));
+    button(btnNyomtat, "btnNyomtat", QStringLiteral("&Nyomtat"));
+    button(btnSugo, "btnSugo", QStringLiteral("&Súgó"));
+    bar->addStretch();
+    button(BitBtn1, "BitBtn1", QStringLiteral("&Bezár"));
+    layout->addLayout(bar);
+    memJegyzokonyv = new QPlainTextEdit(this);
+    memJegyzokonyv->setObjectName(QStringLiteral("memJegyzokonyv"));
+    memJegyzokonyv->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    memJegyzokonyv->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memJegyzokonyv->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memJegyzokonyv->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    layout->addWidget(memJegyzokonyv);
+
+    connect(BitBtn3, &QPushButton::clicked, this, [this] { widgets::Guarded(this, [this] { SpeedButton1Click(); }); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { widgets::Guarded(this, [this] { SpeedButton2Click(); }); });
+    connect(btnNyomtat, &QPushButton::clicked, this, [this] { widgets::Guarded(this, [this] { SpeedButton3Click(); }); });
+    connect(BitBtn1, &QPushButton::clicked, this, &TfrmEditbox::reject);
+    widgets::ConnectHelpButton(btnSugo, QStringLiteral("EditBox.htm"));
+    connect(memJegyzokonyv, &QPlainTextEdit::textChanged, this, [this] { memJegyzokonyvChange(); });
+    btnNyomtat->setEnabled(bool(PrintProtocol));
+    widgets::ApplyFormConventions(this);
+
+    setWindowTitle(kCaption);
+    const QString preset = frmSetup ? frmSetup->GetJegyzPath() : QString();
+    if (!preset.isEmpty() && QFileInfo::exists(preset))
+        LoadFile(preset);
+    Modified = false;
+}
+
+void TfrmEditbox::setCaption()
+{
+    QString caption = kCaption;
+    if (!m_fileName.isEmpty())
+        caption += QStringLiteral(" <") + QFileInfo(m_fileName).fileName() + u'>';
+    if (Modified)
+        caption += QStringLiteral(" *");
+    setWindowTitle(caption);
+}
+
+bool TfrmEditbox::LoadFile(const QString& fileName)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = f.readAll();
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(bytes);
+    if (utf8.hasError())
+        text = FromCp1250(bytes);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    m_loading = true;
+    memJegyzokonyv->setPlainText(text);
+    m_loading = false;
+    m_fileName = fileName;
+    Modified = false;
+    setCaption();
+    return true;
+}
+
+void TfrmEditbox::memJegyzokonyvChange()
+{
+    if (m_loading || Modified)
+        return;
+    Modified = true;
+    setCaption();
+}
+
+void TfrmEditbox::SpeedButton1Click()
+{
+    widgets::FileRequest r;
+    r.directory = TextFolder();
+    r.filter = kFilter;
+    r.defaultSuffix = QStringLiteral("txt");
+    const QString name = widgets::AskFileName(this, r);
+    if (!name.isEmpty() && QFileInfo::exists(name))
+        LoadFile(name);
+}
+
+bool TfrmEditbox::SpeedButton2Click()
+{
+    widgets::FileRequest r;
+    r.save = true;
+    r.directory = TextFolder();
+    r.fileName = m_fileName;
+    r.filter = kFilter;
+    r.defaultSuffix = QStringLiteral("txt");
+    const QString name = widgets::AskFileName(this, r);
+    if (name.isEmpty())
+        return false;
+    // Written as UTF-8, so that no letter is lost; older Windows files still load.
+    QString text = memJegyzokonyv->toPlainText();
+    if (!text.endsWith(u'\n'))
+        text += u'\n';
+    text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    QSaveFile f(name);
+    if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0 || !f.commit())
+        throw db::DbError(QStringLiteral("A(z) „%1” fájl nem írható: %2").arg(name, f.errorString()));
+    m_fileName = name;  // the caption names the file just saved
+    Modified = false;
+    setCaption();
+    return true;
+}
+
+void TfrmEditbox::SpeedButton3Click()
+{
+    if (PrintProtocol)
+        PrintProtocol(this, memJegyzokonyv->toPlainText().split(u'\n'));
+}
+
+void TfrmEditbox::reject()
+{
+    if (Modified && frmDialog) {
+        const int answer = frmDialog->ShowMessage(QStringLiteral("Megerősítés"), 1,
+                                                  QStringLiteral("A szöveg megváltozott. Menti a változásokat?"),
+                                                  QStringLiteral("Igen"), QStringLiteral("Nem"), QStringLiteral("Mégse"));
+        if (answer == 6) {
+            bool saved = false;
+            widgets::Guarded(this, [&] { saved = SpeedButton2Click(); });
+            if (!saved)
+                return;
+        } else if (answer != 7) {
+            return;  // "Mégse" or the window closed: stay
+        }
+    }
+    QDialog::reject();
+}
+
+}  // namespace gabrolix::shell

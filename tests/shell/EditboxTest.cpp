@@ -1,0 +1,128 @@
+#include "ShellFixture.h"
+
+#include "base/CodePage.h"
+#include "shell/Editbox.h"
+#include "shell/Params.h"
+#include "widgets/Modal.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+using namespace gabrolix;
+using namespace gabrolix::shell;
+
+namespace {
+class EditboxTest : public ShellTest {
+protected:
+    QString writeText(const QString& name, const QByteArray& bytes)
+    {
+        QDir().mkpath(programPath + "/szovegek");
+        const QString path = programPath + "/szovegek/" + name;
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return path;
+    }
+    QByteArray readBytes(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+}  // namespace
+
+TEST_F(EditboxTest, CaptionFollowsLoadEditAndSave)
+{
+    {
+        TfrmEditbox empty;
+        EXPECT_EQ(empty.windowTitle(), "Szövegszerkesztő");  // no JegyzPath
+    }
+    const QString tpl = writeText("selejt.txt", ToCp1250(QString::fromUtf8("Selejtezési jegyzőkönyv\r\nTétel: ")));
+    frmSetup->IniFile->WriteString("Mukodes", "JegyzPath", tpl);
+    TfrmEditbox ed;
+    EXPECT_EQ(ed.windowTitle(), "Szövegszerkesztő <selejt.txt>");
+    EXPECT_EQ(ed.memJegyzokonyv->toPlainText(), QString::fromUtf8("Selejtezési jegyzőkönyv\nTétel: "));
+    EXPECT_FALSE(ed.Modified);
+    ed.memJegyzokonyv->moveCursor(QTextCursor::End);
+    ed.memJegyzokonyv->insertPlainText("x");
+    EXPECT_EQ(ed.windowTitle(), "Szövegszerkesztő <selejt.txt> *");
+    ed.memJegyzokonyv->insertPlainText("y");
+    EXPECT_EQ(ed.windowTitle(), "Szövegszerkesztő <selejt.txt> *");
+
+    widgets::SetFileHook([](const widgets::FileRequest&) { return QString(); });
+    ed.BitBtn2->click();  // cancelled: nothing written, still modified
+    EXPECT_TRUE(ed.Modified);
+    const QString saved = programPath + "/szovegek/uj.txt";
+    widgets::SetFileHook([&](const widgets::FileRequest& r) {
+        EXPECT_TRUE(r.save);
+        EXPECT_EQ(r.filter, "szövegfájl|*.txt|Minden fájl|*.*");
+        return saved;
+    });
+    ed.BitBtn2->click();
+    EXPECT_FALSE(ed.Modified);
+    EXPECT_EQ(ed.windowTitle(), "Szövegszerkesztő <uj.txt>");  // the file saved, not the one loaded
+    EXPECT_TRUE(readBytes(saved).startsWith(QString::fromUtf8("Selejtezési jegyzőkönyv\r\n").toUtf8()));
+
+    widgets::SetFileHook([](const widgets::FileRequest&) { return QString(); });
+    ed.BitBtn3->click();  // cancelled open keeps the text
+    EXPECT_TRUE(ed.memJegyzokonyv->toPlainText().startsWith(QString::fromUtf8("Selejtezési")));
+}
+
+TEST_F(EditboxTest, ClosingAChangedTextAsks)
+{
+    const QString path = writeText("a.txt", "eredeti\n");
+    struct Case { int answer; bool closes; QByteArray onDisk; };
+    const Case cases[] = {{6, true, "eredeti\r\nmodositas\r\n"}, {7, true, "eredeti\n"}, {2, false, "eredeti\n"}};
+    for (const Case& c : cases) {
+        writeText("a.txt", "eredeti\n");
+        TfrmEditbox ed;
+        ed.LoadFile(path);
+        ed.show();
+        ed.memJegyzokonyv->moveCursor(QTextCursor::End);
+        ed.memJegyzokonyv->insertPlainText("modositas");
+        widgets::SetFileHook([&](const widgets::FileRequest&) { return path; });
+        messages.clear();
+        answers = {c.answer};
+        ed.BitBtn1->click();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].text, "A szöveg megváltozott. Menti a változásokat?");
+        EXPECT_EQ(messages[0].buttons, QStringList({"Igen", "Nem", "Mégse", ""}));
+        EXPECT_EQ(ed.isVisible(), !c.closes) << c.answer;
+        EXPECT_EQ(readBytes(path), c.onDisk) << c.answer;
+    }
+    TfrmEditbox unchanged;
+    unchanged.show();
+    messages.clear();
+    unchanged.BitBtn1->click();
+    EXPECT_TRUE(messages.empty());
+    EXPECT_FALSE(unchanged.isVisible());
+}
+
+TEST_F(EditboxTest, ParamsAndAboutShowTheContext)
+{
+    frmSetup->ProgramPath = QString("/home/konyha/gabrolix/program/mappa/xyz123456");
+    ASSERT_EQ(frmSetup->ProgramPath.size(), 45);
+    frmSetup->SecurLevel = 5;
+    frmSetup->LezartHoDat = QDate(2026, 10, 31);
+    TfrmParams p;
+    const QStringList lines = p.value("ProgramPath:")->text().split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0].size(), 29);
+    EXPECT_EQ(lines[1].size(), 16);
+    EXPECT_EQ(p.value("SecurLevel:")->text(), "5");
+    EXPECT_EQ(p.value("LezartHoDat:")->text(), "2026. 10. 31.");
+    EXPECT_EQ(TfrmParams::WrapPath(QString(30, 'a')), QString(30, 'a'));
+
+    frmSetup->CegNev = "Napsugár Óvoda";
+    frmSetup->CegIrsz = "6720";
+    frmSetup->CegVaros = "Szeged";
+    frmSetup->CegCim = "Fő utca 1.";
+    frmSetup->ProgVer = "1.0.0.0";
+    TAboutBox about;
+    EXPECT_EQ(about.lblNev->text(), "Napsugár Óvoda");
+    EXPECT_EQ(about.lblCim->text(), "6720 Szeged, Fő utca 1.");
+    EXPECT_EQ(about.lblVer->text(), "Program verzió: 1.0.0.0");
+}
