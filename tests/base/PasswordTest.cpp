@@ -64,3 +64,13 @@ TEST(Password, MalformedNewFormIsTreatedAsOldForm)
     EXPECT_TRUE(VerifyPassword(malformed, FromCp1250(typed)));
     EXPECT_FALSE(VerifyPassword(malformed, malformed));
 }
+
+TEST(Password, Pbkdf2MoreVectors)
+{
+    // RFC 7914: many rounds and a long password and salt (several blocks).
+    EXPECT_EQ(Pbkdf2Sha256("Password", "NaCl", 80000, 64).toHex(),
+              QByteArray("4ddcd8f60b98be21830cee5ef22701f9641a4418d04c0414aeff08876b34ab56"
+                         "a1d425a1225833549adb841b51c9b3176a272bdebba1d078478f62b397f33c8d"));
+    // A key longer than one block is hashed first.
+    EXPECT_EQ(Pbkdf2Sha256(QByteArray(100, 'k'), "s", 2, 32).size(), 32);
+}
