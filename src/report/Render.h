@@ -1,0 +1,29 @@
+#pragma once
+// Drawing a page model: one function paints a page onto any QPainter; the
+// preview, the printer and PDF all go through it.
+
+#include "report/PageModel.h"
+
+#include <QImage>
+#include <QRectF>
+
+class QPainter;
+class QPrinter;
+
+namespace gabrolix::report {
+
+// Paints page `page` (0-based) so that the whole paper fills `target` (device pixels).
+void RenderPage(QPainter& painter, const PageModel& model, int page, const QRectF& target);
+
+// The page as a white image at `dpi` dots per inch (the preview).
+QImage RenderPageImage(const PageModel& model, int page, double dpi);
+
+// Writes every page to a PDF file (a model without pages gives one blank page).
+// Throws ReportError when the file cannot be written.
+void WritePdf(const PageModel& model, const QString& fileName);
+
+// Prints on a printer already chosen: its page range (fromPage/toPage, 0: all)
+// and copy count apply. Throws ReportError when the printer cannot start.
+void PrintPages(const PageModel& model, QPrinter& printer);
+
+}  // namespace gabrolix::report
