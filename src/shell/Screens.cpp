@@ -3,6 +3,7 @@
 #include "shell/Editbox.h"
 #include "shell/MainWindow.h"
 #include "shell/Params.h"
+#include "shell/ReportFrame.h"
 #include "widgets/Modal.h"
 
 namespace gabrolix::shell {
@@ -22,6 +23,7 @@ void RegisterScreens()
     TFormMain::RegisterScreen(QStringLiteral("Szvegszerkeszt1Click"), ShowForm<TfrmEditbox>);
     TFormMain::RegisterScreen(QStringLiteral("Futsiparamterek1Click"), ShowForm<TfrmParams>);
     TFormMain::RegisterScreen(QStringLiteral("Nevjegy1Click"), ShowForm<TAboutBox>);
+    InstallReportFrame();
 }
 
 }  // namespace gabrolix::shell

@@ -1,0 +1,128 @@
+#include "shell/ReportFrame.h"
+
+#include "report/Preview.h"
+#include "report/ReportFile.h"
+#include "shell/Dialog.h"
+#include "shell/Editbox.h"
+#include "shell/MainWindow.h"
+#include "shell/Setup.h"
+#include "widgets/Modal.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace gabrolix::shell {
+
+using namespace gabrolix::report;
+
+void FillReportHeader(Report& rep)
+{
+    const TfrmSetup* s = frmSetup;
+    if (!s)
+        return;
+    if (auto* l = dynamic_cast<Label*>(rep.find(QStringLiteral("qrlTulajdonos"))))
+        l->setText(QStringLiteral("Tulajdonos: [ ") + s->CegNev + QStringLiteral(" ] - ") + s->CegIrsz + u' ' + s->CegVaros
+                   + QStringLiteral(", ") + s->CegCim);
+    if (auto* l = dynamic_cast<Label*>(rep.find(QStringLiteral("qrlFelhasznalo"))))
+        l->setText(QStringLiteral("Felhasználó: ") + s->LoginUser + QStringLiteral(", ") + s->SecurName);
+    if (auto* l = dynamic_cast<Label*>(rep.find(QStringLiteral("qrlRaktar"))))
+        l->setText(s->AktivRaktarNev);
+    if (auto* img = dynamic_cast<Image*>(rep.find(QStringLiteral("QRImage1")))) {
+        const QString logo = s->GetLogoPath();
+        if (!logo.isEmpty() && QFileInfo::exists(logo))
+            img->setImage(QImage(logo));
+    }
+}
+
+void ShowReport(Report& rep, QWidget* parent)
+{
+    if (!frmSetup || frmSetup->IsPrinter <= 0)
+        frmDialog->ShowMessage(QStringLiteral("Figyelmeztetés"), 1,
+                               QStringLiteral("Nincs nyomtató telepítve!\rA nyomtatási képet megtekintheti és elmentheti, "
+                                              "amit később kinyomtathat."),
+                               QStringLiteral("OK"));
+    const PageModel pages = rep.prepare();
+    ShowPreview(pages, parent);
+}
+
+void FillFooterBand(Report& rep)
+{
+    Band* band = rep.band(QStringLiteral("ChildBand2"));
+    band->setBeforePrint([&rep](Band& b, PrintContext&) {
+        b.setBeforePrint({});  // asked at most once for this report, also on a reprint
+        const bool wanted = frmSetup && frmSetup->GetEnableFooter()
+                            && frmDialog->ShowMessage(QStringLiteral("Kérdés"), 4,
+                                                      QStringLiteral("Szeretné a láblécet is rányomtatni?"),
+                                                      QStringLiteral("Igen"), QStringLiteral("Nem"))
+                                   == 6;
+        if (!wanted) {
+            b.setEnabled(false);
+            return;
+        }
+        const QString texts[] = {frmSetup->GetFooter11(), frmSetup->GetFooter12(), frmSetup->GetFooter21(),
+                                 frmSetup->GetFooter22(), frmSetup->GetFooter31(), frmSetup->GetFooter32(),
+                                 frmSetup->GetFooter41(), frmSetup->GetFooter42()};
+        const char* const names[] = {"qrl11", "qrl12", "qrl21", "qrl22", "qrl31", "qrl32", "qrl41", "qrl42"};
+        for (int i = 0; i < 8; ++i)
+            if (auto* l = dynamic_cast<Label*>(rep.find(QLatin1String(names[i]))))
+                l->setText(texts[i]);
+    });
+}
+
+TqrpJegyzokonyv::TqrpJegyzokonyv() : Report(QStringLiteral("qrpJegyzokonyv"))
+{
+    setMarginsMm(20, 25, 20, 25);
+    auto* band = addDetail(QStringLiteral("DetailBand1"), 276);
+    band->addLabel(QStringLiteral("QRLabel1"), QStringLiteral("Jegyzőkönyv"), {65, 15, 0, 0})
+        ->setFont({.size = 20, .bold = true});
+    auto* memo = band->addMemo(QStringLiteral("qrmSzoveg"), {2, 44, 165, 161});
+    memo->setFont({.family = QStringLiteral("DejaVu Serif"), .size = 12});
+    band->addLabel(QStringLiteral("qrlDatum"), QStringLiteral("Város, dátum"), {8, 216, 0, 0});
+    band->addLabel(QStringLiteral("QRLabel2"),
+                   QStringLiteral("A jegyzőkönyvet készítette: ") + QString(59, u'.'), {59, 235, 0, 0});
+    band->addLabel(QStringLiteral("QRLabel3"), QStringLiteral("Tanú aláírása: ") + QString(79, u'.'), {59, 254, 0, 0});
+}
+
+void TqrpJegyzokonyv::Fill(const QStringList& lines, const QString& town, const QDate& today)
+{
+    element<Memo>(QStringLiteral("qrmSzoveg"))->setLines(lines);
+    label(QStringLiteral("qrlDatum"))->setText(town + QStringLiteral(", ") + today.toString(QStringLiteral("yyyy.MM.dd")));
+}
+
+void PrintProtocol(QWidget* owner, const QStringList& lines)
+{
+    TqrpJegyzokonyv rep;
+    rep.Fill(lines, frmSetup ? frmSetup->CegVaros : QString(), QDate::currentDate());
+    ShowReport(rep, owner);
+}
+
+void TqrpOffline::PrintSaved(QWidget* owner)
+{
+    widgets::FileRequest r;
+    r.directory = QStringLiteral("/");
+    r.filter = QStringLiteral("Mentett nyomtatás (*.QRP)|*.QRP");
+    r.defaultSuffix = QStringLiteral(".qrp");
+    const QString file = widgets::AskFileName(owner, r);
+    if (file.isEmpty() || !QFileInfo::exists(file))
+        return;
+    QPrinter printer;
+    printer.setDocName(QStringLiteral("Gabrolix nyomtatas"));
+    {
+        // The choices apply when printing from the preview; a cancel does not stop the print.
+        QPrintDialog setup(&printer, owner);
+        widgets::ExecModal(&setup);
+    }
+    const PageModel pages = LoadReportFile(file);  // a damaged file is refused with its reason
+    ShowPreview(pages, owner, &printer);
+}
+
+void InstallReportFrame()
+{
+    TfrmEditbox::PrintProtocol = PrintProtocol;
+    TFormMain::RegisterScreen(QStringLiteral("Nyomtatsfjlbl1Click"),
+                              [](TFormMain* owner) { TqrpOffline::PrintSaved(owner); });
+}
+
+}  // namespace gabrolix::shell

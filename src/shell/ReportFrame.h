@@ -1,0 +1,38 @@
+#pragma once
+// What every printed list shares: the page header filled from the working
+// context, the output rule, the optional signature footer; and the two prints
+// of the shell (the protocol and a saved report).
+
+#include "report/Report.h"
+
+#include <QStringList>
+
+class QWidget;
+
+namespace gabrolix::shell {
+
+// qrlTulajdonos, qrlFelhasznalo, qrlRaktar and the logo QRImage1 (those the report has).
+void FillReportHeader(report::Report& rep);
+// Without a printer: the warning, then the preview of the prepared pages; else the preview.
+void ShowReport(report::Report& rep, QWidget* parent);
+// The signature footer ChildBand2: asked once per report object, off when the setting is off.
+void FillFooterBand(report::Report& rep);
+
+// The protocol print of the text editor.
+class TqrpJegyzokonyv : public report::Report {
+public:
+    TqrpJegyzokonyv();
+    // The lines, and "<town>, yyyy.mm.dd" under them.
+    void Fill(const QStringList& lines, const QString& town, const QDate& today);
+};
+void PrintProtocol(QWidget* owner, const QStringList& lines);
+
+// "Nyomtatás fájlból": choose a saved report file, the printer, then the preview.
+struct TqrpOffline {
+    static void PrintSaved(QWidget* owner);
+};
+
+// Connects the editor's print and the "Nyomtatás fájlból" menu item.
+void InstallReportFrame();
+
+}  // namespace gabrolix::shell
