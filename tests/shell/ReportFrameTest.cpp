@@ -1,5 +1,6 @@
 #include "ShellFixture.h"
 
+#include "report/Render.h"
 #include "report/ReportFile.h"
 #include "shell/ReportFrame.h"
 #include "widgets/Modal.h"
@@ -111,6 +112,8 @@ TEST_F(ReportFrameTest, ProtocolPrintAndSavedReports)
     EXPECT_TRUE(texts.contains("Jegyzőkönyv"));
     EXPECT_TRUE(texts.contains("Második sor"));
     EXPECT_TRUE(texts.contains("Szeged, 2026.03.05"));
+    if (qEnvironmentVariableIsSet("GABROLIX_KEEP_PDF"))  // for looking at it by eye
+        WritePdf(pages, qEnvironmentVariable("GABROLIX_KEEP_PDF"));
 
     // Saved and printed from the file: the printer setup, then the preview.
     const QString file = tmp.filePath("proba.qrp");
