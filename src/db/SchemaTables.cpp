@@ -108,7 +108,9 @@ std::vector<TableDef> BuildStoreRoomTables() {
                    N("Kalcium"), A("Vkod", 2), B("Hso"), B("Hcukor")},
                   {"FokonyviSzam", "NyilvSzam"},
                   {Ix("OrderMegn", {"Megnevezes"}), Ix("", {"FokonyviSzam", "Megnevezes"}),
-                   Ix("", {"Megnevezes"}), Ix("", {"Csoport"}), Ix("", {"KeszletMennyiseg"})}));
+                   Ix("", {"Megnevezes"}), Ix("", {"Csoport"}), Ix("", {"KeszletMennyiseg"}),
+                   // The code tables refuse deleting a code while a material carries it.
+                   Ix("", {"Mertekegyseg"}), Ix("", {"AfaCsoport"}), Ix("", {"Vkod"})}));
 
     // Food groups (shipped).
     t.push_back(T("Anyagcsoport.DB", {A("Kod", 2), A("Megnevezes", 50)}, {"Kod"}));
@@ -206,7 +208,12 @@ std::vector<TableDef> BuildStoreRoomTables() {
                         N("TetelMenny"), M("TetelErtek"),   M("AfaErtek"),     M("Brutto"),   M("BeAr"),
                         M("KiAr"),       N("KeszletMenny"), M("KeszletErtek"), B("Stat"),     D("Lejarat"),
                         A("Sorszam", 13)},
-          {"RaktAzon"}, {Ix("OrderCal", {"FokSzla", "NyilvSzam", "Datum", "BK", "Mozgnem", "RaktAzon"})}));
+          {"RaktAzon"},
+          {Ix("OrderCal", {"FokSzla", "NyilvSzam", "Datum", "BK", "Mozgnem", "RaktAzon"}),
+           // A document's rows (number, date, direction): the posting's checks, its identifier, the proposal.
+           Ix("OrderBizSzam", {"BizSzam", "Datum", "BK"}),
+           // Movement types and partners refuse deletion while a ledger row carries them.
+           Ix("", {"Mozgnem"}), Ix("", {"PartAzon"})}));
 
     // Recipe ingredient lines per 100 portions.
     t.push_back(T("Recept.DB",

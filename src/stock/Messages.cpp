@@ -1,0 +1,83 @@
+#include "stock/Messages.h"
+
+namespace gabrolix::stock {
+
+Message MakeMessage(MessageId id, const QString& megnevezes)
+{
+    const QString info = QStringLiteral("Információ");
+    const QString warning = QStringLiteral("Figyelmeztetés!");
+    const QString error = QStringLiteral("HIBA!");
+    switch (id) {
+    case MessageId::ClosedMonth:
+        return {id, warning, kWarning,
+                QStringLiteral("Már lezárta ezt a hónapot!\rErre a hónapra anyagmozgást nem vihet fel!")};
+    case MessageId::NoMaterial:
+        return {id, error, kError, QStringLiteral("Hibás értékadás!\rNem adott meg anyagnevet!")};
+    case MessageId::BadBizSzam:
+        return {id, error, kError,
+                QStringLiteral("Hibás értékadás!\rA bizonylat sorszáma csak pozitív egész szám lehet!")};
+    case MessageId::OutsideWorkYear:
+        return {id, warning, kWarning,
+                QStringLiteral("A megadott dátum kívül esik a munkaéven!\rFolytathatja a munkát.")};
+    case MessageId::DuplicateMaterial:
+        return {id, error, kError,
+                QStringLiteral("Ezen a bizonylaton már létezik ilyen anyag!\r"
+                               "Egy bizonylaton nem lehetnek azonos anyagok!")};
+    case MessageId::DuplicateMaterialNamed:
+        return {id, error, kError,
+                QStringLiteral("Ezen a bizonylaton már létezik ilyen anyag:\r") + megnevezes
+                    + QStringLiteral("\rEgy bizonylaton nem lehetnek azonos anyagok!")};
+    case MessageId::PartnerDiffers:
+        return {id, error, kError,
+                QStringLiteral("Nem írt be szállítót, vagy ez a bizonylat már létezik!\r"
+                               "Létező bizonylatnál nem változtathat szállítót!")};
+    case MessageId::BeforeOpening:
+        return {id, warning, kWarning,
+                QStringLiteral("A nyitótétel előtti dátumra nem vihet fel\r"
+                               "anyagot! Kérem válasszon későbbi dátumot!")};
+    case MessageId::SecondOpening:
+        return {id, warning, kWarning,
+                QStringLiteral("Már van nyitótétel ebből az anyagból!\rKérem válasszon más mozgásnemet!")};
+    case MessageId::BadQuantity:
+        return {id, error, kError, QStringLiteral("Nem lehet 0 mennyiség, vagy érték!")};
+    case MessageId::NegativeNew:
+        return {id, warning, kWarning,
+                QStringLiteral("A készletek negatívba fordulnának, így\ra rekord nem lett rögzítve!")};
+    case MessageId::NegativeModify:
+        return {id, warning, kWarning,
+                QStringLiteral("A készletek negatívba fordulnának, így\ra módosítás nem lett végrehajtva!")};
+    case MessageId::NegativeDelete:
+        return {id, warning, kWarning,
+                QStringLiteral("A készletek negatívba fordulnának, így\ra rekord nem lett törölve!")};
+    case MessageId::Posted:
+        return {id, info, kInformation, QStringLiteral("Az új adat bekerült az adatbázisba")};
+    case MessageId::Modified:
+        return {id, info, kInformation, QStringLiteral("A módosítás sikeresen végrehajtva!")};
+    case MessageId::Deleted:
+        return {id, info, kInformation, QStringLiteral("A törlés sikeresen végrehajtva!")};
+    case MessageId::BelowMinimum:
+        return {id, info, kInformation,
+                QStringLiteral("A ") + megnevezes + QStringLiteral("\ranyag mennyisége a minimum alatt van!")};
+    case MessageId::AboveMaximum:
+        return {id, info, kInformation,
+                QStringLiteral("A ") + megnevezes + QStringLiteral("\ranyag mennyisége a maximum fölött van!")};
+    case MessageId::NoRow:
+        return {id, QStringLiteral("Figyelmeztetés"), kWarning, QStringLiteral("Nincs kiválasztott adatsor!")};
+    }
+    return {id, QString(), 0, QString()};
+}
+
+QString FocusObjectName(Focus focus)
+{
+    switch (focus) {
+    case Focus::None: return QString();
+    case Focus::BizDatum: return QStringLiteral("dtpBizDatum");
+    case Focus::Anyag: return QStringLiteral("dbcAnyag");
+    case Focus::BizSorsz: return QStringLiteral("edtBizSorsz");
+    case Focus::Mozgnem: return QStringLiteral("dbcMozgnem");
+    case Focus::Mennyiseg: return QStringLiteral("edtMennyiseg");
+    }
+    return QString();
+}
+
+}  // namespace gabrolix::stock

@@ -1,0 +1,50 @@
+#pragma once
+// What the stock ledger tells its forms: the messages of a posting or deletion,
+// in the order the form shows them, and the control a refusal puts the focus on.
+// The ledger shows nothing itself; the forms pass these to the message dialog.
+
+#include <QString>
+
+namespace gabrolix::stock {
+
+enum class MessageId {
+    ClosedMonth,         // the date lies in a closed month
+    NoMaterial,          // no material chosen (or it is not in Anyag.DB)
+    BadBizSzam,          // the document number is not 8 digits
+    OutsideWorkYear,     // warning only: the posting goes on
+    DuplicateMaterial,   // the material is already on the document
+    DuplicateMaterialNamed,  // the same, as the automatic issue document says it
+    PartnerDiffers,      // the document already has another partner
+    BeforeOpening,       // the date lies before the material's opening row
+    SecondOpening,       // an opening row of the material exists in that year
+    BadQuantity,         // quantity 0 or negative, or a negative unit price
+    NegativeNew,         // the new item would turn a running quantity negative
+    NegativeModify,      // the modification would
+    NegativeDelete,      // the deletion would
+    Posted,              // DisplayNew
+    Modified,            // DisplayModify
+    Deleted,             // DisplayModify
+    BelowMinimum,        // DisplayTetelWarning
+    AboveMaximum,        // DisplayTetelWarning
+    NoRow,               // the row to change or delete is gone
+};
+
+// Message kinds of the message dialog.
+enum MessageKind { kWarning = 1, kError = 2, kInformation = 3 };
+
+struct Message {
+    MessageId id;
+    QString caption;
+    int kind;
+    QString text;  // "\r" breaks the line, as the message dialog expects
+};
+
+// The message of `id`; `megnevezes` is the material's name where the text carries it.
+Message MakeMessage(MessageId id, const QString& megnevezes = QString());
+
+// The control a refused save puts the focus on.
+enum class Focus { None, BizDatum, Anyag, BizSorsz, Mozgnem, Mennyiseg };
+// Its component name on the entry forms ("" for None).
+QString FocusObjectName(Focus focus);
+
+}  // namespace gabrolix::stock

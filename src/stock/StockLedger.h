@@ -1,0 +1,193 @@
+#pragma once
+// The stock ledger of one store room (Raktar.DB): posting, modifying and
+// deleting items with the moving-average walk, the document numbers and
+// identifiers, and the closed-month rule. Every operation that writes runs in
+// one transaction: a refusal or an error leaves every table as it was.
+// The ledger shows no message; the results carry them for the forms.
+
+#include "stock/Messages.h"
+#include "stock/Walk.h"
+
+#include <QDate>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+namespace gabrolix::db {
+class Database;
+}
+
+namespace gabrolix::stock {
+
+// What the rules read from the working context and the INI file.
+struct Context {
+    QString loginUser;           // LoginUser, written into User
+    int munkaEv = 0;             // MunkaEv; 0 gives no work-year warning
+    bool kiadAr = false;         // [Szamitas] KiadAr: issue values are typed
+    bool displayNew = false;     // [DialogSettings] DisplayNew
+    bool displayModify = false;  // [DialogSettings] DisplayModify
+    bool displayTetelWarning = false;  // [DialogSettings] DisplayTetelWarning
+    int storeRoom = 0;           // AktivRaktar; 0: the database's default store room
+};
+
+enum class Mode { New, Modify };
+// Who posts: an entry form (receipt or issue, told by the movement type's
+// direction) or the automatic issue document of a ration issue.
+enum class Origin { Form, Automatic };
+
+// One item as the entry form holds it.
+struct TetelInput {
+    Mode mode = Mode::New;
+    qint64 raktAzon = 0;  // Modify: the row being changed
+    Origin origin = Origin::Form;
+    QString bizSzam;      // 8 digits
+    QDate datum;
+    QString mozgnem;      // its Irany in Mozgnem.DB gives BK
+    QString partAzon;
+    QString fokSzla;
+    QString nyilvSzam;
+    double tetelMenny = 0;
+    // Receipts: the four values as they stand on the form. Issues: only
+    // tetelErtek, and only with KiadAr (the typed net total); otherwise the walk
+    // values the issue.
+    double beAr = 0;       // net unit price
+    double tetelErtek = 0; // net total
+    double brutto = 0;     // gross total
+    double afaErtek = 0;   // VAT total
+    QString afaKod;
+    QDate lejarat;         // receipts only
+    // The automatic issue document's reserved identifier. Empty: the identifier
+    // of the document's rows, or the next one of the year for a new document.
+    QString sorszam;
+};
+
+enum class Refusal {
+    None,
+    NoRow,          // the row to change or delete does not exist
+    ClosedMonth,
+    NoMaterial,
+    BadBizSzam,
+    Duplicate,
+    PartnerDiffers,
+    BeforeOpening,
+    SecondOpening,
+    BadQuantity,
+    Negative,       // refused by the walk
+};
+
+// The material's stock figures as Anyag.DB holds them after the operation.
+struct Figures {
+    double nyilvAr = 0;
+    double keszletMennyiseg = 0;
+    double keszletErtek = 0;
+};
+
+struct PostResult {
+    bool posted = false;
+    Refusal refusal = Refusal::None;
+    Focus focus = Focus::None;
+    std::vector<Message> messages;  // in the order the form shows them
+    qint64 raktAzon = 0;     // the posted row; a replaced item's new row
+    bool replaced = false;   // Modify: the item got a new row and the old one is gone
+    QString sorszam;         // the identifier written
+    bool newDocument = false;  // the year's counter was advanced
+    QString partAzon;        // PartnerDiffers: the document's partner, for the partner box
+    Figures figures;         // the item's material
+    QStringList unknownAfaKod;  // issue rows valued with VAT rate 0: code not in Afa.DB
+    bool tapValt = false;    // the receipt form sets the INI flag TapValt
+
+    // A modify-mode form closes after the walk's verdict; a check refusal keeps it open.
+    bool closesForm() const { return posted || refusal == Refusal::Negative; }
+};
+
+struct DeleteOptions {
+    bool verbose = true;         // the issue form's Verbose: false silences success and notes
+    bool successMessage = true;  // the automatic issue document has none
+};
+
+struct DeleteResult {
+    bool deleted = false;
+    Refusal refusal = Refusal::None;  // NoRow, ClosedMonth, NoMaterial or Negative
+    std::vector<Message> messages;
+    Figures figures;
+    QStringList unknownAfaKod;
+};
+
+struct WalkResult {
+    bool refused = false;
+    double p = 0, q = 0, v = 0;
+    int rowsRead = 0;     // rows of the material from the start on
+    int rowsWritten = 0;  // rows whose figures changed
+    QStringList unknownAfaKod;
+};
+
+enum class Pass { DryRun, Write };
+
+struct SorszamInfo {
+    QString sorszam;          // "2024/00001"
+    bool newDocument = false; // the document has no rows yet
+};
+
+class StockLedger {
+public:
+    StockLedger(db::Database& db, Context context);
+
+    const Context& context() const { return m_ctx; }
+    void setContext(const Context& context);
+
+    // Posts one item (new mode) or changes one (modify mode).
+    PostResult PostRaktarTetel(const TetelInput& in);
+    // Removes one item and re-walks the later rows of its material.
+    DeleteResult DeleteRaktarTetel(qint64 raktAzon, const DeleteOptions& options = {});
+    // Walks one material from the row `startRaktAzon` (0: from its first row),
+    // passing over `leaveOut`; the write pass also updates Anyag.DB.
+    WalkResult RecalcKeszlet(const QString& fokSzla, const QString& nyilvSzam, qint64 startRaktAzon = 0,
+                             qint64 leaveOut = 0, Pass pass = Pass::Write);
+
+    // The next document number, 8 digits, or empty from 100000000 on.
+    QString ProposeBizSzam();
+    // A typed number from `lowest` to 99999999 as 8 digits; anything else gives `proposal`.
+    static QString CheckBizSzam(const QString& typed, int lowest, const QString& proposal);
+    // The identifier of the document (BizSzam, Datum, BK): its rows', or the year's next.
+    SorszamInfo NextSorszam(const QString& bizSzam, const QDate& datum, const QString& bk);
+
+    // A date is open when the last closed date (Napizaras.DB) lies before it.
+    bool CheckLezartHo(const QDate& datum);
+    std::optional<QDate> LastClosedDate();
+
+    // The automatic issue document: reserves the year's next identifier at its
+    // first line, posts lines with Origin::Automatic and that identifier, and on
+    // failure deletes what it posted and gives the identifier back.
+    QString ReserveSorszam(const QDate& datum);
+    void ReleaseSorszam(const QDate& datum);
+    std::vector<DeleteResult> RollbackBizonylat(const std::vector<qint64>& postedAzon, const QDate& datum);
+
+private:
+    struct Material;
+    struct Row;
+    struct WalkPlan;
+
+    std::optional<Material> material(const QString& fokSzla, const QString& nyilvSzam);
+    std::optional<Row> row(qint64 raktAzon);
+    // Reads and walks the material from `start` (nullopt: its first row).
+    WalkPlan plan(const QString& fokSzla, const QString& nyilvSzam, const std::optional<LedgerKey>& start,
+                  qint64 leaveOut, int kerekites);
+    void write(WalkPlan& plan);
+    void setFigures(const QString& fokSzla, const QString& nyilvSzam, const Figures& f);
+    Figures figures(const QString& fokSzla, const QString& nyilvSzam);
+    void notes(const Material& m, const Figures& f, std::vector<Message>& out);
+    std::optional<double> rate(const QString& afaKod);
+    QString takeSorszam(int year);  // the year's next identifier, advancing the counter
+    QString yearCounter(int year, bool create);
+
+    QString t(const char* table) const;
+
+    db::Database& m_db;
+    Context m_ctx;
+    QString m_raktar, m_anyag, m_sorszam, m_zaras, m_afa, m_mozgnem;
+    QHash<QString, std::optional<double>> m_rates;  // VAT rates read by the running operation
+};
+
+}  // namespace gabrolix::stock
