@@ -1,4 +1,5 @@
 // The catering management program.
+#include "master/Screens.h"
 #include "shell/MainWindow.h"
 #include "shell/Program.h"
 #include "shell/SingleInstance.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    gabrolix::master::RegisterScreens();
     CreateProgramObjects();
     instance.onActivate = [] {
         FormMain->showMaximized();

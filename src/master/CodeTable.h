@@ -1,0 +1,260 @@
+#pragma once
+// The code-table pattern, built once: a browse form over one table of the active
+// store room (grid, search by key or name, sort choice, new, modify, delete refused
+// while another table uses the code, print, CSV export, help) and a small edit
+// dialog with its two modes. Each code table is a short specialisation of both.
+
+#include "report/Report.h"
+#include "widgets/DataSetModel.h"
+
+#include <QDialog>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QComboBox;
+class QFormLayout;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class QWidget;
+
+namespace gabrolix::db {
+class Database;
+class Table;
+}  // namespace gabrolix::db
+
+namespace gabrolix::master {
+
+// "Raktar_<AktivRaktar>\<file>": a table of the active store room.
+QString StoreRoomTable(const QString& file);
+
+// The shared message texts of the code tables.
+namespace msg {
+inline const QString NincsKivalasztott = QStringLiteral("Nincs kiválasztott adatsor!");
+inline const QString NemTorolheto = QStringLiteral("A tétel nem törölhető!\rMás tábla már használja az adatot.");
+inline const QString ValobanTorli = QStringLiteral("Valóban törli az adatot?\rAz adat visszavonhatatlanul törlődik!");
+inline const QString NemTalalhato = QStringLiteral("A keresett elem nem található!");
+inline const QString MegnevezesKotelezo = QStringLiteral("A megnevezés megadása kötelező!");
+inline const QString ModositasSikeres = QStringLiteral("A módosítás sikeresen végrehajtódott");
+inline const QString UjAdatBekerult = QStringLiteral("Az új adat bekerült az adatbázisba");
+inline const QString KeresesSzam = QStringLiteral("Hibás keresési értékadás!\rEz a mezőfajta csak számot tartalmazhat!");
+inline const QString KeresesDatum = QStringLiteral("Hibás keresési értékadás!\rA megadott érték nem dátum!");
+inline const QString KeresesSzazalek =
+    QStringLiteral("Hibás keresési értékadás!\rEz a mezőfajta csak 0..100 közötti szám lehet!");
+}  // namespace msg
+
+// The three message kinds of these screens, each with the single button "OK".
+void Warning(const QString& text);      // "Figyelmeztetés", kind 1
+void ErrorMessage(const QString& text); // "HIBA!", kind 2
+void Information(const QString& text);  // "Információ", kind 3
+
+// Enter (or Return) in `widget` runs `onEnter` and goes no further.
+void OnEnter(QWidget* widget, std::function<void()> onEnter);
+
+// One entry of the search combo.
+struct SearchEntry {
+    enum class Match {
+        KeyPrefix,   // a whole number of at most `width` digits, located as typed as a prefix of the key
+        KeyExact,    // that number zero-padded to `width`, located exactly
+        TextPrefix,  // the beginning of the text, ignoring case
+        TextExact,   // the whole text, case-sensitive
+        Date,        // a short date: the first row of that day
+        Rate,        // a number 0 to 100 with either separator: the first row of exactly that value
+    };
+    QString caption = {};
+    QString field = {};
+    Match match = Match::TextPrefix;
+    int width = 0;
+};
+
+// One entry of the sort combo: a field-list order or a named index.
+struct OrderEntry {
+    QString caption = {};
+    QString fieldNames = {};
+    QString indexName = {};
+};
+
+// Rows of another table that refer to a code: while one exists the code is not deleted.
+struct UsageRef {
+    QString table = {};        // a store-room table, "Anyag.DB"
+    QString field = {};        // its field holding the code
+    QString sourceField = {};  // the browse's field it holds; empty: the key
+};
+
+struct BrowseDef {
+    QString objectName = {};  // "frmTallozasFokszam"
+    QString caption = {};
+    QString table = {};           // "Fokszam.DB": opened in the active store room
+    bool rootTable = false;  // the table lives at the alias root instead
+    QString filter = {};          // an active filter, if any
+    QString keyField = {};
+    std::vector<widgets::GridColumn> columns;  // none: every field by its name
+    std::vector<SearchEntry> searches;         // none: no search
+    std::vector<OrderEntry> orders;            // none: no sort
+    QString searchHint = QStringLiteral("Kereséshez üsse le az ENTER-t");
+    std::vector<UsageRef> usage;
+    QString csvFile = {};
+    QString helpTopic = {};
+    bool canInsert = true;
+    bool canDelete = true;
+    bool canPrint = true;
+    bool canExport = true;
+};
+
+class CodeTableBrowse : public QDialog {
+public:
+    ~CodeTableBrowse() override;
+
+    const BrowseDef& def() const { return m_def; }
+    db::Table& Torzs() const { return *tblTorzs; }
+
+    // Handlers (public: the menu and the tests drive them like the buttons do).
+    void btnFelvitelClick();
+    virtual void btnModositClick();
+    void btnTorolClick();
+    void btnPrintClick();
+    void btnExportClick();
+    void edtSearchKeyPress();  // Enter in the search edit
+    void comOrderChange(int entry);
+
+    // Finds `text` by the search entry; false with the message shown when refused or not found.
+    bool Search(int entry, const QString& text);
+    // Any row of the usage tables refers to the current row.
+    bool IsUsed();
+    // Reads the table again and shows it.
+    void RefreshTorzs();
+
+    QTableView* DBGrid1 = nullptr;
+    widgets::DataSetModel* dsoTorzs = nullptr;
+    std::unique_ptr<db::Table> tblTorzs;
+    QLineEdit* edtSearch = nullptr;
+    QComboBox* comSearch = nullptr;
+    QComboBox* comOrder = nullptr;
+    QLabel* lblSearch = nullptr;
+    QLabel* lblOrder = nullptr;
+    QPushButton *btnFelvitel = nullptr, *btnModosit = nullptr, *btnTorol = nullptr, *btnPrint = nullptr,
+                *btnExport = nullptr, *btnSugo = nullptr, *btnKilep = nullptr;
+
+protected:
+    CodeTableBrowse(BrowseDef def, QWidget* parent);
+
+    // The dialog of the table, in its two modes.
+    virtual void openNew() = 0;
+    virtual void openModify() = 0;
+    // After the empty-table check: a message and true when this row may not be modified.
+    virtual bool modifyRefused() { return false; }
+    // After the empty-table check: true when the row may not be deleted (the caller warns).
+    virtual bool deleteRefused() { return IsUsed(); }
+    // The list report of the table; nullptr: no print.
+    virtual std::unique_ptr<report::Report> makeReport() { return nullptr; }
+
+    // Runs an edit dialog: the grid stands still meanwhile, then the table is read again.
+    void runDialog(const std::function<void()>& show);
+    bool isEmpty();
+    QString currentKey();
+    db::Database& database() const;
+
+    QHBoxLayout* buttonRow = nullptr;
+
+private:
+    void FormCreate();
+
+    BrowseDef m_def;
+};
+
+// The edit dialog frame: the two modes, the save flow with its messages, the help.
+class CodeTableEdit : public QDialog {
+public:
+    enum class Mode { New, Modify };
+
+    Mode mode() const { return m_mode; }
+    db::Table& Torzs() const { return m_tbl; }
+
+    void ShowNew();
+    void ShowModify();
+    void btnRogzitClick();
+    // Empties the dialog for the next new row.
+    virtual void btnUjfelvitelClick() = 0;
+
+    QPushButton *btnRogzit = nullptr, *btnMegse = nullptr, *btnSugo = nullptr;
+
+protected:
+    CodeTableEdit(db::Table& torzs, QWidget* parent, const QString& objectName, const QString& helpTopic);
+
+    // Rows of edits go here, in entry order.
+    QFormLayout* form() const { return m_form; }
+    // Called by ShowNew / ShowModify before the dialog shows.
+    virtual void prepareNew() {}
+    virtual void loadCurrent() = 0;
+    // Checks and writes; false when refused (the message is shown).
+    virtual bool saveNew() = 0;
+    virtual bool saveModify() = 0;
+    // The new mode goes on with an empty dialog after a save, unless this says no.
+    virtual bool staysOpenAfterNew() const { return true; }
+    // Called at the end of the subclass constructor: the Enter order, ending on btnRogzit.
+    void setEntryOrder(std::vector<QWidget*> order);
+
+    // The error message, the focus on `focus`; always false.
+    bool refuse(QWidget* focus, const QString& text);
+    // Inserts a row (or edits the current one), fills it, posts; a failed post leaves no pending row.
+    void writeRow(bool insert, const std::function<void(db::Table&)>& fill);
+    // The key edit of the modes: white and enabled for new, grey and disabled otherwise.
+    static void setKeyEditable(QWidget* edit, bool editable);
+
+private:
+    void show(Mode mode, const QString& caption);
+
+    db::Table& m_tbl;
+    Mode m_mode = Mode::New;
+    QFormLayout* m_form = nullptr;
+};
+
+
+// The dialog of a table of a key and a name (ledger numbers, movement types, units,
+// store rooms): the name is checked first, then the new key, then its uniqueness.
+struct KeyNameDef {
+    QString objectName = {};
+    QString helpTopic = {};
+    QString keyEdit = {};   // "edtFokszam"
+    QString keyLabel = {};  // "Főkönyvi szám:"
+    QString keyField = {};
+    int keyMaxLength = 0;
+    QString nameField = QStringLiteral("Megnevezes");
+    QString nameLabel = QStringLiteral("Megnevezés:");
+    int nameMaxLength = 50;
+    int digits = 0;         // a new key is a whole number written with this many digits
+    QString keyError = {};       // the refusal of a key that is no such number
+    QString duplicateError = {}; // the refusal of a key already in the table
+};
+
+class KeyNameEdit : public CodeTableEdit {
+public:
+    void btnUjfelvitelClick() override;
+
+    QLineEdit* keyEdit = nullptr;
+    QLineEdit* edtMegnev = nullptr;
+
+protected:
+    KeyNameEdit(db::Table& torzs, QWidget* parent, KeyNameDef def);
+
+    // The key a new row gets from the key edit; nothing when refused (message shown).
+    virtual std::optional<QString> newKey();
+    // Fields beyond the key and the name.
+    virtual void fillExtra(db::Table&) {}
+    virtual void resetExtra() {}
+    virtual void loadExtra() {}
+
+    void prepareNew() override;
+    void loadCurrent() override;
+    bool saveNew() override;
+    bool saveModify() override;
+
+    KeyNameDef m_def;
+};
+
+}  // namespace gabrolix::master

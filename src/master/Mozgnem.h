@@ -1,0 +1,45 @@
+#pragma once
+// Movement types: the two-digit types of the stock ledger with their direction.
+// The factory types 00 to 08 are permanent; a used type keeps its direction.
+
+#include "master/CodeTable.h"
+
+class QComboBox;
+
+namespace gabrolix::master {
+
+// A factory type: not greater than "08" in a plain character comparison.
+bool IsFactoryMozgnem(const QString& kod);
+
+class TfrmTallozasMozgnem : public CodeTableBrowse {
+public:
+    explicit TfrmTallozasMozgnem(QWidget* parent = nullptr);
+
+protected:
+    void openNew() override;
+    void openModify() override;
+    bool modifyRefused() override;
+    bool deleteRefused() override;
+    std::unique_ptr<report::Report> makeReport() override;
+};
+
+class TfrmUjMozgnem : public KeyNameEdit {
+public:
+    TfrmUjMozgnem(db::Table& torzs, QWidget* parent = nullptr);
+    using KeyNameEdit::ShowModify;
+    // Locked: the ledger uses the type, so its direction stays.
+    void ShowModify(bool locked);
+
+    QLineEdit* edtMozgnem = nullptr;
+    QComboBox* comIrany = nullptr;
+
+protected:
+    void fillExtra(db::Table& t) override;
+    void resetExtra() override;
+    void loadExtra() override;
+
+private:
+    bool m_locked = false;
+};
+
+}  // namespace gabrolix::master

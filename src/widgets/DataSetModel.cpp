@@ -1,0 +1,160 @@
+#include "widgets/DataSetModel.h"
+
+#include "base/HuFormat.h"
+#include "db/DataSet.h"
+#include "db/Value.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QTableView>
+#include <exception>
+
+namespace gabrolix::widgets {
+
+DataSetModel::DataSetModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void DataSetModel::setDataSet(db::DataSet* dataSet, std::vector<GridColumn> columns)
+{
+    beginResetModel();
+    m_ds = dataSet;
+    m_columns = std::move(columns);
+    resolveColumns();
+    m_rows = 0;
+    if (m_ds && m_ds->Active())
+        m_rows = m_ds->RecordCount();
+    endResetModel();
+    showCurrent();
+}
+
+void DataSetModel::resolveColumns()
+{
+    m_fieldIndex.clear();
+    if (!m_ds)
+        return;
+    if (m_columns.empty()) {
+        for (int i = 0; i < m_ds->FieldCount(); ++i)
+            m_columns.push_back({m_ds->FieldDefAt(i).name});
+    }
+    for (GridColumn& c : m_columns) {
+        m_fieldIndex.push_back(m_ds->FieldIndex(c.field));
+        if (c.title.isEmpty())
+            c.title = c.field;
+    }
+}
+
+void DataSetModel::reload()
+{
+    if (!m_enabled)
+        return;
+    beginResetModel();
+    m_rows = m_ds && m_ds->Active() ? m_ds->RecordCount() : 0;
+    endResetModel();
+    showCurrent();
+}
+
+void DataSetModel::setEnabled(bool on)
+{
+    if (m_enabled == on)
+        return;
+    m_enabled = on;
+    if (on)
+        reload();
+}
+
+void DataSetModel::attach(QTableView* view)
+{
+    m_view = view;
+    view->setModel(this);
+    for (size_t i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i].width > 0)
+            view->setColumnWidth(int(i), m_columns[i].width);
+    connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) { onCurrentRowChanged(current); });
+    showCurrent();
+}
+
+void DataSetModel::onCurrentRowChanged(const QModelIndex& current)
+{
+    if (m_syncing || !m_enabled || !current.isValid() || !m_ds || !m_ds->Active())
+        return;
+    try {
+        m_ds->MoveTo(current.row());
+    } catch (const std::exception&) {
+        // A row that went away meanwhile: the next reload shows where the dataset stands.
+    }
+}
+
+void DataSetModel::showCurrent()
+{
+    if (!m_view || !m_enabled || !m_ds || !m_ds->Active() || m_rows == 0)
+        return;
+    const int row = m_ds->RecNo();
+    if (row < 0 || row >= m_rows)
+        return;
+    m_syncing = true;
+    const QModelIndex cell = index(row, std::max(0, m_view->currentIndex().column()));
+    m_view->selectionModel()->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_view->scrollTo(cell);
+    m_syncing = false;
+}
+
+QString DataSetModel::displayText(int row, int column) const
+{
+    if (!m_ds || !m_ds->Active() || column < 0 || column >= int(m_columns.size()))
+        return QString();
+    const int field = m_fieldIndex[size_t(column)];
+    if (field < 0)
+        return QString();
+    QVariant v;
+    try {
+        v = m_ds->ValueAt(row, field);
+    } catch (const std::exception&) {
+        return QString();
+    }
+    if (v.isNull())
+        return QString();
+    const db::FieldType type = m_ds->FieldDefAt(field).type;
+    const GridColumn& c = m_columns[size_t(column)];
+    if (!c.mask.isEmpty() && (type == db::FieldType::Number || type == db::FieldType::Money || type == db::FieldType::Short
+                              || type == db::FieldType::Long || type == db::FieldType::AutoInc))
+        return hu::FormatFloat(c.mask, db::VariantToDouble(v));
+    return db::VariantToPlainText(v, type);
+}
+
+int DataSetModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_rows;
+}
+
+int DataSetModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+QVariant DataSetModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.column() >= int(m_columns.size()))
+        return QVariant();
+    const GridColumn& c = m_columns[size_t(index.column())];
+    switch (role) {
+    case Qt::DisplayRole:
+        return displayText(index.row(), index.column());
+    case Qt::TextAlignmentRole:
+        return int(c.alignment);
+    case Qt::BackgroundRole:
+        return c.background.isValid() ? QVariant(c.background) : QVariant();
+    default:
+        return QVariant();
+    }
+}
+
+QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (orientation == Qt::Horizontal)
+        return section >= 0 && section < int(m_columns.size()) ? m_columns[size_t(section)].title : QVariant();
+    return QVariant();
+}
+
+}  // namespace gabrolix::widgets

@@ -1,0 +1,74 @@
+#pragma once
+// The model behind the browse grids: the rows of a dataset by position, read
+// through DataSet::ValueAt, so the grid asks only for the rows it paints and the
+// dataset pages them in itself. A bound view and the dataset's current row follow
+// each other: clicking a row moves the dataset, a search or a save moves the grid.
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QString>
+#include <vector>
+
+class QTableView;
+
+namespace gabrolix::db {
+class DataSet;
+}
+
+namespace gabrolix::widgets {
+
+struct GridColumn {
+    QString field = {};
+    QString title = {};  // empty: the field name
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    QColor background = {};  // invalid: the grid's own
+    QString mask = {};       // numbers: a hu::FormatFloat mask; empty: the plain-text form
+    int width = 0;      // pixels; 0: the grid's default
+};
+
+class DataSetModel : public QAbstractTableModel {
+public:
+    explicit DataSetModel(QObject* parent = nullptr);
+
+    // No columns: every field of the dataset in its own order, titled by its name.
+    void setDataSet(db::DataSet* dataSet, std::vector<GridColumn> columns = {});
+    db::DataSet* dataSet() const { return m_ds; }
+    const std::vector<GridColumn>& columns() const { return m_columns; }
+
+    // Reads the row count again and repaints (after a refresh, an order, an edit),
+    // then shows the dataset's current row in the bound view.
+    void reload();
+
+    // A disabled model neither follows nor moves the dataset (the grid stands still
+    // while a dialog works on the dataset); enabling it again reloads.
+    void setEnabled(bool on);
+    bool isEnabled() const { return m_enabled; }
+
+    // Binds a view: sets the model, the widths, and the two-way current row.
+    void attach(QTableView* view);
+    QTableView* view() const { return m_view; }
+    // Selects the dataset's current row in the bound view.
+    void showCurrent();
+
+    // The text a cell shows.
+    QString displayText(int row, int column) const;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    void resolveColumns();
+    void onCurrentRowChanged(const QModelIndex& current);
+
+    db::DataSet* m_ds = nullptr;
+    std::vector<GridColumn> m_columns;
+    std::vector<int> m_fieldIndex;  // of each column
+    int m_rows = 0;
+    bool m_enabled = true;
+    bool m_syncing = false;
+    QTableView* m_view = nullptr;
+};
+
+}  // namespace gabrolix::widgets

@@ -1,0 +1,151 @@
+// The operations of the master data that work without any window.
+#include "MasterFixture.h"
+
+#include "db/DataSet.h"
+#include "db/Database.h"
+#include "master/Afa.h"
+#include "master/Partner.h"
+#include "master/Veszteseg.h"
+
+using namespace gabrolix;
+using namespace gabrolix::master;
+using gabrolix::shell::frmSetup;
+
+namespace {
+class LogicTest : public MasterTest {};
+}  // namespace
+
+TEST_F(LogicTest, AfaCalcGivesTheCodeInForceAtTheDate)
+{
+    empty("Afa.DB");
+    const auto add = [&](const char* kod, const char* csop, QDate from, double rate) {
+        exec("INSERT INTO \"Raktar_1\\Afa.DB\" (AfaKod, AfaCsoport, Datum, AfaErtek) VALUES (:k, :c, :d, :r)",
+             {{":k", kod}, {":c", csop}, {":d", from}, {":r", rate}});
+    };
+    add("01", "01", QDate(2004, 5, 1), 25);
+    add("02", "01", QDate(2006, 7, 1), 20);
+    add("03", "02", QDate(2005, 1, 1), 5);   // another group between them
+    add("04", "02", QDate(2006, 7, 1), 18);  // same start date, other group
+    db::Table afa(database(), "Raktar_1\\Afa.DB");
+    afa.SetIndexName("OrderErtek");
+    afa.SetFilter("AfaCsoport='02'");
+    afa.SetFiltered(true);
+    afa.Open();
+    struct Case { const char* group; QDate date; const char* code; double rate; };
+    const Case cases[] = {
+        {"01", QDate(2006, 6, 30), "01", 25}, {"01", QDate(2006, 7, 1), "02", 20}, {"01", QDate(2030, 1, 1), "02", 20},
+        {"01", QDate(2004, 5, 1), "01", 25},  {"01", QDate(2004, 4, 30), "", 0},   {"02", QDate(2006, 7, 1), "04", 18},
+        {"09", QDate(2030, 1, 1), "", 0},
+    };
+    for (const Case& c : cases) {
+        const QString code = AfaCalc(afa, c.group, c.date);
+        EXPECT_EQ(code, c.code) << c.group << " " << c.date.toString().toStdString();
+        EXPECT_FALSE(afa.Filtered());
+        EXPECT_EQ(afa.RecordCount(), 4);  // the whole table, unfiltered
+        if (!code.isEmpty()) {
+            EXPECT_EQ(afa.FieldByName("AfaKod").AsString(), code);  // the caller reads the rate here
+            EXPECT_EQ(afa.FieldByName("AfaErtek").AsFloat(), c.rate);
+        }
+    }
+    // Among rows of one start date the last in the date order wins.
+    add("05", "01", QDate(2006, 7, 1), 27);
+    afa.Refresh();
+    EXPECT_EQ(AfaCalc(afa, "01", QDate(2007, 1, 1)), "05");
+}
+
+TEST_F(LogicTest, TypedRatesAreRoundedHalfToEven)
+{
+    struct Case { const char* typed; std::optional<double> stored; };
+    const Case cases[] = {{"5,5", 5.5},       {"5.5", 5.5},       {"27.125", 27.12}, {"12.345", 12.34},
+                          {"27", 27},         {"100", 100},       {"0", 0},          {"100.01", std::nullopt},
+                          {"-1", std::nullopt}, {"", std::nullopt}, {"abc", std::nullopt}, {"5,5,5", std::nullopt}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ParseAfaRate(c.typed), c.stored) << c.typed;
+    EXPECT_EQ(CommaToPoint("1,2,3"), "1.2.3");
+}
+
+TEST_F(LogicTest, LossAverageCountsOnlyMonthsWithARate)
+{
+    struct Case { std::array<double, 12> months; double average; };
+    const Case cases[] = {
+        {{10, 20}, 15}, {{3, 4}, 4}, {{2, 3}, 2}, {{}, 0}, {{5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 6}, 5},
+        {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7}, 7},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(VesztesegAtlag(c.months), c.average) << c.months[0] << "," << c.months[1];
+}
+
+TEST_F(LogicTest, PartnerProposalIsTheLargestNumberPlusOne)
+{
+    db::Table partner(database(), "Raktar_1\\Partner.DB");
+    partner.Open();
+    EXPECT_EQ(ProposePartAzon(partner), "00002");  // 00000 and 00001 come with the store room
+    exec("INSERT INTO \"Raktar_1\\Partner.DB\" (PartAzon, Nev) VALUES ('00007', 'Hét'), ('0x9', 'Nem szám')");
+    partner.Refresh();
+    EXPECT_EQ(ProposePartAzon(partner), "00008");
+    exec("INSERT INTO \"Raktar_1\\Partner.DB\" (PartAzon, Nev) VALUES ('99999', 'Utolsó')");
+    partner.Refresh();
+    EXPECT_EQ(ProposePartAzon(partner), "100000");
+    empty("Partner.DB");
+    partner.Refresh();
+    EXPECT_EQ(ProposePartAzon(partner), "00001");
+}
+
+TEST_F(LogicTest, InstitutionPartnerFollowsTheIdentity)
+{
+    const auto row = [&] {
+        return scalar("SELECT Nev || '|' || Irszam || '|' || Telepules || '|' || Utca || '|' || IFNULL(Telefon, '') "
+                      "FROM \"Raktar_1\\Partner.DB\" WHERE PartAzon = '00001'")
+            .toString();
+    };
+    exec("UPDATE \"Raktar_1\\Partner.DB\" SET Telefon = '(62)123-4567' WHERE PartAzon = '00001'");
+    EXPECT_TRUE(UpdateCegPartner(database(), 1, "Napsugár Óvoda", "6720", "Szeged", "Fő utca 1."));
+    EXPECT_EQ(row(), "Napsugár Óvoda|6720|Szeged|Fő utca 1.|(62)123-4567");  // the phone stays
+
+    // Nothing differs: nothing is written; one field differs: only that one.
+    EXPECT_FALSE(UpdateCegPartner(database(), 1, "Napsugár Óvoda", "6720", "Szeged", "Fő utca 1."));
+    exec("UPDATE \"Raktar_1\\Partner.DB\" SET Telepules = 'Kézzel' WHERE PartAzon = '00001'");
+    EXPECT_TRUE(UpdateCegPartner(database(), 1, "Napsugár Óvoda", "6720", "Szeged", "Fő utca 1."));
+    EXPECT_EQ(row(), "Napsugár Óvoda|6720|Szeged|Fő utca 1.|(62)123-4567");
+
+    // A PC without the identity leaves the shared row alone.
+    EXPECT_FALSE(UpdateCegPartner(database(), 1, "", "", "", ""));
+    EXPECT_FALSE(UpdateCegPartner(database(), 1, "   ", "1111", "X", "Y"));
+    EXPECT_EQ(row(), "Napsugár Óvoda|6720|Szeged|Fő utca 1.|(62)123-4567");
+
+    // A missing row is created; an over-long street is cut to its field.
+    exec("DELETE FROM \"Raktar_1\\Partner.DB\" WHERE PartAzon = '00001'");
+    EXPECT_TRUE(UpdateCegPartner(database(), 1, "Új név", "1011", "Budapest", QString(40, u'u')));
+    EXPECT_EQ(row(), "Új név|1011|Budapest|" + QString(30, u'u') + "|");
+}
+
+TEST_F(LogicTest, StartUpRefreshesTheActiveStoreRoomOnly)
+{
+    makeDatabase(2);
+    frmSetup->AktivRaktar = 2;
+    frmSetup->CegNev = "Kórház konyha";
+    TfrmTallozasPartner::UpdateCegPartner();
+    const auto name = [&](int n) {
+        return scalar(QString("SELECT Nev FROM \"Raktar_%1\\Partner.DB\" WHERE PartAzon = '00001'").arg(n)).toString();
+    };
+    EXPECT_EQ(name(2), "Kórház konyha");
+    EXPECT_EQ(name(1), "Saját intézmény");
+}
+
+TEST_F(LogicTest, UseChecksAreIndexedProbes)
+{
+    // The ledger grows to hundreds of thousands of rows: refusing a delete must not scan it.
+    const std::pair<const char*, const char*> uses[] = {{"Anyag.DB", "FokonyviSzam"}, {"Anyag.DB", "Mertekegyseg"},
+                                                        {"Anyag.DB", "AfaCsoport"},   {"Anyag.DB", "Vkod"},
+                                                        {"Raktar.DB", "Mozgnem"},     {"Raktar.DB", "PartAzon"}};
+    for (const auto& [table, field] : uses) {
+        db::Query plan(database(), QString("EXPLAIN QUERY PLAN SELECT 1 FROM \"Raktar_1\\%1\" WHERE \"%2\" = :v LIMIT 1")
+                                       .arg(table, field));
+        plan.SetParam(":v", "01");
+        plan.Open();
+        QString detail;
+        for (; !plan.Eof(); plan.Next())
+            detail += plan.FieldByName("detail").AsString() + ' ';
+        EXPECT_TRUE(detail.contains("SEARCH") && detail.contains("INDEX") && !detail.contains("SCAN")) << table << "." << field << ": " << detail.toStdString();
+    }
+}
