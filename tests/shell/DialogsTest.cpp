@@ -19,7 +19,9 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
 
 using namespace gabrolix;
 using namespace gabrolix::shell;
@@ -35,7 +37,7 @@ protected:
         const QDir from(QStringLiteral(GABROLIX_RESOURCES "/HtmlHelp"));
         helpDir = QDir(programPath).filePath("HtmlHelp");
         QDir().mkpath(helpDir);
-        for (const QString& f : from.entryList({"*.htm"}, QDir::Files))
+        for (const QString& f : from.entryList({"*.htm", "*.css"}, QDir::Files))
             QFile::copy(from.filePath(f), QDir(helpDir).filePath(f));
     }
 
@@ -46,6 +48,21 @@ protected:
 };
 
 // ---- help viewer
+
+TEST_F(DialogsTest, PagesTakeTheirLookFromTheSharedStylesheet)
+{
+    QColor heading;
+    widgets::SetModalHook([&](QDialog* d) {
+        auto* help = dynamic_cast<TfrmHelp*>(d);
+        for (QTextBlock b = help->browser->document()->begin(); b.isValid(); b = b.next())
+            if (b.text() == "Program beállítások" && b.blockFormat().headingLevel() == 1)
+                heading = b.charFormat().foreground().color();
+        return 0;
+    });
+    TfrmHelp help;
+    help.ShowTopic("setup.htm");
+    EXPECT_EQ(heading, QColor("#2a4684"));
+}
 
 TEST_F(DialogsTest, ShowTopicOpensThePageWhateverTheCaseOfItsName)
 {
