@@ -1,5 +1,8 @@
 // The catering management program.
 #include "master/Screens.h"
+#include "menu/Screens.h"
+#include "ration/forms/Screens.h"
+#include "stock/forms/Screens.h"
 #include "shell/MainWindow.h"
 #include "shell/Program.h"
 #include "shell/SingleInstance.h"
@@ -28,6 +31,9 @@ int main(int argc, char** argv)
     }
 
     gabrolix::master::RegisterScreens();
+    gabrolix::stockforms::RegisterScreens();
+    gabrolix::menu::RegisterScreens();
+    gabrolix::rationforms::RegisterScreens();
     CreateProgramObjects();
     instance.onActivate = [] {
         FormMain->showMaximized();

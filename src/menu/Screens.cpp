@@ -1,0 +1,9 @@
+#include "menu/Screens.h"
+
+namespace gabrolix::menu {
+
+void RegisterScreens()
+{
+}
+
+}  // namespace gabrolix::menu

@@ -1,0 +1,6 @@
+#pragma once
+
+namespace gabrolix::menu {
+// Puts the recipe, menu and headcount screens into the main menu.
+void RegisterScreens();
+}

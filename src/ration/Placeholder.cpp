@@ -1,0 +1,3 @@
+// Keeps the library non-empty while it grows.
+namespace gabrolix::ration {
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+namespace gabrolix::rationforms {
+// Puts the ration issue screens into the main menu.
+void RegisterScreens();
+}
