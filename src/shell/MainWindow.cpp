@@ -30,6 +30,7 @@ TFormMain* FormMain = nullptr;
 std::function<void()> TFormMain::UpdateCegPartner;
 std::function<void(bool)> TFormMain::CheckUpdate;
 std::function<bool()> TFormMain::EvZaras;
+std::function<TFormMain::MunkaEvState(QWidget*)> TFormMain::GetMunkaEv;
 
 namespace {
 

@@ -2,6 +2,7 @@
 // The main window: status bar, logo, the complete main menu with its rights,
 // the one-shot start-up sequence and the exit question.
 
+#include <QDate>
 #include <QHash>
 #include <QMainWindow>
 #include <functional>
@@ -40,6 +41,13 @@ public:
     static std::function<void(bool verbose)> CheckUpdate; // step 14
     // The year closing of the work-year screen: true when it refused (December not closed).
     static std::function<bool()> EvZaras;
+    // The work year of the active store room for TfrmSetup::RefreshMunkaEv; the
+    // work-year screen opens a new year first when none is active.
+    struct MunkaEvState {
+        QString munkaEv, lezartHo;
+        QDate lezartHoDat;
+    };
+    static std::function<MunkaEvState(QWidget* owner)> GetMunkaEv;
 
     // The start-up sequence (the 500 ms timer runs it once); public for tests.
     void tmrInitTimer();

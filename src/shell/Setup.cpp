@@ -5,6 +5,7 @@
 #include "db/DbError.h"
 #include "db/EngineConfig.h"
 #include "shell/Dialog.h"
+#include "shell/MainWindow.h"
 #include "shell/RaktarKiv.h"
 #include "widgets/FormConventions.h"
 #include "widgets/Modal.h"
@@ -722,10 +723,18 @@ void TfrmSetup::SelectRaktar()
 
 void TfrmSetup::RefreshMunkaEv()
 {
-    // Until the work-year screen exists the clock's year is the work year and no month is closed.
-    MunkaEv = QString::number(QDate::currentDate().year()).rightJustified(4, u'0');
-    LezartHo.clear();
-    LezartHoDat = QDate();
+    if (!TFormMain::GetMunkaEv) {
+        // A build without the stock screens (the shell's own tests): the clock's
+        // year is the work year and no month is closed.
+        MunkaEv = QString::number(QDate::currentDate().year()).rightJustified(4, u'0');
+        LezartHo.clear();
+        LezartHoDat = QDate();
+        return;
+    }
+    const TFormMain::MunkaEvState state = TFormMain::GetMunkaEv(this);
+    MunkaEv = state.munkaEv;
+    LezartHo = state.lezartHo;
+    LezartHoDat = state.lezartHoDat;
 }
 
 }  // namespace gabrolix::shell

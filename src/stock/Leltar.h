@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 namespace gabrolix::db {
@@ -40,5 +41,8 @@ struct LeltarResult {
 // Computes the book stock and rebuilds Leltar.db with it (writeTable false
 // leaves the table alone). Runs in one transaction when it writes.
 LeltarResult CalcLeltar(db::Database& db, const LeltarParams& params, bool writeTable = true);
+
+// The query plan of the book-stock query, one line per step (tests and benchmarks).
+QStringList CalcLeltarPlan(db::Database& db, int storeRoom = 0);
 
 }  // namespace gabrolix::stock

@@ -402,6 +402,38 @@ void StockLedger::ReleaseSorszam(const QDate& datum)
     tx.commit();
 }
 
+bool StockLedger::ReleaseSorszam(const QString& reserved)
+{
+    const qsizetype slash = reserved.indexOf(u'/');
+    bool yearOk = false, numberOk = false;
+    const int year = reserved.left(slash).toInt(&yearOk);
+    const qint64 number = reserved.mid(slash + 1).toLongLong(&numberOk);
+    if (slash < 0 || !yearOk || !numberOk)
+        return false;
+    Transaction tx(m_db);
+    const QString sorsz = yearCounter(year, false);
+    if (sorsz.isEmpty() || sorsz.toLongLong() != number + 1)
+        return false;
+    const QString back = QString::number(std::max<qint64>(1, number)).rightJustified(5, u'0');
+    m_db.exec(QStringLiteral("UPDATE %1 SET Sorsz = :s WHERE Ev = :ev").arg(m_sorszam),
+              {{QStringLiteral(":s"), back}, {QStringLiteral(":ev"), YearText(year)}});
+    tx.commit();
+    return true;
+}
+
+std::vector<DeleteResult> StockLedger::RollbackBizonylat(const std::vector<qint64>& postedAzon, const QString& reserved)
+{
+    std::vector<DeleteResult> results;
+    Transaction tx(m_db);
+    DeleteOptions options;
+    options.successMessage = false;
+    for (qint64 id : postedAzon)
+        results.push_back(DeleteRaktarTetel(id, options));
+    ReleaseSorszam(reserved);
+    tx.commit();
+    return results;
+}
+
 // ---------------------------------------------------------------- posting
 
 PostResult StockLedger::PostRaktarTetel(const TetelInput& in)

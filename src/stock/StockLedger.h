@@ -163,6 +163,13 @@ public:
     QString ReserveSorszam(const QDate& datum);
     void ReleaseSorszam(const QDate& datum);
     std::vector<DeleteResult> RollbackBizonylat(const std::vector<qint64>& postedAzon, const QDate& datum);
+    // Gives a reserved identifier ("2024/00007") back, only while the year's counter
+    // still holds its number + 1: another workstation may have numbered a document
+    // since, and taking the counter back then would hand its identifier out twice.
+    // True when the counter was taken back.
+    bool ReleaseSorszam(const QString& reserved);
+    // Deletes the posted rows and gives `reserved` back as above, in one transaction.
+    std::vector<DeleteResult> RollbackBizonylat(const std::vector<qint64>& postedAzon, const QString& reserved);
 
 private:
     struct Material;

@@ -1,0 +1,540 @@
+#include "ration/Kiszabat.h"
+
+#include "base/HuFormat.h"
+#include "base/Rounding.h"
+#include "db/DataSet.h"
+#include "db/Database.h"
+#include "db/Schema.h"
+
+#include <QHash>
+
+namespace gabrolix::ration {
+
+using db::Statement;
+using db::Transaction;
+
+namespace {
+
+const QString kDish = QStringLiteral("1000");
+
+double Money4(double x)
+{
+    return RoundHalfEven(x, 4);
+}
+
+// A headcount row counts until a ration issue marks it; a blank mark was never set.
+const char* const kOpenHeadcount = "COALESCE(l.Kiadva, 0) = 0";
+
+QString Quoted(const QString& table)
+{
+    return u'"' + table + u'"';
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- texts
+
+QString Norma::text() const
+{
+    return QStringLiteral("Norma keret: ") + hu::FormatMoney(normaKeret.toDouble()) + QStringLiteral("  Valós érték: ")
+           + hu::FormatMoney(valosErtek.toDouble()) + QStringLiteral("  Megtakarítás: ")
+           + hu::FormatMoney(megtakaritas.toDouble());
+}
+
+QString HianyText()
+{
+    return QStringLiteral("Nincs elég készlet a kiadáshoz!");
+}
+
+Notice ShortageWarning()
+{
+    return {QStringLiteral("Figyelmeztetés"), 1,
+            QStringLiteral("Figyelem! A raktárban nincs elég anyag a kiadáshoz!\rA hiányt a piros sorok mutatják")};
+}
+
+QString NormaDesignText()
+{
+    return QStringLiteral("Norma (4. nézet számítja)");
+}
+
+QString NezetCaption(int view)
+{
+    switch (view) {
+    case 1: return QStringLiteral("Kiszabat, kiadás - Étlap részletes nézet (1. nézet)");
+    case 2: return QStringLiteral("Kiszabat, kiadás - Ételek szerinti összesítés (2. nézet)");
+    case 3: return QStringLiteral("Kiszabat, kiadás - Nyersanyagok részletes bontásban (3. nézet)");
+    case 4: return QStringLiteral("Kiszabat, kiadás - Anyagok szerinti összesítés (4. nézet)");
+    default: return QString();
+    }
+}
+
+QStringList NezetTitles(int view)
+{
+    switch (view) {
+    case 1:
+        return {QStringLiteral("EK"), QStringLiteral("Étkezések"), QStringLiteral("Ételnév"), QStringLiteral("Me./fő"),
+                QStringLiteral("Létszám"), QStringLiteral("Össz Me."), QStringLiteral("Mértékegység")};
+    case 2:
+        return {QStringLiteral("Ételnév"), QStringLiteral("Létszám"), QStringLiteral("Össz Me."),
+                QStringLiteral("Mértékegység")};
+    case 3:
+        return {QStringLiteral("EK"),        QStringLiteral("Étkezések"),  QStringLiteral("Létszám"),
+                QStringLiteral("Ételnév"),   QStringLiteral("Főksz."),     QStringLiteral("Nyilv. sz."),
+                QStringLiteral("Anyagnév"),  QStringLiteral("Mennyiség"),  QStringLiteral("Mértékegység"),
+                QStringLiteral("Anyagár")};
+    case 4:
+        return {QStringLiteral("Fők. sz."), QStringLiteral("Anyagkód"), QStringLiteral("Anyagnév"),
+                QStringLiteral("Össz. menny."), QStringLiteral("Raktárkészlet"), QStringLiteral("Mért. egys.")};
+    default: return {};
+    }
+}
+
+// ---------------------------------------------------------------- the context
+
+Kiszabat::Kiszabat(db::Database& db, KiszabatContext context) : m_db(db)
+{
+    setContext(context);
+}
+
+void Kiszabat::setContext(const KiszabatContext& context)
+{
+    m_ctx = context;
+    m_linesReady = false;
+    // A store room's file cannot be attached inside a transaction: attach it now.
+    if (!m_db.inTransaction())
+        m_db.resolve(tableName(QStringLiteral("TmpKiszabat.db")));
+}
+
+QString Kiszabat::tableName(const QString& file) const
+{
+    if (m_ctx.aktivRaktar > 0)
+        return QStringLiteral("Raktar_%1\\%2").arg(m_ctx.aktivRaktar).arg(file);
+    return file;
+}
+
+QString Kiszabat::t(const char* file) const
+{
+    return Quoted(tableName(QLatin1String(file)));
+}
+
+QString Kiszabat::etkKodList(db::Params& params) const
+{
+    if (m_ctx.etkKodok.isEmpty())
+        return QStringLiteral("NULL");  // no meal chosen: no row belongs
+    QStringList names;
+    for (int i = 0; i < m_ctx.etkKodok.size(); ++i) {
+        const QString name = QStringLiteral(":etk%1").arg(i);
+        names << name;
+        params.emplace_back(name, m_ctx.etkKodok[i]);
+    }
+    return names.join(QStringLiteral(", "));
+}
+
+// ---------------------------------------------------------------- book stock and menu
+
+stock::LeltarResult Kiszabat::LoadLeltar()
+{
+    stock::LeltarParams p;
+    p.datum = m_ctx.kiszabatDatum;
+    p.munkaEv = m_ctx.munkaEv;
+    p.storeRoom = m_ctx.aktivRaktar;
+    return stock::CalcLeltar(m_db, p, true);
+}
+
+int Kiszabat::BuildTmpEtlap()
+{
+    Transaction tx(m_db);
+    m_db.exec(QStringLiteral("DELETE FROM %1").arg(t("TmpEtlap.db")));
+    db::Params params{{QStringLiteral(":d"), m_ctx.kiszabatDatum}};
+    const QString meals = etkKodList(params);
+    int rows = m_db.exec(
+        QStringLiteral("INSERT INTO %1 (EtlapAzon, Datum, EtkTip, Megnevezes, Mennyiseg, Mertekegyseg, EtkKod, "
+                       "FokSzam, NyilvSzam) "
+                       "SELECT e.EtlapAzon, e.Datum, k.Megnevezes, r.Megnevezes, e.Mennyiseg, 'Adag', e.EtkTip, "
+                       "'1000', e.Etelkod FROM %2 e JOIN %3 r ON r.EtelKod = e.Etelkod JOIN %4 k ON k.EtkTip = e.EtkTip "
+                       "WHERE e.Datum = :d AND e.FokSzam = '1000' AND e.EtkTip IN (%5)")
+            .arg(t("TmpEtlap.db"), t("Etlap.DB"), t("ReceptFej.DB"), t("Etkezesek.DB"), meals),
+        params);
+    rows += m_db.exec(
+        QStringLiteral("INSERT INTO %1 (EtlapAzon, Datum, EtkTip, Megnevezes, Mennyiseg, Mertekegyseg, EtkKod, "
+                       "FokSzam, NyilvSzam) "
+                       "SELECT e.EtlapAzon, e.Datum, k.Megnevezes, a.Megnevezes, e.Mennyiseg, a.Mertekegyseg, e.EtkTip, "
+                       "a.FokonyviSzam, a.NyilvSzam FROM %2 e "
+                       "JOIN %3 a ON a.FokonyviSzam = e.FokSzam AND a.NyilvSzam = e.Etelkod "
+                       "JOIN %4 m ON m.MertKod = a.Mertekegyseg JOIN %5 k ON k.EtkTip = e.EtkTip "
+                       "WHERE e.Datum = :d AND e.FokSzam <> '1000' AND e.EtkTip IN (%6)")
+            .arg(t("TmpEtlap.db"), t("Etlap.DB"), t("Anyag.DB"), t("Mertegys.DB"), t("Etkezesek.DB"), meals),
+        params);
+    tx.commit();
+    return rows;
+}
+
+// ---------------------------------------------------------------- detail lines
+
+int Kiszabat::CalcKiszabat()
+{
+    Transaction tx(m_db);
+    m_db.exec(QStringLiteral("DELETE FROM %1").arg(t("TmpKiszabat.db")));
+    Statement ins(m_db, QStringLiteral("INSERT INTO %1 (FokSzam, NyilvSzam, Mennyiseg, Mertekegyseg, Megnevezes, Datum, "
+                                       "EtkKod, EtkTip, Letszam, Norma_fo, Norma_etk, NyilvAr, Anyagar) VALUES (:f, :n, "
+                                       ":m, :me, :meg, :d, :ek, :et, :l, :nf, :ne, :ar, :aa)")
+                            .arg(t("TmpKiszabat.db")));
+    int lines = 0;
+    // Columns of both passes: 0 FokSzam, 1 NyilvSzam, 2 Megnevezes, 3 Mertekegyseg, 4 Datum, 5 EtkKod,
+    // 6 EtkTip, 7 quantity per person or portions, 8 Letszam, 9 Norma, 10 NyilvAr (null: not in
+    // stock), 11 ingredient quantity per 100 portions (pass 2).
+    const auto insert = [&](Statement& st, bool recipe) {
+        while (st.step()) {
+            const double letszam = double(st.int64(8));
+            const double menny = recipe ? st.real(11) / 100 * letszam * st.real(7) : st.real(7) * letszam;
+            const double norma = st.real(9);
+            const double ar = st.real(10);
+            ins.bind(QStringLiteral(":f"), st.value(0)).bind(QStringLiteral(":n"), st.value(1));
+            ins.bind(QStringLiteral(":m"), menny).bind(QStringLiteral(":me"), st.value(3));
+            ins.bind(QStringLiteral(":meg"), st.value(2)).bind(QStringLiteral(":d"), st.value(4));
+            ins.bind(QStringLiteral(":ek"), st.value(5)).bind(QStringLiteral(":et"), st.value(6));
+            ins.bind(QStringLiteral(":l"), st.int64(8)).bind(QStringLiteral(":nf"), Money4(norma));
+            ins.bind(QStringLiteral(":ne"), Money4(norma * letszam)).bind(QStringLiteral(":ar"), Money4(ar));
+            ins.bind(QStringLiteral(":aa"), Money4(menny * ar));
+            ins.exec();
+            ins.reset();
+            ++lines;
+        }
+    };
+    const QString joins = QStringLiteral("JOIN %1 l ON l.Datum = t.Datum AND l.Etkezesek = t.EtkKod AND %2 "
+                                         "JOIN %3 k ON k.EtkTip = t.EtkKod ")
+                              .arg(t("Letszam.DB"), QLatin1String(kOpenHeadcount), t("Etkezesek.DB"));
+    {
+        // Materials listed in the menu.
+        Statement st(m_db, QStringLiteral("SELECT t.FokSzam, t.NyilvSzam, t.Megnevezes, t.Mertekegyseg, t.Datum, "
+                                          "t.EtkKod, t.EtkTip, t.Mennyiseg, l.Letszam, k.Norma, le.NyilvAr FROM %1 t %2"
+                                          "LEFT JOIN %3 le ON le.FokSzam = t.FokSzam AND le.NyilvSzam = t.NyilvSzam "
+                                          "WHERE t.FokSzam <> '1000' ORDER BY t.EtlapAzon")
+                               .arg(t("TmpEtlap.db"), joins, t("Leltar.db")));
+        insert(st, false);
+    }
+    {
+        // Dishes through their recipes; an ingredient listed twice gives two lines.
+        Statement st(m_db, QStringLiteral("SELECT r.FokSzla, r.NyilvSzam, t.Megnevezes, t.Mertekegyseg, t.Datum, "
+                                          "t.EtkKod, t.EtkTip, t.Mennyiseg, l.Letszam, k.Norma, le.NyilvAr, r.Mennyiseg "
+                                          "FROM %1 t %2JOIN %3 f ON f.EtelKod = t.NyilvSzam JOIN %4 r ON r.EtelKod = f.EtelKod "
+                                          "LEFT JOIN %5 le ON le.FokSzam = r.FokSzla AND le.NyilvSzam = r.NyilvSzam "
+                                          "WHERE t.FokSzam = '1000' ORDER BY t.EtlapAzon, r.ReceptAzon")
+                               .arg(t("TmpEtlap.db"), joins, t("ReceptFej.DB"), t("Recept.DB"), t("Leltar.db")));
+        insert(st, true);
+    }
+    tx.commit();
+    m_linesReady = true;
+    return lines;
+}
+
+// ---------------------------------------------------------------- views 1 and 2
+
+namespace {
+
+QString Nezet1Sql(const QString& tmpEtlap, const QString& letszam)
+{
+    return QStringLiteral("SELECT t.EtkKod, t.EtkTip, t.Megnevezes, t.Mennyiseg, l.Letszam, "
+                          "t.Mennyiseg * l.Letszam AS Osszes, t.Mertekegyseg FROM %1 t "
+                          "JOIN %2 l ON l.Datum = t.Datum AND l.Etkezesek = t.EtkKod AND %3 "
+                          "ORDER BY t.EtkKod, t.EtlapAzon")
+        .arg(tmpEtlap, letszam, QLatin1String(kOpenHeadcount));
+}
+
+QString Nezet2Sql(const QString& tmpEtlap, const QString& letszam)
+{
+    return QStringLiteral("SELECT t.Megnevezes, SUM(l.Letszam) AS Letsz, SUM(t.Mennyiseg * l.Letszam) AS Osszes, "
+                          "t.Mertekegyseg FROM %1 t "
+                          "JOIN %2 l ON l.Datum = t.Datum AND l.Etkezesek = t.EtkKod AND %3 "
+                          "GROUP BY t.FokSzam, t.NyilvSzam, t.Megnevezes, t.Mertekegyseg "
+                          "ORDER BY t.FokSzam, t.NyilvSzam, t.Megnevezes, t.Mertekegyseg")
+        .arg(tmpEtlap, letszam, QLatin1String(kOpenHeadcount));
+}
+
+std::unique_ptr<db::DataSet> OpenQuery(db::Database& db, const QString& sql)
+{
+    auto q = std::make_unique<db::Query>(db, sql);
+    q->Open();
+    q->First();
+    return q;
+}
+
+}  // namespace
+
+std::unique_ptr<db::DataSet> Kiszabat::Nezet1DataSet()
+{
+    return OpenQuery(m_db, Nezet1Sql(t("TmpEtlap.db"), t("Letszam.DB")));
+}
+
+std::unique_ptr<db::DataSet> Kiszabat::Nezet2DataSet()
+{
+    return OpenQuery(m_db, Nezet2Sql(t("TmpEtlap.db"), t("Letszam.DB")));
+}
+
+std::vector<Nezet1Row> Kiszabat::ShowNezet1()
+{
+    std::vector<Nezet1Row> rows;
+    Statement st(m_db, Nezet1Sql(t("TmpEtlap.db"), t("Letszam.DB")));
+    while (st.step())
+        rows.push_back({st.value(0).toString(), st.value(1).toString(), st.value(2).toString(), st.real(3),
+                        st.int64(4), st.real(5), st.value(6).toString()});
+    return rows;
+}
+
+std::vector<Nezet2Row> Kiszabat::ShowNezet2()
+{
+    std::vector<Nezet2Row> rows;
+    Statement st(m_db, Nezet2Sql(t("TmpEtlap.db"), t("Letszam.DB")));
+    while (st.step())
+        rows.push_back({st.value(0).toString(), st.int64(1), st.real(2), st.value(3).toString()});
+    return rows;
+}
+
+// ---------------------------------------------------------------- view 3
+
+Nezet3Result Kiszabat::ShowNezet3()
+{
+    if (!m_linesReady)
+        CalcKiszabat();
+    struct Row {
+        QVariantList values;  // the 13 columns
+    };
+    std::vector<Row> rows;
+    {
+        Statement st(m_db, QStringLiteral("SELECT l.EtkKod, l.EtkTip, l.Letszam, l.Megnevezes, a.FokonyviSzam, "
+                                          "a.NyilvSzam, a.Megnevezes, l.Mennyiseg, m.MertKod, l.Anyagar, a.Kerekites, "
+                                          "a.NyilvSzam, l.Azon FROM %1 l "
+                                          "JOIN %2 a ON a.FokonyviSzam = l.FokSzam AND a.NyilvSzam = l.NyilvSzam "
+                                          "JOIN %3 m ON m.MertKod = a.Mertekegyseg "
+                                          "ORDER BY l.EtkKod, l.Megnevezes COLLATE HU, a.Megnevezes COLLATE HU, l.Azon")
+                               .arg(t("TmpKiszabat.db"), t("Anyag.DB"), t("Mertegys.DB")));
+        while (st.step()) {
+            Row r;
+            for (int c = 0; c < 13; ++c)
+                r.values << st.value(c);
+            rows.push_back(std::move(r));
+        }
+    }
+    const QString table = tableName(QStringLiteral("TmpKiszabat4.db"));
+    const db::TableDef* def = db::schema::FindTable(QStringLiteral("TmpKiszabat4.db"));
+    Transaction tx(m_db);
+    // Always re-created, also for a day without lines: the view then shows it empty.
+    m_db.recreateTable(table, def->fields);
+    Statement ins(m_db, QStringLiteral("INSERT INTO %1 (EtkKod, EtkTip, Letszam, Megnevezes, FokonyviSzam, NyilvSzam, "
+                                       "Megnevezes_1, Mennyiseg, Megnevezes_2, Anyagar, Kerekites, Print, Azon) VALUES "
+                                       "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                            .arg(Quoted(table)));
+    QString marker = QStringLiteral("0000");
+    for (size_t i = 0; i < rows.size(); ++i) {
+        QVariantList& v = rows[i].values;
+        if (i > 0) {
+            const QVariantList& prev = rows[i - 1].values;
+            if (v[0].toString() != prev[0].toString() || v[3].toString() != prev[3].toString())
+                marker = marker == QLatin1String("0000") ? QStringLiteral("0001") : QStringLiteral("0000");
+        }
+        v[7] = RoundKerekites(v[7].toDouble(), v[10].toInt(), KerekitesMode::Kiszabat);
+        v[11] = marker;
+        for (int c = 0; c < 13; ++c)
+            ins.bind(c + 1, v[c]);
+        ins.exec();
+        ins.reset();
+    }
+    tx.commit();
+    return {int(rows.size())};
+}
+
+std::unique_ptr<db::DataSet> Kiszabat::Nezet3DataSet()
+{
+    auto table = std::make_unique<db::Table>(m_db, tableName(QStringLiteral("TmpKiszabat4.db")));
+    table->Open();
+    table->First();
+    return table;
+}
+
+// ---------------------------------------------------------------- view 4
+
+Nezet4Result Kiszabat::ShowNezet4()
+{
+    if (!m_linesReady)
+        CalcKiszabat();
+    Nezet4Result res;
+    Transaction tx(m_db);
+    m_db.exec(QStringLiteral("DELETE FROM %1").arg(t("TmpKiszabat_2.db")));
+    {
+        Statement ins(m_db, QStringLiteral("INSERT INTO %1 (FokSzam, NyilvSzam, Megnevezes, Mennyiseg, "
+                                           "KeszletMennyiseg, Mertekegyseg) VALUES (:f, :n, :m, :q, :k, :me)")
+                                .arg(t("TmpKiszabat_2.db")));
+        Statement st(m_db, QStringLiteral("SELECT l.FokSzam, l.NyilvSzam, a.Megnevezes, SUM(l.Mennyiseg), a.Kerekites, "
+                                          "COALESCE(le.KeszletMenny, 0), m.MertKod FROM %1 l "
+                                          "JOIN %2 a ON a.FokonyviSzam = l.FokSzam AND a.NyilvSzam = l.NyilvSzam "
+                                          "JOIN %3 m ON m.MertKod = a.Mertekegyseg "
+                                          "LEFT JOIN %4 le ON le.FokSzam = l.FokSzam AND le.NyilvSzam = l.NyilvSzam "
+                                          "GROUP BY l.FokSzam, l.NyilvSzam")
+                               .arg(t("TmpKiszabat.db"), t("Anyag.DB"), t("Mertegys.DB"), t("Leltar.db")));
+        while (st.step()) {
+            const double total = RoundKerekites(st.real(3), int(st.int64(4)), KerekitesMode::Kiszabat);
+            ins.bind(QStringLiteral(":f"), st.value(0)).bind(QStringLiteral(":n"), st.value(1));
+            ins.bind(QStringLiteral(":m"), st.value(2)).bind(QStringLiteral(":q"), total);
+            ins.bind(QStringLiteral(":k"), st.real(5)).bind(QStringLiteral(":me"), st.value(6));
+            ins.exec();
+            ins.reset();
+            ++res.totals;
+        }
+    }
+    res.redistribute = RedistributeKiszabat();
+    res.norma = CalcNorma();
+    res.shortage = CheckShortage();
+    tx.commit();
+    return res;
+}
+
+std::unique_ptr<db::DataSet> Kiszabat::Nezet4DataSet()
+{
+    auto table = std::make_unique<db::Table>(m_db, tableName(QStringLiteral("TmpKiszabat_2.db")));
+    table->SetIndexName(QStringLiteral("OrderMegnevezes"));
+    table->Open();
+    table->First();
+    return table;
+}
+
+RedistributeResult Kiszabat::RedistributeKiszabat()
+{
+    return RedistributeLines(m_db, tableName(QStringLiteral("TmpKiszabat.db")),
+                             tableName(QStringLiteral("TmpKiszabat_2.db")));
+}
+
+RedistributeResult RedistributeLines(db::Database& db, const QString& linesTable, const QString& totalsTable)
+{
+    struct Line {
+        qint64 rowid;
+        double mennyiseg, nyilvAr;
+    };
+    RedistributeResult res;
+    Transaction tx(db);
+    // The lines grouped by material, each group in table order.
+    QHash<QString, std::vector<Line>> groups;
+    {
+        Statement st(db, QStringLiteral("SELECT rowid, FokSzam, NyilvSzam, Mennyiseg, NyilvAr FROM %1 ORDER BY rowid")
+                             .arg(Quoted(linesTable)));
+        while (st.step())
+            groups[st.value(1).toString() + u'\x1f' + st.value(2).toString()].push_back(
+                {st.int64(0), st.real(3), st.real(4)});
+    }
+    Statement upd(db, QStringLiteral("UPDATE %1 SET Mennyiseg = :m, Anyagar = :a WHERE rowid = :id").arg(Quoted(linesTable)));
+    Statement st(db, QStringLiteral("SELECT FokSzam, NyilvSzam, Mennyiseg FROM %1 ORDER BY FokSzam, NyilvSzam")
+                         .arg(Quoted(totalsTable)));
+    while (st.step()) {
+        const QString fok = st.value(0).toString(), nyilv = st.value(1).toString();
+        const double total = st.real(2);
+        auto it = groups.find(fok + u'\x1f' + nyilv);
+        if (it == groups.end() || it->empty()) {
+            res.notices.push_back({QStringLiteral("Figyelmeztetés"), 1,
+                                   QStringLiteral("Figyelem! Anyag nem található a táblában: Kiszabat.db\r")
+                                       + QStringLiteral("FokSzam = '%1' AND NyilvSzam = '%2'").arg(fok, nyilv)});
+            continue;
+        }
+        std::vector<Line>& lines = *it;
+        double sum = 0;
+        for (const Line& l : lines)
+            sum += l.mennyiseg;
+        if (total == sum)
+            continue;
+        const double n = double(lines.size());
+        for (Line& l : lines) {
+            if (lines.size() == 1)
+                l.mennyiseg = total;
+            else if (sum != 0)
+                l.mennyiseg = l.mennyiseg + l.mennyiseg * (total - sum) / sum;
+            else
+                l.mennyiseg = l.mennyiseg + total * (1 / n);
+            upd.bind(QStringLiteral(":m"), l.mennyiseg).bind(QStringLiteral(":a"), Money4(l.mennyiseg * l.nyilvAr));
+            upd.bind(QStringLiteral(":id"), l.rowid);
+            upd.exec();
+            upd.reset();
+            ++res.linesChanged;
+        }
+    }
+    st.reset();
+    tx.commit();
+    return res;
+}
+
+std::vector<NyitottEtkezes> NyitottEtkezesek(db::Database& db, int storeRoom, const QDate& datum)
+{
+    const auto table = [storeRoom](const char* file) {
+        const QString name = QLatin1String(file);
+        return Quoted(storeRoom > 0 ? QStringLiteral("Raktar_%1\\%2").arg(storeRoom).arg(name) : name);
+    };
+    std::vector<NyitottEtkezes> out;
+    Statement st(db, QStringLiteral("SELECT k.EtkTip, k.Megnevezes FROM %1 l JOIN %2 k ON k.EtkTip = l.Etkezesek "
+                                    "WHERE l.Datum = :d AND %3 GROUP BY k.Megnevezes, k.EtkTip "
+                                    "ORDER BY k.Megnevezes COLLATE HU, k.EtkTip")
+                         .arg(table("Letszam.DB"), table("Etkezesek.DB"), QLatin1String(kOpenHeadcount)));
+    st.bind(QStringLiteral(":d"), datum);
+    while (st.step())
+        out.push_back({st.value(0).toString(), st.value(1).toString()});
+    return out;
+}
+
+Norma Kiszabat::CalcNorma()
+{
+    Norma n;
+    {
+        // Each meal's norm once.
+        Statement st(m_db, QStringLiteral("SELECT Norma_etk FROM %1 GROUP BY Datum, EtkKod, Norma_etk")
+                               .arg(t("TmpKiszabat.db")));
+        while (st.step())
+            n.normaKeret += Money::fromDouble(st.real(0));
+    }
+    {
+        Statement st(m_db, QStringLiteral("SELECT Anyagar FROM %1").arg(t("TmpKiszabat.db")));
+        while (st.step())
+            n.valosErtek += Money::fromDouble(st.real(0));
+    }
+    n.megtakaritas = n.normaKeret - n.valosErtek;
+    return n;
+}
+
+int Kiszabat::RefreshKeszlet()
+{
+    Transaction tx(m_db);
+    struct Total {
+        qint64 rowid;
+        QString fok, nyilv;
+    };
+    std::vector<Total> totals;
+    {
+        Statement st(m_db, QStringLiteral("SELECT rowid, FokSzam, NyilvSzam FROM %1").arg(t("TmpKiszabat_2.db")));
+        while (st.step())
+            totals.push_back({st.int64(0), st.value(1).toString(), st.value(2).toString()});
+    }
+    Statement get(m_db, QStringLiteral("SELECT KeszletMenny FROM %1 WHERE FokSzam = :f AND NyilvSzam = :n")
+                            .arg(t("Leltar.db")));
+    Statement upd(m_db, QStringLiteral("UPDATE %1 SET KeszletMennyiseg = :k WHERE rowid = :id").arg(t("TmpKiszabat_2.db")));
+    for (const Total& tot : totals) {
+        get.bind(QStringLiteral(":f"), tot.fok).bind(QStringLiteral(":n"), tot.nyilv);
+        const double k = get.step() ? get.real(0) : 0.0;
+        get.reset();
+        upd.bind(QStringLiteral(":k"), k).bind(QStringLiteral(":id"), tot.rowid);
+        upd.exec();
+        upd.reset();
+    }
+    tx.commit();
+    return int(totals.size());
+}
+
+bool Kiszabat::CheckShortage()
+{
+    // Equal stock is enough.
+    return m_db
+        .scalar(QStringLiteral("SELECT 1 FROM %1 WHERE COALESCE(KeszletMennyiseg, 0) < Mennyiseg LIMIT 1")
+                    .arg(t("TmpKiszabat_2.db")))
+        .isValid();
+}
+
+bool Kiszabat::HasStartedKiszabat()
+{
+    return m_db.scalar(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(t("TmpKiszabat_2.db"))).isValid();
+}
+
+}  // namespace gabrolix::ration

@@ -1,0 +1,192 @@
+#pragma once
+// The ration computation of one day: book stock, the menu work table, the
+// detail lines (TmpKiszabat.db), the rounded totals (TmpKiszabat_2.db), the
+// spreading of each total back onto its lines, the norm frame and the four
+// views. No widgets: the ration form reads its controls, calls these, shows
+// the notices and binds the grid to the dataset of the view.
+//
+// Every table lives in the store room of the context (Raktar_<n>, or the
+// database's default store room for 0). Each operation that writes runs in one
+// transaction. Database errors are not caught here; they surface as db::DbError.
+
+#include "base/Money.h"
+#include "ration/Rounding.h"
+#include "stock/Leltar.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+namespace gabrolix::db {
+class Database;
+class DataSet;
+}  // namespace gabrolix::db
+
+namespace gabrolix::ration {
+
+// The ration context the ration form sets.
+struct KiszabatContext {
+    QDate kiszabatDatum;   // KiszabatDatum: the ration date
+    QStringList etkKodok;  // EtkKodok: the chosen meal codes; none chosen: no row belongs
+    int aktivRaktar = 0;   // AktivRaktar; 0: the database's default store room
+    int munkaEv = 0;       // MunkaEv: the book stock sums from 1 January of it
+    QString loginUser;     // LoginUser
+};
+
+// A message for the shared message box (caption, kind 1 warning / 2 error / 3
+// information, text with "\r" line breaks).
+struct Notice {
+    QString caption;
+    int kind = 1;
+    QString text;
+};
+
+// The norm frame of the lines (CalcNorma).
+struct Norma {
+    Money normaKeret;    // N: every meal's Norma_etk counted once
+    Money valosErtek;    // V: the sum of the lines' Anyagar
+    Money megtakaritas;  // N - V
+    // "Norma keret: N  Valós érték: V  Megtakarítás: N-V", each as money with the currency.
+    QString text() const;
+};
+
+// What RedistributeKiszabat did.
+struct RedistributeResult {
+    int linesChanged = 0;
+    // One warning per total without lines ("Figyelem! Anyag nem található a táblában: ...").
+    std::vector<Notice> notices;
+};
+
+// What ShowNezet4 leaves for the form.
+struct Nezet4Result {
+    int totals = 0;                 // rows of TmpKiszabat_2.db
+    RedistributeResult redistribute;
+    Norma norma;                    // for lblNorma
+    bool shortage = false;          // Shortage: some total above its book stock
+};
+
+// What ShowNezet3 leaves for the form.
+struct Nezet3Result {
+    int rows = 0;  // rows of TmpKiszabat4.db (0: the table is there and empty)
+};
+
+// One row of view 1 / view 2 (the same rows the view's dataset shows).
+struct Nezet1Row {
+    QString etkKod, etkTip, megnevezes;
+    double mennyiseg = 0;
+    qint64 letszam = 0;
+    double osszes = 0;
+    QString mertekegyseg;
+};
+struct Nezet2Row {
+    QString megnevezes;
+    qint64 letsz = 0;
+    double osszes = 0;
+    QString mertekegyseg;
+};
+
+// Texts of the ration form.
+// lblHiany when Shortage is set.
+QString HianyText();  // "Nincs elég készlet a kiadáshoz!"
+// The shortage warning of view 4, shown once per form life (the form keeps ShortageWarned).
+Notice ShortageWarning();
+// The design caption of lblNorma.
+QString NormaDesignText();  // "Norma (4. nézet számítja)"
+// The caption of view 1..4 without ModeText.
+QString NezetCaption(int view);
+// The grid titles of view 1..4, by position; the fields after them keep their names.
+QStringList NezetTitles(int view);
+
+class Kiszabat {
+public:
+    Kiszabat(db::Database& db, KiszabatContext context);
+
+    const KiszabatContext& context() const { return m_ctx; }
+    // A new ration context: the lines are computed again on their next use.
+    void setContext(const KiszabatContext& context);
+
+    // LinesReady: TmpKiszabat.db holds the lines of this context. The resume of a
+    // started ration sets it, so that its stored (maybe edited) lines are kept.
+    bool linesReady() const { return m_linesReady; }
+    void setLinesReady(bool ready) { m_linesReady = ready; }
+
+    // "Raktar_<n>\<file>" (or the bare file for the default store room): how the
+    // form opens a table of the context's store room.
+    QString tableName(const QString& file) const;
+
+    // Book stock at KiszabatDatum into Leltar.db (CalcLeltar); the only source of
+    // prices and stock of the computation.
+    stock::LeltarResult LoadLeltar();
+
+    // Refills TmpEtlap.db with the menu of KiszabatDatum and the chosen meals:
+    // dish rows through ReceptFej.DB, material rows through Anyag.DB and
+    // Mertegys.DB, each joined with its meal in Etkezesek.DB. The rows written.
+    int BuildTmpEtlap();
+
+    // Refills TmpKiszabat.db from TmpEtlap.db, the not issued headcounts and the
+    // recipes (per 100 portions), priced from Leltar.db; sets LinesReady. The lines written.
+    int CalcKiszabat();
+
+    // View 1 / view 2: the menu work table with the not issued headcounts.
+    // The dataset is open, for the grid; the rows are the same for reading.
+    std::unique_ptr<db::DataSet> Nezet1DataSet();
+    std::unique_ptr<db::DataSet> Nezet2DataSet();
+    std::vector<Nezet1Row> ShowNezet1();
+    std::vector<Nezet2Row> ShowNezet2();
+
+    // View 3: runs CalcKiszabat when LinesReady is false, then re-creates
+    // TmpKiszabat4.db with its 13 columns and fills it with the lines (quantities
+    // rounded by the material's digits, band marker "0000"/"0001" in Print).
+    Nezet3Result ShowNezet3();
+    // TmpKiszabat4.db, open, from its first row.
+    std::unique_ptr<db::DataSet> Nezet3DataSet();
+
+    // View 4: runs CalcKiszabat when LinesReady is false, refills TmpKiszabat_2.db
+    // with the rounded totals per material and the book stock, runs
+    // RedistributeKiszabat and CalcNorma and tells the shortage.
+    Nezet4Result ShowNezet4();
+    // TmpKiszabat_2.db, open in name order (OrderMegnevezes), from its first row.
+    std::unique_ptr<db::DataSet> Nezet4DataSet();
+
+    // Pushes each total of TmpKiszabat_2.db back onto its lines in TmpKiszabat.db,
+    // so that the lines of a material sum to its total; changed lines are valued again.
+    RedistributeResult RedistributeKiszabat();
+
+    // The norm frame of the current lines.
+    Norma CalcNorma();
+
+    // Resume of a started ration: the stock column of the totals from Leltar.db
+    // (0 for a material it lacks). The totals refreshed.
+    int RefreshKeszlet();
+    // Some total of TmpKiszabat_2.db has KeszletMennyiseg below Mennyiseg.
+    bool CheckShortage();
+    // TmpKiszabat_2.db holds totals: a started, not issued ration.
+    bool HasStartedKiszabat();
+
+private:
+    QString t(const char* file) const;  // quoted table path for SQL text
+    QString etkKodList(std::vector<std::pair<QString, QVariant>>& params) const;
+
+    db::Database& m_db;
+    KiszabatContext m_ctx;
+    bool m_linesReady = false;
+};
+
+// A meal with a headcount of a date that no ration issue has consumed yet.
+struct NyitottEtkezes {
+    QString etkTip, megnevezes;
+};
+// The meals of `datum` with an open headcount, one per meal, by name, then code (the
+// parameters dialog offers these). A headcount of 0 still counts.
+std::vector<NyitottEtkezes> NyitottEtkezesek(db::Database& db, int storeRoom, const QDate& datum);
+
+// The spreading of RedistributeKiszabat on any pair of line and total tables of the
+// same layout (the à la carte issue has its own): `linesTable` with FokSzam,
+// NyilvSzam, Mennyiseg, NyilvAr, Anyagar; `totalsTable` with FokSzam, NyilvSzam,
+// Mennyiseg. Table references as the program names them ("Raktar_1\TmpKiszabat.db").
+// One pass over each table, in one transaction.
+RedistributeResult RedistributeLines(db::Database& db, const QString& linesTable, const QString& totalsTable);
+
+}  // namespace gabrolix::ration

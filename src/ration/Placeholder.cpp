@@ -1,3 +1,0 @@
-// Keeps the library non-empty while it grows.
-namespace gabrolix::ration {
-}

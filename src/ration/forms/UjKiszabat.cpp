@@ -1,0 +1,149 @@
+#include "ration/forms/UjKiszabat.h"
+
+#include "ration/Kiszabat.h"
+#include "shell/Setup.h"
+#include "widgets/FormConventions.h"
+
+#include <QDateEdit>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace gabrolix::rationforms {
+
+using shell::frmSetup;
+
+TfrmUjKiszabat::TfrmUjKiszabat(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmUjKiszabat"));
+    setWindowTitle(QStringLiteral("Kiszabat paraméterek"));
+
+    Label1 = new QLabel(QStringLiteral("Dátum:"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    dtpKezdet = new QDateEdit(this);
+    dtpKezdet->setObjectName(QStringLiteral("dtpKezdet"));
+    dtpKezdet->setCalendarPopup(true);
+    dtpKezdet->setDisplayFormat(QStringLiteral("yyyy. MM. dd."));
+    Label1->setBuddy(dtpKezdet);
+    Label2 = new QLabel(QStringLiteral("Étkezések:"), this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    lstEtkezesek = new QListWidget(this);
+    lstEtkezesek->setObjectName(QStringLiteral("lstEtkezesek"));
+    lstEtkezesek->setSelectionMode(QAbstractItemView::MultiSelection);  // a click toggles
+    lstEtkezesek->setMinimumSize(260, 180);
+    Label2->setBuddy(lstEtkezesek);
+
+    lblSelect = new QLabel(QStringLiteral(" Összes kijelölése "), this);
+    lblSelect->setObjectName(QStringLiteral("lblSelect"));
+    lblSelect->setStyleSheet(QStringLiteral("QLabel { color: white; background: grey; }"));
+    lbldselect = new QLabel(QStringLiteral("Kijelölés törlése"), this);
+    lbldselect->setObjectName(QStringLiteral("lbldselect"));
+    lbldselect->setStyleSheet(QStringLiteral("QLabel { color: black; background: white; }"));
+    for (QLabel* l : {lblSelect, lbldselect}) {
+        l->setCursor(Qt::PointingHandCursor);
+        l->installEventFilter(this);
+    }
+
+    btnRogzit = new QPushButton(QStringLiteral("M&ehet"), this);
+    btnRogzit->setObjectName(QStringLiteral("btnRogzit"));
+    btnRogzit->setDefault(true);
+    btnMegse = new QPushButton(QStringLiteral("&Mégse"), this);
+    btnMegse->setObjectName(QStringLiteral("btnMegse"));
+    btnSugo = new QPushButton(QStringLiteral("&Súgó"), this);
+    btnSugo->setObjectName(QStringLiteral("btnSugo"));
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(Label1, 0, 0);
+    grid->addWidget(dtpKezdet, 0, 1);
+    grid->addWidget(Label2, 1, 0, Qt::AlignTop);
+    grid->addWidget(lstEtkezesek, 1, 1);
+    auto* marks = new QHBoxLayout;
+    marks->addWidget(lblSelect);
+    marks->addStretch(1);
+    marks->addWidget(lbldselect);
+    grid->addLayout(marks, 2, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnRogzit);
+    buttons->addWidget(btnMegse);
+    buttons->addWidget(btnSugo);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);  // a fixed-size dialog
+
+    connect(btnRogzit, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnMegse, &QPushButton::clicked, this, &QDialog::reject);
+    widgets::ConnectHelpButton(btnSugo, QStringLiteral("UjKiszabat.htm"));
+    widgets::ApplyFormConventions(this);
+
+    // FormCreate: today, no date up to the last closed day, the meals of the date.
+    dtpKezdet->setDate(QDate::currentDate());
+    if (frmSetup && frmSetup->LezartHoDat.isValid())
+        dtpKezdet->setMinimumDate(frmSetup->LezartHoDat.addDays(1));
+    connect(dtpKezdet, &QDateEdit::dateChanged, this, [this] { widgets::Guarded(this, [this] { dtpKezdetChange(); }); });
+    widgets::Guarded(this, [this] { FillEtkezesek(); });
+}
+
+bool TfrmUjKiszabat::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        if (watched == lblSelect) {
+            lblSelectClick();
+            return true;
+        }
+        if (watched == lbldselect) {
+            lbldselectClick();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmUjKiszabat::FillEtkezesek()
+{
+    lstEtkezesek->clear();
+    if (!frmSetup)
+        return;
+    for (const ration::NyitottEtkezes& e :
+         ration::NyitottEtkezesek(frmSetup->Db(), frmSetup->AktivRaktar, dtpKezdet->date()))
+        lstEtkezesek->addItem(e.etkTip + u'-' + e.megnevezes);
+    lstEtkezesek->selectAll();
+}
+
+void TfrmUjKiszabat::dtpKezdetChange()
+{
+    FillEtkezesek();
+}
+
+void TfrmUjKiszabat::lblSelectClick()
+{
+    lstEtkezesek->selectAll();
+}
+
+void TfrmUjKiszabat::lbldselectClick()
+{
+    lstEtkezesek->clearSelection();
+}
+
+QDate TfrmUjKiszabat::Datum() const
+{
+    return dtpKezdet->date();
+}
+
+QStringList TfrmUjKiszabat::SelectedEtkKodok() const
+{
+    QStringList codes;
+    for (int i = 0; i < lstEtkezesek->count(); ++i)
+        if (lstEtkezesek->item(i)->isSelected())
+            codes << lstEtkezesek->item(i)->text().left(2);
+    return codes;
+}
+
+}  // namespace gabrolix::rationforms

@@ -1,0 +1,48 @@
+#pragma once
+// The ration parameters dialog: the date of a new ration and the meals to
+// include, offering only meals whose headcount of that date is not issued yet.
+// The opener sets it up, shows it through widgets::ExecModal, reads Datum() and
+// SelectedEtkKodok(), and frees it.
+
+#include <QDate>
+#include <QDialog>
+#include <QStringList>
+
+class QDateEdit;
+class QLabel;
+class QListWidget;
+class QPushButton;
+
+namespace gabrolix::rationforms {
+
+class TfrmUjKiszabat : public QDialog {
+public:
+    explicit TfrmUjKiszabat(QWidget* parent = nullptr);
+
+    // Refills the meal list for the picker's date and selects every item.
+    void FillEtkezesek();
+    // The picker's change handler; the opener calls it after setting the date.
+    void dtpKezdetChange();
+    void lblSelectClick();
+    void lbldselectClick();
+
+    // Result for the opener.
+    QDate Datum() const;
+    // The codes (first two characters) of the selected items, in list order.
+    QStringList SelectedEtkKodok() const;
+
+    QLabel* Label1 = nullptr;
+    QDateEdit* dtpKezdet = nullptr;
+    QLabel* Label2 = nullptr;
+    QListWidget* lstEtkezesek = nullptr;
+    QLabel* lblSelect = nullptr;
+    QLabel* lbldselect = nullptr;
+    QPushButton* btnRogzit = nullptr;
+    QPushButton* btnMegse = nullptr;
+    QPushButton* btnSugo = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+}  // namespace gabrolix::rationforms

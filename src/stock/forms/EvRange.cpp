@@ -1,0 +1,95 @@
+#include "stock/forms/EvRange.h"
+
+#include "db/Database.h"
+#include "shell/Setup.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QSignalBlocker>
+
+namespace gabrolix::stockforms {
+
+namespace {
+const QDate kWideFrom(1900, 1, 1);
+const QDate kWideTo(2099, 12, 31);
+
+void SetYearDate(QDateEdit* box, const QDate& date, int year)
+{
+    if (!box)
+        return;
+    // Widen first: the new date must not be clamped by the old year's limits.
+    box->setDateRange(kWideFrom, kWideTo);
+    box->setDate(date);
+    box->setDateRange(QDate(year, 1, 1), QDate(year, 12, 31));
+}
+}  // namespace
+
+EvList ReadEvList(db::Database& db, int storeRoom)
+{
+    const QString table = storeRoom > 0 ? QStringLiteral("\"Raktar_%1\\Munkaev.DB\"").arg(storeRoom)
+                                        : QStringLiteral("\"Munkaev.DB\"");
+    db::Statement st(db, QStringLiteral("SELECT MunkaEv, AktivEv FROM %1 ORDER BY MunkaEv").arg(table));
+    EvList list;
+    while (st.step()) {
+        list.years << st.value(0).toString();
+        if (st.int64(1) != 0)
+            list.selected = int(list.years.size()) - 1;
+    }
+    if (!list.years.isEmpty()) {
+        bool ok = false;
+        const int last = list.years.back().trimmed().toInt(&ok);
+        if (ok)
+            list.years << QString::number(last + 1);
+    }
+    return list;
+}
+
+std::optional<int> EvOf(const QComboBox* cmbEv)
+{
+    if (!cmbEv)
+        return std::nullopt;
+    bool ok = false;
+    const int year = cmbEv->currentText().trimmed().toInt(&ok);
+    if (!ok || year < kWideFrom.year() || year > kWideTo.year())
+        return std::nullopt;
+    return year;
+}
+
+std::optional<int> FillEvCombo(db::Database& db, int storeRoom, QComboBox* cmbEv, QDateEdit* dtpDatumtol,
+                               QDateEdit* dtpDatumig)
+{
+    const EvList list = ReadEvList(db, storeRoom);
+    {
+        const QSignalBlocker block(cmbEv);
+        cmbEv->clear();
+        cmbEv->addItems(list.years);
+        int selected = list.selected;
+        // No active year (between a year closing and the next start): the latest one.
+        if (selected < 0 && list.years.size() > 1)
+            selected = int(list.years.size()) - 2;
+        cmbEv->setCurrentIndex(selected);
+    }
+    const std::optional<int> year = EvOf(cmbEv);
+    if (year)
+        SetEvRange(*year, dtpDatumtol, dtpDatumig);
+    return year;
+}
+
+std::optional<int> FillEvCombo(QComboBox* cmbEv, QDateEdit* dtpDatumtol, QDateEdit* dtpDatumig)
+{
+    return FillEvCombo(shell::frmSetup->Db(), shell::frmSetup->AktivRaktar, cmbEv, dtpDatumtol, dtpDatumig);
+}
+
+void SetEvRange(int year, QDateEdit* dtpDatumtol, QDateEdit* dtpDatumig, const QDate& today)
+{
+    SetYearDate(dtpDatumtol, QDate(year, 1, 1), year);
+    SetYearDate(dtpDatumig, today.year() == year ? today : QDate(year, 12, 31), year);
+}
+
+void SetEvRange(const QComboBox* cmbEv, QDateEdit* dtpDatumtol, QDateEdit* dtpDatumig, const QDate& today)
+{
+    if (const std::optional<int> year = EvOf(cmbEv))
+        SetEvRange(*year, dtpDatumtol, dtpDatumig, today);
+}
+
+}  // namespace gabrolix::stockforms

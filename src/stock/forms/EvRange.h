@@ -1,0 +1,48 @@
+#pragma once
+// The year-and-range frame of the query screens: the year box cmbEv filled from
+// Munkaev.DB (every year in table order, the active one selected, then the year
+// after the last one) and the "from" and "to" date boxes limited to the chosen year.
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class QComboBox;
+class QDateEdit;
+
+namespace gabrolix::db {
+class Database;
+}
+
+namespace gabrolix::stockforms {
+
+struct EvList {
+    QStringList years;  // Munkaev.DB in table order, then the last year + 1
+    int selected = -1;  // the active year's item; -1 when none is active
+};
+
+// Reads Munkaev.DB of a store room (0: the database's default store room).
+EvList ReadEvList(db::Database& db, int storeRoom = 0);
+
+// The year the box shows; nothing when its text is not a year (1900..2099).
+std::optional<int> EvOf(const QComboBox* cmbEv);
+
+// Fills the editable year box of the active store room (frmSetup) and, when
+// given, sets the date boxes for the selected year. With no active year the
+// latest year is selected. Returns the selected year.
+std::optional<int> FillEvCombo(QComboBox* cmbEv, QDateEdit* dtpDatumtol = nullptr, QDateEdit* dtpDatumig = nullptr);
+// The same on a given database and store room.
+std::optional<int> FillEvCombo(db::Database& db, int storeRoom, QComboBox* cmbEv, QDateEdit* dtpDatumtol = nullptr,
+                               QDateEdit* dtpDatumig = nullptr);
+
+// The two date boxes for year Y: "from" January 1, "to" today in the clock's
+// year, otherwise December 31; both limited to January 1 .. December 31 of Y.
+// Either box may be null.
+void SetEvRange(int year, QDateEdit* dtpDatumtol, QDateEdit* dtpDatumig, const QDate& today = QDate::currentDate());
+// The cmbEvChange handler: SetEvRange for the year in the box; text that is
+// not a year leaves the dates as they are.
+void SetEvRange(const QComboBox* cmbEv, QDateEdit* dtpDatumtol, QDateEdit* dtpDatumig,
+                const QDate& today = QDate::currentDate());
+
+}  // namespace gabrolix::stockforms

@@ -1,0 +1,611 @@
+#include "stock/forms/LekAnyag.h"
+
+#include "base/HuFormat.h"
+#include "db/DataSet.h"
+#include "db/Schema.h"
+#include "master/CodeTable.h"
+#include "shell/CsvExport.h"
+#include "shell/Dialog.h"
+#include "shell/ReportFrame.h"
+#include "shell/Setup.h"
+#include "stock/forms/EvRange.h"
+#include "widgets/DataSetModel.h"
+#include "widgets/FormConventions.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSet>
+#include <QSignalBlocker>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace gabrolix::stockforms {
+
+using shell::frmDialog;
+using shell::frmSetup;
+
+namespace {
+
+const QString kMoneyMask = QStringLiteral("###,###,##0.00");
+const QString kQuantityMask = QStringLiteral("###,###,##0.000");
+const QString kProgress = QStringLiteral("Kérem várjon, lekérdezés folyamatban...\rEz több percet is igénybevehet!");
+constexpr double kWidth = 190;
+constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignTop;
+
+// A grid column: numbers right-aligned with their mask.
+widgets::GridColumn Col(const char* field, const char16_t* title, int width, const QString& mask = {})
+{
+    const Qt::Alignment align = (mask.isEmpty() ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
+    return {QLatin1String(field), QString::fromUtf16(title), align, {}, mask, width};
+}
+
+QPushButton* Button(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLabel* Value(QWidget* parent, const char* name)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+
+// "###,###,##0.00 " and the unit code.
+QString Quantity(double q, const QString& unit)
+{
+    return hu::FormatFloat(u"###,###,##0.00 ", q) + unit;
+}
+
+}  // namespace
+
+QString AnyagKartonSql(int storeRoom)
+{
+    struct Source {
+        const char* file;
+        const char* alias;
+    };
+    const Source sources[] = {{"Raktar.DB", "r"}, {"Anyag.DB", "a"}, {"Mertegys.DB", "m"},
+                              {"Mozgnem.DB", "z"}, {"Partner.DB", "p"}};
+    QHash<QString, int> seen;  // lower-case name -> times met
+    QStringList columns;
+    for (const Source& s : sources) {
+        const db::TableDef* def = db::schema::FindTable(QLatin1String(s.file));
+        for (const db::FieldDef& f : def->fields) {
+            const int n = seen.value(f.name.toLower(), 0);
+            seen[f.name.toLower()] = n + 1;
+            const QString as = n == 0 ? f.name : f.name + u'_' + QString::number(n);
+            columns << QStringLiteral("%1.\"%2\" AS \"%3\"").arg(QLatin1String(s.alias), f.name, as);
+        }
+    }
+    const auto table = [storeRoom](const char* file) {
+        return storeRoom > 0 ? QStringLiteral("\"Raktar_%1\\%2\"").arg(storeRoom).arg(QLatin1String(file))
+                             : QStringLiteral("\"%1\"").arg(QLatin1String(file));
+    };
+    return QStringLiteral("SELECT %1 FROM %2 r "
+                          "JOIN %3 a ON a.NyilvSzam = r.NyilvSzam AND a.FokonyviSzam = r.FokSzla "
+                          "JOIN %4 m ON m.MertKod = a.Mertekegyseg "
+                          "JOIN %5 z ON z.MozgnemKod = r.Mozgnem "
+                          "JOIN %6 p ON p.PartAzon = r.PartAzon "
+                          "WHERE r.NyilvSzam = :nyilvszam AND r.FokSzla = :fokszla "
+                          "AND r.Datum >= :datumtol AND r.Datum <= :datumig "
+                          "ORDER BY r.Datum, r.BK, r.Mozgnem, r.RaktAzon")
+        .arg(columns.join(QStringLiteral(", ")), table("Raktar.DB"), table("Anyag.DB"), table("Mertegys.DB"),
+             table("Mozgnem.DB"), table("Partner.DB"));
+}
+
+KartonTotals SumKarton(db::DataSet& card)
+{
+    KartonTotals t;
+    if (!card.Active())
+        return t;
+    const int bk = card.FieldIndex(QStringLiteral("BK"));
+    const int menny = card.FieldIndex(QStringLiteral("TetelMenny"));
+    const int ertek = card.FieldIndex(QStringLiteral("TetelErtek"));
+    const int beAr = card.FieldIndex(QStringLiteral("BeAr"));
+    const int n = card.RecordCount();
+    for (int i = 0; i < n; ++i) {
+        const QString dir = card.ValueAt(i, bk).toString();
+        const double q = card.ValueAt(i, menny).toDouble();
+        const double v = card.ValueAt(i, ertek).toDouble();
+        if (dir == QLatin1String("BE")) {
+            t.beErtek += v;
+            t.beMenny += q;
+            ++t.beSorok;
+            t.beArOsszeg += card.ValueAt(i, beAr).toDouble();
+        } else if (dir == QLatin1String("KI")) {
+            t.kiErtek += v;
+            t.kiMenny += q;
+        }
+    }
+    card.First();
+    return t;
+}
+
+// ---------------------------------------------------------------- report
+
+TqrpAnyagKarton::TqrpAnyagKarton() : Report(QStringLiteral("qrpAnyagKarton"))
+{
+    using report::RectMm;
+    using report::SysData;
+    setMarginsMm(10);
+    auto* head = addPageHeader(QStringLiteral("QRBand1"), 52);
+    head->addImage(QStringLiteral("QRImage1"), {0, 0, 40, 20});
+    head->addLabel(QStringLiteral("QRLabel1"), QStringLiteral("Anyagkarton"), {45, 1, 0, 0})
+        ->setFont({.size = 16, .bold = true});
+    head->addLabel(QStringLiteral("qrlTulajdonos"), QString(), {45, 10, 0, 0});
+    head->addLabel(QStringLiteral("qrlFelhasznalo"), QString(), {45, 15, 0, 0});
+    auto* pageCaption = head->addLabel(QStringLiteral("QRLabel2"), QStringLiteral("Oldal:"), {150, 1, 27, 5});
+    pageCaption->setBold(true);
+    pageCaption->setAlignment(kRight);
+    head->addSysData(QStringLiteral("QRSysData1"), SysData::Kind::PageNumber, {178, 1, 12, 5})->setBold(true);
+    head->addSysData(QStringLiteral("QRSysData2"), SysData::Kind::DateTime, {130, 7, 60, 5})->setAlignment(kRight);
+    // The framed block of the material.
+    head->addRect(QStringLiteral("QRShape3"), {0, 24, kWidth, 26});
+    head->addLabel(QStringLiteral("qrlAnyagnev"), QString(), {3, 26, 120, 6})->setFont({.size = 12, .bold = true});
+    head->addLabel(QStringLiteral("qrlAzonosito"), QString(), {3, 33, 80, 5});
+    head->addLabel(QStringLiteral("qrlKeszlet"), QString(), {3, 39, 80, 5});
+    head->addLabel(QStringLiteral("qrlSzorzo"), QString(), {95, 33, 90, 5});
+    head->addLabel(QStringLiteral("qrlDatumok"), QString(), {95, 39, 90, 5});
+
+    struct Column {
+        const char* title;
+        const char16_t* caption;
+        const char* text;
+        const char* field;
+        double width;
+        const char* mask;
+    };
+    const Column columns[] = {
+        {"QRLabel4", u"Biz. szám", "QRDBText1", "BizSzam", 14, nullptr},
+        {"QRLabel5", u"Dátum", "QRDBText2", "Datum", 17, nullptr},
+        {"QRLabel6", u"Mozgásnem", "QRDBText3", "Megnevezes_2", 21, nullptr},
+        {"QRLabel7", u"Irány", "QRDBText4", "BK", 8, nullptr},
+        {"QRLabel8", u"Tétel menny.", "QRDBText5", "TetelMenny", 19, "###,##0.00"},
+        {"QRLabel9", u"Raktárkészlet", "QRDBText6", "KeszletMenny", 21, "###,##0.00"},
+        {"QRLabel10", u"Cégnév", "QRDBText7", "Nev", 25, nullptr},
+        {"QRLabel11", u"Fksz.", "QRDBText8", "FokSzla", 9, nullptr},
+        {"QRLabel12", u"Nyilvántatási ár", "QRDBText9", "KiAr", 22, "###,##0.00"},
+        {"QRLabel13", u"Be/ki ár", "QRDBText10", "BeAr", 16, "###,##0.00"},
+        {"QRLabel14", u"Tétel érték", "QRDBText11", "TetelErtek", 18, "###,##0.00"},
+    };
+    auto* titles = head->addChild(QStringLiteral("ChildBand1"), 12);
+    auto* detail = addDetail(QStringLiteral("QRBand2"), 5);
+    double x = 0;
+    for (const Column& c : columns) {
+        const bool number = c.mask != nullptr;
+        const RectMm cell{x, 1, c.width - 1, 4.5};
+        auto* t = titles->addLabel(QLatin1String(c.title), QString::fromUtf16(c.caption), cell);
+        t->setBold(true);
+        t->setFontSize(7);
+        if (number)
+            t->setAlignment(kRight);
+        auto* v = detail->addDataText(QLatin1String(c.text), QLatin1String(c.field), {x, 0.3, c.width - 1, 4.5},
+                                      number ? QLatin1String(c.mask) : QString());
+        v->setFontSize(7);
+        if (number)
+            v->setAlignment(kRight);
+        // The unit under the two quantity titles.
+        const char* unit = qstrcmp(c.field, "TetelMenny") == 0     ? "qrlMertegys"
+                           : qstrcmp(c.field, "KeszletMenny") == 0 ? "qrlMertegys2"
+                                                                   : nullptr;
+        if (unit) {
+            auto* u = titles->addLabel(QLatin1String(unit), QString(), {x, 5.5, c.width - 1, 4.5});
+            u->setAlignment(kRight);
+            u->setFontSize(7);
+        }
+        x += c.width;
+    }
+    titles->addHLine(QStringLiteral("QRShape1"), {0, 11, kWidth, 0});
+
+    auto* summary = addSummary(QStringLiteral("QRBand3"), 26);
+    summary->addHLine(QStringLiteral("QRShape2"), {0, 0.5, kWidth, 0});
+    summary->addLabel(QStringLiteral("QRLabel15"), QStringLiteral("Össz:"), {0, 2, 15, 5})->setBold(true);
+    const struct {
+        const char* name;
+        double x, y;
+    } totals[] = {{"qrlBe", 16, 2},   {"qrlKi", 16, 7},   {"qrlO", 16, 12},    {"qrlBeC", 76, 2},
+                  {"qrlKiC", 76, 7},  {"qrlOC", 76, 12},  {"qrlAtlag", 136, 2}, {"qrlAtlag2", 136, 7}};
+    for (const auto& t : totals)
+        summary->addLabel(QLatin1String(t.name), QString(), {t.x, t.y, 58, 5});
+
+    auto* sign = summary->addChild(QStringLiteral("ChildBand2"), 24);
+    const double column = kWidth / 4;
+    for (int i = 0; i < 4; ++i) {
+        const double cx = i * column;
+        sign->addLabel(QString(), QString(40, u'.'), {cx, 9, column, 4.5})->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        auto* title = sign->addLabel(QStringLiteral("qrl") + QString::number(i + 1) + u'1', QString(), {cx, 13.5, column, 4.5});
+        title->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        title->setFontSize(9);
+        auto* role = sign->addLabel(QStringLiteral("qrl") + QString::number(i + 1) + u'2', QString(), {cx, 18, column, 4.5});
+        role->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        role->setFontSize(8);
+    }
+    shell::FillFooterBand(*this);
+}
+
+// ---------------------------------------------------------------- screen
+
+TfrmLekAnyag::TfrmLekAnyag(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmLekAnyag"));
+    setWindowTitle(QStringLiteral("Anyagkarton"));
+    resize(1000, 620);
+
+    cmbEv = new QComboBox(this);
+    cmbEv->setObjectName(QStringLiteral("cmbEv"));
+    cmbEv->setEditable(true);
+    dtpDatumtol = new QDateEdit(this);
+    dtpDatumtol->setObjectName(QStringLiteral("dtpDatumtol"));
+    dtpDatumig = new QDateEdit(this);
+    dtpDatumig->setObjectName(QStringLiteral("dtpDatumig"));
+    for (QDateEdit* d : {dtpDatumtol, dtpDatumig}) {
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(QStringLiteral("yyyy. MM. dd."));
+        d->setMinimumWidth(d->fontMetrics().horizontalAdvance(QStringLiteral("0000. 00. 00.")) + 40);
+    }
+    dbcFokszam = new QComboBox(this);
+    dbcFokszam->setObjectName(QStringLiteral("dbcFokszam"));
+    dbcAnyag = new QComboBox(this);
+    dbcAnyag->setObjectName(QStringLiteral("dbcAnyag"));
+    dbcAnyag->setMinimumWidth(260);
+    edtAnyagKod = new QLineEdit(this);
+    edtAnyagKod->setObjectName(QStringLiteral("edtAnyagKod"));
+    edtAnyagKod->setMaxLength(4);
+    edtAnyagKod->setToolTip(QStringLiteral("Entert ütve keres"));
+    edtAnyagKod->setMaximumWidth(70);
+    BitBtn1 = Button(this, "BitBtn1", QStringLiteral("Indít"));
+    btnNyomtat = Button(this, "btnNyomtat", QStringLiteral("&Nyomtat"));
+    btnExport = Button(this, "btnExport", QStringLiteral("&Export"));
+    btnSugo = Button(this, "btnSugo", QStringLiteral("&Súgó"));
+    btnKilep = Button(this, "btnKilep", QStringLiteral("&Bezár"));
+
+    grpAnyag = new QGroupBox(QStringLiteral("Anyag tulajdonságai"), this);
+    grpAnyag->setObjectName(QStringLiteral("grpAnyag"));
+    dbtNyilvSzam = Value(grpAnyag, "dbtNyilvSzam");
+    dbtKerekites = Value(grpAnyag, "dbtKerekites");
+    dbtMenySzorzo = Value(grpAnyag, "dbtMenySzorzo");
+    lblKeszlet = Value(grpAnyag, "lblKeszlet");
+    dbtKeszletMin = Value(grpAnyag, "dbtKeszletMin");
+    dbtKeszletMax = Value(grpAnyag, "dbtKeszletMax");
+    auto* props = new QFormLayout(grpAnyag);
+    props->addRow(QStringLiteral("Azonosító:"), dbtNyilvSzam);
+    props->addRow(QStringLiteral("Kerekítés:"), dbtKerekites);
+    props->addRow(QStringLiteral("Szorzó:"), dbtMenySzorzo);
+    props->addRow(QStringLiteral("Készlet:"), lblKeszlet);
+    props->addRow(QStringLiteral("Készl. min.:"), dbtKeszletMin);
+    props->addRow(QStringLiteral("Készl. max.:"), dbtKeszletMax);
+
+    auto* params = new QGridLayout;
+    params->addWidget(new QLabel(QStringLiteral("Év:"), this), 0, 0);
+    params->addWidget(cmbEv, 0, 1);
+    params->addWidget(new QLabel(QStringLiteral("Dátumtól:"), this), 1, 0);
+    params->addWidget(dtpDatumtol, 1, 1);
+    params->addWidget(new QLabel(QStringLiteral("Dátumig:"), this), 2, 0);
+    params->addWidget(dtpDatumig, 2, 1);
+    params->addWidget(new QLabel(QStringLiteral("Főkönyvi szám:"), this), 0, 2);
+    params->addWidget(dbcFokszam, 0, 3, 1, 2);
+    params->addWidget(new QLabel(QStringLiteral("Anyag"), this), 1, 2);
+    params->addWidget(dbcAnyag, 1, 3);
+    params->addWidget(edtAnyagKod, 1, 4);
+    params->addWidget(BitBtn1, 2, 3, Qt::AlignLeft);
+    params->setColumnStretch(3, 1);
+    auto* top = new QHBoxLayout;
+    top->addLayout(params, 1);
+    top->addWidget(grpAnyag);
+
+    DBGrid1 = new QTableView(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 6);
+    DBGrid1->verticalHeader()->hide();
+    dsoKarton = new widgets::DataSetModel(this);
+    dsoKarton->setObjectName(QStringLiteral("dsoKarton"));
+
+    auto* status = new QGridLayout;
+    status->addWidget(new QLabel(QStringLiteral("Össz:"), this), 0, 0);
+    lblBe = Value(this, "lblBe");
+    lblKi = Value(this, "lblKi");
+    lblO = Value(this, "lblO");
+    lblBeC = Value(this, "lblBeC");
+    lblKiC = Value(this, "lblKiC");
+    lblOC = Value(this, "lblOC");
+    lblAtlag = Value(this, "lblAtlag");
+    lblAtlag2 = Value(this, "lblAtlag2");
+    status->addWidget(lblBe, 0, 1);
+    status->addWidget(lblKi, 0, 2);
+    status->addWidget(lblO, 0, 3);
+    status->addWidget(lblAtlag, 0, 4);
+    status->addWidget(lblBeC, 1, 1);
+    status->addWidget(lblKiC, 1, 2);
+    status->addWidget(lblOC, 1, 3);
+    status->addWidget(lblAtlag2, 1, 4);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(btnNyomtat);
+    buttons->addWidget(btnExport);
+    buttons->addStretch(1);
+    buttons->addWidget(btnSugo);
+    buttons->addWidget(btnKilep);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(DBGrid1, 1);
+    layout->addLayout(status);
+    layout->addLayout(buttons);
+
+    FormCreate();
+
+    const auto guard = [this](void (TfrmLekAnyag::*handler)()) {
+        return [this, handler] { widgets::Guarded(this, [&] { (this->*handler)(); }); };
+    };
+    connect(BitBtn1, &QPushButton::clicked, this, guard(&TfrmLekAnyag::BitBtn1Click));
+    connect(btnNyomtat, &QPushButton::clicked, this, guard(&TfrmLekAnyag::btnNyomtatClick));
+    connect(btnExport, &QPushButton::clicked, this, guard(&TfrmLekAnyag::btnExportClick));
+    connect(btnSugo, &QPushButton::clicked, this, guard(&TfrmLekAnyag::btnSugoClick));
+    connect(btnKilep, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cmbEv, &QComboBox::currentTextChanged, this, guard(&TfrmLekAnyag::cmbEvChange));
+    connect(dbcFokszam, &QComboBox::activated, this, guard(&TfrmLekAnyag::dbcFokszamClick));
+    connect(dbcAnyag, &QComboBox::activated, this, guard(&TfrmLekAnyag::dbcAnyagClick));
+    master::OnEnter(dbcAnyag, [this] { widgets::Guarded(this, [&] { dbcAnyagKeyPress(); }); });
+    master::OnEnter(edtAnyagKod, [this] { widgets::Guarded(this, [&] { edtAnyagKodKeyPress(); }); });
+    // Leaving the material box copies its number, as a click does.
+    struct FocusOut : QObject {
+        TfrmLekAnyag* form;
+        FocusOut(TfrmLekAnyag* f) : QObject(f), form(f) {}
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::FocusOut)
+                widgets::Guarded(form, [&] { form->dbcAnyagClick(); });
+            return QObject::eventFilter(watched, event);
+        }
+    };
+    dbcAnyag->installEventFilter(new FocusOut(this));
+    widgets::ApplyFormConventions(this);
+}
+
+TfrmLekAnyag::~TfrmLekAnyag()
+{
+    DBGrid1->setModel(nullptr);
+    if (qryKarton)
+        qryKarton->Close();
+    if (tblAnyag)
+        tblAnyag->Close();
+}
+
+void TfrmLekAnyag::closeEvent(QCloseEvent* event)
+{
+    btnKilep->setFocus();
+    QDialog::closeEvent(event);
+}
+
+void TfrmLekAnyag::FormCreate()
+{
+    db::Database& db = frmSetup->Db();
+    tblAnyag = std::make_unique<db::Table>(db, master::StoreRoomTable(QStringLiteral("Anyag.DB")));
+    tblAnyag->SetIndexName(QStringLiteral("OrderMegn"));
+    qryKarton = std::make_unique<db::Query>(db, AnyagKartonSql(frmSetup->AktivRaktar));
+    {
+        const QSignalBlocker block(cmbEv);
+        FillEvCombo(cmbEv, dtpDatumtol, dtpDatumig);
+    }
+    {
+        db::Statement st(db, QStringLiteral("SELECT FokonyviSzam, Megnevezes FROM \"%1\" ORDER BY FokonyviSzam")
+                                 .arg(master::StoreRoomTable(QStringLiteral("Fokszam.DB"))));
+        while (st.step()) {
+            const QString key = st.value(0).toString();
+            dbcFokszam->addItem(key + QStringLiteral(" - ") + st.value(1).toString(), key);
+        }
+        const int wanted = dbcFokszam->findData(frmSetup->GetDefaultFokszam());
+        dbcFokszam->setCurrentIndex(wanted >= 0 ? wanted : 0);
+    }
+    fillAnyag();
+
+    dsoKarton->setDataSet(qryKarton.get(), {
+        Col("Datum", u"Dátum", 90),
+        Col("BizSzam", u"Biz. szám", 75),
+        Col("BK", u"BE/KI", 45),
+        Col("Megnevezes_2", u"Mozgásnem", 130),
+        Col("KiAr", u"Nyilv. ár", 80, kMoneyMask),
+        Col("BeAr", u"Be-ki ár", 80, kMoneyMask),
+        Col("TetelMenny", u"Tételmenny.", 95, kQuantityMask),
+        Col("TetelErtek", u"Tételérték", 90, kMoneyMask),
+        Col("KeszletMenny", u"Készletmenny.", 100, kQuantityMask),
+        Col("KeszletErtek", u"Készletérték", 95, kMoneyMask),
+        Col("Lejarat", u"Lejárat", 90),
+        Col("Nev", u"Beszállító", 160),
+        Col("Irszam", u"Irsz.", 50),
+        Col("Telepules", u"Település", 110),
+        Col("Utca", u"Cím", 150),
+        Col("User", u"Felhasználó", 90)
+    });
+    dsoKarton->attach(DBGrid1);
+    btnNyomtat->setEnabled(false);
+}
+
+QString TfrmLekAnyag::fokSzam() const
+{
+    return dbcFokszam->currentData().toString();
+}
+
+QString TfrmLekAnyag::nyilvSzam() const
+{
+    return dbcAnyag->currentData().toString();
+}
+
+void TfrmLekAnyag::fillAnyag()
+{
+    tblAnyag->Close();
+    tblAnyag->SetFilter(QStringLiteral("FokonyviSzam='") + fokSzam() + u'\'');
+    tblAnyag->SetFiltered(true);
+    tblAnyag->Open();
+    dbcAnyag->clear();
+    const int fn = tblAnyag->FieldIndex(QStringLiteral("NyilvSzam"));
+    const int fm = tblAnyag->FieldIndex(QStringLiteral("Megnevezes"));
+    const int n = tblAnyag->RecordCount();
+    for (int i = 0; i < n; ++i)
+        dbcAnyag->addItem(tblAnyag->ValueAt(i, fm).toString(), tblAnyag->ValueAt(i, fn).toString());
+    dbcAnyag->setCurrentIndex(n > 0 ? 0 : -1);
+    edtAnyagKod->setText(nyilvSzam());
+}
+
+void TfrmLekAnyag::dbcFokszamClick()
+{
+    fillAnyag();
+}
+
+void TfrmLekAnyag::dbcAnyagClick()
+{
+    edtAnyagKod->setText(nyilvSzam());
+}
+
+void TfrmLekAnyag::dbcAnyagKeyPress()
+{
+    dbcAnyagClick();
+    edtAnyagKod->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrmLekAnyag::edtAnyagKodKeyPress()
+{
+    const int found = dbcAnyag->findData(edtAnyagKod->text());
+    if (found >= 0) {
+        dbcAnyag->setCurrentIndex(found);
+        BitBtn1->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    master::Warning(master::msg::NemTalalhato);
+    edtAnyagKod->setText(nyilvSzam());
+}
+
+void TfrmLekAnyag::cmbEvChange()
+{
+    SetEvRange(cmbEv, dtpDatumtol, dtpDatumig);
+}
+
+void TfrmLekAnyag::showProperties()
+{
+    db::Statement st(frmSetup->Db(),
+                     QStringLiteral("SELECT NyilvSzam, Kerekites, MenySzorzo, KeszletMennyiseg, KeszletMin, KeszletMax, "
+                                    "Mertekegyseg, NyilvAr FROM \"%1\" WHERE FokonyviSzam = :f AND NyilvSzam = :n")
+                         .arg(master::StoreRoomTable(QStringLiteral("Anyag.DB"))));
+    st.bind(QStringLiteral(":f"), fokSzam()).bind(QStringLiteral(":n"), nyilvSzam());
+    if (!st.step()) {
+        for (QLabel* l : {dbtNyilvSzam, dbtKerekites, dbtMenySzorzo, lblKeszlet, dbtKeszletMin, dbtKeszletMax, lblAtlag})
+            l->clear();
+        m_mertKod.clear();
+        return;
+    }
+    m_mertKod = st.value(6).toString();
+    dbtNyilvSzam->setText(st.value(0).toString());
+    dbtKerekites->setText(QString::number(st.int64(1)) + QStringLiteral(" tizedes"));
+    dbtMenySzorzo->setText(hu::FloatToStr(st.real(2)));
+    lblKeszlet->setText(hu::FormatFloat(u"###,###,##0.00 ", st.real(3)) + m_mertKod);
+    dbtKeszletMin->setText(hu::FloatToStr(st.real(4)) + u' ' + m_mertKod);
+    dbtKeszletMax->setText(hu::FloatToStr(st.real(5)) + u' ' + m_mertKod);
+    lblAtlag->setText(QStringLiteral("Nyilv. átl. ár: ") + hu::FormatMoney(st.real(7)));
+}
+
+void TfrmLekAnyag::BitBtn1Click()
+{
+    dsoKarton->setEnabled(false);
+    frmDialog->NonModal = true;
+    frmDialog->ShowMessage(QStringLiteral("Folyamat"), 9, kProgress);
+    struct End {
+        TfrmLekAnyag* form;
+        ~End()
+        {
+            form->dsoKarton->setEnabled(true);
+            frmDialog->close();
+        }
+    } end{this};
+    qryKarton->Close();
+    qryKarton->ClearParams();
+    qryKarton->SetParam(QStringLiteral("datumtol"), dtpDatumtol->date());
+    qryKarton->SetParam(QStringLiteral("datumig"), dtpDatumig->date());
+    qryKarton->SetParam(QStringLiteral("fokszla"), fokSzam());
+    qryKarton->SetParam(QStringLiteral("nyilvszam"), nyilvSzam());
+    qryKarton->Open();
+    // A query knows its fields only once open: the columns are bound again.
+    dsoKarton->setDataSet(qryKarton.get(), dsoKarton->columns());
+    for (int c = 0; c < int(dsoKarton->columns().size()); ++c)
+        DBGrid1->setColumnWidth(c, dsoKarton->columns()[size_t(c)].width);
+    m_totals = SumKarton(*qryKarton);
+
+    showProperties();
+    const QString unit = m_mertKod;
+    lblBeC->setText(QStringLiteral("BE: ") + hu::FormatMoney(m_totals.beErtek));
+    lblKiC->setText(QStringLiteral("KI: ") + hu::FormatMoney(m_totals.kiErtek));
+    lblOC->setText(QStringLiteral("Egyenleg: ") + hu::FormatMoney(m_totals.egyenlegErtek()));
+    lblBe->setText(QStringLiteral("BE: ") + Quantity(m_totals.beMenny, unit));
+    lblKi->setText(QStringLiteral("KI: ") + Quantity(m_totals.kiMenny, unit));
+    lblO->setText(QStringLiteral("Egyenleg: ") + Quantity(m_totals.egyenlegMenny(), unit));
+    lblAtlag2->setText(QStringLiteral("Átlagár: ") + hu::FormatMoney(m_totals.atlagAr()));
+    btnNyomtat->setEnabled(qryKarton->RecordCount() > 0);
+}
+
+void TfrmLekAnyag::btnNyomtatClick()
+{
+    if (!qryKarton->Active() || qryKarton->RecordCount() == 0)
+        return;
+    db::Statement st(frmSetup->Db(), QStringLiteral("SELECT Megnevezes, KeszletMennyiseg, KeszletErtek, Mertekegyseg "
+                                                    "FROM \"%1\" WHERE FokonyviSzam = :f AND NyilvSzam = :n")
+                                         .arg(master::StoreRoomTable(QStringLiteral("Anyag.DB"))));
+    st.bind(QStringLiteral(":f"), fokSzam()).bind(QStringLiteral(":n"), nyilvSzam());
+    const bool found = st.step();
+    const QString unit = found ? st.value(3).toString() : m_mertKod;
+
+    TqrpAnyagKarton rep;
+    rep.setDataSet(qryKarton.get());
+    shell::FillReportHeader(rep);
+    rep.label(QStringLiteral("qrlAnyagnev"))->setText(found ? st.value(0).toString() : QString());
+    rep.label(QStringLiteral("qrlAzonosito"))->setText(QStringLiteral("Azonosító: ") + nyilvSzam());
+    rep.label(QStringLiteral("qrlKeszlet"))
+        ->setText(QStringLiteral("Készlet: ") + hu::FormatFloat(u"0.###", found ? st.real(1) : 0) + u' ' + unit);
+    rep.label(QStringLiteral("qrlSzorzo"))
+        ->setText(QStringLiteral("Érték: ") + hu::FormatFloat(u"0.00 ", found ? st.real(2) : 0) + QString::fromUtf16(hu::kCurrencySymbol));
+    const QString mask = QStringLiteral("yyyy.MM.dd");
+    rep.label(QStringLiteral("qrlDatumok"))
+        ->setText(QStringLiteral("Dátumtartomány: ") + dtpDatumtol->date().toString(mask) + QStringLiteral(" - ")
+                  + dtpDatumig->date().toString(mask));
+    rep.label(QStringLiteral("qrlMertegys"))->setText(u'[' + unit + u']');
+    rep.label(QStringLiteral("qrlMertegys2"))->setText(u'[' + unit + u']');
+    const std::pair<const char*, QLabel*> totals[] = {{"qrlBeC", lblBeC}, {"qrlKiC", lblKiC},       {"qrlOC", lblOC},
+                                                      {"qrlAtlag", lblAtlag}, {"qrlAtlag2", lblAtlag2}, {"qrlBe", lblBe},
+                                                      {"qrlKi", lblKi},   {"qrlO", lblO}};
+    for (const auto& [name, screen] : totals)
+        rep.label(QLatin1String(name))->setText(screen->text());
+    shell::ShowReport(rep, this);
+    dsoKarton->showCurrent();
+}
+
+void TfrmLekAnyag::btnExportClick()
+{
+    if (!qryKarton->Active())
+        return;
+    shell::TfrmCsvExport exporter(this);
+    shell::frmCsvExport = &exporter;
+    exporter.ShowProgress = true;
+    exporter.SaveDialog1FileName = QStringLiteral("Anyagkarton.csv");
+    exporter.ExportDataSet(*qryKarton);
+    dsoKarton->showCurrent();
+}
+
+void TfrmLekAnyag::btnSugoClick()
+{
+    widgets::ShowHelp(this, QStringLiteral("lekanyag.htm"));
+}
+
+}  // namespace gabrolix::stockforms

@@ -1,0 +1,454 @@
+#include "stock/forms/LekLeltar.h"
+
+#include "base/HuFormat.h"
+#include "base/Money.h"
+#include "db/DataSet.h"
+#include "master/CodeTable.h"
+#include "shell/CsvExport.h"
+#include "shell/Dialog.h"
+#include "shell/ReportFrame.h"
+#include "shell/Setup.h"
+#include "stock/Leltar.h"
+#include "stock/forms/EvRange.h"
+#include "widgets/DataSetModel.h"
+#include "widgets/FormConventions.h"
+#include "widgets/Modal.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace gabrolix::stockforms {
+
+using shell::frmDialog;
+using shell::frmSetup;
+
+namespace {
+
+const QString kMoneyMask = QStringLiteral("###,###,##0.00");
+const QString kQuantityMask = QStringLiteral("###,###,##0.000");
+const QString kProgress = QStringLiteral("Kérem várjon, lekérdezés folyamatban...\rEz több percet is igénybevehet!");
+constexpr double kWidth = 190;  // A4 portrait within 10 mm margins
+constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignTop;
+
+// A grid column: numbers right-aligned with their mask.
+widgets::GridColumn Col(const char* field, const char16_t* title, int width, const QString& mask = {})
+{
+    const Qt::Alignment align = (mask.isEmpty() ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
+    return {QLatin1String(field), QString::fromUtf16(title), align, {}, mask, width};
+}
+
+QPushButton* Button(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+// The report's columns: title, field, width; the value columns by name.
+struct Column {
+    const char* title;  // component of the column title
+    const char16_t* caption;
+    const char* text;   // component of the value
+    const char* field;
+    double width;
+    const char* mask;
+};
+const Column kColumns[] = {
+    {"QRLabel4", u"Fők sz", "QRDBText1", "FokSzam", 12, nullptr},
+    {"QRLabel5", u"Azonosító", "QRDBText2", "NyilvSzam", 18, nullptr},
+    {"QRLabel6", u"Anyag megnevezése", "QRDBText3", "Megnevezes", 44, nullptr},
+    {"QRLabel7", u"Mért.e.", "QRDBText4", "Mertekegyseg", 12, nullptr},
+    {"QRLabel8", u"Nyilvánt. ár", "qrdNyilvAr", "NyilvAr", 20, "###,###,##0.00"},
+    {"QRLabel9", u"Készlet", "qrdKeszletMenny", "KeszletMenny", 21, "###,###,##0.000"},
+    {"QRLabel10", u"Készlet érték", "qrdKeszletErtek", "KeszletErtek", 24, "###,###,##0.00"},
+    {"qrlAfaCim", u"ÁFA", "qrdKeszletAFA", "KeszletAFA", 19, "###,###,##0.00"},
+    {"qrlBruttoCim", u"Bruttó", "qrdKeszletBrutto", "KeszletBrutto", 20, "###,###,##0.00"},
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- report
+
+TqrpLeltar::TqrpLeltar() : Report(QStringLiteral("qrpLeltar"))
+{
+    using report::SysData;
+    setMarginsMm(10);
+    auto* head = addPageHeader(QStringLiteral("QRBand1"), 36);
+    head->addImage(QStringLiteral("QRImage1"), {0, 0, 40, 20});
+    head->addLabel(QStringLiteral("QRLabel1"), QStringLiteral("Anyagleltár"), {45, 1, 0, 0})
+        ->setFont({.size = 16, .bold = true});
+    head->addLabel(QStringLiteral("qrlTulajdonos"), QString(), {45, 10, 0, 0});
+    head->addLabel(QStringLiteral("qrlFelhasznalo"), QString(), {45, 15, 0, 0});
+    head->addLabel(QStringLiteral("qrlRaktar"), QString(), {45, 20, 0, 0});
+    head->addLabel(QStringLiteral("qrlDatum"), QString(), {45, 26, 0, 0})->setFont({.size = 11, .bold = true});
+    auto* pageCaption = head->addLabel(QStringLiteral("QRLabel2"), QStringLiteral("Oldal:"), {150, 1, 27, 5});
+    pageCaption->setBold(true);
+    pageCaption->setAlignment(kRight);
+    head->addSysData(QStringLiteral("QRSysData1"), SysData::Kind::PageNumber, {178, 1, 12, 5})->setBold(true);
+    head->addSysData(QStringLiteral("QRSysData2"), SysData::Kind::DateTime, {130, 7, 60, 5})->setAlignment(kRight);
+
+    auto* titles = head->addChild(QStringLiteral("ChildBand1"), 8);
+    auto* detail = addDetail(QStringLiteral("QRBand2"), 6);
+    double x = 0;
+    for (const Column& c : kColumns) {
+        const bool number = c.mask != nullptr;
+        auto* t = titles->addLabel(QLatin1String(c.title), QString::fromUtf16(c.caption), {x, 1, c.width - 1, 5});
+        t->setBold(true);
+        t->setFontSize(8);
+        if (number)
+            t->setAlignment(kRight);
+        auto* v = detail->addDataText(QLatin1String(c.text), QLatin1String(c.field), {x, 0.5, c.width - 1, 5},
+                                      number ? QLatin1String(c.mask) : QString());
+        v->setFontSize(8);
+        if (number)
+            v->setAlignment(kRight);
+        x += c.width;
+    }
+    titles->addHLine(QStringLiteral("QRShape1"), {0, 7, kWidth, 0});
+
+    auto* summary = addSummary(QStringLiteral("QRBand3"), 20);
+    summary->addHLine(QStringLiteral("QRShape2"), {0, 0.5, kWidth, 0});
+    summary->addLabel(QStringLiteral("QRLabel11"), QStringLiteral("Összesítés:"), {0, 2, 30, 5})->setBold(true);
+    summary->addLabel(QStringLiteral("QRLabel12"), QStringLiteral("Sorok száma:"), {0, 8, 25, 5});
+    summary->addCount(QStringLiteral("QRExpr1"), {25, 8, 20, 5});
+    const struct {
+        const char* name;
+        const char* field;
+        const char16_t* prefix;
+        double y;
+    } sums[] = {{"QRExpr2", "KeszletErtek", u"Készlet érték: ", 2},
+                {"QRExpr3", "KeszletAFA", u"ÁFA: ", 7},
+                {"QRExpr4", "KeszletBrutto", u"Bruttó: ", 12}};
+    for (const auto& s : sums) {
+        auto* e = summary->addSum(QLatin1String(s.name), QLatin1String(s.field), {100, s.y, 90, 5}, kMoneyMask);
+        e->setPrefix(QString::fromUtf16(s.prefix));
+        e->setSuffix(QStringLiteral(" Ft"));
+        e->setAlignment(kRight);
+        e->setBold(true);
+    }
+
+    // The signature footer: four columns of a dotted line, a title and a role.
+    auto* sign = summary->addChild(QStringLiteral("ChildBand2"), 24);
+    const double column = kWidth / 4;
+    for (int i = 0; i < 4; ++i) {
+        const double cx = i * column;
+        sign->addLabel(QString(), QString(40, u'.'), {cx, 9, column, 4.5})->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        auto* title = sign->addLabel(QStringLiteral("qrl") + QString::number(i + 1) + u'1', QString(), {cx, 13.5, column, 4.5});
+        title->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        title->setFontSize(9);
+        auto* role = sign->addLabel(QStringLiteral("qrl") + QString::number(i + 1) + u'2', QString(), {cx, 18, column, 4.5});
+        role->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        role->setFontSize(8);
+    }
+    shell::FillFooterBand(*this);
+}
+
+void TqrpLeltar::Fill(const QString& datum, bool emptySheet, bool showAfa)
+{
+    label(QStringLiteral("qrlDatum"))->setText(datum);
+    for (const char* name : {"qrdNyilvAr", "qrdKeszletMenny", "qrdKeszletErtek", "qrdKeszletAFA", "qrdKeszletBrutto",
+                             "QRExpr2", "QRExpr3", "QRExpr4"})
+        find(QLatin1String(name))->setEnabled(!emptySheet);
+    if (!showAfa)
+        for (const char* name : {"qrlAfaCim", "qrlBruttoCim", "qrdKeszletAFA", "qrdKeszletBrutto", "QRExpr3", "QRExpr4"})
+            find(QLatin1String(name))->setEnabled(false);
+}
+
+// ---------------------------------------------------------------- screen
+
+TfrmLekLeltar::TfrmLekLeltar(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmLekLeltar"));
+    setWindowTitle(QStringLiteral("Anyagleltár lista"));
+    resize(900, 560);
+
+    auto* lblEv = new QLabel(QStringLiteral("Év:"), this);
+    cmbEv = new QComboBox(this);
+    cmbEv->setObjectName(QStringLiteral("cmbEv"));
+    cmbEv->setEditable(true);
+    lblEv->setBuddy(cmbEv);
+    auto* lblDatum = new QLabel(QStringLiteral("Dátum:"), this);
+    dtpDatum = new QDateEdit(this);
+    dtpDatum->setObjectName(QStringLiteral("dtpDatum"));
+    dtpDatum->setCalendarPopup(true);
+    dtpDatum->setDisplayFormat(QStringLiteral("yyyy. MM. dd."));
+    dtpDatum->setMinimumWidth(dtpDatum->fontMetrics().horizontalAdvance(QStringLiteral("0000. 00. 00.")) + 40);
+    lblDatum->setBuddy(dtpDatum);
+    BitBtn1 = Button(this, "BitBtn1", QStringLiteral("Indít"));
+    BitBtn1->setDefault(true);
+
+    chkNullas = new QCheckBox(QStringLiteral("Nullás tételeket is mutassa"), this);
+    chkNullas->setObjectName(QStringLiteral("chkNullas"));
+    chkFokSzam = new QCheckBox(QStringLiteral("Főkönyvi számra szűrés"), this);
+    chkFokSzam->setObjectName(QStringLiteral("chkFokSzam"));
+    dbcFokSzam = new QComboBox(this);
+    dbcFokSzam->setObjectName(QStringLiteral("dbcFokSzam"));
+    comOrder = new QComboBox(this);
+    comOrder->setObjectName(QStringLiteral("comOrder"));
+    comOrder->addItems({QStringLiteral("Fők. szám + nyilv. szám szerint rendez"), QStringLiteral("Megnevezés szerint rendez")});
+
+    DBGrid1 = new QTableView(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 6);
+    DBGrid1->verticalHeader()->hide();
+    DBGrid1->horizontalHeader()->setStretchLastSection(true);
+    dsoLeltar = new widgets::DataSetModel(this);
+    dsoLeltar->setObjectName(QStringLiteral("dsoLeltar"));
+
+    pnlStatus = new QLabel(this);
+    pnlStatus->setObjectName(QStringLiteral("pnlStatus"));
+    pnlStatus->setFrameShape(QFrame::StyledPanel);
+    pnlStatus->setMinimumHeight(pnlStatus->fontMetrics().height() + 8);
+
+    btnNyomtat = Button(this, "btnNyomtat", QStringLiteral("&Nyomtat"));
+    btnExport = Button(this, "btnExport", QStringLiteral("&Export"));
+    btnSugo = Button(this, "btnSugo", QStringLiteral("&Súgó"));
+    btnKilep = Button(this, "btnKilep", QStringLiteral("&Bezár"));
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(lblEv);
+    top->addWidget(cmbEv);
+    top->addSpacing(12);
+    top->addWidget(lblDatum);
+    top->addWidget(dtpDatum);
+    top->addSpacing(12);
+    top->addWidget(BitBtn1);
+    top->addStretch(1);
+    auto* filters = new QHBoxLayout;
+    filters->addWidget(chkNullas);
+    filters->addSpacing(12);
+    filters->addWidget(chkFokSzam);
+    filters->addWidget(dbcFokSzam);
+    filters->addStretch(1);
+    filters->addWidget(comOrder);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(btnNyomtat);
+    buttons->addWidget(btnExport);
+    buttons->addStretch(1);
+    buttons->addWidget(btnSugo);
+    buttons->addWidget(btnKilep);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(filters);
+    layout->addWidget(DBGrid1, 1);
+    layout->addWidget(pnlStatus);
+    layout->addLayout(buttons);
+
+    FormCreate();
+
+    const auto guard = [this](void (TfrmLekLeltar::*handler)()) {
+        return [this, handler] { widgets::Guarded(this, [&] { (this->*handler)(); }); };
+    };
+    connect(BitBtn1, &QPushButton::clicked, this, guard(&TfrmLekLeltar::CalcLeltar));
+    connect(chkNullas, &QCheckBox::clicked, this, guard(&TfrmLekLeltar::chkNullasClick));
+    connect(chkFokSzam, &QCheckBox::clicked, this, guard(&TfrmLekLeltar::chkNullasClick));
+    connect(dbcFokSzam, &QComboBox::activated, this, guard(&TfrmLekLeltar::chkNullasClick));
+    connect(comOrder, &QComboBox::currentIndexChanged, this,
+            [this](int entry) { widgets::Guarded(this, [&] { comOrderChange(entry); }); });
+    connect(cmbEv, &QComboBox::currentTextChanged, this, guard(&TfrmLekLeltar::cmbEvChange));
+    connect(btnNyomtat, &QPushButton::clicked, this, guard(&TfrmLekLeltar::btnNyomtatClick));
+    connect(btnExport, &QPushButton::clicked, this, guard(&TfrmLekLeltar::btnExportClick));
+    connect(btnSugo, &QPushButton::clicked, this, guard(&TfrmLekLeltar::btnSugoClick));
+    connect(btnKilep, &QPushButton::clicked, this, &QDialog::reject);
+    widgets::ApplyFormConventions(this);
+}
+
+TfrmLekLeltar::~TfrmLekLeltar()
+{
+    // The grid must not read a closed table while it goes.
+    DBGrid1->setModel(nullptr);
+    if (tblLeltar)
+        tblLeltar->Close();
+}
+
+void TfrmLekLeltar::FormCreate()
+{
+    db::Database& db = frmSetup->Db();
+    // Not opened: the grid stays empty until "Indít".
+    tblLeltar = std::make_unique<db::Table>(db, master::StoreRoomTable(QStringLiteral("Leltar.db")));
+    tblLeltar->SetIndexFieldNames(QStringLiteral("FokSzam;NyilvSzam"));
+
+    {
+        const QSignalBlocker block(cmbEv);
+        const std::optional<int> year = FillEvCombo(cmbEv);
+        setDatumForYear(year.value_or(frmSetup->MunkaEv.toInt()));
+    }
+
+    {
+        db::Statement st(db, QStringLiteral("SELECT FokonyviSzam, Megnevezes FROM \"%1\" ORDER BY FokonyviSzam")
+                                 .arg(master::StoreRoomTable(QStringLiteral("Fokszam.DB"))));
+        while (st.step()) {
+            const QString key = st.value(0).toString();
+            dbcFokSzam->addItem(key + QStringLiteral(" - ") + st.value(1).toString(), key);
+        }
+        const int wanted = dbcFokSzam->findData(frmSetup->GetDefaultFokszam());
+        dbcFokSzam->setCurrentIndex(wanted >= 0 ? wanted : 0);
+    }
+
+    const bool showAfa = frmSetup->GetShowAFA();
+    dsoLeltar->setDataSet(tblLeltar.get(), {
+        Col("FokSzam", u"Fk. sz.", 50),
+        Col("NyilvSzam", u"Azon.", 50),
+        Col("Megnevezes", u"Anyagnév", 220),
+        Col("KeszletMenny", u"Készlet", 90, kQuantityMask),
+        Col("Mertekegyseg", u"Me.", 45),
+        Col("NyilvAr", u"Nyilv. ár", 80, kMoneyMask),
+        Col("KeszletErtek", u"Készlet érték", 100, kMoneyMask),
+        Col("KeszletAFA", u"ÁFA", 80, kMoneyMask),
+        Col("KeszletBrutto", u"Bruttó", 100, kMoneyMask),
+        Col("Szorzo", u"Szorzó", 60, QStringLiteral("0.###"))
+    });
+    dsoLeltar->attach(DBGrid1);
+    DBGrid1->setColumnHidden(kColAfa, !showAfa);
+    DBGrid1->setColumnHidden(kColBrutto, !showAfa);
+
+    btnNyomtat->setEnabled(false);
+    m_emptySheet = false;
+}
+
+void TfrmLekLeltar::setDatumForYear(int year)
+{
+    const QDate today = QDate::currentDate();
+    dtpDatum->setMinimumDate(QDate(1900, 1, 1));
+    dtpDatum->setDate(year == today.year() ? today : QDate(year, 1, 1));
+    dtpDatum->setMinimumDate(QDate(year, 1, 1));
+}
+
+void TfrmLekLeltar::ShowEmptyLeltarIv()
+{
+    m_emptySheet = true;
+    setWindowTitle(QStringLiteral("Üres leltárív nyomtatása"));
+    chkNullas->setChecked(true);
+    widgets::ExecModal(this);
+}
+
+void TfrmLekLeltar::CalcLeltar()
+{
+    frmDialog->NonModal = true;
+    frmDialog->ShowMessage(QStringLiteral("Folyamat"), 9, kProgress);
+    BitBtn1->setEnabled(false);
+    dsoLeltar->setEnabled(false);
+    struct End {
+        TfrmLekLeltar* form;
+        ~End()
+        {
+            form->BitBtn1->setEnabled(true);
+            frmDialog->close();
+        }
+    } end{this};
+    tblLeltar->SetFiltered(false);
+    tblLeltar->SetFilter(QString());
+    tblLeltar->Close();
+    btnNyomtat->setEnabled(false);
+
+    stock::LeltarParams p;
+    p.datum = dtpDatum->date();
+    p.selectedYear = EvOf(cmbEv).value_or(0);
+    p.munkaEv = frmSetup->MunkaEv.toInt();
+    p.storeRoom = frmSetup->AktivRaktar;
+    stock::CalcLeltar(frmSetup->Db(), p, true);
+
+    tblLeltar->Open();
+    tblLeltar->First();
+    dsoLeltar->setEnabled(true);
+    chkNullasClick();
+}
+
+int TfrmLekLeltar::visibleRows()
+{
+    return tblLeltar->Active() ? tblLeltar->RecordCount() : 0;
+}
+
+void TfrmLekLeltar::chkNullasClick()
+{
+    QStringList parts;
+    if (!chkNullas->isChecked())
+        parts << QStringLiteral("KeszletMenny<>0");
+    if (chkFokSzam->isChecked())
+        parts << QStringLiteral("FokSzam='") + dbcFokSzam->currentData().toString() + u'\'';
+    tblLeltar->SetFilter(parts.join(QStringLiteral(" and ")));
+    tblLeltar->SetFiltered(!parts.isEmpty());
+
+    Money ertek, afa, brutto;
+    if (tblLeltar->Active()) {
+        const int n = tblLeltar->RecordCount();
+        const int fe = tblLeltar->FieldIndex(QStringLiteral("KeszletErtek"));
+        const int fa = tblLeltar->FieldIndex(QStringLiteral("KeszletAFA"));
+        const int fb = tblLeltar->FieldIndex(QStringLiteral("KeszletBrutto"));
+        for (int i = 0; i < n; ++i) {
+            ertek += Money::fromDouble(tblLeltar->ValueAt(i, fe).toDouble());
+            afa += Money::fromDouble(tblLeltar->ValueAt(i, fa).toDouble());
+            brutto += Money::fromDouble(tblLeltar->ValueAt(i, fb).toDouble());
+        }
+        tblLeltar->First();
+    }
+    m_ertek = ertek.toDouble();
+    m_afa = afa.toDouble();
+    m_brutto = brutto.toDouble();
+    QString status = QStringLiteral("Napi készletérték: ") + hu::FormatMoney(m_ertek);
+    if (frmSetup->GetShowAFA())
+        status += QStringLiteral(" ÁFA:") + hu::FormatMoney(m_afa) + QStringLiteral(" Brutto:") + hu::FormatMoney(m_brutto);
+    pnlStatus->setText(status);
+    dsoLeltar->reload();
+    btnNyomtat->setEnabled(visibleRows() > 0);
+}
+
+void TfrmLekLeltar::comOrderChange(int entry)
+{
+    if (entry == 1)
+        tblLeltar->SetIndexName(QStringLiteral("OrderMegn"));
+    else
+        tblLeltar->SetIndexFieldNames(QStringLiteral("FokSzam;NyilvSzam"));
+    dsoLeltar->reload();
+}
+
+void TfrmLekLeltar::cmbEvChange()
+{
+    if (const std::optional<int> year = EvOf(cmbEv))
+        setDatumForYear(*year);
+}
+
+void TfrmLekLeltar::btnNyomtatClick()
+{
+    if (visibleRows() == 0)
+        return;
+    TqrpLeltar rep;
+    rep.setDataSet(tblLeltar.get());
+    shell::FillReportHeader(rep);
+    rep.Fill(m_emptySheet ? QStringLiteral("Üres ív") : hu::DateToStr(dtpDatum->date()), m_emptySheet,
+             frmSetup->GetShowAFA());
+    shell::ShowReport(rep, this);
+    dsoLeltar->showCurrent();
+}
+
+void TfrmLekLeltar::btnExportClick()
+{
+    // Only what the grid shows: before the first run it shows nothing.
+    if (!tblLeltar->Active())
+        return;
+    shell::TfrmCsvExport exporter(this);
+    shell::frmCsvExport = &exporter;
+    exporter.ShowProgress = true;
+    exporter.SaveDialog1FileName = QStringLiteral("Leltar.csv");
+    exporter.ExportDataSet(*tblLeltar);
+    dsoLeltar->showCurrent();
+}
+
+void TfrmLekLeltar::btnSugoClick()
+{
+    widgets::ShowHelp(this, m_emptySheet ? QStringLiteral("leltariv.htm") : QStringLiteral("lekleltar.htm"));
+}
+
+}  // namespace gabrolix::stockforms

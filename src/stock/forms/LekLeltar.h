@@ -1,0 +1,87 @@
+#pragma once
+// The inventory list ("Anyagleltár lista"): the book stock of the active store
+// room at a date, computed by CalcLeltar into Leltar.db and listed with filters,
+// totals, a print and a CSV export; in empty-sheet mode the print leaves the
+// quantity and value columns blank for counting by hand.
+
+#include "report/Report.h"
+
+#include <QDialog>
+#include <QString>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QPushButton;
+class QTableView;
+
+namespace gabrolix::db {
+class Table;
+}
+namespace gabrolix::widgets {
+class DataSetModel;
+}
+
+namespace gabrolix::stockforms {
+
+// The printed inventory list of the rows of Leltar.db.
+class TqrpLeltar : public report::Report {
+public:
+    TqrpLeltar();
+    // qrlDatum; the empty sheet hides the price, quantity and value columns and
+    // the value sums; without ShowAFA the VAT and gross columns go altogether.
+    void Fill(const QString& datum, bool emptySheet, bool showAfa);
+};
+
+class TfrmLekLeltar : public QDialog {
+public:
+    explicit TfrmLekLeltar(QWidget* parent = nullptr);
+    ~TfrmLekLeltar() override;
+
+    // Empty-sheet mode, shown modally.
+    void ShowEmptyLeltarIv();
+    bool emptySheet() const { return m_emptySheet; }
+
+    // "Indít": the book stock at dtpDatum into Leltar.db, then the list.
+    void CalcLeltar();
+    void chkNullasClick();
+    void comOrderChange(int entry);
+    void cmbEvChange();
+    void btnNyomtatClick();
+    void btnExportClick();
+    void btnSugoClick();
+
+    // The shown sums (over the visible rows) of the last chkNullasClick.
+    double keszletErtek() const { return m_ertek; }
+    double keszletAfa() const { return m_afa; }
+    double keszletBrutto() const { return m_brutto; }
+
+    QComboBox* cmbEv = nullptr;
+    QDateEdit* dtpDatum = nullptr;
+    QPushButton* BitBtn1 = nullptr;
+    QCheckBox* chkNullas = nullptr;
+    QCheckBox* chkFokSzam = nullptr;
+    QComboBox* dbcFokSzam = nullptr;
+    QComboBox* comOrder = nullptr;
+    QTableView* DBGrid1 = nullptr;
+    widgets::DataSetModel* dsoLeltar = nullptr;
+    QLabel* pnlStatus = nullptr;
+    QPushButton *btnNyomtat = nullptr, *btnExport = nullptr, *btnSugo = nullptr, *btnKilep = nullptr;
+    std::unique_ptr<db::Table> tblLeltar;
+
+    // Grid columns of the VAT and gross values.
+    static constexpr int kColAfa = 7;
+    static constexpr int kColBrutto = 8;
+
+private:
+    void FormCreate();
+    void setDatumForYear(int year);
+    int visibleRows();
+
+    bool m_emptySheet = false;
+    double m_ertek = 0, m_afa = 0, m_brutto = 0;
+};
+
+}  // namespace gabrolix::stockforms

@@ -1,0 +1,314 @@
+#include "stock/forms/MunkaEv.h"
+
+#include "db/Database.h"
+#include "shell/Dialog.h"
+#include "shell/Setup.h"
+#include "stock/WorkYear.h"
+#include "widgets/FormConventions.h"
+#include "widgets/Modal.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace gabrolix::stockforms {
+
+using shell::frmDialog;
+using shell::frmSetup;
+using stock::WorkYear;
+
+namespace {
+
+stock::WorkYear OpenWorkYear()
+{
+    return WorkYear(frmSetup->Db(), frmSetup->AktivRaktar);
+}
+
+int WorkYearNumber()
+{
+    bool ok = false;
+    const int year = frmSetup->MunkaEv.toInt(&ok);
+    return ok ? year : 0;
+}
+
+void LetEventsRun()
+{
+    // Painting only: a second click must not start the opening again.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- TfrmMunkaEv
+
+TfrmMunkaEv::TfrmMunkaEv(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmMunkaEv"));
+    setWindowTitle(QStringLiteral("Aktív munkaév beállítása"));
+    // Nothing but "OK" ends it.
+    setWindowFlags((windowFlags() | Qt::CustomizeWindowHint) & ~Qt::WindowCloseButtonHint
+                   & ~Qt::WindowContextHelpButtonHint);
+
+    lblUzenet = new QLabel(this);
+    lblUzenet->setObjectName(QStringLiteral("lblUzenet"));
+    lblUzenet->setWordWrap(true);
+    lblUzenet->setMinimumWidth(420);
+
+    auto* label = new QLabel(QStringLiteral("Aktív év :"), this);
+    label->setObjectName(QStringLiteral("Label1"));
+    edtDatum = new QLineEdit(this);
+    edtDatum->setObjectName(QStringLiteral("edtDatum"));
+    edtDatum->setMaxLength(4);
+    edtDatum->setFixedWidth(60);
+    label->setBuddy(edtDatum);
+
+    BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->setAutoDefault(false);
+
+    auto* year = new QHBoxLayout;
+    year->addWidget(label);
+    year->addWidget(edtDatum);
+    year->addStretch(1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(BitBtn1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblUzenet);
+    layout->addLayout(year);
+    layout->addLayout(buttons);
+
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { widgets::Guarded(this, [this] { BitBtn1Click(); }); });
+    widgets::SetEntryOrder({edtDatum, BitBtn1});
+    widgets::ApplyFormConventions(this);
+}
+
+void TfrmMunkaEv::setMessage(const QString& text)
+{
+    lblUzenet->setText(QString(text).replace(u'\r', u'\n'));
+}
+
+QString TfrmMunkaEv::GetEv()
+{
+    WorkYear wy = OpenWorkYear();
+    const std::optional<QString> active = wy.ActiveYear();
+    switch (WorkYear::Classify(active, QDate::currentDate().year())) {
+    case stock::GetEvMode::Silent:
+        return *active;
+    case stock::GetEvMode::Warning:
+        m_opening = false;
+        m_mayClose = false;
+        edtDatum->setText(*active);
+        edtDatum->setEnabled(false);
+        setMessage(QStringLiteral("Figyelem! Az aktív év nem egyezik a gép órájával!\rHa rosszul jár a gép órája kérem "
+                                  "állítsa be!\rHa nem zárta még le a a tavalyi évet, kérem tegye meg!"));
+        widgets::ExecModal(this);
+        return *active;
+    case stock::GetEvMode::Opening:
+        break;
+    }
+    m_opening = true;
+    m_mayClose = false;
+    m_opened.clear();
+    edtDatum->setText(QString::number(QDate::currentDate().year()));
+    edtDatum->setEnabled(true);
+    setMessage(QStringLiteral("Figyelem! Nincs beállítva aktív év. \rKérem írja be az aktuális évet az alábbi mezőbe!\r"
+                              "Ha eltérő a benne lévőtől, kérem állítsa be a gép óráját is!"));
+    widgets::ExecModal(this);
+    if (!m_opened.isEmpty())
+        return m_opened;
+    // Only a test's answer can leave the dialog without an opening.
+    return OpenWorkYear().ActiveYear().value_or(QString());
+}
+
+QString TfrmMunkaEv::GetHo()
+{
+    return WorkYear::GetHo(OpenWorkYear().LastClosing());
+}
+
+QDate TfrmMunkaEv::GetHoDat()
+{
+    return OpenWorkYear().LastClosing().value_or(QDate());
+}
+
+void TfrmMunkaEv::ZaroLeltar()
+{
+    frmDialog->NonModal = true;
+    frmDialog->ShowMessage(QStringLiteral("Folyamat"), 9,
+                           QStringLiteral("Kérem várjon, lekérdezés folyamatban...\rEz több percet is igénybevehet!"));
+    struct CloseProgress {
+        ~CloseProgress() { frmDialog->close(); }
+    } closeProgress;
+    OpenWorkYear().ZaroLeltar(WorkYearNumber());
+}
+
+bool TfrmMunkaEv::EvZaras()
+{
+    ZaroLeltar();
+    return OpenWorkYear().EvZaras(WorkYearNumber(), frmSetup->LoginUser);
+}
+
+void TfrmMunkaEv::BitBtn1Click()
+{
+    if (!m_opening || !m_opened.isEmpty()) {
+        m_mayClose = true;
+        accept();
+        return;
+    }
+    const QString text = edtDatum->text();
+    WorkYear wy = OpenWorkYear();
+    const std::optional<int> last = wy.LastYear();
+    const auto refuse = [] {
+        frmDialog->ShowMessage(QStringLiteral("HIBA!"), 2,
+                               QStringLiteral("A beírt dátum hibás! Régebbi, vagy azonos a már lezárt évvel, vagy a "
+                                              "formátuma hibás!"),
+                               QStringLiteral("OK"));
+    };
+    const std::optional<int> year = WorkYear::AcceptYear(text, last);
+    if (!year) {
+        refuse();
+        return;
+    }
+
+    const QString before = lblUzenet->text();
+    edtDatum->setEnabled(false);
+    BitBtn1->setEnabled(false);
+    QString note = QStringLiteral("A ") + QString::number(*year) + QStringLiteral(". év nyitása megtörtént.");
+    if (last)
+        note += u'\r' + QString::number(*last) + QStringLiteral(". évi készletből a nyitótétel átfordítása folyamatban...");
+    setMessage(note);
+    LetEventsRun();
+
+    stock::YearOpening r;
+    try {
+        r = wy.OpenYear(text, frmSetup->LoginUser, [](int, int) { LetEventsRun(); });
+    } catch (...) {
+        // Nothing was written: the year can be typed again.
+        lblUzenet->setText(before);
+        edtDatum->setEnabled(true);
+        BitBtn1->setEnabled(true);
+        throw;
+    }
+    BitBtn1->setEnabled(true);
+    if (r.refusal == stock::OpenRefusal::BadYear) {
+        lblUzenet->setText(before);
+        edtDatum->setEnabled(true);
+        refuse();
+        return;
+    }
+    m_opened = r.year;
+    if (r.opened)
+        frmDialog->ShowMessage(QStringLiteral("Információ"), 3,
+                               QStringLiteral("Az aktív év sikeresen be lett állítva, és elkészültek az új nyitótételek. "
+                                              "Dolgozhat a programban."),
+                               QStringLiteral("OK"));
+    // Otherwise another workstation has opened a year meanwhile: work in that one.
+    m_mayClose = true;
+    accept();
+}
+
+void TfrmMunkaEv::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (edtDatum->isEnabled()) {
+        edtDatum->setFocus(Qt::OtherFocusReason);
+        edtDatum->selectAll();
+    } else {
+        BitBtn1->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void TfrmMunkaEv::closeEvent(QCloseEvent* event)
+{
+    if (!m_mayClose) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void TfrmMunkaEv::reject()
+{
+    if (m_mayClose)
+        QDialog::reject();
+}
+
+// ---------------------------------------------------------------- TfrmNapzaras
+
+TfrmNapzaras::TfrmNapzaras(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmNapzaras"));
+    setWindowTitle(QStringLiteral("Havi zárás"));
+
+    Label1 = new QLabel(QStringLiteral("Lezárandó hónap:"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label3 = new QLabel(this);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    cmbHonap = new QComboBox(this);
+    cmbHonap->setObjectName(QStringLiteral("cmbHonap"));
+    cmbHonap->setMinimumWidth(150);
+    Label1->setBuddy(cmbHonap);
+    Label2 = new QLabel(this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setWordWrap(true);
+    Label2->setMinimumWidth(360);
+    BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn2 = new QPushButton(QStringLiteral("Mégse"), this);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+
+    auto* month = new QHBoxLayout;
+    month->addWidget(Label1);
+    month->addWidget(Label3);
+    month->addWidget(cmbHonap);
+    month->addStretch(1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(month);
+    layout->addWidget(Label2);
+    layout->addLayout(buttons);
+
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { widgets::Guarded(this, [this] { BitBtn1Click(); }); });
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    widgets::ApplyFormConventions(this);
+    FormCreate();
+}
+
+void TfrmNapzaras::FormCreate()
+{
+    static const char16_t* const months[] = {u"1   - január",     u"2   - február", u"3   - március",  u"4   - április",
+                                             u"5   - május",      u"6   - június",  u"7   - július",   u"8   - augusztus",
+                                             u"9   - szeptember", u"10 - október",  u"11 - november", u"12 - december"};
+    for (const char16_t* m : months)
+        cmbHonap->addItem(QString::fromUtf16(m));
+    // The month before this one; January in January.
+    cmbHonap->setCurrentIndex(std::max(0, QDate::currentDate().month() - 2));
+    Label3->setText(frmSetup->MunkaEv + u'.');
+    Label2->setText(QStringLiteral("A havi zárás lezárja a munkaévben a kiválasztott, és az az előtti hónapokat. A "
+                                   "lezárt hónapokon anyagmozgás nem lehetséges!"));
+}
+
+void TfrmNapzaras::BitBtn1Click()
+{
+    const stock::MonthClosing r =
+        OpenWorkYear().CloseMonth(WorkYearNumber(), cmbHonap->currentIndex() + 1, frmSetup->LoginUser);
+    if (r.closed)
+        frmDialog->ShowMessage(QStringLiteral("Információ"), 3, QStringLiteral("A havi zárás sikeresen végre lett hajtva"),
+                               QStringLiteral("OK"));
+    else
+        frmDialog->ShowMessage(QStringLiteral("Figyelmeztetés!"), 1,
+                               QStringLiteral("A megadott hóban már zárt egyszer!\rEgy hóban csak egyszer lehet zárni! "
+                                              "Nincs zárás."),
+                               QStringLiteral("OK"));
+    accept();
+}
+
+}  // namespace gabrolix::stockforms
