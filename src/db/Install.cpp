@@ -6,8 +6,114 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <iterator>
 
 namespace gabrolix::db {
+
+namespace {
+
+struct ShippedRow {
+    const char* key;
+    const char* name;  // UTF-8
+};
+
+// Food groups (Kod, Megnevezes): the row groups of the public-catering decree's first
+// annex and its daily food groups; 99 catches the materials of groups not listed yet.
+const ShippedRow kFoodGroups[] = {
+    {"01", "Hús"},
+    {"02", "Húskészítmények"},
+    {"03", "Máj, zúza, szív és májkészítmények"},
+    {"04", "Hal, halkonzerv"},
+    {"05", "Tej, savanyított tejtermékek (kefir, joghurt)"},
+    {"06", "Tejtermékek (sajt, tehéntúró)"},
+    {"07", "Zöldség (burgonya nélkül)"},
+    {"08", "Gyümölcs"},
+    {"09", "Burgonya"},
+    {"10", "Gabona alapú élelmiszer"},
+    {"99", "Egyéb (besorolatlan)"},
+};
+
+// Dish kinds of the variety index (ValtAzon, Etelfeleseg): the first digit is the group,
+// 1 soups, 2 meat dishes, 3 vegetable stews, 4 side dishes.
+const ShippedRow kDishKinds[] = {
+    {"101", "Zöldségleves"},
+    {"102", "Húsleves, erőleves"},
+    {"103", "Krémleves"},
+    {"104", "Gyümölcsleves"},
+    {"105", "Hüvelyesleves (bab, lencse, borsó)"},
+    {"106", "Raguleves"},
+    {"107", "Gulyásleves"},
+    {"108", "Gombaleves"},
+    {"109", "Burgonyaleves"},
+    {"110", "Paradicsomleves"},
+    {"111", "Káposztaleves"},
+    {"112", "Tejes leves"},
+    {"113", "Halleves"},
+    {"114", "Tojásleves, rántott leves"},
+    {"201", "Sertéshúsétel"},
+    {"202", "Marhahúsétel"},
+    {"203", "Borjúhúsétel"},
+    {"204", "Csirkehúsétel"},
+    {"205", "Pulykahúsétel"},
+    {"206", "Kacsa-, libahúsétel"},
+    {"207", "Juh-, bárányhúsétel"},
+    {"208", "Vadhúsétel"},
+    {"209", "Halétel"},
+    {"210", "Darált húsból készült étel (fasírt, vagdalt)"},
+    {"211", "Belsőségből készült étel (máj, zúza, szív)"},
+    {"212", "Húskészítményből készült étel (virsli, kolbász)"},
+    {"301", "Burgonyafőzelék"},
+    {"302", "Sárgaborsó-főzelék"},
+    {"303", "Zöldborsó-főzelék"},
+    {"304", "Zöldbabfőzelék"},
+    {"305", "Tökfőzelék"},
+    {"306", "Spenótfőzelék"},
+    {"307", "Sóskafőzelék"},
+    {"308", "Kelkáposzta-főzelék"},
+    {"309", "Káposztafőzelék"},
+    {"310", "Lencsefőzelék"},
+    {"311", "Babfőzelék (szárazbab)"},
+    {"312", "Sárgarépa-főzelék"},
+    {"313", "Karalábéfőzelék"},
+    {"314", "Karfiolfőzelék"},
+    {"315", "Vegyes zöldségfőzelék"},
+    {"316", "Lecsó"},
+    {"401", "Főtt burgonya (sós, petrezselymes)"},
+    {"402", "Burgonyapüré"},
+    {"403", "Sült burgonya (hasáb, steak, héjas)"},
+    {"404", "Párolt rizs"},
+    {"405", "Zöldséges rizs (rizi-bizi)"},
+    {"406", "Főtt tészta"},
+    {"407", "Galuska, nokedli"},
+    {"408", "Tarhonya"},
+    {"409", "Egyéb gabonaköret (bulgur, köles, hajdina, kuszkusz)"},
+    {"410", "Párolt zöldségköret"},
+    {"411", "Hüvelyes köret (párolt lencse, bab)"},
+    {"412", "Knédli, gombóc"},
+    {"413", "Krokett"},
+};
+
+void InsertRows(Database& db, const QString& table, const char* keyField, const char* nameField,
+                const ShippedRow* first, const ShippedRow* last)
+{
+    const QString sql = QStringLiteral("INSERT INTO \"%1\" (%2, %3) VALUES (:k, :n)")
+                            .arg(table, QLatin1String(keyField), QLatin1String(nameField));
+    for (const ShippedRow* r = first; r != last; ++r)
+        db.exec(sql, {{QStringLiteral(":k"), QString::fromLatin1(r->key)}, {QStringLiteral(":n"), QString::fromUtf8(r->name)}});
+}
+
+}  // namespace
+
+void WriteShippedRows(Database& db, int storeRoom)
+{
+    const QString dir = QStringLiteral("Raktar_%1\\").arg(storeRoom);
+    Transaction tx(db);
+    InsertRows(db, dir + QStringLiteral("Anyagcsoport.DB"), "Kod", "Megnevezes", std::begin(kFoodGroups),
+               std::end(kFoodGroups));
+    InsertRows(db, dir + QStringLiteral("Etelfeleseg.DB"), "ValtAzon", "Etelfeleseg", std::begin(kDishKinds),
+               std::end(kDishKinds));
+    tx.commit();
+}
 
 void CreateInstalledDatabase(const InstallOptions& o)
 {
@@ -41,8 +147,10 @@ void CreateInstalledDatabase(const InstallOptions& o)
                     {{":k", n}, {":n", QStringLiteral("Raktár %1").arg(n)}});
         tx.commit();
     }
-    for (int n = 1; n <= Database::kMaxStoreRooms; ++n)
+    for (int n = 1; n <= Database::kMaxStoreRooms; ++n) {
         db.createStoreRoom(n);
+        WriteShippedRows(db, n);
+    }
 
     EngineConfig config(o.engineConfigFile.isEmpty() ? EngineConfig::DefaultFile() : o.engineConfigFile);
     config.set(EngineConfig::aliasPath(o.alias), QStringLiteral("PATH"), dir.absolutePath());

@@ -16,6 +16,13 @@ struct InstallOptions {
     QString alias = QStringLiteral("GabrolixDemo");
 };
 
+class Database;
+
+// The rows a store room ships with beyond the fixed ones: the food groups of
+// Anyagcsoport.DB and the dish kinds of Etelfeleseg.DB. The data is part of the
+// program, so an installation never needs the files it was taken from.
+void WriteShippedRows(Database& db, int storeRoom);
+
 // Throws DbError with the reason; refuses a directory that already holds a database.
 void CreateInstalledDatabase(const InstallOptions& options);
 

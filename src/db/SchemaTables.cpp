@@ -151,7 +151,7 @@ std::vector<TableDef> BuildStoreRoomTables() {
           {"EtlapAzon"}, {Ix("OrderDatum", {"Datum"})}));
 
     // Dish kinds of the variety index (shipped); the first digit is the group.
-    t.push_back(T("Etelfeleseg.DB", {A("ValtAzon", 4), A("Etelfeleseg", 50)}, {"ValtAzon"}));
+    t.push_back(T("Etelfeleseg.DB", {A("ValtAzon", 4), A("Etelfeleseg", 60)}, {"ValtAzon"}));
 
     // General-ledger numbers.
     t.push_back(T("Fokszam.DB", {A("FokonyviSzam", 3), A("Megnevezes", 50)}, {"FokonyviSzam"},
@@ -218,7 +218,9 @@ std::vector<TableDef> BuildStoreRoomTables() {
     // Recipe ingredient lines per 100 portions.
     t.push_back(T("Recept.DB",
                   {AI("ReceptAzon"), A("EtelKod", 4), A("FokSzla", 3), A("NyilvSzam", 4), N("Mennyiseg")},
-                  {"ReceptAzon"}, {Ix("", {"EtelKod"})}));
+                  {"ReceptAzon"},
+                  // A material may not be deleted while a recipe line uses it.
+                  {Ix("", {"EtelKod"}), Ix("", {"FokSzla", "NyilvSzam"})}));
 
     // Dish headers with totals per 100 portions; a copy appends "-Másolat" to a 50-character name.
     t.push_back(T("ReceptFej.DB",

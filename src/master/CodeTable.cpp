@@ -336,7 +336,7 @@ bool CodeTableBrowse::Search(int entry, const QString& text)
     switch (e.match) {
     case SearchEntry::Match::KeyPrefix:
         if (!ZeroPad(typed, e.width)) {
-            ErrorMessage(msg::KeresesSzam);
+            ErrorMessage(e.error.isEmpty() ? msg::KeresesSzam : e.error);
             return false;
         }
         // As typed: "7" looks for keys beginning with 7, not for "007".
@@ -345,7 +345,7 @@ bool CodeTableBrowse::Search(int entry, const QString& text)
     case SearchEntry::Match::KeyExact: {
         const auto key = ZeroPad(typed, e.width);
         if (!key) {
-            ErrorMessage(msg::KeresesSzam);
+            ErrorMessage(e.error.isEmpty() ? msg::KeresesSzam : e.error);
             return false;
         }
         found = t.Locate(e.field, *key);

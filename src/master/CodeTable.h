@@ -70,6 +70,7 @@ struct SearchEntry {
     QString field = {};
     Match match = Match::TextPrefix;
     int width = 0;
+    QString error = {};  // the refusal of a text the entry does not accept; empty: the shared one
 };
 
 // One entry of the sort combo: a field-list order or a named index.
@@ -116,7 +117,7 @@ public:
     // Handlers (public: the menu and the tests drive them like the buttons do).
     void btnFelvitelClick();
     virtual void btnModositClick();
-    void btnTorolClick();
+    virtual void btnTorolClick();
     void btnPrintClick();
     void btnExportClick();
     void edtSearchKeyPress();  // Enter in the search edit

@@ -1,6 +1,8 @@
 #include "master/Screens.h"
 
 #include "master/AfaForms.h"
+#include "master/Allergen.h"
+#include "master/AnyagForms.h"
 #include "master/Fokszam.h"
 #include "master/Mertegys.h"
 #include "master/Mozgnem.h"
@@ -28,7 +30,9 @@ void RegisterScreens()
     TFormMain::RegisterScreen(QStringLiteral("Mozgsnemek1Click"), ShowForm<TfrmTallozasMozgnem>);
     TFormMain::RegisterScreen(QStringLiteral("FAkdtr1Click"), ShowForm<TfrmTallozasAfa>);
     TFormMain::RegisterScreen(QStringLiteral("Mrtkegysgkdtr1Click"), ShowForm<TfrmTallozasMertegys>);
+    TFormMain::RegisterScreen(QStringLiteral("Allergnanyagok1Click"), ShowForm<TfrmTallozasAllergen>);
     TFormMain::RegisterScreen(QStringLiteral("Vesztesgikdok1Click"), ShowForm<TfrmTallozasVeszteseg>);
+    TFormMain::RegisterScreen(QStringLiteral("kovra1Click"), ShowForm<TfrmTallozasAnyag>);
     TFormMain::RegisterScreen(QStringLiteral("Partnerek1Click"), ShowForm<TfrmTallozasPartner>);
     TFormMain::RegisterScreen(QStringLiteral("zemekkarbantartsa1Click"), ShowForm<TfrmTallozasRaktar>);
     TFormMain::UpdateCegPartner = [] { TfrmTallozasPartner::UpdateCegPartner(); };

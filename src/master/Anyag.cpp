@@ -1,0 +1,146 @@
+#include "master/Anyag.h"
+
+#include "base/Rounding.h"
+#include "db/Database.h"
+
+namespace gabrolix::master {
+
+const NutrientField kNutrients[12] = {
+    {"Feherje", "edtFeherje", "Fehérje:", 2},
+    {"Szenhidrat", "edtSzenhidrat", "Szénhidrát:", 2},
+    {"Cukor", "edtCukor", "Cukor:", 2},
+    {"ZsirTe", "edtZsirTe", "Telített zsír:", 2},
+    {"So", "edtSo", "Só:", 3},
+    {"Rost", "edtRost", "Rost:", 2},
+    {"AllatiFeh", "edtAFeherje", "Állati feh.:", 2},
+    {"Koleszterin", "edtKoleszterin", "Koleszterin:", 3},
+    {"Zsir", "edtZsir", "Zsír:", 2},
+    {"Transz", "edtTransz", "Transz zsír:", 2},
+    {"Hamu", "edtHamu", "Hamu:", 2},
+    {"Kalcium", "edtKalcium", "Kalcium:", 3},
+};
+
+namespace {
+const QString kFokszam = QStringLiteral(":f");
+const QString kNyilv = QStringLiteral(":n");
+
+double Multiplier(double menySzorzo)
+{
+    return menySzorzo > 0 ? menySzorzo : 1.0;
+}
+}  // namespace
+
+QString RoomTable(int storeRoom, const QString& file)
+{
+    return QStringLiteral("Raktar_%1\\%2").arg(storeRoom).arg(file);
+}
+
+QString ProposeNyilvSzam(db::Database& db, int storeRoom)
+{
+    const QVariant top = db.scalar(
+        QStringLiteral("SELECT MAX(CAST(NyilvSzam AS INTEGER)) FROM \"%1\"").arg(RoomTable(storeRoom, "Anyag.DB")));
+    const qint64 next = (top.isNull() ? 0 : top.toLongLong()) + 1;
+    if (next >= 10000)
+        return QString();
+    return QStringLiteral("%1").arg(next, 4, 10, QChar(u'0'));
+}
+
+bool StockLimitsValid(double minimum, double maximum)
+{
+    return minimum < maximum || (minimum == 0 && maximum == 0);
+}
+
+double KjToKcal(double kj)
+{
+    return RoundHalfEven(kj / 4.19, 0);
+}
+
+double KcalToKj(double kcal)
+{
+    return RoundHalfEven(kcal * 4.19, 0);
+}
+
+double ShownKcal(double kj)
+{
+    return RoundHalfEven(kj * 0.239, 0);
+}
+
+double PerUnit(double per100g, double menySzorzo)
+{
+    // Both factors have at most three decimals: six keep the product exact.
+    return RoundHalfEven(per100g * Multiplier(menySzorzo), 6);
+}
+
+double Per100g(double perUnit, double menySzorzo)
+{
+    return perUnit / Multiplier(menySzorzo);
+}
+
+bool MaterialInLedger(db::Database& db, int storeRoom, const QString& fokszam, const QString& nyilvSzam)
+{
+    // The posting's index leads with the material key.
+    return !db.scalar(QStringLiteral("SELECT 1 FROM \"%1\" WHERE FokSzla = :f AND NyilvSzam = :n LIMIT 1")
+                          .arg(RoomTable(storeRoom, "Raktar.DB")),
+                      {{kFokszam, fokszam}, {kNyilv, nyilvSzam}})
+                .isNull();
+}
+
+bool MaterialInRecipe(db::Database& db, int storeRoom, const QString& fokszam, const QString& nyilvSzam)
+{
+    return !db.scalar(QStringLiteral("SELECT 1 FROM \"%1\" WHERE FokSzla = :f AND NyilvSzam = :n LIMIT 1")
+                          .arg(RoomTable(storeRoom, "Recept.DB")),
+                      {{kFokszam, fokszam}, {kNyilv, nyilvSzam}})
+                .isNull();
+}
+
+QString AllergenTable(AllergenState state)
+{
+    return state == AllergenState::Tartalmaz ? QStringLiteral("AllergenAny.DB") : QStringLiteral("AllergenAnyT.DB");
+}
+
+QStringList LoadAllergenCodes(db::Database& db, int storeRoom, AllergenState state, const QString& fokszam,
+                              const QString& nyilvSzam)
+{
+    db::Statement st(db, QStringLiteral("SELECT AzonAl FROM \"%1\" WHERE Fokszam = :f AND NyilvSzam = :n ORDER BY AzonAl")
+                             .arg(RoomTable(storeRoom, AllergenTable(state))));
+    st.bind(kFokszam, fokszam).bind(kNyilv, nyilvSzam);
+    QStringList codes;
+    while (st.step())
+        codes << st.value(0).toString();
+    return codes;
+}
+
+void SaveAllergenCodes(db::Database& db, int storeRoom, AllergenState state, const QString& fokszam,
+                       const QString& nyilvSzam, const QStringList& codes)
+{
+    const QString table = RoomTable(storeRoom, AllergenTable(state));
+    db::Transaction tx(db);
+    db.exec(QStringLiteral("DELETE FROM \"%1\" WHERE Fokszam = :f AND NyilvSzam = :n").arg(table),
+            {{kFokszam, fokszam}, {kNyilv, nyilvSzam}});
+    const QString insert = QStringLiteral("INSERT INTO \"%1\" (AzonAl, Fokszam, NyilvSzam) VALUES (:a, :f, :n)").arg(table);
+    for (const QString& code : codes)
+        db.exec(insert, {{QStringLiteral(":a"), code}, {kFokszam, fokszam}, {kNyilv, nyilvSzam}});
+    tx.commit();
+}
+
+void DeleteAllergens(db::Database& db, int storeRoom, const QString& fokszam, const QString& nyilvSzam)
+{
+    db::Transaction tx(db);
+    for (AllergenState state : {AllergenState::Tartalmazhat, AllergenState::Tartalmaz})
+        db.exec(QStringLiteral("DELETE FROM \"%1\" WHERE Fokszam = :f AND NyilvSzam = :n")
+                    .arg(RoomTable(storeRoom, AllergenTable(state))),
+                {{kFokszam, fokszam}, {kNyilv, nyilvSzam}});
+    tx.commit();
+}
+
+void DeleteMaterial(db::Database& db, int storeRoom, const QString& fokszam, const QString& nyilvSzam)
+{
+    db::Transaction tx(db);
+    DeleteAllergens(db, storeRoom, fokszam, nyilvSzam);
+    db.exec(QStringLiteral("DELETE FROM \"%1\" WHERE FokonyviSzam = :f AND NyilvSzam = :n")
+                .arg(RoomTable(storeRoom, "Anyag.DB")),
+            {{kFokszam, fokszam}, {kNyilv, nyilvSzam}});
+    tx.commit();
+}
+
+}  // namespace gabrolix::master

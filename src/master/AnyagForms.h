@@ -1,0 +1,117 @@
+#pragma once
+// The raw-material screens: the browse TfrmTallozasAnyag (the only way to create,
+// change or delete a material) and its edit dialog TfrmUjAnyag with the nutrients
+// per 100 g and the two allergen lists.
+
+#include "master/Anyag.h"
+#include "master/CodeTable.h"
+
+#include <QLineEdit>
+#include <array>
+#include <optional>
+
+class QCheckBox;
+class QListWidget;
+
+namespace gabrolix::master {
+
+// A decimal edit with fixed decimals and limits. An empty edit reads as 0; text that is
+// no number, or a number outside the limits, reads as nothing and the save refuses it.
+class FlEdit : public QLineEdit {
+public:
+    FlEdit(QWidget* parent, const QString& objectName, int decimals, double minimum, double maximum);
+
+    int decimals() const { return m_decimals; }
+    // The value shown again with the new number of decimals.
+    void setDecimals(int decimals);
+    std::optional<double> value() const;
+    double Value() const { return value().value_or(0.0); }
+    // Shows the value rounded (half to even) to the decimals, with a decimal comma.
+    void setValue(double v);
+
+    static inline const QString ErrorText = QStringLiteral("Hibás a bevitt adat!");
+
+private:
+    void updateValidator();
+    int m_decimals;
+    double m_min, m_max;
+};
+
+class TfrmTallozasAnyag : public CodeTableBrowse {
+public:
+    // The main menu and the receipt form's new-material button open it modally.
+    explicit TfrmTallozasAnyag(QWidget* owner = nullptr);
+
+    // Módosít: the dialog, then the recipe-recalculation flag when a recipe uses the material.
+    void btnModositClick() override;
+    // Töröl: refused while the ledger or a recipe uses the material; removes its allergen links too.
+    void btnTorolClick() override;
+
+protected:
+    void openNew() override;
+    void openModify() override;
+    std::unique_ptr<report::Report> makeReport() override;
+};
+
+class TfrmUjAnyag : public CodeTableEdit {
+public:
+    TfrmUjAnyag(db::Table& torzs, QWidget* parent = nullptr);
+
+    // Reset for the next new material; the loss code and the allergen state stay.
+    void btnUjfelvitelClick() override;
+
+    // The allergen list: the lines of Allergen.DB; the links of the current state selected;
+    // the selection written into the table of the current state.
+    void FillAllergenList();
+    void LoadAllergenSelection();
+    void SaveAllergenSelection();
+    // "Tartalmazhat": stores the list of the state left, then shows the other one.
+    void chkTartalmazhatClick();
+    void lblSelectClick();
+    void lbldselectClick();
+    // Typing an energy converts the other one; loading converts nothing.
+    void edtEnergiaKJChange();
+    void edtEnergiaCalChange();
+    void comKerekitesChange(int index);
+
+    AllergenState allergenState() const { return m_state; }
+    // The codes selected in the list, in list order.
+    QStringList selectedAllergens() const;
+
+    QComboBox *dbcFokszam = nullptr, *dbcAnyagCsoport = nullptr, *dbcVkod = nullptr, *dbcMertegys = nullptr,
+              *dbcAfa = nullptr, *comKerekites = nullptr;
+    QLineEdit *edtNyilvSzam = nullptr, *edtMegnevezes = nullptr;
+    FlEdit *edtSzorzo = nullptr, *edtKeszletMin = nullptr, *edtKeszletMax = nullptr, *edtNyar = nullptr,
+           *edtEnergiaKJ = nullptr, *edtEnergiaCal = nullptr;
+    std::array<FlEdit*, 12> nutrientEdits{};  // in the order of kNutrients
+    QCheckBox *chkSo = nullptr, *chkCukor = nullptr, *chkTartalmazhat = nullptr;
+    QListWidget* lbxAllergen = nullptr;
+    QLabel *lblSelect = nullptr, *lbldselect = nullptr, *lblCurr = nullptr;
+
+protected:
+    void prepareNew() override;
+    void loadCurrent() override;
+    bool saveNew() override;
+    bool saveModify() override;
+
+private:
+    int room() const;
+    void fillLookups();
+    // Every field but the key and the stock figures.
+    void fill(db::Table& t, bool writePrice);
+    void reset(bool resetLossCode);
+    void setKerekites(int digits);
+    bool checkInput();
+    void selectAllergens(const QStringList& codes);
+    void showState();
+    // Runs a save that writes the row and the allergen links together.
+    bool store(const std::function<void()>& write);
+
+    AllergenState m_state = AllergenState::Tartalmaz;
+    QString m_fokszam, m_nyilvSzam;  // the material's key in modify mode
+    QString m_shownPrice;            // the price as modify mode showed it
+    // New mode: the list of the state not shown, written with the material at its save.
+    QStringList m_pending[2];
+};
+
+}  // namespace gabrolix::master
