@@ -148,7 +148,9 @@ std::vector<TableDef> BuildStoreRoomTables() {
     t.push_back(
         T("Etlap.DB",
           {AI("EtlapAzon"), D("Datum"), A("EtkTip", 2), A("FokSzam", 4), A("Etelkod", 4), N("Mennyiseg")},
-          {"EtlapAzon"}, {Ix("OrderDatum", {"Datum"})}));
+          {"EtlapAzon"},
+          // A dish or a meal may not be deleted while a menu line uses it.
+          {Ix("OrderDatum", {"Datum"}), Ix("", {"Etelkod", "FokSzam"}), Ix("", {"EtkTip"})}));
 
     // Dish kinds of the variety index (shipped); the first digit is the group.
     t.push_back(T("Etelfeleseg.DB", {A("ValtAzon", 4), A("Etelfeleseg", 60)}, {"ValtAzon"}));

@@ -3,6 +3,7 @@
 #include "master/AfaForms.h"
 #include "master/Allergen.h"
 #include "master/AnyagForms.h"
+#include "master/Etkezes.h"
 #include "master/Fokszam.h"
 #include "master/Mertegys.h"
 #include "master/Mozgnem.h"
@@ -36,6 +37,7 @@ void RegisterScreens()
     TFormMain::RegisterScreen(QStringLiteral("Partnerek1Click"), ShowForm<TfrmTallozasPartner>);
     TFormMain::RegisterScreen(QStringLiteral("zemekkarbantartsa1Click"), ShowForm<TfrmTallozasRaktar>);
     TFormMain::UpdateCegPartner = [] { TfrmTallozasPartner::UpdateCegPartner(); };
+    RegisterEtkezesScreens();
 }
 
 }  // namespace gabrolix::master

@@ -1,5 +1,6 @@
 #include "menu/Screens.h"
 
+#include "menu/MenuScreens.h"
 #include "menu/ReceptScreens.h"
 
 namespace gabrolix::menu {
@@ -7,6 +8,7 @@ namespace gabrolix::menu {
 void RegisterScreens()
 {
     RegisterReceptScreens();
+    RegisterMenuScreens();
 }
 
 }  // namespace gabrolix::menu
