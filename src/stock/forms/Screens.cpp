@@ -1,14 +1,24 @@
 #include "stock/forms/Screens.h"
 
+#include "master/AnyagForms.h"
 #include "stock/forms/BookStockScreens.h"
+#include "stock/forms/DocumentScreens.h"
+#include "stock/forms/RaktarBevitel.h"
 #include "stock/forms/WorkYearScreens.h"
+#include "widgets/Modal.h"
 
 namespace gabrolix::stockforms {
 
 void RegisterScreens()
 {
+    RegisterDocumentScreens();
     RegisterBookStockScreens();
     RegisterWorkYearScreens();
+    // The receipt form's quick button opens the materials browse.
+    TfrmRaktarBevitel::OpenMaterialBrowse = [](QWidget* owner) {
+        master::TfrmTallozasAnyag browse(owner);
+        widgets::ExecModal(&browse);
+    };
 }
 
 }  // namespace gabrolix::stockforms

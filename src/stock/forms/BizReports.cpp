@@ -1,0 +1,221 @@
+#include "stock/forms/BizReports.h"
+
+#include "base/HuFormat.h"
+#include "db/DataSet.h"
+#include "shell/ReportFrame.h"
+
+namespace gabrolix::stockforms {
+
+using report::Band;
+using report::RectMm;
+using report::SysData;
+
+namespace {
+
+constexpr double kWidth = 190;  // A4 portrait within 10 mm margins
+constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignTop;
+constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignTop;
+const QString kMoney = QStringLiteral("###,###,##0.00");
+const QString kQuantity = QStringLiteral("###,###,##0.###");
+const QString kDate = QStringLiteral("yyyy. MM. dd.");
+
+// One column of the item line: its title and the data text under it.
+struct Column {
+    const char16_t* title;
+    const char* name;  // the data text's component name
+    const char* field;
+    double x, w;
+    Qt::Alignment align;
+    const QString* mask;
+};
+
+}  // namespace
+
+BizReport::BizReport(Kind kind)
+    : Report(kind == Kind::Receipt ? QStringLiteral("qrpBevbiz") : QStringLiteral("qrpKibiz"))
+{
+    const bool receipt = kind == Kind::Receipt;
+    setMarginsMm(10);
+    setPrintIfEmpty(true);
+    setDefaultFont({.size = 9});
+
+    // Page header: logo, title, institution, user, store room, the range line, page and time.
+    Band* head = addPageHeader(QStringLiteral("QRBand1"), 33);
+    head->addImage(QStringLiteral("QRImage1"), {0, 0, 32, 20});
+    head->addLabel(QStringLiteral("qrlCim"),
+                   receipt ? QStringLiteral("Bevételi bizonylat") : QStringLiteral("Kiadási bizonylat"), {36, 0, 0, 0})
+        ->setFont({.size = 16, .bold = true});
+    head->addLabel(QStringLiteral("qrlTulajdonos"), QString(), {36, 9, 120, 5});
+    head->addLabel(QStringLiteral("qrlFelhasznalo"), QString(), {36, 14, 120, 5});
+    head->addLabel(QStringLiteral("qrlRaktar"), QString(), {36, 19, 120, 5});
+    head->addLabel(QStringLiteral("QRLabel1"), QString(), {36, 25, 120, 5})->setBold(true);
+    auto* page = head->addLabel(QStringLiteral("QRLabel2"), QStringLiteral("Oldal:"), {150, 0, 27, 5});
+    page->setBold(true);
+    page->setAlignment(kRight);
+    head->addSysData(QStringLiteral("QRSysData1"), SysData::Kind::PageNumber, {178, 0, 12, 5})->setBold(true);
+    head->addSysData(QStringLiteral("QRSysData2"), SysData::Kind::DateTime, {130, 6, 60, 5})->setAlignment(kRight);
+
+    // The column titles under the page header; the item line under them.
+    const Column columns[] = {
+        {u"Fksz. Nysz.", "QRDBText11", "FokSzla", 0, 7, kLeft, nullptr},
+        {nullptr, "QRDBText12", "NyilvSzam", 7, 10, kLeft, nullptr},
+        {u"Anyag neve", "QRDBText2", "Megnevezes", 19, 43, kLeft, nullptr},
+        {u"Tétel me.", "QRDBText4", "TetelMenny", 62, 17, kRight, &kQuantity},
+        {u"Mért.", "QRDBText3", "Megnevezes_2", 80, 15, kLeft, nullptr},
+        {u"Készlet me.", "QRDBText5", "KeszletMenny", 95, 18, kRight, &kQuantity},
+        {u"Nyilv. ár", "QRDBText1", "KiAr", 113, 16, kRight, &kMoney},
+        {u"Nettó ár", "QRDBText6", "TetelErtek", 129, 19, kRight, &kMoney},
+        {nullptr, "QRDBText7", "AfaErtek", 148, 16, kRight, &kMoney},
+        {u"Bruttó ár", "QRDBText8", "Brutto", 173, 17, kRight, &kMoney},
+    };
+    Band* titles = head->addChild(QStringLiteral("ChildBand1"), 7);
+    Band* item = addDetail(QStringLiteral("QRBand2"), 5);
+    int n = 4;
+    for (const Column& c : columns) {
+        if (c.title) {
+            auto* t = titles->addLabel(QStringLiteral("QRLabel%1").arg(n++), QString::fromUtf16(c.title),
+                                       {c.x, 1, c.name == QLatin1String("QRDBText11") ? 17.0 : c.w, 5});
+            t->setBold(true);
+            t->setFontSize(8);
+            t->setAlignment(c.align);
+        }
+        auto* d = item->addDataText(QLatin1String(c.name), QLatin1String(c.field), {c.x, 0.3, c.w, 4.5},
+                                    c.mask ? *c.mask : QString());
+        d->setFontSize(8);
+        d->setAlignment(c.align);
+    }
+    // "ÁFA érték" and its rate share one title.
+    auto* vat =
+        titles->addLabel(QStringLiteral("QRLabel%1").arg(n++),
+                         receipt ? QStringLiteral("ÁFA érték    %") : QStringLiteral("ÁFA érték   %"), {148, 1, 25, 5});
+    vat->setBold(true);
+    vat->setFontSize(8);
+    vat->setAlignment(kRight);
+    auto* rate = item->addDataText(QStringLiteral("QRDBText17"), QStringLiteral("AFA"), {164, 0.3, 9, 4.5},
+                                   QStringLiteral("##0.# %"));
+    rate->setFontSize(8);
+    rate->setAlignment(kRight);
+    // The document key rides along outside the printed area.
+    item->addDataText(QStringLiteral("QRDBText9"), QStringLiteral("BizSzam"), {0, 0, 0.1, 0.1})->setEnabled(false);
+    item->addDataText(QStringLiteral("QRDBText10"), QStringLiteral("Datum"), {0, 0, 0.1, 0.1})->setEnabled(false);
+    titles->addHLine(QStringLiteral("QRShape1"), {0, 6, kWidth, 0});
+
+    // Document header: a new document whenever the number or the date changes.
+    auto* doc = addGroup(QStringLiteral("QRGroup1"), QStringLiteral("BizSzam;Datum"), 12);
+    doc->setFrame(Qt::TopEdge);
+    auto* counter = doc->addCounter(QStringLiteral("QRExpr2"), {0, 1, 8, 5});
+    counter->setSuffix(QStringLiteral("."));
+    counter->setBold(true);
+    doc->addLabel(QStringLiteral("QRLabel20"), QStringLiteral("Biz. szám:"), {9, 1, 20, 5})->setBold(true);
+    doc->addDataText(QStringLiteral("QRDBText13"), QStringLiteral("BizSzam"), {30, 1, 20, 5})->setBold(true);
+    doc->addDataText(QStringLiteral("QRDBText18"), QStringLiteral("Sorszam"), {52, 1, 24, 5});
+    doc->addLabel(QStringLiteral("QRLabel21"), QStringLiteral("Dátum:"), {78, 1, 13, 5})->setBold(true);
+    doc->addDataText(QStringLiteral("QRDBText14"), QStringLiteral("Datum"), {92, 1, 24, 5}, kDate);
+    doc->addLabel(QStringLiteral("QRLabel22"), QStringLiteral("Mozgásnem:"), {118, 1, 22, 5})->setBold(true);
+    doc->addDataText(QStringLiteral("QRDBText15"), QStringLiteral("Mozgnem"), {141, 1, 6, 5});
+    doc->addDataText(QStringLiteral("QRDBText16"), QStringLiteral("Megnevezes_1"), {148, 1, 42, 5});
+    doc->addDataText(QStringLiteral("QRDBText19"), QStringLiteral("Nev"), {9, 6.5, 181, 5});
+
+    // Document footer: its item count and totals.
+    Band* docFoot = doc->addFooter(QStringLiteral("QRBand4"), 7);
+    docFoot->addLabel(QStringLiteral("QRLabel23"), QStringLiteral("Összesítés:"), {9, 1, 22, 5})->setBold(true);
+    auto* docCount = docFoot->addCount(QStringLiteral("QRExpr3"), {32, 1, 16, 5});
+    docCount->setSuffix(QStringLiteral(" tétel"));
+    docCount->setResetGroup(doc);
+    const struct {
+        const char* name;
+        const char* field;
+        const char16_t* prefix;
+        double x;
+    } docSums[] = {{"QRExpr4", "TetelErtek", u"Nettó: ", 50},
+                   {"QRExpr5", "AfaErtek", u"ÁFA: ", 97},
+                   {"QRExpr6", "Brutto", u"Bruttó: ", 144}};
+    for (const auto& s : docSums) {
+        auto* e = docFoot->addSum(QLatin1String(s.name), QLatin1String(s.field), {s.x, 1, 46, 5}, kMoney);
+        e->setPrefix(QString::fromUtf16(s.prefix));
+        e->setSuffix(QStringLiteral(" Ft"));
+        e->setAlignment(kRight);
+        e->setResetGroup(doc);
+    }
+
+    // Grand totals.
+    Band* summary = addSummary(QStringLiteral("QRBand3"), receipt ? 34 : 24);
+    summary->setFrame(Qt::TopEdge | Qt::BottomEdge);
+    summary->addLabel(QStringLiteral("QRLabel24"), QStringLiteral("Összesen:"), {0, 1.5, 20, 5})
+        ->setFont({.size = 10, .bold = true});
+    summary->addLabel(QStringLiteral("QRLabel25"), QStringLiteral("Tételek száma:"), {0, 7.5, 26, 5});
+    summary->addCount(QStringLiteral("QRExpr7"), {26, 7.5, 14, 5});
+    const struct {
+        const char* name;
+        const char* field;
+        const char16_t* prefix;
+        double y;
+    } sums[] = {{"QRExpr8", "TetelErtek", u"Nettó összes: ", 7.5},
+                {"QRExpr9", "AfaErtek", u"ÁFA összes: ", 12.5},
+                {"QRExpr10", "Brutto", u"Bruttó összes: ", 17.5}};
+    for (const auto& s : sums) {
+        auto* e = summary->addSum(QLatin1String(s.name), QLatin1String(s.field), {110, s.y, 80, 5}, kMoney);
+        e->setPrefix(QString::fromUtf16(s.prefix));
+        e->setSuffix(QStringLiteral(" Ft"));
+        e->setAlignment(kRight);
+        e->setBold(true);
+    }
+    if (receipt) {
+        summary->addLabel(
+            QStringLiteral("QRLabel26"),
+            QStringLiteral("Az anyagokat bevételezte: ......................................................."),
+            {60, 27, 130, 5});
+        return;
+    }
+    // The issue document's signature footer: four columns of a dotted line, a title and a role.
+    Band* sign = summary->addChild(QStringLiteral("ChildBand2"), 24);
+    const double column = kWidth / 4;
+    for (int i = 0; i < 4; ++i) {
+        const double x = i * column;
+        sign->addLabel(QString(), QString(40, u'.'), {x, 9, column, 4.5})
+            ->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        auto* title = sign->addLabel(QStringLiteral("qrl%1").arg(i + 1) + u'1', QString(), {x, 13.5, column, 4.5});
+        title->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        auto* role = sign->addLabel(QStringLiteral("qrl%1").arg(i + 1) + u'2', QString(), {x, 18, column, 4.5});
+        role->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        role->setFontSize(8);
+    }
+    shell::FillFooterBand(*this);
+}
+
+void BizReport::BindDataSet(db::DataSet* ds)
+{
+    setDataSet(ds);
+    std::vector<Band*> bands{detail()};
+    for (const auto& g : groups())
+        bands.push_back(g.get());
+    for (Band* b : bands)
+        for (const auto& e : b->elements())
+            if (auto* t = dynamic_cast<report::DataText*>(e.get()))
+                t->setDataSet(ds);
+}
+
+void BizReport::SetRangeLine(const QString& text)
+{
+    label(QStringLiteral("QRLabel1"))->setText(text);
+}
+
+QString BizReport::RangeText(const QDate& from, const QDate& to)
+{
+    return QStringLiteral("Dátumtartomány: ") + hu::DateToStr(from) + u'-' + hu::DateToStr(to);
+}
+
+QString BizReport::RangeText(const QDate& day)
+{
+    return QStringLiteral("Dátumtartomány: ") + hu::DateToStr(day);
+}
+
+TqrpBevbiz::TqrpBevbiz() : BizReport(Kind::Receipt)
+{
+}
+
+TqrpKibiz::TqrpKibiz() : BizReport(Kind::Issue)
+{
+}
+
+}  // namespace gabrolix::stockforms

@@ -1,0 +1,868 @@
+#include "stock/forms/DocumentForm.h"
+
+#include "base/HuFormat.h"
+#include "base/Rounding.h"
+#include "base/ZeroPad.h"
+#include "db/DataSet.h"
+#include "db/Database.h"
+#include "master/Afa.h"
+#include "master/CodeTable.h"
+#include "shell/Dialog.h"
+#include "shell/ReportFrame.h"
+#include "shell/Setup.h"
+#include "stock/forms/BizReports.h"
+#include "widgets/DataSetModel.h"
+#include "widgets/FormConventions.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSignalBlocker>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace gabrolix::stockforms {
+
+using shell::frmDialog;
+using shell::frmSetup;
+
+// ---------------------------------------------------------------- FlEdit
+
+FlEdit::FlEdit(QWidget* parent, const QString& objectName, int digits) : QLineEdit(parent), m_digits(digits)
+{
+    setObjectName(objectName);
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    connect(this, &QLineEdit::textEdited, this, [this](const QString& text) { edited(text); });
+    show();
+}
+
+void FlEdit::SetValue(double value)
+{
+    m_value = RoundHalfEven(value, 4) + 0.0;  // money's precision; no "-0"
+    m_bad = false;
+    show();
+}
+
+void FlEdit::SetDigits(int digits)
+{
+    m_digits = std::clamp(digits, 0, 6);
+    // What is shown is what is posted.
+    m_value = RoundHalfEven(m_value, m_digits) + 0.0;
+    m_bad = false;
+    show();
+}
+
+bool FlEdit::parse(const QString& text, double* value) const
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty()) {
+        *value = 0;
+        return true;
+    }
+    const std::optional<double> v = hu::ParseNumber(t);
+    if (!v || !std::isfinite(*v) || std::fabs(*v) > MaxValue)
+        return false;
+    const qsizetype sep = std::max(t.indexOf(u','), t.indexOf(u'.'));
+    if (sep >= 0 && t.size() - sep - 1 > m_digits)
+        return false;
+    *value = *v;
+    return true;
+}
+
+void FlEdit::edited(const QString& text)
+{
+    double v = 0;
+    m_bad = !parse(text, &v);
+    if (m_bad)
+        return;  // perhaps still being typed; judged when the field is left
+    m_value = v;
+    if (OnChange)
+        OnChange();
+}
+
+void FlEdit::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    if (m_bad && !signalsBlocked()) {
+        m_bad = false;
+        show();
+        master::ErrorMessage(QStringLiteral("Hibás a bevitt adat!"));
+        return;
+    }
+    show();
+}
+
+void FlEdit::show()
+{
+    const QString mask = m_digits > 0 ? QStringLiteral("0.") + QString(m_digits, u'0') : QStringLiteral("0");
+    setText(hu::FormatFloat(mask, m_value));
+}
+
+// ---------------------------------------------------------------- lookups
+
+namespace {
+
+const QString kCaptionInfo = QStringLiteral("Információ");
+
+QLabel* Caption(QWidget* parent, const QString& text, const char* name = nullptr)
+{
+    auto* l = new QLabel(text, parent);
+    if (name)
+        l->setObjectName(QLatin1String(name));
+    return l;
+}
+
+QPushButton* Button(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+}  // namespace
+
+QComboBox* MakeLookup(QWidget* parent, const char* name, int popupWidth)
+{
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QLatin1String(name));
+    auto* view = new QTableView(box);
+    view->horizontalHeader()->hide();
+    view->verticalHeader()->hide();
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setShowGrid(false);
+    view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    view->horizontalHeader()->setStretchLastSection(true);
+    if (popupWidth > 0)
+        view->setMinimumWidth(popupWidth);
+    box->setModel(new QStandardItemModel(box));
+    box->setView(view);
+    return box;
+}
+
+void FillLookup(QComboBox* box, const std::vector<QStringList>& rows, const QStringList& keys, int shown,
+                const QStringList& extra)
+{
+    auto* model = static_cast<QStandardItemModel*>(box->model());
+    const QSignalBlocker block(box);
+    model->clear();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        QList<QStandardItem*> items;
+        for (const QString& text : rows[i])
+            items << new QStandardItem(text);
+        items[shown]->setData(keys[qsizetype(i)], Qt::UserRole);
+        if (!extra.isEmpty())
+            items[shown]->setData(extra[qsizetype(i)], Qt::UserRole + 1);
+        model->appendRow(items);
+    }
+    box->setModelColumn(shown);
+    box->setCurrentIndex(rows.empty() ? -1 : 0);
+}
+
+QString LookupKey(const QComboBox* box)
+{
+    return box->currentIndex() < 0 ? QString() : box->currentData(Qt::UserRole).toString();
+}
+
+bool SelectLookupKey(QComboBox* box, const QString& key)
+{
+    const QSignalBlocker block(box);
+    const int i = key.isEmpty() ? -1 : box->findData(key, Qt::UserRole);
+    box->setCurrentIndex(i);
+    return i >= 0;
+}
+
+// ---------------------------------------------------------------- the form
+
+DocumentForm::DocumentForm(Kind kind, const PriceNames& names, QWidget* parent) : QDialog(parent), m_kind(kind)
+{
+    build(names);
+    const QSignalBlocker block(dtpBizDatum);
+    const QDate lezart = frmSetup->LezartHoDat;
+    if (lezart.isValid())
+        dtpBizDatum->setMinimumDate(lezart.addDays(1));
+    const int munkaEv = frmSetup->MunkaEv.toInt();
+    if (munkaEv > 0)
+        dtpBizDatum->setMaximumDate(QDate(munkaEv + 1, 12, 31));
+    setDate(QDate::currentDate());
+
+    tblAfa = std::make_unique<db::Table>(database(), table(QStringLiteral("Afa.DB")));
+    tblAfa->SetIndexName(QStringLiteral("OrderCsopDate"));
+    tblAfa->Open();
+    loadLists();
+
+    const QString sql =
+        QStringLiteral(
+            "SELECT r.*, a.Megnevezes AS Megnevezes, a.Mertekegyseg AS Mertekegyseg, p.Nev AS Nev, "
+            "p.Irszam AS Irszam, p.Telepules AS Telepules, p.Utca AS Utca, m.Megnevezes AS Megnevezes_1, "
+            "u.Megnevezes AS Megnevezes_2, f.AfaErtek AS AFA "
+            "FROM \"%1\" r "
+            "LEFT JOIN \"%2\" a ON a.FokonyviSzam = r.FokSzla AND a.NyilvSzam = r.NyilvSzam "
+            "LEFT JOIN \"%3\" p ON p.PartAzon = r.PartAzon "
+            "LEFT JOIN \"%4\" m ON m.MozgnemKod = r.Mozgnem "
+            "LEFT JOIN \"%5\" u ON u.MertKod = a.Mertekegyseg "
+            "LEFT JOIN \"%6\" f ON f.AfaKod = r.AfaKod "
+            "WHERE r.BizSzam = :bszam AND r.Datum = :bdat AND r.BK = :bk ORDER BY r.RaktAzon")
+            .arg(table(QStringLiteral("Raktar.DB")), table(QStringLiteral("Anyag.DB")),
+                 table(QStringLiteral("Partner.DB")), table(QStringLiteral("Mozgnem.DB")),
+                 table(QStringLiteral("Mertegys.DB")), table(QStringLiteral("Afa.DB")));
+    qryBizonylat = std::make_unique<db::Query>(database(), sql);
+    qryBizonylat->SetParam(QStringLiteral(":bszam"), QString());
+    qryBizonylat->SetParam(QStringLiteral(":bdat"), QDate::currentDate());
+    qryBizonylat->SetParam(QStringLiteral(":bk"), bk());
+    qryBizonylat->Open();
+    dsBizonylat->setDataSet(
+        qryBizonylat.get(),
+        {{QStringLiteral("FokSzla"), QStringLiteral("Fők. szám")},
+         {QStringLiteral("NyilvSzam"), QStringLiteral("Azonosító")},
+         {QStringLiteral("Megnevezes"), QStringLiteral("Megnevezés"), Qt::AlignLeft | Qt::AlignVCenter, {}, {}, 220},
+         {QStringLiteral("TetelMenny"), QStringLiteral("Mennyiség"), Qt::AlignRight | Qt::AlignVCenter},
+         {QStringLiteral("Mertekegyseg"), QStringLiteral("Mértegys.")},
+         {QStringLiteral("TetelErtek"),
+          QStringLiteral("Nettó ár"),
+          Qt::AlignRight | Qt::AlignVCenter,
+          {},
+          QStringLiteral("###,###,##0.00")}});
+    dsBizonylat->attach(DBGrid1);
+    widgets::ApplyFormConventions(this);
+}
+
+DocumentForm::~DocumentForm()
+{
+    // Hiding the dialog as it goes moves the focus: no handler may run on a half-gone form.
+    for (QWidget* w : findChildren<QWidget*>())
+        w->blockSignals(true);
+    // The grid must not read the closed query while it goes.
+    DBGrid1->setModel(nullptr);
+}
+
+void DocumentForm::build(const PriceNames& names)
+{
+    const bool receipt = m_kind == Kind::Receipt;
+    resize(760, 640);
+
+    grpFejlec = new QGroupBox(
+        receipt ? QStringLiteral("Bevételi bizonylat fejléc") : QStringLiteral("Kiadási bizonylat fejléc"), this);
+    grpFejlec->setObjectName(QStringLiteral("grpFejlec"));
+    edtBizSorsz = new QLineEdit(grpFejlec);
+    edtBizSorsz->setObjectName(QStringLiteral("edtBizSorsz"));
+    edtBizSorsz->setMaxLength(8);
+    dtpBizDatum = new QDateEdit(grpFejlec);
+    dtpBizDatum->setObjectName(QStringLiteral("dtpBizDatum"));
+    dtpBizDatum->setCalendarPopup(true);
+    dtpBizDatum->setDisplayFormat(QStringLiteral("yyyy. MM. dd."));
+    dbcMozgnem = MakeLookup(grpFejlec, "dbcMozgnem");
+    dbcPartner = MakeLookup(grpFejlec, "dbcPartner", 440);
+    lblCim = Caption(grpFejlec, QString(), "lblCim");
+    lblSorszam = Caption(grpFejlec, QString(), "lblSorszam");
+    lblSorszam->setStyleSheet(QStringLiteral("font-weight: bold"));
+    lblNetto = Caption(grpFejlec, QString(), "lblNetto");
+    lblAfa = Caption(grpFejlec, QString(), "lblAfa");
+    lblBrutto = Caption(grpFejlec, QString(), "lblBrutto");
+    for (QLabel* l : {lblNetto, lblAfa, lblBrutto})
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    auto* head = new QGridLayout(grpFejlec);
+    head->addWidget(Caption(grpFejlec, QStringLiteral("Bizonylat sorszáma:")), 0, 0);
+    head->addWidget(edtBizSorsz, 0, 1);
+    head->addWidget(Caption(grpFejlec, QStringLiteral("Bizonylat kiállítási dátuma:")), 1, 0);
+    head->addWidget(dtpBizDatum, 1, 1);
+    head->addWidget(Caption(grpFejlec, QStringLiteral("Mozgásnem:")), 2, 0);
+    head->addWidget(dbcMozgnem, 2, 1);
+    head->addWidget(Caption(grpFejlec, QStringLiteral("Szállító adatai:")), 3, 0);
+    head->addWidget(dbcPartner, 3, 1);
+    head->addWidget(lblCim, 4, 1);
+    head->addWidget(Caption(grpFejlec, QStringLiteral("Azonosító:")), 0, 3);
+    head->addWidget(lblSorszam, 0, 4);
+    head->addWidget(Caption(grpFejlec, QStringLiteral("Bizonylat összesítés:")), 1, 3, 1, 2);
+    head->addWidget(Caption(grpFejlec, QStringLiteral("Nettó:")), 2, 3);
+    head->addWidget(lblNetto, 2, 4);
+    head->addWidget(Caption(grpFejlec, QStringLiteral("ÁFA:")), 3, 3);
+    head->addWidget(lblAfa, 3, 4);
+    head->addWidget(Caption(grpFejlec, QStringLiteral("Bruttó:")), 4, 3);
+    head->addWidget(lblBrutto, 4, 4);
+    head->setColumnStretch(1, 2);
+    head->setColumnMinimumWidth(2, 20);
+    head->setColumnStretch(4, 1);
+
+    grpTetel = new QGroupBox(QStringLiteral("Tétel"), this);
+    grpTetel->setObjectName(QStringLiteral("grpTetel"));
+    dbcFokszam = MakeLookup(grpTetel, "dbcFokszam", 300);
+    edtAnyagKod = new QLineEdit(grpTetel);
+    edtAnyagKod->setObjectName(QStringLiteral("edtAnyagKod"));
+    edtAnyagKod->setMaxLength(5);
+    spdNew = new QToolButton(grpTetel);
+    spdNew->setObjectName(QStringLiteral("spdNew"));
+    spdNew->setText(receipt ? QStringLiteral("+") : QStringLiteral("↻"));
+    spdNew->setToolTip(receipt ? QStringLiteral("Új anyag felvitele") : QStringLiteral("Leltár újrakalkuláció"));
+    dbcAnyag = new QComboBox(grpTetel);
+    dbcAnyag->setObjectName(QStringLiteral("dbcAnyag"));
+    edtMennyiseg = new FlEdit(grpTetel, QStringLiteral("edtMennyiseg"));
+    lblMertegys = Caption(grpTetel, QString(), "lblMertegys");
+    dbcAfa = MakeLookup(grpTetel, "dbcAfa", 240);
+    m_netUnit = new FlEdit(grpTetel, QLatin1String(names.netUnit));
+    m_grossUnit = new FlEdit(grpTetel, QLatin1String(names.grossUnit));
+    m_netTotal = new FlEdit(grpTetel, QLatin1String(names.netTotal));
+    m_grossTotal = new FlEdit(grpTetel, QLatin1String(names.grossTotal));
+    if (names.vat) {
+        m_vat = new FlEdit(grpTetel, QLatin1String(names.vat));
+        m_vat->setReadOnly(true);
+        m_vat->setFocusPolicy(Qt::ClickFocus);
+    }
+
+    m_itemGrid = new QGridLayout(grpTetel);
+    auto* g = m_itemGrid;
+    g->addWidget(Caption(grpTetel, QStringLiteral("Főkönyvi szám:")), 0, 0);
+    g->addWidget(dbcFokszam, 0, 1, 1, 2);
+    g->addWidget(Caption(grpTetel, QStringLiteral("Nyilvántartási szám:")), 1, 0);
+    auto* kod = new QHBoxLayout;
+    kod->addWidget(edtAnyagKod);
+    if (receipt)
+        kod->addWidget(spdNew);  // the issue form puts it beside the stock
+    kod->addStretch(1);
+    g->addLayout(kod, 1, 1, 1, 2);
+    g->addWidget(Caption(grpTetel, QStringLiteral("Anyag megnevezése:")), 2, 0);
+    g->addWidget(dbcAnyag, 2, 1, 1, 4);
+    g->addWidget(Caption(grpTetel, QStringLiteral("Mennyiség:")), 3, 0);
+    g->addWidget(edtMennyiseg, 3, 1);
+    g->addWidget(lblMertegys, 3, 2);
+    g->addWidget(Caption(grpTetel, QStringLiteral("ÁFA %:")), 4, 0);
+    g->addWidget(dbcAfa, 4, 1);
+    g->addWidget(Caption(grpTetel, QStringLiteral("Nettó egységár:")), 5, 0);
+    g->addWidget(m_netUnit, 5, 1);
+    g->addWidget(Caption(grpTetel, QStringLiteral("Bruttó egységár:")), 6, 0);
+    g->addWidget(m_grossUnit, 6, 1);
+    g->addWidget(Caption(grpTetel, QStringLiteral("Nettó összár:"), receipt ? nullptr : "lblKiadAr"), 5, 3);
+    g->addWidget(m_netTotal, 5, 4);
+    g->addWidget(Caption(grpTetel, QStringLiteral("Bruttó összár:")), 6, 3);
+    g->addWidget(m_grossTotal, 6, 4);
+    if (m_vat) {
+        g->addWidget(Caption(grpTetel, QStringLiteral("Összár ÁFA:")), 7, 3);
+        g->addWidget(m_vat, 7, 4);
+    }
+    g->setColumnStretch(1, 1);
+    g->setColumnMinimumWidth(2, 60);
+    g->setColumnStretch(4, 1);
+
+    DBGrid1 = new QTableView(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid1->verticalHeader()->hide();
+    DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 6);
+    DBGrid1->horizontalHeader()->setStretchLastSection(true);
+    DBGrid1->setFocusPolicy(Qt::ClickFocus);
+    dsBizonylat = new widgets::DataSetModel(this);
+    dsBizonylat->setObjectName(QStringLiteral("dsBizonylat"));
+
+    btnRogzit = Button(this, "btnRogzit", QStringLiteral("&Rögzít"));
+    btnMegse = Button(this, "btnMegse", QStringLiteral("&Mégse"));
+    btnSugo = Button(this, "btnSugo", QStringLiteral("&Súgó"));
+    btnPrint = Button(this, "btnPrint", QStringLiteral("&Nyomtat"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(btnRogzit);
+    buttons->addWidget(btnPrint);
+    buttons->addStretch(1);
+    buttons->addWidget(btnSugo);
+    buttons->addWidget(btnMegse);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(grpFejlec);
+    layout->addWidget(grpTetel);
+    layout->addWidget(DBGrid1, 1);
+    layout->addLayout(buttons);
+
+    // Handlers: each behind Guarded, so no exception reaches Qt.
+    auto guard = [this](void (DocumentForm::*fn)()) {
+        return [this, fn] { widgets::Guarded(this, [this, fn] { (this->*fn)(); }); };
+    };
+    connect(btnRogzit, &QPushButton::clicked, this, guard(&DocumentForm::btnRogzitClick));
+    connect(btnPrint, &QPushButton::clicked, this, guard(&DocumentForm::btnPrintClick));
+    connect(btnMegse, &QPushButton::clicked, this, &QDialog::reject);
+    connect(spdNew, &QToolButton::clicked, this, guard(&DocumentForm::spdNewClick));
+    connect(dbcPartner, &QComboBox::activated, this, guard(&DocumentForm::dbcPartnerClick));
+    connect(dbcFokszam, &QComboBox::activated, this, guard(&DocumentForm::dbcFokszamClick));
+    connect(dbcAnyag, &QComboBox::activated, this, guard(&DocumentForm::dbcAnyagClick));
+    connect(dbcAfa, &QComboBox::activated, this, guard(&DocumentForm::dbcAfaClick));
+    connect(dtpBizDatum, &QDateEdit::dateChanged, this, guard(&DocumentForm::dtpBizDatumChange));
+    connect(edtBizSorsz, &QLineEdit::editingFinished, this, guard(&DocumentForm::edtBizSorszExit));
+    edtMennyiseg->OnChange = guard(&DocumentForm::edtMennyisegChange);
+    m_netUnit->OnChange = guard(&DocumentForm::netUnitChange);
+    m_grossUnit->OnChange = guard(&DocumentForm::grossUnitChange);
+    m_netTotal->OnChange = guard(&DocumentForm::netTotalChange);
+    m_grossTotal->OnChange = guard(&DocumentForm::grossTotalChange);
+}
+
+void DocumentForm::setEntryOrder(const std::vector<QWidget*>& beforeSearch, const std::vector<QWidget*>& afterSearch)
+{
+    widgets::SetEntryOrder(beforeSearch);
+    widgets::SetEntryOrder(afterSearch);
+    // The search's Enter handler comes last, so it runs before the order's.
+    auto guard = [this] { widgets::Guarded(this, [this] { edtAnyagKodKeyPress(); }); };
+    master::OnEnter(edtAnyagKod, guard);
+}
+
+QString DocumentForm::bk() const
+{
+    return m_kind == Kind::Receipt ? QStringLiteral("BE") : QStringLiteral("KI");
+}
+
+db::Database& DocumentForm::database() const
+{
+    return frmSetup->Db();
+}
+
+QString DocumentForm::table(const QString& file) const
+{
+    return master::StoreRoomTable(file);
+}
+
+stock::StockLedger DocumentForm::ledger() const
+{
+    stock::Context c;
+    c.loginUser = frmSetup->LoginUser;
+    c.munkaEv = frmSetup->MunkaEv.toInt();
+    c.kiadAr = frmSetup->GetKiadAr();
+    c.displayNew = frmSetup->GetDisplayNew();
+    c.displayModify = frmSetup->GetDisplayModify();
+    c.displayTetelWarning = frmSetup->GetDisplayTetelWarning();
+    c.storeRoom = frmSetup->AktivRaktar;
+    return stock::StockLedger(database(), c);
+}
+
+void DocumentForm::loadLists()
+{
+    db::Database& db = database();
+    {
+        std::vector<QStringList> rows;
+        QStringList keys;
+        db::Statement st(
+            db, QStringLiteral("SELECT MozgnemKod, Megnevezes FROM \"%1\" WHERE Irany = :bk ORDER BY MozgnemKod")
+                    .arg(table(QStringLiteral("Mozgnem.DB"))));
+        st.bind(QStringLiteral(":bk"), bk());
+        while (st.step()) {
+            rows.push_back({st.value(1).toString(), st.value(0).toString()});
+            keys << st.value(0).toString();
+        }
+        FillLookup(dbcMozgnem, rows, keys, 0);
+    }
+    {
+        std::vector<QStringList> rows;
+        QStringList keys, addresses;
+        db::Statement st(db, QStringLiteral("SELECT PartAzon, Nev, Irszam, Telepules, Utca FROM \"%1\" ORDER BY Nev")
+                                 .arg(table(QStringLiteral("Partner.DB"))));
+        while (st.step()) {
+            rows.push_back({st.value(1).toString(), st.value(3).toString(), st.value(4).toString()});
+            keys << st.value(0).toString();
+            addresses << st.value(2).toString() + u' ' + st.value(3).toString() + QStringLiteral(", ")
+                             + st.value(4).toString();
+        }
+        FillLookup(dbcPartner, rows, keys, 0, addresses);
+    }
+    {
+        std::vector<QStringList> rows;
+        QStringList keys;
+        db::Statement st(db, QStringLiteral("SELECT FokonyviSzam, Megnevezes FROM \"%1\" ORDER BY FokonyviSzam")
+                                 .arg(table(QStringLiteral("Fokszam.DB"))));
+        while (st.step()) {
+            rows.push_back({st.value(0).toString(), st.value(1).toString()});
+            keys << st.value(0).toString();
+        }
+        FillLookup(dbcFokszam, rows, keys, 0);
+    }
+    {
+        std::vector<QStringList> rows;
+        QStringList keys;
+        m_afaRows.clear();
+        db::Statement st(
+            db, QStringLiteral("SELECT AfaKod, AfaCsoport, Datum, AfaErtek FROM \"%1\" ORDER BY AfaCsoport, Datum")
+                    .arg(table(QStringLiteral("Afa.DB"))));
+        while (st.step()) {
+            const double rate = st.real(3);
+            rows.push_back(
+                {st.value(1).toString(), hu::DateToStr(st.value(2).toDate()), hu::FormatFloat(u"0.##", rate)});
+            keys << st.value(0).toString();
+            m_afaRows.push_back({st.value(0).toString(), rate});
+        }
+        FillLookup(dbcAfa, rows, keys, 2);
+    }
+}
+
+// ---------------------------------------------------------------- choosing
+
+const DocumentForm::AnyagRow* DocumentForm::anyag() const
+{
+    const int i = dbcAnyag->currentIndex();
+    return i >= 0 && i < int(m_anyagok.size()) ? &m_anyagok[size_t(i)] : nullptr;
+}
+
+QString DocumentForm::FokSzla() const
+{
+    return anyag() ? LookupKey(dbcFokszam) : QString();
+}
+
+QString DocumentForm::NyilvSzam() const
+{
+    const AnyagRow* a = anyag();
+    return a ? a->nyilvSzam : QString();
+}
+
+double DocumentForm::AfaRate() const
+{
+    const QString kod = LookupKey(dbcAfa);
+    for (const AfaRow& r : m_afaRows)
+        if (r.kod == kod)
+            return r.rate;
+    return 0;
+}
+
+void DocumentForm::setDate(QDate date)
+{
+    const QSignalBlocker block(dtpBizDatum);
+    dtpBizDatum->setDate(date);
+}
+
+bool DocumentForm::selectMozgnem(const QString& kod)
+{
+    return SelectLookupKey(dbcMozgnem, kod);
+}
+
+void DocumentForm::choosePartner(const QString& partAzon)
+{
+    if (!SelectLookupKey(dbcPartner, partAzon) && dbcPartner->count() > 0 && dbcPartner->currentIndex() < 0) {
+        const QSignalBlocker block(dbcPartner);
+        dbcPartner->setCurrentIndex(0);
+    }
+    dbcPartnerClick();
+}
+
+void DocumentForm::dbcPartnerClick()
+{
+    lblCim->setText(dbcPartner->currentIndex() < 0 ? QString() : dbcPartner->currentData(Qt::UserRole + 1).toString());
+}
+
+void DocumentForm::chooseDefaultFokszam()
+{
+    const QString def = frmSetup->GetDefaultFokszam();
+    if (!SelectLookupKey(dbcFokszam, def) && dbcFokszam->count() > 0) {
+        const QSignalBlocker block(dbcFokszam);
+        dbcFokszam->setCurrentIndex(0);
+    }
+    chooseFokszam(LookupKey(dbcFokszam));
+}
+
+void DocumentForm::chooseFokszam(const QString& fokszam)
+{
+    SelectLookupKey(dbcFokszam, fokszam);
+    m_anyagok.clear();
+    {
+        db::Statement st(database(),
+                         QStringLiteral("SELECT NyilvSzam, Megnevezes, Mertekegyseg, AfaCsoport, Kerekites, NyilvAr "
+                                        "FROM \"%1\" WHERE FokonyviSzam = :f ORDER BY Megnevezes")
+                             .arg(table(QStringLiteral("Anyag.DB"))));
+        st.bind(QStringLiteral(":f"), fokszam);
+        while (st.step())
+            m_anyagok.push_back({st.value(0).toString(), st.value(1).toString(), st.value(2).toString(),
+                                 st.value(3).toString(), int(st.int64(4)), st.real(5)});
+    }
+    {
+        const QSignalBlocker block(dbcAnyag);
+        dbcAnyag->clear();
+        for (const AnyagRow& a : m_anyagok)
+            dbcAnyag->addItem(a.megnevezes, a.nyilvSzam);
+        dbcAnyag->setCurrentIndex(m_anyagok.empty() ? -1 : 0);
+    }
+    dbcAnyagClick();
+}
+
+bool DocumentForm::chooseAnyag(const QString& nyilvSzam)
+{
+    for (size_t i = 0; i < m_anyagok.size(); ++i)
+        if (m_anyagok[i].nyilvSzam == nyilvSzam) {
+            const QSignalBlocker block(dbcAnyag);
+            dbcAnyag->setCurrentIndex(int(i));
+            return true;
+        }
+    return false;
+}
+
+// The chosen material's number, unit, VAT code and quantity decimals.
+void DocumentForm::dbcAnyagClick()
+{
+    const AnyagRow* a = anyag();
+    edtAnyagKod->setText(a ? a->nyilvSzam : QString());
+    lblMertegys->setText(a ? a->mertekegyseg : QString());
+    GetAfaKod();
+    edtMennyiseg->SetDigits(a ? a->kerekites : 2);
+    materialChosen();
+    recomputeFromNetUnit();
+}
+
+void DocumentForm::dbcFokszamClick()
+{
+    chooseFokszam(LookupKey(dbcFokszam));
+}
+
+void DocumentForm::dbcAfaClick()
+{
+    recomputeFromNetUnit();
+    const AnyagRow* a = anyag();
+    edtMennyiseg->SetDigits(a ? a->kerekites : 2);
+}
+
+QString DocumentForm::GetAfaKod()
+{
+    const AnyagRow* a = anyag();
+    const QString kod = a ? master::AfaCalc(*tblAfa, a->afaCsoport, dtpBizDatum->date()) : QString();
+    SelectLookupKey(dbcAfa, kod);
+    return kod;
+}
+
+void DocumentForm::edtAnyagKodKeyPress()
+{
+    const bool issue = m_kind == Kind::Issue;
+    const std::optional<QString> kod = ZeroPad(edtAnyagKod->text().trimmed(), 4);
+    if (!kod) {
+        master::ErrorMessage(
+            QStringLiteral("Hibás keresési értékadás!\rEz a mezőfajta csak 0..9999 közötti számot tartalmazhat!"));
+        if (issue) {
+            edtAnyagKod->setText(NyilvSzam());  // the chosen material's number again
+            materialShown();
+            edtMennyiseg->setFocus();
+        }
+        return;
+    }
+    if (chooseAnyag(*kod)) {
+        dbcAnyagClick();
+        (issue ? static_cast<QWidget*>(edtMennyiseg) : dbcAnyag)->setFocus();
+        return;
+    }
+    master::Warning(master::msg::NemTalalhato);
+    if (issue) {
+        dbcAnyagClick();  // the material the list stands on, again
+        edtMennyiseg->setFocus();
+    }
+}
+
+void DocumentForm::dtpBizDatumChange()
+{
+    GetAfaKod();
+    recomputeFromNetUnit();
+    RefreshBizonylat();
+    dateChanged();
+}
+
+void DocumentForm::edtBizSorszExit()
+{
+    const QString checked =
+        stock::StockLedger::CheckBizSzam(edtBizSorsz->text().trimmed(), m_kind == Kind::Receipt ? 0 : 1, Proposal);
+    if (checked != edtBizSorsz->text())
+        edtBizSorsz->setText(checked);
+    RefreshBizonylat();
+}
+
+// ---------------------------------------------------------------- prices
+
+void DocumentForm::applyPrices(const stock::PriceFields& p, const FlEdit* typed)
+{
+    const std::pair<FlEdit*, double> fields[] = {{m_netUnit, p.nettoEgysegar},
+                                                 {m_grossUnit, p.bruttoEgysegar},
+                                                 {m_netTotal, p.nettoOsszar},
+                                                 {m_grossTotal, p.bruttoOsszar}};
+    for (const auto& [field, value] : fields)
+        if (field != typed)
+            field->SetValue(value);
+    m_afa = p.afa;
+    if (m_vat)
+        m_vat->SetValue(p.afa);
+}
+
+void DocumentForm::recomputeFromNetUnit()
+{
+    applyPrices(stock::FromNettoEgysegar(edtMennyiseg->Value(), m_netUnit->Value(), AfaRate()), m_netUnit);
+}
+
+void DocumentForm::edtMennyisegChange()
+{
+    recomputeFromNetUnit();
+}
+
+void DocumentForm::netUnitChange()
+{
+    recomputeFromNetUnit();
+}
+
+void DocumentForm::grossUnitChange()
+{
+    applyPrices(stock::FromBruttoEgysegar(edtMennyiseg->Value(), m_grossUnit->Value(), AfaRate()), m_grossUnit);
+}
+
+void DocumentForm::netTotalChange()
+{
+    applyPrices(stock::FromNettoOsszar(edtMennyiseg->Value(), m_netTotal->Value(), AfaRate()), m_netTotal);
+}
+
+void DocumentForm::grossTotalChange()
+{
+    applyPrices(stock::FromBruttoOsszar(edtMennyiseg->Value(), m_grossTotal->Value(), AfaRate()), m_grossTotal);
+}
+
+void DocumentForm::clearPrices()
+{
+    for (FlEdit* f : {edtMennyiseg, m_netUnit, m_grossUnit, m_netTotal, m_grossTotal})
+        f->SetValue(0);
+    m_afa = 0;
+    if (m_vat)
+        m_vat->SetValue(0);
+}
+
+// ---------------------------------------------------------------- document view
+
+void DocumentForm::RefreshBizonylat()
+{
+    const QString bszam = edtBizSorsz->text();
+    const QDate bdat = dtpBizDatum->date();
+    {
+        db::Statement st(database(), QStringLiteral("SELECT SUM(AfaErtek), SUM(Brutto), SUM(TetelErtek) FROM \"%1\" "
+                                                    "WHERE BizSzam = :bszam AND Datum = :bdat AND BK = :bk")
+                                         .arg(table(QStringLiteral("Raktar.DB"))));
+        st.bind(QStringLiteral(":bszam"), bszam).bind(QStringLiteral(":bdat"), bdat).bind(QStringLiteral(":bk"), bk());
+        const bool any = st.step() && !st.isNull(2);
+        lblAfa->setText(hu::FormatMoney(any ? st.real(0) : 0));
+        lblBrutto->setText(hu::FormatMoney(any ? st.real(1) : 0));
+        lblNetto->setText(hu::FormatMoney(any ? st.real(2) : 0));
+    }
+    dsBizonylat->setEnabled(false);
+    qryBizonylat->Close();
+    qryBizonylat->SetParam(QStringLiteral(":bszam"), bszam);
+    qryBizonylat->SetParam(QStringLiteral(":bdat"), bdat);
+    qryBizonylat->SetParam(QStringLiteral(":bk"), bk());
+    qryBizonylat->Open();
+    dsBizonylat->setEnabled(true);
+
+    const stock::SorszamInfo s = ledger().NextSorszam(bszam, bdat, bk());
+    lblSorszam->setText(s.sorszam);
+    UjBizonylat = s.newDocument;
+}
+
+bool DocumentForm::loadRow(qint64 raktAzon)
+{
+    db::Statement st(database(), QStringLiteral("SELECT BizSzam, Datum, Mozgnem, PartAzon, FokSzla, NyilvSzam, AfaKod, "
+                                                "TetelMenny, Sorszam FROM \"%1\" WHERE RaktAzon = :id")
+                                     .arg(table(QStringLiteral("Raktar.DB"))));
+    st.bind(QStringLiteral(":id"), raktAzon);
+    if (!st.step())
+        return false;
+    edtBizSorsz->setText(st.value(0).toString());
+    setDate(st.value(1).toDate());
+    selectMozgnem(st.value(2).toString());
+    choosePartner(st.value(3).toString());
+    chooseFokszam(st.value(4).toString());
+    if (chooseAnyag(st.value(5).toString()))
+        dbcAnyagClick();
+    SelectLookupKey(dbcAfa, st.value(6).toString());  // the row's own code, not recomputed
+    edtMennyiseg->SetValue(st.real(7));
+    lblSorszam->setText(st.value(8).toString());
+    return true;
+}
+
+// ---------------------------------------------------------------- save
+
+void DocumentForm::btnRogzitClick()
+{
+    btnRogzit->setEnabled(false);
+    const auto enable = qScopeGuard([this] { btnRogzit->setEnabled(true); });
+    // On the receipt form every press in new mode flags the recipes for a recalculation.
+    const auto tapValt = qScopeGuard([this] {
+        if (m_kind == Kind::Receipt && Mode == kNew)
+            frmSetup->SetTapValt(true);
+    });
+
+    stock::TetelInput in;
+    in.mode = Mode == kModify ? stock::Mode::Modify : stock::Mode::New;
+    in.raktAzon = m_raktAzon;
+    in.bizSzam = edtBizSorsz->text();
+    in.datum = dtpBizDatum->date();
+    in.mozgnem = LookupKey(dbcMozgnem);
+    in.partAzon = LookupKey(dbcPartner);
+    in.fokSzla = FokSzla();
+    in.nyilvSzam = NyilvSzam();
+    in.tetelMenny = edtMennyiseg->Value();
+    in.afaKod = LookupKey(dbcAfa);
+    fillInput(in);
+
+    const stock::PostResult r = ledger().PostRaktarTetel(in);
+    if (r.refusal == stock::Refusal::PartnerDiffers)
+        choosePartner(r.partAzon);
+    if (r.refusal == stock::Refusal::BadBizSzam)
+        edtBizSorsz->setText(Proposal);
+    showMessages(r.messages);
+    focusOn(r.focus);
+
+    if (Mode == kModify) {
+        if (r.closesForm()) {
+            if (r.posted)
+                m_raktAzon = r.raktAzon;
+            RefreshBizonylat();
+            accept();
+        }
+        return;
+    }
+    if (r.posted)
+        afterNewPost();
+}
+
+void DocumentForm::showMessages(const std::vector<stock::Message>& messages)
+{
+    for (const stock::Message& m : messages)
+        frmDialog->ShowMessage(m.caption, m.kind, m.text, QStringLiteral("OK"));
+}
+
+void DocumentForm::focusOn(stock::Focus focus)
+{
+    const QString name = stock::FocusObjectName(focus);
+    if (name.isEmpty())
+        return;
+    if (auto* w = findChild<QWidget*>(name))
+        w->setFocus();
+}
+
+void DocumentForm::DeleteRaktarTetel(qint64 raktAzon)
+{
+    stock::DeleteOptions options;
+    options.verbose = verbose();
+    const stock::DeleteResult r = ledger().DeleteRaktarTetel(raktAzon, options);
+    showMessages(r.messages);
+    RefreshBizonylat();
+}
+
+// ---------------------------------------------------------------- print
+
+void DocumentForm::btnPrintClick()
+{
+    std::unique_ptr<BizReport> rep;
+    if (m_kind == Kind::Receipt)
+        rep = std::make_unique<TqrpBevbiz>();
+    else
+        rep = std::make_unique<TqrpKibiz>();
+    shell::FillReportHeader(*rep);
+    rep->SetRangeLine(BizReport::RangeText(dtpBizDatum->date()));
+    // The grid stands still while the report walks the rows.
+    dsBizonylat->setEnabled(false);
+    const auto reattach = qScopeGuard([this] { dsBizonylat->setEnabled(true); });
+    rep->BindDataSet(qryBizonylat.get());
+    shell::ShowReport(*rep, this);
+}
+
+}  // namespace gabrolix::stockforms

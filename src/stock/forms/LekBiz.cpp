@@ -1,0 +1,387 @@
+#include "stock/forms/LekBiz.h"
+
+#include "base/HuFormat.h"
+#include "db/DataSet.h"
+#include "db/Database.h"
+#include "master/CodeTable.h"
+#include "shell/CsvExport.h"
+#include "shell/Dialog.h"
+#include "shell/ReportFrame.h"
+#include "shell/Setup.h"
+#include "stock/forms/BizReports.h"
+#include "stock/forms/DocumentForm.h"
+#include "widgets/DataSetModel.h"
+#include "widgets/FormConventions.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace gabrolix::stockforms {
+
+using shell::frmDialog;
+using shell::frmSetup;
+
+namespace {
+
+QPushButton* Button(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QDateEdit* DateBox(QWidget* parent, const char* name, const QDate& date)
+{
+    auto* d = new QDateEdit(date, parent);
+    d->setObjectName(QLatin1String(name));
+    d->setCalendarPopup(true);
+    d->setDisplayFormat(QStringLiteral("yyyy. MM. dd."));
+    return d;
+}
+
+// A typed text as the literal part of a LIKE pattern.
+QString LikeLiteral(const QString& text)
+{
+    QString s = text;
+    s.replace(u'\\', QStringLiteral("\\\\")).replace(u'%', QStringLiteral("\\%")).replace(u'_', QStringLiteral("\\_"));
+    return s;
+}
+
+}  // namespace
+
+LekBiz::LekBiz(Kind kind, QWidget* parent) : QDialog(parent), m_kind(kind)
+{
+    const bool receipt = kind == Kind::Receipt;
+    setObjectName(receipt ? QStringLiteral("frmLekBevbiz") : QStringLiteral("frmLekKibiz"));
+    setWindowTitle(receipt ? QStringLiteral("Bevételi bizonylatok listája")
+                           : QStringLiteral("Kiadási bizonylatok listája"));
+    resize(980, 620);
+
+    const int munkaEv = frmSetup->MunkaEv.toInt();
+    const QDate today = QDate::currentDate();
+    dtpDatumtol = DateBox(this, "dtpDatumtol", munkaEv > 0 ? QDate(munkaEv, 1, 1) : QDate(today.year(), 1, 1));
+    dtpDatumig = DateBox(this, "dtpDatumig", today);
+    dblcMozgnemtol = MakeLookup(this, "dblcMozgnemtol", 260);
+    dblcMozgnemig = MakeLookup(this, "dblcMozgnemig", 260);
+    edtSzures = new QLineEdit(this);
+    edtSzures->setObjectName(QStringLiteral("edtSzures"));
+    edtSzures->setMaxLength(8);
+    chkFokSzam = new QCheckBox(QStringLiteral("Fők. számra szűrés"), this);
+    chkFokSzam->setObjectName(QStringLiteral("chkFokSzam"));
+    dbcFokSzam = MakeLookup(this, "dbcFokSzam", 300);
+    comRendez = new QComboBox(this);
+    comRendez->setObjectName(QStringLiteral("comRendez"));
+    comRendez->addItems({QStringLiteral("Dátum+bizonylat"), QStringLiteral("Bizonylat+dátum")});
+    chkBizlista = new QCheckBox(QStringLiteral("Minden bizonylat nyomtatása"), this);
+    chkBizlista->setObjectName(QStringLiteral("chkBizlista"));
+    if (receipt) {
+        chkSzallito = new QCheckBox(QStringLiteral("Beszállítóra szűrés"), this);
+        chkSzallito->setObjectName(QStringLiteral("chkSzallito"));
+        dbcPartner = MakeLookup(this, "dbcPartner", 440);
+    }
+
+    // The lookups of the active store room.
+    db::Database& db = frmSetup->Db();
+    {
+        std::vector<QStringList> rows;
+        QStringList keys;
+        db::Statement st(
+            db, QStringLiteral("SELECT MozgnemKod, Megnevezes FROM \"%1\" WHERE Irany = :bk ORDER BY MozgnemKod")
+                    .arg(master::StoreRoomTable(QStringLiteral("Mozgnem.DB"))));
+        st.bind(QStringLiteral(":bk"), bk());
+        while (st.step()) {
+            rows.push_back({st.value(0).toString(), st.value(1).toString()});
+            keys << st.value(0).toString();
+        }
+        FillLookup(dblcMozgnemtol, rows, keys, 0);
+        FillLookup(dblcMozgnemig, rows, keys, 0);
+        if (!keys.isEmpty())
+            SelectLookupKey(dblcMozgnemig, keys.last());
+    }
+    {
+        std::vector<QStringList> rows;
+        QStringList keys;
+        db::Statement st(db, QStringLiteral("SELECT FokonyviSzam, Megnevezes FROM \"%1\" ORDER BY FokonyviSzam")
+                                 .arg(master::StoreRoomTable(QStringLiteral("Fokszam.DB"))));
+        while (st.step()) {
+            rows.push_back({st.value(0).toString(), st.value(1).toString()});
+            keys << st.value(0).toString();
+        }
+        FillLookup(dbcFokSzam, rows, keys, 0);
+        SelectLookupKey(dbcFokSzam, frmSetup->GetDefaultFokszam()) || SelectLookupKey(dbcFokSzam, keys.value(0));
+    }
+    if (dbcPartner) {
+        std::vector<QStringList> rows;
+        QStringList keys;
+        db::Statement st(db, QStringLiteral("SELECT PartAzon, Nev, Telepules, Utca FROM \"%1\" ORDER BY Nev")
+                                 .arg(master::StoreRoomTable(QStringLiteral("Partner.DB"))));
+        while (st.step()) {
+            rows.push_back({st.value(1).toString(), st.value(2).toString(), st.value(3).toString()});
+            keys << st.value(0).toString();
+        }
+        FillLookup(dbcPartner, rows, keys, 0);
+        SelectLookupKey(dbcPartner, frmSetup->GetDefaultPartner()) || SelectLookupKey(dbcPartner, keys.value(0));
+    }
+
+    DBGrid1 = new QTableView(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid1->verticalHeader()->hide();
+    DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 6);
+    dsLista = new widgets::DataSetModel(this);
+    dsLista->setObjectName(QStringLiteral("dsLista"));
+    pnlStatus = new QLabel(this);
+    pnlStatus->setObjectName(QStringLiteral("pnlStatus"));
+    pnlStatus->setFrameShape(QFrame::StyledPanel);
+
+    BitBtn1 = Button(this, "BitBtn1", QStringLiteral("Indít"));
+    btnNyomtat = Button(this, "btnNyomtat", QStringLiteral("&Nyomtat"));
+    btnNyomtat->setEnabled(false);  // until a query has rows
+    btnExport = Button(this, "btnExport", QStringLiteral("&Export"));
+    btnSugo = Button(this, "btnSugo", QStringLiteral("&Súgó"));
+    btnKilep = Button(this, "btnKilep", QStringLiteral("&Bezár"));
+
+    auto* filters = new QGridLayout;
+    filters->addWidget(new QLabel(QStringLiteral("Dátumtól"), this), 0, 0);
+    filters->addWidget(dtpDatumtol, 1, 0);
+    filters->addWidget(new QLabel(QStringLiteral("Dátumig"), this), 0, 1);
+    filters->addWidget(dtpDatumig, 1, 1);
+    filters->addWidget(new QLabel(QStringLiteral("Mozgnemtől"), this), 0, 2);
+    filters->addWidget(dblcMozgnemtol, 1, 2);
+    filters->addWidget(new QLabel(QStringLiteral("Mozgnemig"), this), 0, 3);
+    filters->addWidget(dblcMozgnemig, 1, 3);
+    filters->addWidget(new QLabel(QStringLiteral("Bizonylatszámra szűrés"), this), 0, 4);
+    filters->addWidget(edtSzures, 1, 4);
+    filters->addWidget(new QLabel(QStringLiteral("Rendezés"), this), 0, 5);
+    filters->addWidget(comRendez, 1, 5);
+    filters->addWidget(chkFokSzam, 2, 0);
+    filters->addWidget(dbcFokSzam, 2, 1, 1, 2);
+    if (receipt) {
+        filters->addWidget(chkSzallito, 3, 0);
+        filters->addWidget(dbcPartner, 3, 1, 1, 2);
+    }
+    filters->addWidget(chkBizlista, 2, 3, 1, 2);
+    filters->addWidget(BitBtn1, 2, 5);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(btnNyomtat);
+    buttons->addWidget(btnExport);
+    buttons->addStretch(1);
+    buttons->addWidget(btnSugo);
+    buttons->addWidget(btnKilep);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(filters);
+    layout->addWidget(DBGrid1, 1);
+    layout->addWidget(pnlStatus);
+    layout->addLayout(buttons);
+
+    qryLista = std::make_unique<db::Query>(db);
+    auto guard = [this](void (LekBiz::*fn)()) {
+        return [this, fn] { widgets::Guarded(this, [this, fn] { (this->*fn)(); }); };
+    };
+    connect(BitBtn1, &QPushButton::clicked, this, guard(&LekBiz::BitBtn1Click));
+    connect(btnNyomtat, &QPushButton::clicked, this, guard(&LekBiz::btnNyomtatClick));
+    connect(btnExport, &QPushButton::clicked, this, guard(&LekBiz::btnExportClick));
+    connect(btnKilep, &QPushButton::clicked, this, &QDialog::reject);
+    connect(dtpDatumtol, &QDateEdit::dateChanged, this, guard(&LekBiz::dtpDatumtolChange));
+    connect(dtpDatumig, &QDateEdit::dateChanged, this, guard(&LekBiz::dtpDatumtolChange));
+    widgets::ConnectHelpButton(btnSugo, receipt ? QStringLiteral("lekbevbiz.htm") : QStringLiteral("lekkibiz.htm"));
+    widgets::ApplyFormConventions(this);
+}
+
+LekBiz::~LekBiz()
+{
+    DBGrid1->setModel(nullptr);
+}
+
+QString LekBiz::bk() const
+{
+    return m_kind == Kind::Receipt ? QStringLiteral("BE") : QStringLiteral("KI");
+}
+
+void LekBiz::prepare(db::Query& q, const QString& bizSzam, const QDate& datum) const
+{
+    const auto t = [](const char* file) { return master::StoreRoomTable(QLatin1String(file)); };
+    QString sql =
+        QStringLiteral(
+            "SELECT r.BizSzam, r.Datum, r.FokSzla, r.NyilvSzam, r.BK, r.Mozgnem, r.KiAr, r.TetelErtek, r.AfaErtek, "
+            "r.Brutto, r.TetelMenny, r.KeszletMenny, r.\"User\" AS \"User\", r.Sorszam, r.Lejarat, "
+            "a.Megnevezes AS Megnevezes, m.Megnevezes AS Megnevezes_1, u.MertKod AS Megnevezes_2, "
+            "p.PartAzon AS PartAzon, p.Nev AS Nev, p.Irszam AS Irszam, p.Telepules AS Telepules, p.Utca AS utca, "
+            "f.AfaErtek AS AFA "
+            "FROM \"%1\" r "
+            "JOIN \"%2\" a ON a.FokonyviSzam = r.FokSzla AND a.NyilvSzam = r.NyilvSzam "
+            "JOIN \"%3\" p ON p.PartAzon = r.PartAzon "
+            "JOIN \"%4\" m ON m.MozgnemKod = r.Mozgnem "
+            "JOIN \"%5\" u ON u.MertKod = a.Mertekegyseg "
+            "JOIN \"%6\" f ON f.AfaKod = r.AfaKod "
+            "WHERE r.BK = :bk AND r.Datum >= :datumtol AND r.Datum <= :datumig "
+            "AND r.BizSzam LIKE :szuro ESCAPE '\\' AND r.PartAzon LIKE :szuro2 AND r.FokSzla LIKE :szuro3 "
+            "AND r.Mozgnem >= :moztol AND r.Mozgnem <= :mozig")
+            .arg(t("Raktar.DB"), t("Anyag.DB"), t("Partner.DB"), t("Mozgnem.DB"), t("Mertegys.DB"), t("Afa.DB"));
+    const bool one = datum.isValid();
+    if (one)
+        sql += QStringLiteral(" AND r.BizSzam = :bizszam AND r.Datum = :datum");
+    sql += comRendez->currentIndex() == 1 ? QStringLiteral(" ORDER BY r.BizSzam, r.Datum, r.FokSzla, r.NyilvSzam")
+                                          : QStringLiteral(" ORDER BY r.Datum, r.BizSzam, r.FokSzla, r.NyilvSzam");
+    q.Close();
+    q.SetSQL(sql);
+    q.ClearParams();
+    q.SetParam(QStringLiteral(":bk"), bk());
+    q.SetParam(QStringLiteral(":datumtol"), dtpDatumtol->date());
+    q.SetParam(QStringLiteral(":datumig"), dtpDatumig->date());
+    q.SetParam(QStringLiteral(":szuro"), QString(u'%' + LikeLiteral(edtSzures->text().trimmed()) + u'%'));
+    q.SetParam(QStringLiteral(":szuro2"),
+               chkSzallito && chkSzallito->isChecked() ? LookupKey(dbcPartner) : QStringLiteral("%"));
+    q.SetParam(QStringLiteral(":szuro3"), chkFokSzam->isChecked() ? LookupKey(dbcFokSzam) : QStringLiteral("%"));
+    q.SetParam(QStringLiteral(":moztol"), LookupKey(dblcMozgnemtol));
+    q.SetParam(QStringLiteral(":mozig"), LookupKey(dblcMozgnemig));
+    if (one) {
+        q.SetParam(QStringLiteral(":bizszam"), bizSzam);
+        q.SetParam(QStringLiteral(":datum"), datum);
+    }
+}
+
+void LekBiz::BitBtn1Click()
+{
+    frmDialog->NonModal = true;
+    frmDialog->ShowMessage(QStringLiteral("Folyamat"), 9,
+                           QStringLiteral("Kérem várjon, lekérdezés folyamatban...\rEz több percet is igénybevehet!"));
+    const auto closeProgress = qScopeGuard([] { frmDialog->close(); });
+
+    dsLista->setEnabled(false);
+    prepare(*qryLista);
+    qryLista->Open();
+    const bool any = !qryLista->IsEmpty();
+    btnNyomtat->setEnabled(any);
+    if (any) {
+        double netto = 0, afa = 0, brutto = 0;
+        const int fn = qryLista->FieldIndex(QStringLiteral("TetelErtek"));
+        const int fa = qryLista->FieldIndex(QStringLiteral("AfaErtek"));
+        const int fb = qryLista->FieldIndex(QStringLiteral("Brutto"));
+        const int rows = qryLista->RecordCount();
+        for (int i = 0; i < rows; ++i) {
+            netto += qryLista->ValueAt(i, fn).toDouble();
+            afa += qryLista->ValueAt(i, fa).toDouble();
+            brutto += qryLista->ValueAt(i, fb).toDouble();
+        }
+        pnlStatus->setText(QStringLiteral("Összesítés: Nettó: ") + hu::FormatMoney(netto) + QStringLiteral("  Áfa: ")
+                           + hu::FormatMoney(afa) + QStringLiteral("  Bruttó: ") + hu::FormatMoney(brutto));
+    } else {
+        pnlStatus->clear();
+    }
+    qryLista->First();
+    const bool receipt = m_kind == Kind::Receipt;
+    const auto right = Qt::AlignRight | Qt::AlignVCenter;
+    const QString money = QStringLiteral("###,###,##0.00");
+    std::vector<widgets::GridColumn> cols{
+        {QStringLiteral("Sorszam"), QStringLiteral("Sorszam")},
+        {QStringLiteral("Datum"), QStringLiteral("Kiállítási dátum")},
+        {QStringLiteral("BizSzam"), QStringLiteral("Bizonylatszám")},
+        {QStringLiteral("FokSzla"), QStringLiteral("Fők. sz.")},
+        {QStringLiteral("NyilvSzam"), QStringLiteral("Anyagkód")},
+        {QStringLiteral("Megnevezes"), QStringLiteral("Anyag neve"), Qt::AlignLeft | Qt::AlignVCenter, {}, {}, 200},
+        {QStringLiteral("BK"), QStringLiteral("B/K")},
+        {QStringLiteral("Mozgnem"), QStringLiteral("MN kód")},
+        {QStringLiteral("Megnevezes_1"), QStringLiteral("Mozgásnem")},
+        {QStringLiteral("KiAr"), QStringLiteral("Nyilv. ár"), right, {}, money},
+        {QStringLiteral("TetelErtek"), QStringLiteral("Nettó ár"), right, {}, money},
+        {QStringLiteral("AfaErtek"), QStringLiteral("Áfa érték"), right, {}, money},
+        {QStringLiteral("AFA"), QStringLiteral("Áfa %"), right, {}, QStringLiteral("##0.#")},
+        {QStringLiteral("Brutto"), QStringLiteral("Bruttó ár"), right, {}, money},
+        {QStringLiteral("TetelMenny"), QStringLiteral("Tétel mennyiség"), right},
+        {QStringLiteral("KeszletMenny"), QStringLiteral("Készlet mennyiség"), right},
+        {QStringLiteral("Megnevezes_2"), QStringLiteral("Mértékegység")},
+    };
+    if (receipt)
+        cols.push_back({QStringLiteral("Lejarat"), QStringLiteral("Lejarat")});
+    cols.push_back({QStringLiteral("PartAzon"), QStringLiteral("Parnerkód")});
+    cols.push_back({QStringLiteral("Nev"), QStringLiteral("Név")});
+    cols.push_back({QStringLiteral("Irszam"), QStringLiteral("Irsz.")});
+    cols.push_back({QStringLiteral("Telepules"), QStringLiteral("Település")});
+    cols.push_back({QStringLiteral("utca"), QStringLiteral("Cím")});
+    cols.push_back({QStringLiteral("User"), QStringLiteral("Felhasználó")});
+    if (!dsLista->dataSet()) {
+        dsLista->setDataSet(qryLista.get(), cols);
+        dsLista->attach(DBGrid1);
+    }
+    dsLista->setEnabled(true);
+}
+
+void LekBiz::dtpDatumtolChange()
+{
+    const QDate from = dtpDatumtol->date();
+    const QDate to = dtpDatumig->date();
+    if (from.year() == to.year())
+        return;
+    QDate moved(from.year(), to.month(), to.day());
+    if (!moved.isValid())
+        moved = QDate(from.year(), to.month(), 28);  // February 29 in a year without it
+    dtpDatumig->setDate(moved);
+}
+
+std::unique_ptr<BizReport> LekBiz::makeReport() const
+{
+    if (m_kind == Kind::Receipt)
+        return std::make_unique<TqrpBevbiz>();
+    return std::make_unique<TqrpKibiz>();
+}
+
+void LekBiz::btnNyomtatClick()
+{
+    if (!qryLista->Active() || qryLista->IsEmpty())
+        return;
+    // One document: the rows of the current row's number and date, in a query of their own.
+    std::unique_ptr<db::Query> one;
+    db::DataSet* rows = qryLista.get();
+    if (!chkBizlista->isChecked()) {
+        one = std::make_unique<db::Query>(frmSetup->Db());
+        prepare(*one, qryLista->FieldByName(QStringLiteral("BizSzam")).AsString(),
+                qryLista->FieldByName(QStringLiteral("Datum")).AsDate());
+        one->Open();
+        rows = one.get();
+    }
+    std::unique_ptr<BizReport> rep = makeReport();
+    shell::FillReportHeader(*rep);
+    rep->SetRangeLine(BizReport::RangeText(dtpDatumtol->date(), dtpDatumig->date()));
+    dsLista->setEnabled(false);
+    const auto reattach = qScopeGuard([this] { dsLista->setEnabled(true); });
+    rep->BindDataSet(rows);
+    shell::ShowReport(*rep, this);
+}
+
+void LekBiz::btnExportClick()
+{
+    if (!qryLista->Active())
+        return;
+    shell::TfrmCsvExport exporter(this);
+    shell::frmCsvExport = &exporter;
+    exporter.ShowProgress = true;
+    exporter.SaveDialog1FileName =
+        m_kind == Kind::Receipt ? QStringLiteral("BevBiz.csv") : QStringLiteral("KiadasiBiz.csv");
+    dsLista->setEnabled(false);
+    const auto reattach = qScopeGuard([this] { dsLista->setEnabled(true); });
+    exporter.ExportDataSet(*qryLista);
+}
+
+TfrmLekBevbiz::TfrmLekBevbiz(QWidget* parent) : LekBiz(Kind::Receipt, parent)
+{
+}
+
+TfrmLekKibiz::TfrmLekKibiz(QWidget* parent) : LekBiz(Kind::Issue, parent)
+{
+}
+
+}  // namespace gabrolix::stockforms

@@ -1,0 +1,84 @@
+#pragma once
+// The document lists: the receipt or issue items of a period with their
+// material, movement type, partner, unit and VAT rate, their totals, the print
+// of the current document or of all listed ones, and the CSV export.
+
+#include <QDate>
+#include <QDialog>
+#include <QString>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+
+namespace gabrolix::db {
+class Query;
+}
+namespace gabrolix::widgets {
+class DataSetModel;
+}
+
+namespace gabrolix::stockforms {
+
+class BizReport;
+
+class LekBiz : public QDialog {
+public:
+    ~LekBiz() override;
+
+    // "Indít": the list with its totals.
+    void BitBtn1Click();
+    // Either date changed: the range stays within the "from" date's year.
+    void dtpDatumtolChange();
+    void btnNyomtatClick();
+    void btnExportClick();
+
+    QDateEdit *dtpDatumtol = nullptr, *dtpDatumig = nullptr;
+    QComboBox *dblcMozgnemtol = nullptr, *dblcMozgnemig = nullptr;
+    QLineEdit* edtSzures = nullptr;
+    QCheckBox* chkSzallito = nullptr;  // receipt list only
+    QComboBox* dbcPartner = nullptr;   // receipt list only
+    QCheckBox* chkFokSzam = nullptr;
+    QComboBox* dbcFokSzam = nullptr;
+    QComboBox* comRendez = nullptr;
+    QCheckBox* chkBizlista = nullptr;
+    QPushButton *BitBtn1 = nullptr, *btnNyomtat = nullptr, *btnExport = nullptr, *btnSugo = nullptr,
+                *btnKilep = nullptr;
+    QTableView* DBGrid1 = nullptr;
+    QLabel* pnlStatus = nullptr;
+
+    // The list of the last query.
+    std::unique_ptr<db::Query> qryLista;
+
+protected:
+    enum class Kind { Receipt, Issue };
+    LekBiz(Kind kind, QWidget* parent);
+
+private:
+    QString bk() const;
+    // The list query with the screen's values; `bizSzam` and `datum` narrow it to one document.
+    void prepare(db::Query& q, const QString& bizSzam = QString(), const QDate& datum = QDate()) const;
+    std::unique_ptr<BizReport> makeReport() const;
+
+    Kind m_kind;
+    widgets::DataSetModel* dsLista = nullptr;
+};
+
+// "Bevételi bizonylatok listája"
+class TfrmLekBevbiz : public LekBiz {
+public:
+    explicit TfrmLekBevbiz(QWidget* parent = nullptr);
+};
+
+// "Kiadási bizonylatok listája"
+class TfrmLekKibiz : public LekBiz {
+public:
+    explicit TfrmLekKibiz(QWidget* parent = nullptr);
+};
+
+}  // namespace gabrolix::stockforms

@@ -1,0 +1,139 @@
+#include "stock/forms/RaktarBevitel.h"
+
+#include "db/Database.h"
+#include "master/CodeTable.h"
+#include "shell/Setup.h"
+#include "stock/PriceEntry.h"
+#include "widgets/FormConventions.h"
+#include "widgets/Modal.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+namespace gabrolix::stockforms {
+
+using shell::frmSetup;
+
+std::function<void(QWidget* owner)> TfrmRaktarBevitel::OpenMaterialBrowse;
+
+TfrmRaktarBevitel::TfrmRaktarBevitel(QWidget* parent)
+    : DocumentForm(Kind::Receipt, {"edtNeEar", "edtBrEar", "edtNeOar", "edtBrOar", "edtOAfa"}, parent)
+{
+    setObjectName(QStringLiteral("frmRaktarBevitel"));
+    setWindowTitle(QStringLiteral("Bevételi bizonylat"));
+    edtNeEar = m_netUnit;
+    edtBrEar = m_grossUnit;
+    edtNeOar = m_netTotal;
+    edtBrOar = m_grossTotal;
+    edtOAfa = m_vat;
+
+    dtpLejarat = new QDateEdit(QDate::currentDate(), grpTetel);
+    dtpLejarat->setObjectName(QStringLiteral("dtpLejarat"));
+    dtpLejarat->setCalendarPopup(true);
+    dtpLejarat->setDisplayFormat(QStringLiteral("yyyy. MM. dd."));
+    m_itemGrid->addWidget(new QLabel(QStringLiteral("Lejárat dátuma:"), grpTetel), 7, 0);
+    m_itemGrid->addWidget(dtpLejarat, 7, 1);
+
+    setEntryOrder(
+        {edtBizSorsz, dtpBizDatum, dbcMozgnem, dbcPartner, dbcFokszam, edtAnyagKod},
+        {dbcAnyag, edtMennyiseg, dbcAfa, edtNeEar, edtBrEar, dtpLejarat, edtNeOar, edtBrOar, edtOAfa, btnRogzit});
+    widgets::ConnectHelpButton(btnSugo, helpTopic());
+}
+
+void TfrmRaktarBevitel::PrepareNew()
+{
+    Mode = kNew;
+    setWindowTitle(QStringLiteral("Bevételi bizonylat felvitele"));
+    Proposal = ledger().ProposeBizSzam();
+    edtBizSorsz->setText(Proposal);
+    setDate(QDate::currentDate());
+    dtpLejarat->setDate(QDate::currentDate());
+    selectMozgnem(QStringLiteral("01"));
+    choosePartner(frmSetup->GetDefaultPartner());
+    chooseDefaultFokszam();
+    RefreshBizonylat();
+}
+
+void TfrmRaktarBevitel::ShowNew()
+{
+    PrepareNew();
+    widgets::ExecModal(this);
+}
+
+bool TfrmRaktarBevitel::PrepareModify(qint64 raktAzon)
+{
+    Mode = kModify;
+    setWindowTitle(QStringLiteral("Bevételi bizonylat módosítása"));
+    Proposal.clear();
+    m_raktAzon = raktAzon;
+    if (!loadRow(raktAzon)) {
+        master::Warning(master::msg::NincsKivalasztott);
+        return false;
+    }
+    db::Statement st(database(),
+                     QStringLiteral("SELECT TetelMenny, TetelErtek, BeAr, Brutto, AfaErtek, Lejarat FROM \"%1\" "
+                                    "WHERE RaktAzon = :id")
+                         .arg(table(QStringLiteral("Raktar.DB"))));
+    st.bind(QStringLiteral(":id"), raktAzon);
+    st.step();
+    const double menny = st.real(0);
+    edtNeOar->SetValue(st.real(1));
+    edtNeEar->SetValue(st.real(2));
+    edtBrOar->SetValue(st.real(3));
+    edtBrEar->SetValue(menny > 0 ? stock::R2(st.real(3) / menny) : 0);
+    edtOAfa->SetValue(st.real(4));
+    m_afa = st.real(4);
+    dtpLejarat->setDate(st.isNull(5) ? QDate::currentDate() : st.value(5).toDate());
+    RefreshBizonylat();
+    return true;
+}
+
+void TfrmRaktarBevitel::ShowModify(qint64 raktAzon)
+{
+    if (PrepareModify(raktAzon))
+        widgets::ExecModal(this);
+}
+
+void TfrmRaktarBevitel::btnUjfelvitelClick()
+{
+    chooseDefaultFokszam();
+    clearPrices();
+    dtpLejarat->setDate(QDate::currentDate());
+    RefreshBizonylat();
+    dbcFokszam->setFocus();
+}
+
+void TfrmRaktarBevitel::spdNewClick()
+{
+    if (!OpenMaterialBrowse)
+        return;
+    OpenMaterialBrowse(this);
+    // A material just created must be selectable at once; the chosen one stays chosen.
+    const QString kept = NyilvSzam();
+    chooseFokszam(FokSzla().isEmpty() ? dbcFokszam->currentData(Qt::UserRole).toString() : FokSzla());
+    if (!kept.isEmpty() && chooseAnyag(kept))
+        dbcAnyagClick();
+    recomputeFromNetUnit();
+}
+
+void TfrmRaktarBevitel::fillInput(stock::TetelInput& in) const
+{
+    in.beAr = edtNeEar->Value();
+    in.tetelErtek = edtNeOar->Value();
+    in.brutto = edtBrOar->Value();
+    in.afaErtek = edtOAfa->Value();
+    in.lejarat = dtpLejarat->date();
+}
+
+void TfrmRaktarBevitel::afterNewPost()
+{
+    btnUjfelvitelClick();
+}
+
+}  // namespace gabrolix::stockforms

@@ -1,0 +1,211 @@
+#include "stock/forms/RaktarKivetel.h"
+
+#include "base/HuFormat.h"
+#include "db/Database.h"
+#include "master/CodeTable.h"
+#include "shell/Dialog.h"
+#include "shell/Editbox.h"
+#include "shell/Setup.h"
+#include "stock/Leltar.h"
+#include "stock/PriceEntry.h"
+#include "widgets/FormConventions.h"
+#include "widgets/Modal.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QToolButton>
+
+namespace gabrolix::stockforms {
+
+using shell::frmDialog;
+using shell::frmSetup;
+
+TfrmRaktarKivetel::TfrmRaktarKivetel(QWidget* parent)
+    : DocumentForm(Kind::Issue, {"fleNEar", "fleBrEar", "fleKiadAr", "fleBroar", nullptr}, parent)
+{
+    setObjectName(QStringLiteral("frmRaktarKivetel"));
+    setWindowTitle(QStringLiteral("Kiadási bizonylat"));
+    fleNEar = m_netUnit;
+    fleBrEar = m_grossUnit;
+    fleKiadAr = m_netTotal;
+    fleBroar = m_grossTotal;
+
+    lblLeltar = new QLabel(grpTetel);
+    lblLeltar->setObjectName(QStringLiteral("lblLeltar"));
+    lblLeltar->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblMertegys2 = new QLabel(grpTetel);
+    lblMertegys2->setObjectName(QStringLiteral("lblMertegys2"));
+    lblFigyelmeztet = new QLabel(QStringLiteral("Leltár újrakalkuláció szükséges!"), grpTetel);
+    lblFigyelmeztet->setObjectName(QStringLiteral("lblFigyelmeztet"));
+    lblFigyelmeztet->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
+    lblFigyelmeztet->setVisible(false);
+    auto* stock = new QHBoxLayout;
+    stock->addWidget(lblLeltar);
+    stock->addWidget(lblMertegys2);
+    stock->addWidget(spdNew);
+    stock->addWidget(lblFigyelmeztet);
+    stock->addStretch(1);
+    m_itemGrid->addWidget(new QLabel(QStringLiteral("Készlet:"), grpTetel), 3, 3);
+    m_itemGrid->addLayout(stock, 3, 4);
+
+    // Without KiadAr the ledger values the issue: the prices are only shown.
+    const bool kiadAr = frmSetup->GetKiadAr();
+    if (!kiadAr)
+        for (FlEdit* f : {fleNEar, fleBrEar, fleKiadAr, fleBroar}) {
+            f->setReadOnly(true);
+            f->setFocusPolicy(Qt::NoFocus);
+            QPalette p = f->palette();
+            p.setColor(QPalette::Base, p.color(QPalette::Window));
+            f->setPalette(p);
+        }
+    std::vector<QWidget*> after{edtMennyiseg, dbcAfa};
+    if (kiadAr)
+        after.insert(after.end(), {fleNEar, fleBrEar, fleKiadAr, fleBroar});
+    after.push_back(btnRogzit);
+    setEntryOrder({edtBizSorsz, dtpBizDatum, dbcMozgnem, dbcPartner, dbcFokszam, dbcAnyag, edtAnyagKod}, after);
+    widgets::ConnectHelpButton(btnSugo, helpTopic());
+
+    if (frmSetup->GetAutoLeltar()) {
+        RefreshLeltar();
+    } else {
+        database().exec(QStringLiteral("DELETE FROM \"%1\"").arg(table(QStringLiteral("Leltar.db"))));
+        lblFigyelmeztet->setVisible(true);
+    }
+    showKeszlet();
+}
+
+void TfrmRaktarKivetel::PrepareNew()
+{
+    Mode = kNew;
+    setWindowTitle(QStringLiteral("Kiadási bizonylat felvitele"));
+    Proposal = ledger().ProposeBizSzam();
+    edtBizSorsz->setText(Proposal);
+    setDate(QDate::currentDate());
+    selectMozgnem(QStringLiteral("03"));
+    choosePartner(QStringLiteral("00001"));
+    chooseDefaultFokszam();
+    RefreshBizonylat();
+}
+
+void TfrmRaktarKivetel::ShowNew()
+{
+    PrepareNew();
+    widgets::ExecModal(this);
+}
+
+bool TfrmRaktarKivetel::PrepareModify(qint64 raktAzon)
+{
+    Mode = kModify;
+    setWindowTitle(QStringLiteral("Kiadási bizonylat módosítása"));
+    Proposal.clear();
+    m_raktAzon = raktAzon;
+    if (!loadRow(raktAzon)) {
+        master::Warning(master::msg::NincsKivalasztott);
+        return false;
+    }
+    db::Statement st(database(),
+                     QStringLiteral("SELECT TetelMenny, TetelErtek, Brutto FROM \"%1\" WHERE RaktAzon = :id")
+                         .arg(table(QStringLiteral("Raktar.DB"))));
+    st.bind(QStringLiteral(":id"), raktAzon);
+    st.step();
+    // The unit prices come from the row too: a new quantity then recomputes the
+    // value from them instead of from 0.
+    const double menny = st.real(0), ertek = st.real(1), brutto = st.real(2);
+    fleKiadAr->SetValue(ertek);
+    fleBroar->SetValue(brutto);
+    fleNEar->SetValue(menny > 0 ? stock::R2(ertek / menny) : 0);
+    fleBrEar->SetValue(menny > 0 ? stock::R2(brutto / menny) : 0);
+    m_afa = brutto - ertek;
+    RefreshBizonylat();
+    return true;
+}
+
+void TfrmRaktarKivetel::ShowModify(qint64 raktAzon)
+{
+    if (PrepareModify(raktAzon))
+        widgets::ExecModal(this);
+}
+
+void TfrmRaktarKivetel::RefreshLeltar()
+{
+    frmDialog->NonModal = true;
+    frmDialog->ShowMessage(QStringLiteral("Folyamat"), 9,
+                           QStringLiteral("Kérem várjon, lekérdezés folyamatban...\rEz több percet is igénybevehet!"));
+    const auto closeProgress = qScopeGuard([] { frmDialog->close(); });
+    stock::LeltarParams p;
+    p.datum = dtpBizDatum->date();
+    p.munkaEv = frmSetup->MunkaEv.toInt();
+    p.storeRoom = frmSetup->AktivRaktar;
+    stock::CalcLeltar(database(), p);
+}
+
+void TfrmRaktarKivetel::spdNewClick()
+{
+    RefreshLeltar();
+    showKeszlet();
+    lblFigyelmeztet->setVisible(false);
+    dbcMozgnem->setFocus();
+}
+
+void TfrmRaktarKivetel::showKeszlet()
+{
+    const QString nyilv = NyilvSzam();
+    QVariant v;
+    if (!nyilv.isEmpty())
+        v = database().scalar(QStringLiteral("SELECT KeszletMenny FROM \"%1\" WHERE FokSzam = :f AND NyilvSzam = :n")
+                                  .arg(table(QStringLiteral("Leltar.db"))),
+                              {{QStringLiteral(":f"), FokSzla()}, {QStringLiteral(":n"), nyilv}});
+    lblLeltar->setText(v.isValid() && !v.isNull() ? hu::FormatFloat(u"0.00", v.toDouble()) : QStringLiteral("-"));
+    const AnyagRow* a = anyag();
+    lblMertegys2->setText(a ? a->mertekegyseg : QString());
+}
+
+void TfrmRaktarKivetel::materialChosen()
+{
+    if (!lblLeltar)
+        return;  // still being built
+    showKeszlet();
+    const AnyagRow* a = anyag();
+    fleNEar->SetValue(a ? a->nyilvAr : 0);
+}
+
+void TfrmRaktarKivetel::dateChanged()
+{
+    lblFigyelmeztet->setVisible(true);
+    dtpBizDatum->setFocus();
+}
+
+void TfrmRaktarKivetel::fillInput(stock::TetelInput& in) const
+{
+    in.tetelErtek = fleKiadAr->Value();  // taken only with KiadAr
+}
+
+void TfrmRaktarKivetel::afterNewPost()
+{
+    // The item fields keep their values for the next item.
+    RefreshBizonylat();
+}
+
+void TfrmRaktarKivetel::done(int result)
+{
+    widgets::Guarded(this, [this] {
+        if (dbcMozgnem->currentIndex() >= 0 && dbcMozgnem->currentData(Qt::UserRole).toString() == QLatin1String("06")
+            && frmDialog->ShowMessage(QStringLiteral("Kérdés"), 4,
+                                      QStringLiteral("Kívánja a veszteségi jegyzőkönyvet kinyomtatni?"),
+                                      QStringLiteral("Igen"), QStringLiteral("Nem"))
+                   == 6) {
+            shell::TfrmEditbox editor(this);
+            widgets::ExecModal(&editor);
+        }
+    });
+    DocumentForm::done(result);
+}
+
+}  // namespace gabrolix::stockforms

@@ -1,0 +1,48 @@
+#pragma once
+// The issue document form: items taken out of stock by hand, valued by the
+// ledger at the running average (or at the typed value with KiadAr), with the
+// book stock of the chosen material beside it.
+
+#include "stock/forms/DocumentForm.h"
+
+class QLabel;
+
+namespace gabrolix::stockforms {
+
+class TfrmRaktarKivetel : public DocumentForm {
+public:
+    // Opening runs the book stock at today under AutoLeltar, else empties Leltar.db.
+    explicit TfrmRaktarKivetel(QWidget* parent = nullptr);
+
+    void ShowNew();
+    void ShowModify(qint64 raktAzon);
+    // The two preparations without showing the form.
+    void PrepareNew();
+    bool PrepareModify(qint64 raktAzon);
+
+    // The book stock at the document date into Leltar.db.
+    void RefreshLeltar();
+    // spdNew: RefreshLeltar, the stock shown again, the warning off.
+    void spdNewClick() override;
+
+    // False silences the success message and the notes of DeleteRaktarTetel (never the refusal).
+    bool Verbose = true;
+
+    FlEdit *fleNEar = nullptr, *fleBrEar = nullptr, *fleKiadAr = nullptr, *fleBroar = nullptr;
+    QLabel *lblLeltar = nullptr, *lblMertegys2 = nullptr, *lblFigyelmeztet = nullptr;
+
+protected:
+    void done(int result) override;
+    void materialChosen() override;
+    void materialShown() override { showKeszlet(); }
+    void dateChanged() override;
+    void fillInput(stock::TetelInput& in) const override;
+    void afterNewPost() override;
+    QString helpTopic() const override { return QStringLiteral("RaktarKivetel.htm"); }
+    bool verbose() const override { return Verbose; }
+
+private:
+    void showKeszlet();
+};
+
+}  // namespace gabrolix::stockforms

@@ -1,0 +1,237 @@
+// The document lists: the period and its year, the filters, the documents and
+// their sums, the single and the full print, the export.
+#include "DocumentFixture.h"
+
+#include "base/CodePage.h"
+#include "base/HuFormat.h"
+#include "db/DataSet.h"
+#include "stock/forms/DocumentForm.h"
+#include "stock/forms/LekBiz.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+
+using namespace gabrolix;
+using namespace gabrolix::stockforms;
+using gabrolix::shell::frmSetup;
+
+namespace {
+
+class LekBizTest : public DocumentTest {
+protected:
+    const int year = today.year();
+
+    void TearDown() override
+    {
+        widgets::SetFileHook({});
+        DocumentTest::TearDown();
+    }
+
+    // Receipts: 00000012 on January 2 (two items) and on January 3 (one), 00000120
+    // from another supplier, 00000005 in ledger 102; an issue; an item whose partner is gone.
+    void ledgerOfDocuments()
+    {
+        post("00000012", QDate(year, 1, 2), "01", "101", "0001", 10, 100);
+        post("00000012", QDate(year, 1, 2), "01", "101", "0002", 5, 50);
+        post("00000012", QDate(year, 1, 3), "01", "101", "0001", 1, 20);
+        post("00000120", QDate(year, 1, 3), "02", "101", "0012", 2, 8, "00003");
+        post("00000005", QDate(year, 1, 4), "01", "102", "0001", 3, 30);
+        post("00000007", QDate(year, 1, 5), "03", "101", "0001", 2, 0, "00001");
+        exec("INSERT INTO \"Raktar_1\\Partner.DB\" (PartAzon, Nev) VALUES ('00099', 'Megszűnt')");
+        post("00000099", QDate(year, 1, 5), "01", "101", "0002", 1, 1, "00099");
+        exec("DELETE FROM \"Raktar_1\\Partner.DB\" WHERE PartAzon = '00099'");
+    }
+    static QStringList column(db::DataSet& ds, const QString& field)
+    {
+        QStringList out;
+        for (int i = 0; i < ds.RecordCount(); ++i)
+            out << ds.ValueAt(i, ds.FieldIndex(field)).toString();
+        return out;
+    }
+    void run(LekBiz& f)
+    {
+        f.dtpDatumig->setDate(QDate(year, 12, 31));
+        f.BitBtn1Click();
+    }
+};
+
+TEST_F(LekBizTest, OpensWithTheWorkYearAndTheDefaults)
+{
+    frmSetup->IniFile->WriteString("DefaultValues", "DefaultPartner", "00003");
+    frmSetup->IniFile->WriteString("DefaultValues", "DefaultFokszam", "102");
+    TfrmLekBevbiz f;
+    EXPECT_EQ(f.windowTitle(), "Bevételi bizonylatok listája");
+    EXPECT_EQ(f.dtpDatumtol->date(), QDate(year, 1, 1));
+    EXPECT_EQ(f.dtpDatumig->date(), today);
+    EXPECT_EQ(LookupKey(f.dblcMozgnemtol), "00");
+    EXPECT_EQ(LookupKey(f.dblcMozgnemig), "02");
+    EXPECT_EQ(LookupKey(f.dbcPartner), "00003");
+    EXPECT_EQ(LookupKey(f.dbcFokSzam), "102");
+    EXPECT_EQ(f.comRendez->currentText(), "Dátum+bizonylat");
+    EXPECT_FALSE(f.btnNyomtat->isEnabled());
+    TfrmLekKibiz k;
+    EXPECT_EQ(k.windowTitle(), "Kiadási bizonylatok listája");
+    EXPECT_EQ(k.chkSzallito, nullptr);
+    EXPECT_EQ(LookupKey(k.dblcMozgnemtol), "03");
+    EXPECT_EQ(LookupKey(k.dblcMozgnemig), "08");
+}
+
+TEST_F(LekBizTest, TheRangeStaysWithinOneYear)
+{
+    TfrmLekBevbiz f;
+    const struct {
+        QDate from, to, want;
+    } cases[] = {
+        {QDate(2024, 3, 1), QDate(2025, 5, 6), QDate(2024, 5, 6)},    // "to" chosen in another year
+        {QDate(2023, 3, 1), QDate(2024, 5, 6), QDate(2023, 5, 6)},    // "from" moved to another year
+        {QDate(2023, 1, 1), QDate(2024, 2, 29), QDate(2023, 2, 28)},  // no February 29 there
+        {QDate(2024, 1, 1), QDate(2024, 7, 1), QDate(2024, 7, 1)},
+    };
+    for (const auto& c : cases) {
+        f.dtpDatumtol->setDate(c.from);
+        f.dtpDatumig->setDate(c.to);
+        EXPECT_EQ(f.dtpDatumig->date(), c.want) << c.to.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(f.dtpDatumtol->date(), c.from);
+    }
+}
+
+TEST_F(LekBizTest, FiltersAndTotals)
+{
+    ledgerOfDocuments();
+    TfrmLekBevbiz f;
+    run(f);
+    // Every receipt item with its master rows; not the issue, not the partnerless item.
+    EXPECT_EQ(column(*f.qryLista, "BizSzam"),
+              QStringList({"00000012", "00000012", "00000012", "00000120", "00000005"}));
+    EXPECT_EQ(Spaces(f.pnlStatus->text()), "Összesítés: Nettó: 208,00 Ft  Áfa: 56,16 Ft  Bruttó: 264,16 Ft");
+    EXPECT_TRUE(f.btnNyomtat->isEnabled());
+    EXPECT_EQ(f.DBGrid1->model()->columnCount(), 24);
+    EXPECT_EQ(f.DBGrid1->model()->headerData(17, Qt::Horizontal).toString(), "Lejarat");
+    EXPECT_EQ(column(*f.qryLista, "Megnevezes_1").first(), "Beszerzés");
+    EXPECT_EQ(column(*f.qryLista, "Megnevezes_2").first(), "KG");
+    EXPECT_EQ(column(*f.qryLista, "AFA").first(), "27");
+    EXPECT_EQ(column(*f.qryLista, "utca").first(), "Kossuth u. 1.");
+
+    const struct {
+        const char* what;
+        std::function<void()> set;
+        QStringList want;
+    } cases[] = {
+        {"number containing 12", [&] { f.edtSzures->setText("12"); }, {"00000012", "00000012", "00000012", "00000120"}},
+        {"a wildcard is only a character", [&] { f.edtSzures->setText("_"); }, {}},
+        {"supplier",
+         [&] {
+             f.chkSzallito->setChecked(true);
+             choose(f.dbcPartner, "00003");
+         },
+         {"00000120"}},
+        {"ledger number",
+         [&] {
+             f.chkFokSzam->setChecked(true);
+             choose(f.dbcFokSzam, "102");
+         },
+         {"00000005"}},
+        {"movement types", [&] { choose(f.dblcMozgnemtol, "02"); }, {"00000120"}},
+        {"number first",
+         [&] { f.comRendez->setCurrentIndex(1); },
+         {"00000005", "00000012", "00000012", "00000012", "00000120"}},
+        {"a period",
+         [&] {
+             f.dtpDatumtol->setDate(QDate(year, 1, 3));
+             f.dtpDatumig->setDate(QDate(year, 1, 3));
+         },
+         {"00000012", "00000120"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        f.edtSzures->clear();
+        f.chkSzallito->setChecked(false);
+        f.chkFokSzam->setChecked(false);
+        f.comRendez->setCurrentIndex(0);
+        SelectLookupKey(f.dblcMozgnemtol, "00");
+        f.dtpDatumtol->setDate(QDate(year, 1, 1));
+        f.dtpDatumig->setDate(QDate(year, 12, 31));
+        c.set();
+        f.BitBtn1Click();
+        EXPECT_EQ(column(*f.qryLista, "BizSzam"), c.want);
+        EXPECT_EQ(f.btnNyomtat->isEnabled(), !c.want.isEmpty());
+    }
+    // The issue list: issue items only.
+    TfrmLekKibiz k;
+    run(k);
+    EXPECT_EQ(column(*k.qryLista, "BizSzam"), QStringList({"00000007"}));
+    EXPECT_EQ(k.DBGrid1->model()->columnCount(), 23);
+}
+
+// Two documents of one number on two days are two documents of the print.
+TEST_F(LekBizTest, PrintsTheCurrentDocumentOrAllOfThem)
+{
+    ledgerOfDocuments();
+    TfrmLekBevbiz f;
+    run(f);
+    answers.clear();
+    // The current row: the second day's 00000012.
+    f.qryLista->MoveTo(2);
+    catchPreview();
+    f.btnNyomtatClick();
+    ASSERT_TRUE(printed.has_value());
+    QStringList p = allTexts();
+    EXPECT_EQ(p.count("1."), 1);
+    EXPECT_FALSE(p.contains("2."));
+    EXPECT_TRUE(p.contains(hu::DateToStr(QDate(year, 1, 3))));
+    EXPECT_FALSE(p.contains(hu::DateToStr(QDate(year, 1, 2))));
+    EXPECT_TRUE(p.contains("Nettó összes: 20,00 Ft"));
+    EXPECT_TRUE(
+        p.contains("Dátumtartomány: " + hu::DateToStr(QDate(year, 1, 1)) + "-" + hu::DateToStr(QDate(year, 12, 31))));
+    EXPECT_EQ(f.qryLista->RecordCount(), 5);  // the list itself is whole again
+
+    // Every listed document, each with its number, header and totals, then the grand total.
+    f.chkBizlista->setChecked(true);
+    printed.reset();
+    catchPreview();
+    f.btnNyomtatClick();
+    ASSERT_TRUE(printed.has_value());
+    p = allTexts();
+    for (const char* n : {"1.", "2.", "3.", "4."})
+        EXPECT_EQ(p.count(QLatin1String(n)), 1) << n;
+    EXPECT_FALSE(p.contains("5."));
+    for (const char* s : {"2 tétel", "Nettó: 150,00 Ft", "Nettó: 20,00 Ft", "Nettó: 8,00 Ft", "Nettó: 30,00 Ft",
+                          "Nettó összes: 208,00 Ft", "Bruttó összes: 264,16 Ft"})
+        EXPECT_TRUE(p.contains(QString::fromUtf8(s))) << s;
+    EXPECT_EQ(p.count("Biz. szám:"), 4);
+}
+
+TEST_F(LekBizTest, EmptyResultAndExport)
+{
+    TfrmLekKibiz f;
+    run(f);
+    EXPECT_FALSE(f.btnNyomtat->isEnabled());
+
+    ledgerOfDocuments();
+    run(f);
+    widgets::FileRequest asked;
+    const QString target = tmp.filePath("kiadas.csv");
+    widgets::SetFileHook([&](const widgets::FileRequest& r) {
+        asked = r;
+        return target;
+    });
+    f.btnExportClick();
+    EXPECT_TRUE(asked.fileName.endsWith("KiadasiBiz.csv")) << asked.fileName.toStdString();
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = FromCp1250(file.readAll()).split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith("\"BizSzam\";\"Datum\"")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].contains("\"00000007\"")) << lines[1].toStdString();
+
+    TfrmLekBevbiz b;
+    run(b);
+    b.btnExportClick();
+    EXPECT_TRUE(asked.fileName.endsWith("BevBiz.csv")) << asked.fileName.toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,350 @@
+// The issue document form: its defaults, the book stock beside the material,
+// the valuation the ledger gives an issue, KiadAr, the closing question of a
+// loss document, the print and the deletion of an item.
+#include "DocumentFixture.h"
+
+#include "base/HuFormat.h"
+#include "shell/Editbox.h"
+#include "stock/forms/RaktarKivetel.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+
+using namespace gabrolix;
+using namespace gabrolix::stockforms;
+using gabrolix::shell::frmSetup;
+
+namespace {
+
+class RaktarKivetelTest : public DocumentTest {
+protected:
+    const int year = today.year();
+
+    void setKiadAr(bool on) { frmSetup->IniFile->WriteBool("Szamitas", "KiadAr", on); }
+    void setAutoLeltar(bool on) { frmSetup->IniFile->WriteBool("Mukodes", "AutoLeltar", on); }
+
+    std::unique_ptr<TfrmRaktarKivetel> newForm()
+    {
+        auto f = std::make_unique<TfrmRaktarKivetel>();
+        f->PrepareNew();
+        f->show();
+        QApplication::setActiveWindow(f.get());
+        return f;
+    }
+    // Liszt (101/0001): 10 units worth 100 on January 1, 10 worth 300 on January 3.
+    void twoReceipts()
+    {
+        post("00000001", QDate(year, 1, 1), "01", "101", "0001", 10, 100);
+        post("00000002", QDate(year, 1, 3), "01", "101", "0001", 10, 300);
+    }
+    qint64 lastRow() { return scalar("SELECT MAX(RaktAzon) FROM \"Raktar_1\\Raktar.DB\"").toLongLong(); }
+};
+
+TEST_F(RaktarKivetelTest, NewModeStartsFromTheDefaults)
+{
+    twoReceipts();  // Liszt's registered price is now 20
+    frmSetup->IniFile->WriteString("DefaultValues", "DefaultFokszam", "101");
+    exec("INSERT INTO \"Raktar_1\\Leltar.db\" (FokSzam, NyilvSzam, KeszletMenny) VALUES ('101', '0001', 3)");
+    auto f = newForm();
+    EXPECT_EQ(f->windowTitle(), "Kiadási bizonylat felvitele");
+    EXPECT_EQ(f->edtBizSorsz->text(), "00000003");
+    EXPECT_EQ(f->dbcMozgnem->currentText(), "Vételezés");  // "03"
+    EXPECT_EQ(LookupKey(f->dbcPartner), "00001");
+    for (int i = 0; i < f->dbcMozgnem->count(); ++i)
+        EXPECT_TRUE(QStringList({"03", "04", "05", "06", "07", "08"}).contains(f->dbcMozgnem->itemData(i).toString()));
+    // Without AutoLeltar the book stock is emptied and said to be stale.
+    EXPECT_EQ(rows("Leltar.db"), 0);
+    EXPECT_FALSE(f->lblFigyelmeztet->isHidden());
+    EXPECT_EQ(f->lblFigyelmeztet->text(), "Leltár újrakalkuláció szükséges!");
+    choose(f->dbcAnyag, "0001");
+    EXPECT_EQ(f->lblLeltar->text(), "-");
+    EXPECT_EQ(f->lblMertegys2->text(), "KG");
+    // The net unit price shows the registered price, the totals follow the quantity.
+    type(f->edtMennyiseg, "2");
+    EXPECT_DOUBLE_EQ(f->fleNEar->Value(), 20);
+    EXPECT_DOUBLE_EQ(f->fleKiadAr->Value(), 40);
+    EXPECT_DOUBLE_EQ(f->fleBroar->Value(), 50.8);
+    // Without KiadAr the prices are only shown.
+    for (FlEdit* e : {f->fleNEar, f->fleBrEar, f->fleKiadAr, f->fleBroar})
+        EXPECT_TRUE(e->isReadOnly()) << e->objectName().toStdString();
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(RaktarKivetelTest, BookStockBesideTheMaterial)
+{
+    if (today < QDate(year, 1, 3))
+        GTEST_SKIP() << "needs both receipts of the year behind today";
+    twoReceipts();
+    setAutoLeltar(true);
+    TfrmRaktarKivetel f;
+    f.PrepareNew();
+    choose(f.dbcAnyag, "0001");
+    EXPECT_EQ(f.lblLeltar->text(), "20,00");  // at today
+    EXPECT_TRUE(f.lblFigyelmeztet->isHidden());
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.front().caption, "Folyamat");
+    choose(f.dbcAnyag, "0002");
+    EXPECT_EQ(f.lblLeltar->text(), "-");  // Cukor has no ledger rows
+    choose(f.dbcAnyag, "0001");
+
+    // Another date: the stock may be stale until it is computed again.
+    f.dtpBizDatum->setDate(QDate(year, 1, 2));
+    EXPECT_FALSE(f.lblFigyelmeztet->isHidden());
+    EXPECT_EQ(f.lblLeltar->text(), "20,00");
+    Q_EMIT f.spdNew->clicked();
+    EXPECT_TRUE(f.lblFigyelmeztet->isHidden());
+    EXPECT_EQ(f.lblLeltar->text(), "10,00");
+}
+
+// The ledger values an issue at the running average of its own date, whatever the
+// form showed; a quantity of 0 is posted with no value.
+TEST_F(RaktarKivetelTest, ValuationAtTheRunningAverageOfItsDate)
+{
+    twoReceipts();
+    const struct {
+        const char* what;
+        QDate date;
+        const char* menny;
+        double ertek, kiAr, keszlet;
+    } cases[] = {
+        {"between the receipts: the average of January 2", QDate(year, 1, 2), "5", 50, 10, 5},
+        {"quantity 0", QDate(year, 1, 4), "0", 0, 350.0 / 15, 15},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto f = newForm();
+        f->dtpBizDatum->setDate(c.date);
+        choose(f->dbcAnyag, "0001");
+        type(f->edtMennyiseg, c.menny);
+        // The registered price is only shown.
+        EXPECT_NEAR(f->fleNEar->Value(), anyag("101", "0001", "NyilvAr").toDouble(), 1e-4);
+        messages.clear();
+        f->btnRogzitClick();
+        EXPECT_TRUE(messages.empty()) << texts().join('|').toStdString();
+        const qint64 r = lastRow();
+        EXPECT_EQ(field(r, "BK"), "KI");
+        EXPECT_EQ(field(r, "Mozgnem"), "03");
+        EXPECT_EQ(field(r, "PartAzon"), "00001");
+        EXPECT_DOUBLE_EQ(field(r, "TetelErtek").toDouble(), c.ertek);
+        EXPECT_DOUBLE_EQ(field(r, "AfaErtek").toDouble(), c.ertek * 0.27);
+        EXPECT_DOUBLE_EQ(field(r, "Brutto").toDouble(), c.ertek * 1.27);
+        EXPECT_DOUBLE_EQ(field(r, "KiAr").toDouble(), c.kiAr);
+        EXPECT_DOUBLE_EQ(field(r, "KeszletMenny").toDouble(), c.keszlet);
+        EXPECT_TRUE(field(r, "Lejarat").isNull());
+        // The item fields stay: saving again is a duplicate.
+        EXPECT_DOUBLE_EQ(f->edtMennyiseg->Value(), QString::fromLatin1(c.menny).toDouble());
+        f->btnRogzitClick();
+        EXPECT_EQ(texts(), QStringList({"Ezen a bizonylaton már létezik ilyen anyag!\r"
+                                        "Egy bizonylaton nem lehetnek azonos anyagok!"}));
+    }
+    // Neither save asked for a recipe recalculation.
+    frmSetup->SetTapValt(false);
+    auto f = newForm();
+    f->btnRogzitClick();
+    EXPECT_FALSE(frmSetup->GetTapValt());
+}
+
+TEST_F(RaktarKivetelTest, IssueBeyondStockIsRefused)
+{
+    twoReceipts();
+    auto f = newForm();
+    f->dtpBizDatum->setDate(QDate(year, 1, 2));
+    choose(f->dbcAnyag, "0001");
+    type(f->edtMennyiseg, "11");
+    f->btnRogzitClick();
+    EXPECT_EQ(texts(), QStringList({"A készletek negatívba fordulnának, így\ra rekord nem lett rögzítve!"}));
+    EXPECT_EQ(rows("Raktar.DB"), 2);
+    EXPECT_TRUE(f->btnRogzit->isEnabled());
+}
+
+// With KiadAr the typed value is posted; modifying such an item starts from its
+// own unit prices, so a new quantity gives a new value instead of 0.
+TEST_F(RaktarKivetelTest, KiadArTypedValueAndItsModification)
+{
+    twoReceipts();
+    setKiadAr(true);
+    qint64 r = 0;
+    {
+        auto f = newForm();
+        EXPECT_FALSE(f->fleKiadAr->isReadOnly());
+        f->dtpBizDatum->setDate(QDate(year, 1, 4));
+        choose(f->dbcAnyag, "0001");
+        type(f->edtMennyiseg, "4");
+        type(f->fleKiadAr, "60");
+        EXPECT_DOUBLE_EQ(f->fleNEar->Value(), 15);
+        f->btnRogzitClick();
+        r = lastRow();
+        EXPECT_DOUBLE_EQ(field(r, "TetelErtek").toDouble(), 60);
+        EXPECT_DOUBLE_EQ(field(r, "BeAr").toDouble(), 15);
+    }
+    TfrmRaktarKivetel f;
+    ASSERT_TRUE(f.PrepareModify(r));
+    EXPECT_EQ(f.windowTitle(), "Kiadási bizonylat módosítása");
+    EXPECT_DOUBLE_EQ(f.fleKiadAr->Value(), 60);
+    EXPECT_DOUBLE_EQ(f.fleNEar->Value(), 15);
+    EXPECT_DOUBLE_EQ(f.fleBroar->Value(), 76.2);
+    EXPECT_DOUBLE_EQ(f.fleBrEar->Value(), 19.05);
+    EXPECT_DOUBLE_EQ(f.edtMennyiseg->Value(), 4);
+    type(f.edtMennyiseg, "2");
+    EXPECT_DOUBLE_EQ(f.fleKiadAr->Value(), 30);
+    f.btnRogzitClick();
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+    EXPECT_EQ(field(r, "TetelMenny").toDouble(), 2);
+    EXPECT_DOUBLE_EQ(field(r, "TetelErtek").toDouble(), 30);
+}
+
+TEST_F(RaktarKivetelTest, DocumentNumberCheck)
+{
+    auto f = newForm();
+    for (const char* bad : {"0", "abc", "-5"}) {
+        f->edtBizSorsz->setText(bad);
+        f->edtBizSorszExit();
+        EXPECT_EQ(f->edtBizSorsz->text(), "00000001") << bad;
+    }
+    f->edtBizSorsz->setText("7");
+    f->edtBizSorszExit();
+    EXPECT_EQ(f->edtBizSorsz->text(), "00000007");
+
+    // In modify mode there is no proposal to go back to: the save is refused.
+    post("00000001", QDate(year, 1, 1), "01", "101", "0001", 10, 100);
+    post("00000002", QDate(year, 1, 2), "03", "101", "0001", 1, 0, "00001");
+    TfrmRaktarKivetel m;
+    ASSERT_TRUE(m.PrepareModify(lastRow()));
+    m.edtBizSorsz->setText("0");
+    m.edtBizSorszExit();
+    EXPECT_EQ(m.edtBizSorsz->text(), "");
+    m.setResult(-1);
+    m.btnRogzitClick();
+    EXPECT_EQ(texts(), QStringList({"Hibás értékadás!\rA bizonylat sorszáma csak pozitív egész szám lehet!"}));
+    EXPECT_EQ(m.result(), -1);
+
+    // The highest number taken: no proposal at all.
+    exec("UPDATE \"Raktar_1\\Raktar.DB\" SET BizSzam = '99999999' WHERE BK = 'BE'");
+    EXPECT_EQ(newForm()->edtBizSorsz->text(), "");
+}
+
+TEST_F(RaktarKivetelTest, EnterOrderFollowsKiadAr)
+{
+    for (bool kiadAr : {false, true}) {
+        SCOPED_TRACE(kiadAr);
+        setKiadAr(kiadAr);
+        auto f = newForm();
+        f->edtBizSorsz->setFocus();
+        std::vector<QWidget*> order{f->dtpBizDatum, f->dbcMozgnem,  f->dbcPartner,   f->dbcFokszam,
+                                    f->dbcAnyag,    f->edtAnyagKod, f->edtMennyiseg, f->dbcAfa};
+        if (kiadAr)
+            order.insert(order.end(), {f->fleNEar, f->fleBrEar, f->fleKiadAr, f->fleBroar});
+        order.push_back(f->btnRogzit);
+        for (QWidget* next : order) {
+            enter(QApplication::focusWidget());
+            EXPECT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString();
+        }
+    }
+}
+
+TEST_F(RaktarKivetelTest, MaterialSearchEndsOnTheQuantity)
+{
+    auto f = newForm();
+    for (const char* typed : {"12", "77", "x"}) {
+        f->edtAnyagKod->setFocus();
+        type(f->edtAnyagKod, typed);
+        enter(f->edtAnyagKod);
+        EXPECT_EQ(QApplication::focusWidget(), f->edtMennyiseg) << typed;
+        EXPECT_EQ(f->dbcAnyag->currentText(), "Tej") << typed;
+        EXPECT_EQ(f->edtAnyagKod->text(), "0012") << typed;
+    }
+    EXPECT_EQ(texts(),
+              QStringList({"A keresett elem nem található!",
+                           "Hibás keresési értékadás!\rEz a mezőfajta csak 0..9999 közötti számot tartalmazhat!"}));
+}
+
+// Closing a loss document offers its protocol; other documents close without a question.
+TEST_F(RaktarKivetelTest, LossProtocolOnClosing)
+{
+    const struct {
+        const char* mozgnem;
+        int answer;
+        int questions, editors;
+    } cases[] = {{"06", 6, 1, 1}, {"06", 7, 1, 0}, {"03", 6, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.mozgnem) + " " + std::to_string(c.answer));
+        messages.clear();
+        answers = {c.answer};
+        int editors = 0;
+        dialogs.push_back([&](QDialog* d) {
+            editors += dynamic_cast<shell::TfrmEditbox*>(d) != nullptr;
+            return int(QDialog::Rejected);
+        });
+        TfrmRaktarKivetel f;
+        f.PrepareNew();
+        choose(f.dbcMozgnem, c.mozgnem);
+        f.btnMegse->click();
+        dialogs.clear();
+        answers.clear();
+        int questions = 0;
+        for (const auto& m : messages)
+            if (m.text == "Kívánja a veszteségi jegyzőkönyvet kinyomtatni?") {
+                ++questions;
+                EXPECT_EQ(m.caption, "Kérdés");
+                EXPECT_EQ(m.kind, 4);
+                EXPECT_EQ(m.buttons.mid(0, 2), QStringList({"Igen", "Nem"}));
+            }
+        EXPECT_EQ(questions, c.questions);
+        EXPECT_EQ(editors, c.editors);
+    }
+}
+
+TEST_F(RaktarKivetelTest, PrintOfTheShownDocument)
+{
+    twoReceipts();
+    auto f = newForm();
+    f->dtpBizDatum->setDate(QDate(year, 1, 4));
+    choose(f->dbcAnyag, "0001");
+    type(f->edtMennyiseg, "4");
+    f->btnRogzitClick();
+    EXPECT_EQ(f->DBGrid1->model()->rowCount(), 1);
+    EXPECT_EQ(f->lblNetto->text(), "80,00 Ft");
+    answers = {7};  // no signature footer
+    catchPreview();
+    f->btnPrint->click();
+    ASSERT_TRUE(printed.has_value());
+    const QStringList p = allTexts();
+    for (const char* s : {"Kiadási bizonylat", "ÁFA érték   %", "1.", "00000003", "Saját intézmény", "Vételezés",
+                          "Liszt", "kilogramm", "27 %", "80,00", "Nettó: 80,00 Ft", "Bruttó összes: 101,60 Ft"})
+        EXPECT_TRUE(std::any_of(p.begin(), p.end(), [&](const QString& t) { return t.contains(QString::fromUtf8(s)); }))
+            << s;
+    EXPECT_TRUE(p.contains("Dátumtartomány: " + hu::DateToStr(QDate(year, 1, 4))));
+    EXPECT_TRUE(std::any_of(messages.begin(), messages.end(),
+                            [](const auto& m) { return m.text == "Szeretné a láblécet is rányomtatni?"; }));
+}
+
+TEST_F(RaktarKivetelTest, DeletingAnItemHonoursVerbose)
+{
+    twoReceipts();
+    setDisplay(true, true);
+    const qint64 issue = post("00000003", QDate(year, 1, 4), "03", "101", "0001", 5, 0, "00001");
+    messages.clear();
+    {
+        TfrmRaktarKivetel f;
+        f.Verbose = false;
+        f.DeleteRaktarTetel(issue);
+        EXPECT_FALSE(field(issue, "BK").isValid());
+        EXPECT_TRUE(texts().isEmpty());
+        EXPECT_DOUBLE_EQ(anyag("101", "0001", "KeszletMennyiseg").toDouble(), 20);
+    }
+    // A receipt whose stock was issued later: refused whatever Verbose says.
+    post("00000004", QDate(year, 1, 4), "03", "101", "0001", 15, 0, "00001");
+    const qint64 receipt = scalar("SELECT MIN(RaktAzon) FROM \"Raktar_1\\Raktar.DB\"").toLongLong();
+    messages.clear();
+    TfrmRaktarKivetel f;
+    f.Verbose = false;
+    f.DeleteRaktarTetel(receipt);
+    EXPECT_EQ(texts(), QStringList({"A készletek negatívba fordulnának, így\ra rekord nem lett törölve!"}));
+    EXPECT_TRUE(field(receipt, "BK").isValid());
+}
+
+}  // namespace
