@@ -42,6 +42,13 @@ void DataSetModel::resolveColumns()
     }
 }
 
+void DataSetModel::setRowColors(RowColorsFn fn)
+{
+    m_rowColors = std::move(fn);
+    if (m_rows > 0 && !m_columns.empty())
+        Q_EMIT dataChanged(index(0, 0), index(m_rows - 1, int(m_columns.size()) - 1));
+}
+
 void DataSetModel::reload()
 {
     if (!m_enabled)
@@ -142,7 +149,19 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const
     case Qt::TextAlignmentRole:
         return int(c.alignment);
     case Qt::BackgroundRole:
+        if (m_rowColors) {
+            const RowColors rc = m_rowColors(index.row());
+            if (rc.background.isValid())
+                return rc.background;
+        }
         return c.background.isValid() ? QVariant(c.background) : QVariant();
+    case Qt::ForegroundRole:
+        if (m_rowColors) {
+            const RowColors rc = m_rowColors(index.row());
+            if (rc.foreground.isValid())
+                return rc.foreground;
+        }
+        return QVariant();
     default:
         return QVariant();
     }

@@ -7,6 +7,7 @@
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QString>
+#include <functional>
 #include <vector>
 
 class QTableView;
@@ -26,14 +27,26 @@ struct GridColumn {
     int width = 0;      // pixels; 0: the grid's default
 };
 
+// The colours of a whole row (a shortage painted red); invalid: the column's or the grid's own.
+struct RowColors {
+    QColor background = {};
+    QColor foreground = {};
+};
+
 class DataSetModel : public QAbstractTableModel {
 public:
+    using RowColorsFn = std::function<RowColors(int row)>;
+
     explicit DataSetModel(QObject* parent = nullptr);
 
     // No columns: every field of the dataset in its own order, titled by its name.
     void setDataSet(db::DataSet* dataSet, std::vector<GridColumn> columns = {});
     db::DataSet* dataSet() const { return m_ds; }
     const std::vector<GridColumn>& columns() const { return m_columns; }
+
+    // Colours per row, asked for every painted cell; an empty function: none.
+    // A selected cell keeps the view's highlight colours.
+    void setRowColors(RowColorsFn fn);
 
     // Reads the row count again and repaints (after a refresh, an order, an edit),
     // then shows the dataset's current row in the bound view.
@@ -69,6 +82,7 @@ private:
     bool m_enabled = true;
     bool m_syncing = false;
     QTableView* m_view = nullptr;
+    RowColorsFn m_rowColors;
 };
 
 }  // namespace gabrolix::widgets

@@ -1,0 +1,256 @@
+#include "ration/KiszabatKiadas.h"
+
+#include "db/DataSet.h"
+#include "db/Database.h"
+#include "db/Schema.h"
+#include "ration/AutoKivetel.h"
+
+#include <exception>
+
+namespace gabrolix::ration {
+
+namespace {
+
+// A store-room table as SQL text names it: "Raktar_1\Anyag.DB" in double quotes.
+QString T(int storeRoom, const char* file)
+{
+    const QString name = QString::fromLatin1(file);
+    return u'"' + (storeRoom > 0 ? QStringLiteral("Raktar_%1\\").arg(storeRoom) + name : name) + u'"';
+}
+
+QString TableName(int storeRoom, const char* file)
+{
+    const QString name = QString::fromLatin1(file);
+    return storeRoom > 0 ? QStringLiteral("Raktar_%1\\").arg(storeRoom) + name : name;
+}
+
+struct Total {
+    QString fokSzam, nyilvSzam;
+    double mennyiseg = 0;
+};
+
+// The totals in the order of the grid (OrderMegnevezes).
+std::vector<Total> ReadTotals(db::Database& db, int storeRoom)
+{
+    db::Table t(db, TableName(storeRoom, "TmpKiszabat_2.db"));
+    t.SetIndexName(QStringLiteral("OrderMegnevezes"));
+    t.Open();
+    std::vector<Total> out;
+    for (t.First(); !t.Eof(); t.Next())
+        out.push_back({t.FieldByName(QStringLiteral("FokSzam")).AsString(),
+                       t.FieldByName(QStringLiteral("NyilvSzam")).AsString(),
+                       t.FieldByName(QStringLiteral("Mennyiseg")).AsFloat()});
+    t.Close();
+    return out;
+}
+
+// Kiszabat.db takes the fields 1 .. N-2 of TmpKiszabat.db by position and the
+// document number in its last field.
+int ArchiveLines(db::Database& db, int storeRoom, const QString& bizSzam)
+{
+    const db::TableDef* archive = db::schema::FindTable(QStringLiteral("Kiszabat.db"));
+    const db::TableDef* lines = db::schema::FindTable(QStringLiteral("TmpKiszabat.db"));
+    const int n = int(archive->fields.size());
+    QStringList into, from;
+    for (int i = 1; i <= n - 2; ++i) {
+        into << u'"' + archive->fields[size_t(i)].name + u'"';
+        from << u'"' + lines->fields[size_t(i)].name + u'"';
+    }
+    into << u'"' + archive->fields[size_t(n - 1)].name + u'"';
+    from << QStringLiteral(":biz");
+    return db.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 ORDER BY \"Azon\"")
+                       .arg(T(storeRoom, "Kiszabat.db"), into.join(u", "), from.join(u", "),
+                            T(storeRoom, "TmpKiszabat.db")),
+                   {{QStringLiteral(":biz"), bizSzam.isEmpty() ? QVariant() : QVariant(bizSzam)}});
+}
+
+int MarkHeadcounts(db::Database& db, const KiadasInput& in, const QString& mozgnem)
+{
+    if (in.etkKodok.isEmpty())
+        return 0;
+    db::Params params{{QStringLiteral(":d"), in.kiszabatDatum}, {QStringLiteral(":m"), mozgnem}};
+    QStringList codes;
+    for (int i = 0; i < in.etkKodok.size(); ++i) {
+        codes << QStringLiteral(":k%1").arg(i);
+        params.emplace_back(codes.last(), in.etkKodok[i]);
+    }
+    return db.exec(QStringLiteral("UPDATE %1 SET Kiadva = 1, Mozgnem = :m WHERE Datum = :d AND Etkezesek IN (%2)")
+                       .arg(T(in.storeRoom, "Letszam.DB"), codes.join(u", ")),
+                   params);
+}
+
+Money LeltarAr(db::Database& db, int storeRoom, const QString& fokSzam, const QString& nyilvSzam)
+{
+    const QVariant v = db.scalar(
+        QStringLiteral("SELECT NyilvAr FROM %1 WHERE FokSzam = :f AND NyilvSzam = :n").arg(T(storeRoom, "Leltar.db")),
+        {{QStringLiteral(":f"), fokSzam}, {QStringLiteral(":n"), nyilvSzam}});
+    return Money::fromDouble(v.isNull() ? 0.0 : v.toDouble());
+}
+
+}  // namespace
+
+KiadasResult KiadKiszabat(db::Database& db, TfrmRaktarAutoKivetel& doc, const KiadasInput& in,
+                          const std::function<void()>& afterLine)
+{
+    KiadasResult r;
+    doc.SetMozgnem(in.mozgnem);
+    doc.SetPartner(in.partner);
+    doc.SetBizDatum(in.kiszabatDatum);
+    try {
+        for (const Total& total : ReadTotals(db, in.storeRoom)) {
+            if (!(total.mennyiseg > 0))
+                continue;
+            if (!doc.AddLine(total.fokSzam, total.nyilvSzam, total.mennyiseg))
+                break;
+            ++r.linesPosted;
+            if (afterLine)
+                afterLine();
+        }
+        if (!doc.PostOk()) {
+            doc.RollbackBizonylat();
+            r.linesPosted = 0;
+            return r;
+        }
+        r.bizSzam = doc.HeaderShown() ? doc.edtBizSorsz() : QString();
+        r.mozgnem = doc.Mozgnem();
+        {
+            // Inside the document's transaction when a line was posted.
+            db::Transaction tx(db);
+            r.headcountsMarked = MarkHeadcounts(db, in, r.mozgnem);
+            r.linesArchived = ArchiveLines(db, in.storeRoom, r.bizSzam);
+            r.recipesStamped = db.exec(
+                QStringLiteral("UPDATE %1 SET UseDat = :today WHERE Megnevezes IN (SELECT Megnevezes FROM %2)")
+                    .arg(T(in.storeRoom, "ReceptFej.DB"), T(in.storeRoom, "TmpKiszabat.db")),
+                {{QStringLiteral(":today"), in.today}});
+            // The ration is no longer started, and its lines are not archived twice.
+            db.exec(QStringLiteral("DELETE FROM %1").arg(T(in.storeRoom, "TmpKiszabat_2.db")));
+            db.exec(QStringLiteral("DELETE FROM %1").arg(T(in.storeRoom, "TmpKiszabat.db")));
+            tx.commit();
+        }
+        doc.Commit();
+    } catch (...) {
+        doc.RollbackBizonylat();
+        throw;
+    }
+    r.issued = true;
+    return r;
+}
+
+std::unique_ptr<db::Query> KibizQuery(db::Database& db, int storeRoom, const QDate& datum, const QString& bizSzam)
+{
+    // Left joins: a row whose material, partner, movement type, unit or VAT code went missing still prints.
+    auto q = std::make_unique<db::Query>(
+        db, QStringLiteral("SELECT r.*, a.Megnevezes AS Megnevezes, a.Mertekegyseg AS Mertekegyseg, p.Nev AS Nev, "
+                           "p.Irszam AS Irszam, "
+                           "p.Telepules AS Telepules, p.Utca AS Utca, m.Megnevezes AS Megnevezes_1, "
+                           "u.Megnevezes AS Megnevezes_2, f.AfaErtek AS AFA "
+                           "FROM %1 r "
+                           "LEFT JOIN %2 a ON a.FokonyviSzam = r.FokSzla AND a.NyilvSzam = r.NyilvSzam "
+                           "LEFT JOIN %3 p ON p.PartAzon = r.PartAzon "
+                           "LEFT JOIN %4 m ON m.MozgnemKod = r.Mozgnem "
+                           "LEFT JOIN %5 u ON u.MertKod = a.Mertekegyseg "
+                           "LEFT JOIN %6 f ON f.AfaKod = r.AfaKod "
+                           "WHERE r.BizSzam = :biz AND r.Datum = :d "
+                           "ORDER BY r.BizSzam, r.Datum, r.RaktAzon")
+                .arg(T(storeRoom, "Raktar.DB"), T(storeRoom, "Anyag.DB"), T(storeRoom, "Partner.DB"),
+                     T(storeRoom, "Mozgnem.DB"), T(storeRoom, "Mertegys.DB"), T(storeRoom, "Afa.DB")));
+    q->SetParam(QStringLiteral(":biz"), bizSzam);
+    q->SetParam(QStringLiteral(":d"), datum);
+    q->Open();
+    return q;
+}
+
+EtkezesItem EtkezesItem::FromText(const QString& itemText)
+{
+    return {itemText.left(2), itemText.mid(3)};
+}
+
+EtkezesAdat ReadEtkezesAdat(db::Database& db, int storeRoom, const QDate& datum, const QString& etkKod)
+{
+    EtkezesAdat a;
+    a.letszam = db.scalar(QStringLiteral("SELECT Letszam FROM %1 WHERE Datum = :d AND Etkezesek = :k")
+                              .arg(T(storeRoom, "Letszam.DB")),
+                          {{QStringLiteral(":d"), datum}, {QStringLiteral(":k"), etkKod}})
+                    .toLongLong();
+    const QVariant norma =
+        db.scalar(QStringLiteral("SELECT Norma FROM %1 WHERE EtkTip = :k").arg(T(storeRoom, "Etkezesek.DB")),
+                  {{QStringLiteral(":k"), etkKod}});
+    a.normaFo = Money::fromDouble(norma.isNull() ? 0.0 : norma.toDouble());
+    a.normaEtk = a.normaFo * double(a.letszam);
+    return a;
+}
+
+int SplitNewTotal(db::Database& db, int storeRoom, const QDate& datum, const UjTetel& total,
+                  const std::vector<EtkezesItem>& meals)
+{
+    if (meals.empty())
+        return 0;
+    std::vector<EtkezesAdat> adat;
+    double h = 0;
+    for (const EtkezesItem& meal : meals) {
+        adat.push_back(ReadEtkezesAdat(db, storeRoom, datum, meal.etkKod));
+        h += double(adat.back().letszam);
+    }
+    const Money ar = LeltarAr(db, storeRoom, total.fokSzam, total.nyilvSzam);
+    db::Transaction tx(db);
+    for (size_t i = 0; i < meals.size(); ++i) {
+        // No headcount at all: each meal takes an equal share.
+        const double menny = h > 0 ? total.mennyiseg / h * double(adat[i].letszam) : total.mennyiseg / double(meals.size());
+        db.exec(QStringLiteral("INSERT INTO %1 (FokSzam, NyilvSzam, Mennyiseg, Mertekegyseg, Megnevezes, Datum, EtkKod, "
+                               "EtkTip, Letszam, Norma_fo, Norma_etk, NyilvAr, Anyagar) VALUES (:f, :n, :q, :u, :name, "
+                               ":d, :k, :tip, :l, :nf, :ne, :ar, :ertek)")
+                    .arg(T(storeRoom, "TmpKiszabat.db")),
+                {{QStringLiteral(":f"), total.fokSzam},
+                 {QStringLiteral(":n"), total.nyilvSzam},
+                 {QStringLiteral(":q"), menny},
+                 {QStringLiteral(":u"), total.mertekegyseg},
+                 {QStringLiteral(":name"), total.megnevezes},
+                 {QStringLiteral(":d"), datum},
+                 {QStringLiteral(":k"), meals[i].etkKod},
+                 {QStringLiteral(":tip"), meals[i].etkTip},
+                 {QStringLiteral(":l"), adat[i].letszam},
+                 {QStringLiteral(":nf"), adat[i].normaFo.toDouble()},
+                 {QStringLiteral(":ne"), adat[i].normaEtk.toDouble()},
+                 {QStringLiteral(":ar"), ar.toDouble()},
+                 {QStringLiteral(":ertek"), (ar * menny).toDouble()}});
+    }
+    tx.commit();
+    return int(meals.size());
+}
+
+void FillAddedLine(db::Database& db, int storeRoom, qint64 azon, const QDate& datum, const EtkezesItem& meal)
+{
+    const EtkezesAdat a = ReadEtkezesAdat(db, storeRoom, datum, meal.etkKod);
+    db::Transaction tx(db);
+    db.exec(QStringLiteral("UPDATE %1 SET Datum = :d, EtkKod = :k, EtkTip = :tip, Letszam = :l, Norma_fo = :nf, "
+                           "Norma_etk = :ne WHERE Azon = :azon")
+                .arg(T(storeRoom, "TmpKiszabat.db")),
+            {{QStringLiteral(":d"), datum},
+             {QStringLiteral(":k"), meal.etkKod},
+             {QStringLiteral(":tip"), meal.etkTip},
+             {QStringLiteral(":l"), a.letszam},
+             {QStringLiteral(":nf"), a.normaFo.toDouble()},
+             {QStringLiteral(":ne"), a.normaEtk.toDouble()},
+             {QStringLiteral(":azon"), azon}});
+    RepriceLine(db, storeRoom, azon);
+    tx.commit();
+}
+
+void RepriceLine(db::Database& db, int storeRoom, qint64 azon)
+{
+    db::Query line(db, QStringLiteral("SELECT FokSzam, NyilvSzam, Mennyiseg FROM %1 WHERE Azon = :azon")
+                           .arg(T(storeRoom, "TmpKiszabat.db")));
+    line.SetParam(QStringLiteral(":azon"), azon);
+    line.Open();
+    if (line.Eof())
+        return;
+    const Money ar = LeltarAr(db, storeRoom, line.Fields(0).AsString(), line.Fields(1).AsString());
+    const double menny = line.Fields(2).AsFloat();
+    db.exec(QStringLiteral("UPDATE %1 SET NyilvAr = :ar, Anyagar = :ertek WHERE Azon = :azon")
+                .arg(T(storeRoom, "TmpKiszabat.db")),
+            {{QStringLiteral(":ar"), ar.toDouble()},
+             {QStringLiteral(":ertek"), (ar * menny).toDouble()},
+             {QStringLiteral(":azon"), azon}});
+}
+
+}  // namespace gabrolix::ration

@@ -1,0 +1,155 @@
+#include "ration/forms/AutoKivetelForm.h"
+
+#include "db/DataSet.h"
+#include "master/CodeTable.h"
+#include "ration/AutoKivetel.h"
+#include "ration/forms/Lookup.h"
+#include "shell/Setup.h"
+#include "widgets/FormConventions.h"
+#include "widgets/Modal.h"
+
+#include <QComboBox>
+#include <algorithm>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace gabrolix::rationforms {
+
+using shell::frmSetup;
+
+TfrmAutoKivetelFejlec::TfrmAutoKivetelFejlec(ration::TfrmRaktarAutoKivetel& doc, QWidget* parent)
+    : QDialog(parent), m_doc(doc)
+{
+    setObjectName(QStringLiteral("frmRaktarAutoKivetel"));
+    setWindowTitle(ration::TfrmRaktarAutoKivetel::AutoCaption());
+
+    auto* group = new QGroupBox(QStringLiteral("Kiadási bizonylat fejléc"), this);
+    group->setObjectName(QStringLiteral("GroupBox1"));
+    auto* form = new QFormLayout(group);
+
+    edtBizSorsz = new QLineEdit(group);
+    edtBizSorsz->setObjectName(QStringLiteral("edtBizSorsz"));
+    edtBizSorsz->setMaxLength(8);
+    dtpBizDatum = new QDateEdit(group);
+    dtpBizDatum->setObjectName(QStringLiteral("dtpBizDatum"));
+    dtpBizDatum->setCalendarPopup(true);
+    dtpBizDatum->setDisplayFormat(QStringLiteral("yyyy. MM. dd."));
+    dtpBizDatum->setEnabled(false);
+    dbcMozgnem = MakeLookup(group, QStringLiteral("dbcMozgnem"));
+    dbcPartner = MakeLookup(group, QStringLiteral("dbcPartner"), 440);
+    dbcPartner->setEnabled(false);
+    lblCim = new QLabel(group);
+    lblCim->setObjectName(QStringLiteral("lblCim"));
+    QFont bold = lblCim->font();
+    bold.setBold(true);
+    lblCim->setFont(bold);
+    lblSorszam = new QLabel(QStringLiteral("2000/00000"), group);
+    lblSorszam->setObjectName(QStringLiteral("lblSorszam"));
+    lblSorszam->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    form->addRow(QStringLiteral("Bizonylat sorszáma:"), edtBizSorsz);
+    form->addRow(QStringLiteral("Bizonylat kiállítási dátuma:"), dtpBizDatum);
+    form->addRow(QStringLiteral("Mozgásnem:"), dbcMozgnem);
+    form->addRow(QStringLiteral("Szállító adatai:"), dbcPartner);
+    form->addRow(QString(), lblCim);
+    form->addRow(QStringLiteral("Azonosító:"), lblSorszam);
+
+    btnRogzit = new QPushButton(QStringLiteral("&Rögzít"), this);
+    btnRogzit->setObjectName(QStringLiteral("btnRogzit"));
+    btnRogzit->setDefault(true);
+    btnSugo = new QPushButton(QStringLiteral("&Súgó"), this);
+    btnSugo->setObjectName(QStringLiteral("btnSugo"));
+    btnSugo->setAutoDefault(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnRogzit);
+    buttons->addWidget(btnSugo);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(group);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    // The lists: issue movement types, partners by name.
+    db::Database& db = frmSetup->Db();
+    {
+        db::Query q(db, QStringLiteral("SELECT MozgnemKod, Megnevezes FROM \"%1\" WHERE Irany = :irany ORDER BY MozgnemKod")
+                            .arg(master::StoreRoomTable(QStringLiteral("Mozgnem.DB"))));
+        q.SetParam(QStringLiteral(":irany"), QStringLiteral("KI"));
+        q.Open();
+        std::vector<QStringList> rows;
+        QStringList keys;
+        for (q.First(); !q.Eof(); q.Next()) {
+            rows.push_back({q.Fields(1).AsString()});
+            keys << q.Fields(0).AsString();
+        }
+        FillLookup(dbcMozgnem, rows, keys);
+    }
+    {
+        db::Table t(db, master::StoreRoomTable(QStringLiteral("Partner.DB")));
+        t.SetIndexName(QStringLiteral("OrderNev"));
+        t.Open();
+        std::vector<QStringList> rows;
+        QStringList keys;
+        for (t.First(); !t.Eof(); t.Next()) {
+            rows.push_back({t.FieldByName(QStringLiteral("Nev")).AsString(),
+                            t.FieldByName(QStringLiteral("Telepules")).AsString(),
+                            t.FieldByName(QStringLiteral("Utca")).AsString()});
+            keys << t.FieldByName(QStringLiteral("PartAzon")).AsString();
+        }
+        FillLookup(dbcPartner, rows, keys);
+    }
+
+    // A date in a closed month is shown as it is; the posting refuses it with its reason.
+    const QDate earliest = m_doc.MinBizDatum();
+    if (earliest.isValid())
+        dtpBizDatum->setMinimumDate(m_doc.BizDatum().isValid() ? std::min(earliest, m_doc.BizDatum()) : earliest);
+    dtpBizDatum->setDate(m_doc.BizDatum());
+    edtBizSorsz->setText(m_doc.edtBizSorsz());
+    SelectLookupKey(dbcMozgnem, m_doc.Mozgnem());
+    SelectLookupKey(dbcPartner, m_doc.Partner());
+    lblCim->setText(m_doc.lblCim());
+    lblSorszam->setText(m_doc.lblSorszam());
+
+    connect(edtBizSorsz, &QLineEdit::editingFinished, this, [this] { widgets::Guarded(this, [this] { edtBizSorszExit(); }); });
+    connect(btnRogzit, &QPushButton::clicked, this, [this] { widgets::Guarded(this, [this] { btnRogzitClick(); }); });
+    widgets::ConnectHelpButton(btnSugo, QStringLiteral("RaktarAutoKivetel.htm"));
+    widgets::ApplyFormConventions(this);
+}
+
+void TfrmAutoKivetelFejlec::edtBizSorszExit()
+{
+    m_doc.SetBizSorsz(edtBizSorsz->text().trimmed());
+    m_doc.edtBizSorszExit();
+    edtBizSorsz->setText(m_doc.edtBizSorsz());
+}
+
+void TfrmAutoKivetelFejlec::btnRogzitClick()
+{
+    edtBizSorszExit();
+    const QString mozgnem = LookupKey(dbcMozgnem);
+    if (!mozgnem.isEmpty())
+        m_doc.SetMozgnem(mozgnem);
+    m_confirmed = true;
+    accept();
+}
+
+bool TfrmAutoKivetelFejlec::ShowHeader()
+{
+    m_confirmed = false;
+    widgets::ExecModal(this);
+    return m_confirmed;
+}
+
+bool ShowAutoKivetelFejlec(ration::TfrmRaktarAutoKivetel& doc, QWidget* owner)
+{
+    TfrmAutoKivetelFejlec header(doc, owner);
+    return header.ShowHeader();
+}
+
+}  // namespace gabrolix::rationforms

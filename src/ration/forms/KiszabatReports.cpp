@@ -1,0 +1,222 @@
+#include "ration/forms/KiszabatReports.h"
+
+#include "db/DataSet.h"
+#include "db/Value.h"
+#include "shell/ReportFrame.h"
+
+namespace gabrolix::rationforms {
+
+using report::Band;
+using report::RectMm;
+using report::SysData;
+
+namespace {
+
+constexpr double kWidth = 190;  // A4 portrait inside 10 mm margins
+const Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignTop;
+const Qt::Alignment kRight = Qt::AlignRight | Qt::AlignTop;
+const Qt::Alignment kCentre = Qt::AlignHCenter | Qt::AlignTop;
+const QColor kSilver(0xC0, 0xC0, 0xC0);
+
+}  // namespace
+
+KiszabatReport::KiszabatReport(const QString& name, const QString& title, const QString& subtitle) : Report(name)
+{
+    setMarginsMm(10);
+    setFirstPageHeader(true);
+    setLastPageFooter(true);
+    setPrintIfEmpty(true);
+
+    head = addPageHeader(QStringLiteral("QRBand1"), 40);
+    head->setFrame(Qt::TopEdge | Qt::BottomEdge);
+    head->addImage(QStringLiteral("QRImage1"), {0, 1, 40, 20});
+    head->addLabel(QStringLiteral("QRLabel1"), title, {42, 1, 0, 0})->setFont({.size = 18, .bold = true});
+    head->addLabel(subtitle, QStringLiteral("  "), {42, 10, 60, 3.5})->setFontSize(7);
+    head->addLabel(QStringLiteral("qrlTulajdonos"), QString(), {42, 14, 0, 0})->setFontSize(8);
+    head->addLabel(QStringLiteral("qrlFelhasznalo"), QString(), {42, 18.5, 0, 0})->setFontSize(8);
+
+    auto* page = head->addLabel(QStringLiteral("QRLabel2"), QStringLiteral("Oldal:"), {150, 1, 26, 6});
+    page->setFont({.size = 12, .bold = true});
+    page->setAlignment(kRight);
+    head->addSysData(QStringLiteral("QRSysData1"), SysData::Kind::PageNumber, {177, 1, 13, 6})
+        ->setFont({.size = 12, .bold = true});
+
+    auto* line1 = head->addLabel(QStringLiteral("QRLabel5"), QString(), {20, 24, 150, 5});
+    line1->setAlignment(kCentre);
+    line1->setBold(true);
+    auto* line2 = head->addLabel(QStringLiteral("QRLabel6"), QString(), {20, 29, 150, 5});
+    line2->setAlignment(kCentre);
+    line2->setBold(true);
+    head->addLabel(QStringLiteral("qrlRaktar"), QString(), {95, 34.5, 50, 4.5})->setFontSize(8);
+    auto* when = head->addSysData(QStringLiteral("QRSysData2"), SysData::Kind::DateTime, {145, 34.5, 45, 4.5});
+    when->setFontSize(8);
+    when->setAlignment(kRight);
+}
+
+void KiszabatReport::addColumns(const std::vector<Column>& columns, double fontSize, bool titlesLine,
+                                bool detailRuled)
+{
+    titles = head->addChild(QStringLiteral("ChildBand1"), 8);
+    if (!titlesLine)
+        titles->setFrame(Qt::BottomEdge);
+    Band* detail = addDetail(QStringLiteral("QRBand2"), fontSize > 9 ? 6 : 5);
+    if (detailRuled)
+        detail->setFrame(Qt::BottomEdge, 1);
+    double x = 0;
+    int n = 0;
+    for (const Column& c : columns) {
+        // A left-aligned column keeps a gap to a right-aligned one before it.
+        const double pad = (c.alignment & Qt::AlignLeft) && n > 0 ? 2 : 0;
+        auto* caption =
+            titles->addLabel(QStringLiteral("QRLabel%1").arg(20 + n), c.caption, {x + pad, 1.5, c.widthMm - 1 - pad, 5});
+        caption->setFont({.size = fontSize > 9 ? 9.0 : fontSize, .bold = true});
+        caption->setAlignment(c.alignment);
+        auto* text = detail->addDataText(c.component, c.field,
+                                         {x + pad, 0.5, c.widthMm - 1 - pad, fontSize > 9 ? 5.0 : 4.0}, c.mask);
+        text->setFontSize(fontSize);
+        text->setAlignment(c.alignment);
+        x += c.widthMm;
+        ++n;
+    }
+    if (titlesLine)
+        titles->addHLine(QStringLiteral("QRShape1"), {0, 7.5, kWidth, 0});
+}
+
+void KiszabatReport::addSummaryBand(bool normLines)
+{
+    Band* summary = addSummary(QStringLiteral("QRBand3"), normLines ? 13 : 9);
+    summary->setFrame(Qt::TopEdge | Qt::BottomEdge);
+    summary->addLabel(QStringLiteral("QRLabel3"), QStringLiteral("Összesítés:"), {0, 1.5, 25, 5})
+        ->setFont({.size = 10, .bold = true, .underline = true});
+    if (normLines) {
+        summary->addLabel(QStringLiteral("QRLabel14"), QString(), {26, 1.5, 124, 5})->setFontSize(9);
+        summary->addLabel(QStringLiteral("QRLabel13"), QString(), {26, 7, 124, 5})->setFontSize(9);
+    }
+    auto* rowsCaption = summary->addLabel(QStringLiteral("QRLabel4"), QStringLiteral("Sorok száma:"), {150, 1.5, 28, 6});
+    rowsCaption->setFontSize(12);
+    rowsCaption->setAlignment(kRight);
+    auto* count = summary->addCount(QStringLiteral("QRExpr1"), {178, 1.5, 12, 6});
+    count->setFontSize(12);
+    count->setAlignment(kRight);
+
+    // The signature footer: four columns of a dotted line, a title and a role.
+    Band* sign = summary->addChild(QStringLiteral("ChildBand2"), 24);
+    sign->setFrame(Qt::TopEdge);
+    const double column = kWidth / 4;
+    for (int i = 0; i < 4; ++i) {
+        const double x = i * column;
+        auto* dots = sign->addLabel(QString(), QString(40, u'.'), {x, 9, column, 4.5});
+        dots->setAlignment(kCentre);
+        dots->setFontSize(8);
+        auto* title = sign->addLabel(QStringLiteral("qrl%1").arg(i + 1) + u'1', QString(), {x, 13.5, column, 4.5});
+        title->setAlignment(kCentre);
+        title->setFontSize(9);
+        auto* role = sign->addLabel(QStringLiteral("qrl%1").arg(i + 1) + u'2', QString(), {x, 18, column, 4.5});
+        role->setAlignment(kCentre);
+        role->setFontSize(8);
+    }
+    shell::FillFooterBand(*this);
+}
+
+void KiszabatReport::BindDataSet(db::DataSet* ds)
+{
+    setDataSet(ds);
+    std::vector<Band*> bands{detail()};
+    for (const auto& g : groups())
+        bands.push_back(g.get());
+    for (Band* b : bands)
+        for (const auto& e : b->elements())
+            if (auto* t = dynamic_cast<report::DataText*>(e.get()))
+                t->setDataSet(ds);
+}
+
+TqrpKiszabat::TqrpKiszabat()
+    : KiszabatReport(QStringLiteral("qrpKiszabat"), QStringLiteral("Kiszabat, kiadás"), QStringLiteral("QRLabel15"))
+{
+    addColumns({{QStringLiteral("Fők. sz."), QStringLiteral("FokSzam"), QStringLiteral("QRDBText1"), 17, kCentre},
+                {QStringLiteral("Anyagkód"), QStringLiteral("Nyilvszam"), QStringLiteral("QRDBText2"), 19, kCentre},
+                {QStringLiteral("Megnevezés"), QStringLiteral("Megnevezes"), QStringLiteral("QRDBText3"), 72, kLeft},
+                {QStringLiteral("Mennyiség"), QStringLiteral("Mennyiseg"), QStringLiteral("QRDBText4"), 24, kRight},
+                {QStringLiteral("Raktárkészlet"), QStringLiteral("KeszletMennyiseg"), QStringLiteral("QRDBText5"), 29,
+                 kRight},
+                {QStringLiteral("Mértékegység"), QStringLiteral("Mertekegyseg"), QStringLiteral("QRDBText6"), 29,
+                 kLeft}},
+               10, true, true);
+    addSummaryBand(true);
+
+    // A total its stock does not cover prints on silver; by position, as in TmpKiszabat_2.db.
+    detail()->setBeforePrint([](Band& band, report::PrintContext& ctx) {
+        const double menny = db::VariantToDouble(ctx.row.value(3));
+        const double keszlet = db::VariantToDouble(ctx.row.value(4));
+        const QColor colour = keszlet < menny ? kSilver : QColor(Qt::white);
+        band.setBackground(colour);
+        for (int i = 1; i <= 6; ++i)
+            ctx.report.dataText(QStringLiteral("QRDBText%1").arg(i))->setBackground(colour);
+    });
+}
+
+TqrpKisz01::TqrpKisz01()
+    : KiszabatReport(QStringLiteral("qrpKisz01"), QStringLiteral("Kiszabat, étkezések"), QStringLiteral("QRLabel13"))
+{
+    addColumns({{QStringLiteral("Étk. kód"), QStringLiteral("EtkKod"), QStringLiteral("QRDBText1"), 14, kCentre},
+                {QStringLiteral("Étkezés név"), QStringLiteral("EtkTip"), QStringLiteral("QRDBText2"), 34, kLeft},
+                {QStringLiteral("Ételnév"), QStringLiteral("Megnevezes"), QStringLiteral("QRDBText3"), 62, kLeft},
+                {QStringLiteral("Létszám"), QStringLiteral("Letszam"), QStringLiteral("QRDBText7"), 16, kRight},
+                {QStringLiteral("Mennyiség/fő"), QStringLiteral("Mennyiseg"), QStringLiteral("QRDBText4"), 22, kRight},
+                {QStringLiteral("Össz me."), QStringLiteral("Osszes"), QStringLiteral("QRDBText5"), 20, kRight},
+                {QStringLiteral("Mértékegység"), QStringLiteral("Mertekegyseg"), QStringLiteral("QRDBText6"), 22,
+                 kLeft}},
+               8, true, true);
+    addSummaryBand(false);
+}
+
+TqrpKisz02::TqrpKisz02()
+    : KiszabatReport(QStringLiteral("qrpKisz02"), QStringLiteral("Kiszabat, receptek"), QStringLiteral("QRLabel13"))
+{
+    addColumns({{QStringLiteral("Ételnév"), QStringLiteral("Megnevezes"), QStringLiteral("QRDBText3"), 100, kLeft},
+                {QStringLiteral("Létszám"), QStringLiteral("Letsz"), QStringLiteral("QRDBText7"), 26, kRight},
+                {QStringLiteral("Össz me."), QStringLiteral("Osszes"), QStringLiteral("QRDBText5"), 30, kRight},
+                {QStringLiteral("Mértékegység"), QStringLiteral("Mertekegyseg"), QStringLiteral("QRDBText6"), 34,
+                 kLeft}},
+               8, true, true);
+    addSummaryBand(false);
+}
+
+TqrpKisz04::TqrpKisz04()
+    : KiszabatReport(QStringLiteral("qrpKisz04"), QStringLiteral("Kiszabat, anyagok"), QStringLiteral("QRLabel15"))
+{
+    const std::vector<Column> columns{
+        {QStringLiteral("Fők. sz."), QStringLiteral("FokonyviSzam"), QStringLiteral("QRDBText1"), 17, kCentre},
+        {QStringLiteral("Anyagkód"), QStringLiteral("Nyilvszam"), QStringLiteral("QRDBText2"), 19, kCentre},
+        {QStringLiteral("Megnevezés"), QStringLiteral("Megnevezes_1"), QStringLiteral("QRDBText3"), 72, kLeft},
+        {QStringLiteral("Mennyiség"), QStringLiteral("Mennyiseg"), QStringLiteral("QRDBText4"), 24, kRight},
+        {QStringLiteral("Mértékegység"), QStringLiteral("Megnevezes_2"), QStringLiteral("QRDBText6"), 29, kLeft},
+        {QStringLiteral("Anyagár"), QStringLiteral("Anyagar"), QStringLiteral("QRDBText5"), 29, kRight,
+         QStringLiteral("###,###,##0.00")}};
+    // The group band stands between the column titles and the detail band: made
+    // before the columns so that the detail follows it.
+    auto* group = addGroup(QStringLiteral("QRGroup1"), QStringLiteral("Print"), 11);
+    group->setFrame(Qt::TopEdge);
+    const report::FontSpec bold{.size = 10, .bold = true};
+    group->addDataText(QStringLiteral("QRDBText7"), QStringLiteral("Datum"), {0, 1, 30, 5})->setFont(bold);
+    group->addDataText(QStringLiteral("QRDBText8"), QStringLiteral("Etktip"), {32, 1, 90, 5})->setFont(bold);
+    auto* letszam = group->addDataText(QStringLiteral("QRDBText9"), QStringLiteral("Letszam"), {125, 1, 65, 5});
+    letszam->setFont(bold);
+    letszam->setPrefix(QStringLiteral("Létszám: "));
+    group->addDataText(QStringLiteral("QRDBText10"), QStringLiteral("Megnevezes"), {32, 5.5, 158, 5})->setFont(bold);
+    addColumns(columns, 10, false, false);
+    addSummaryBand(false);
+}
+
+void TqrpKisz04::BindDataSet(db::DataSet* ds)
+{
+    KiszabatReport::BindDataSet(ds);
+    // The key field Print must be there; the heading's fields need not.
+    for (const char* name : {"QRDBText7", "QRDBText8", "QRDBText9", "QRDBText10"}) {
+        report::DataText* t = dataText(QLatin1String(name));
+        if (ds && ds->FieldCount() > 0 && ds->FieldIndex(t->field()) < 0)
+            t->setField(QString());
+    }
+}
+
+}  // namespace gabrolix::rationforms

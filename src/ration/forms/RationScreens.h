@@ -1,0 +1,7 @@
+#pragma once
+
+namespace gabrolix::rationforms {
+// Puts the ration screens of this library into the main menu:
+// "Kiszabat-kiadás étlap szerint" (Kiszabat1Click).
+void RegisterRationScreens();
+}

@@ -1,0 +1,887 @@
+#include "ration/forms/TallozasKiszabat.h"
+
+#include "base/HuFormat.h"
+#include "db/DataSet.h"
+#include "db/Value.h"
+#include "master/CodeTable.h"
+#include "ration/AutoKivetel.h"
+#include "ration/Kiszabat.h"
+#include "ration/KiszabatKiadas.h"
+#include "ration/forms/AutoKivetelForm.h"
+#include "ration/forms/KiszabatReports.h"
+#include "ration/forms/UjKiszabat.h"
+#include "ration/forms/UjKiszabatMod.h"
+#include "shell/CsvExport.h"
+#include "shell/Dialog.h"
+#include "shell/ReportFrame.h"
+#include "shell/Setup.h"
+#include "stock/forms/BizReports.h"
+#include "widgets/DataSetModel.h"
+#include "widgets/FormConventions.h"
+#include "widgets/Modal.h"
+
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace gabrolix::rationforms {
+
+using shell::frmDialog;
+using shell::frmSetup;
+
+TfrmTallozasKiszabat* frmTallozasKiszabat = nullptr;
+std::function<void(QWidget*, const QDate&)> TfrmTallozasKiszabat::OpenTapReszl;
+std::function<void(QWidget*, const QDate&)> TfrmTallozasKiszabat::OpenTapCsop;
+
+namespace {
+
+const QString kSection = QStringLiteral("Kiszabat");
+const QString kNormalMode = QStringLiteral(" <Normál mód>");
+const QString kRationMode = QStringLiteral(" <Kiszabat mód>");
+const QString kCaptionQuestion = QStringLiteral("Kérdés");
+const QString kYes = QStringLiteral("Igen");
+const QString kNo = QStringLiteral("Nem");
+const QString kOk = QStringLiteral("OK");
+
+QString F(const char* name)
+{
+    return QString::fromLatin1(name);
+}
+
+QPushButton* Button(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+void Show(const ration::Notice& n)
+{
+    frmDialog->ShowMessage(n.caption, n.kind, n.text, kOk);
+}
+
+// The grid stands still while a dialog or an operation moves its dataset.
+class GridFreeze {
+public:
+    explicit GridFreeze(widgets::DataSetModel* model) : m_model(model) { m_model->setEnabled(false); }
+    ~GridFreeze() { m_model->setEnabled(true); }
+    GridFreeze(const GridFreeze&) = delete;
+    GridFreeze& operator=(const GridFreeze&) = delete;
+
+private:
+    widgets::DataSetModel* m_model;
+};
+
+bool IsNumber(db::FieldType t)
+{
+    using db::FieldType;
+    return t == FieldType::Number || t == FieldType::Money || t == FieldType::Short || t == FieldType::Long
+           || t == FieldType::AutoInc;
+}
+
+}  // namespace
+
+QColor TfrmTallozasKiszabat::RationModeColour()
+{
+    return QColor(192, 220, 192);
+}
+
+TfrmTallozasKiszabat::TfrmTallozasKiszabat(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(F("frmTallozasKiszabat"));
+    setWindowTitle(QStringLiteral("Kiszabat, kiadás"));
+    setMinimumSize(640, 457);
+    resize(780, 560);
+
+    DBGrid1 = new QTableView(this);
+    DBGrid1->setObjectName(F("DBGrid1"));
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid1->verticalHeader()->setDefaultSectionSize(20);
+    {
+        QPalette p = DBGrid1->palette();
+        p.setColor(QPalette::Base, p.color(QPalette::ToolTipBase));
+        DBGrid1->setPalette(p);
+    }
+    dsoGrid = new widgets::DataSetModel(this);
+    dsoGrid->setObjectName(F("dsoGrid"));
+    dsoGrid->attach(DBGrid1);
+    DBGrid1->installEventFilter(this);
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(F("Panel1"));
+    Panel1->setFrameShape(QFrame::StyledPanel);
+    Panel1->setAutoFillBackground(true);
+
+    lblNorma = new QLabel(ration::NormaDesignText(), Panel1);
+    lblNorma->setObjectName(F("lblNorma"));
+    lblNorma->setAlignment(Qt::AlignCenter);
+    lblNorma->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    lblNorma->setStyleSheet(QStringLiteral("QLabel { color: maroon; font-weight: bold; }"));
+    lblNorma->setMinimumHeight(24);
+
+    GroupBox1 = new QGroupBox(QStringLiteral("Kiszabat információ"), Panel1);
+    GroupBox1->setObjectName(F("GroupBox1"));
+    lblDatumTart = new QLabel(GroupBox1);
+    lblDatumTart->setObjectName(F("lblDatumTart"));
+    lblDatumTart->setStyleSheet(QStringLiteral("QLabel { color: fuchsia; font-weight: bold; }"));
+    lblEtkezesek = new QLabel(GroupBox1);
+    lblEtkezesek->setObjectName(F("lblEtkezesek"));
+    lblHiany = new QLabel(GroupBox1);
+    lblHiany->setObjectName(F("lblHiany"));
+    lblHiany->setStyleSheet(QStringLiteral("QLabel { color: red; }"));
+    auto* info = new QVBoxLayout(GroupBox1);
+    info->addWidget(lblDatumTart);
+    info->addWidget(lblEtkezesek);
+    info->addWidget(lblHiany);
+
+    btnFelvitel = Button(Panel1, "btnFelvitel", QStringLiteral("Né&zet"));
+    btnTorol = Button(Panel1, "btnTorol", QStringLiteral("&Kiszabat"));
+    btnModosit = Button(Panel1, "btnModosit", QStringLiteral("&Módosít"));
+    btnKiadas = Button(Panel1, "btnKiadas", QStringLiteral("Ki&adás"));
+    btnKiadas->setToolTip(QStringLiteral("Kiadni csak 4. nézetben lehet!"));
+    btnUj = Button(Panel1, "btnUj", QStringLiteral("Új an&yag"));
+    btnPrint = Button(Panel1, "btnPrint", QStringLiteral("&Nyomtat"));
+    btnExport = Button(Panel1, "btnExport", QStringLiteral("&Export"));
+    btnTap = Button(Panel1, "btnTap", QStringLiteral("Tá&p. részl"));
+    btnTapCs = Button(Panel1, "btnTapCs", QStringLiteral("Tá&p. csop"));
+    btnSugo = Button(Panel1, "btnSugo", QStringLiteral("&Súgó"));
+    btnKilep = Button(Panel1, "btnKilep", QStringLiteral("&Bezár"));
+    btnTap->setEnabled(false);
+    btnTapCs->setEnabled(false);
+
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {btnFelvitel, btnTorol, btnModosit, btnKiadas, btnUj, btnPrint, btnExport, btnTap, btnTapCs,
+                           btnSugo, btnKilep})
+        buttons->addWidget(b);
+    auto* panel = new QVBoxLayout(Panel1);
+    panel->addWidget(lblNorma);
+    panel->addWidget(GroupBox1);
+    panel->addLayout(buttons);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(DBGrid1, 1);
+    layout->addWidget(Panel1);
+
+    const auto bind = [this](QPushButton* b, void (TfrmTallozasKiszabat::*handler)()) {
+        connect(b, &QPushButton::clicked, this, [this, handler] { widgets::Guarded(this, [this, handler] { (this->*handler)(); }); });
+    };
+    bind(btnFelvitel, &TfrmTallozasKiszabat::btnFelvitelClick);
+    bind(btnTorol, &TfrmTallozasKiszabat::btnTorolClick);
+    bind(btnModosit, &TfrmTallozasKiszabat::btnModositClick);
+    bind(btnKiadas, &TfrmTallozasKiszabat::btnKiadasClick);
+    bind(btnUj, &TfrmTallozasKiszabat::btnUjClick);
+    bind(btnPrint, &TfrmTallozasKiszabat::btnPrintClick);
+    bind(btnExport, &TfrmTallozasKiszabat::btnExportClick);
+    bind(btnTap, &TfrmTallozasKiszabat::btnTapClick);
+    bind(btnTapCs, &TfrmTallozasKiszabat::btnTapCsClick);
+    connect(btnKilep, &QPushButton::clicked, this, &QDialog::reject);
+    connect(DBGrid1, &QTableView::doubleClicked, this, [this] {
+        if (btnModosit->isEnabled())
+            widgets::Guarded(this, [this] { btnModositClick(); });
+    });
+    widgets::ConnectHelpButton(btnSugo, QStringLiteral("TallozasKiszabat.htm"));
+    widgets::ApplyFormConventions(this);
+
+    // FormCreate: the tables of the active store room.
+    db::Database& db = database();
+    const auto table = [&db](const char* file) {
+        return std::make_unique<db::Table>(db, master::StoreRoomTable(QLatin1String(file)));
+    };
+    tblTmpKisz = table("TmpKiszabat.db");
+    tblTmpKisz2 = table("TmpKiszabat_2.db");
+    tblTmpKisz2->SetIndexName(F("OrderMegnevezes"));
+    tblAnyag = table("Anyag.DB");
+    tblAnyag->SetIndexName(F("OrderMegn"));
+    tblAnyag->Open();
+    tblMertegys = table("Mertegys.DB");
+    tblMertegys->Open();
+    tblFokszam = table("Fokszam.DB");
+    tblFokszam->Open();
+    tblLeltar = table("Leltar.db");
+    tblKiszabat = table("Kiszabat.db");
+    tblKiszabat->Open();
+
+    ration::KiszabatContext ctx;
+    ctx.aktivRaktar = frmSetup->AktivRaktar;
+    ctx.munkaEv = frmSetup->MunkaEv.toInt();
+    ctx.loginUser = frmSetup->LoginUser;
+    m_kiszabat = std::make_unique<ration::Kiszabat>(db, ctx);
+
+    View = 0;
+    btnModosit->setEnabled(false);
+    btnUj->setEnabled(false);
+    btnKiadas->setEnabled(false);
+    ModeText = kNormalMode;
+    lblHiany->clear();
+    frmTallozasKiszabat = this;
+}
+
+TfrmTallozasKiszabat::~TfrmTallozasKiszabat()
+{
+    // FormClose: the grid lets go of its dataset before the tables close.
+    dsoGrid->setDataSet(nullptr);
+    if (frmTallozasKiszabat == this)
+        frmTallozasKiszabat = nullptr;
+}
+
+db::Database& TfrmTallozasKiszabat::database() const
+{
+    return frmSetup->Db();
+}
+
+bool TfrmTallozasKiszabat::LinesReady() const
+{
+    return m_kiszabat->linesReady();
+}
+
+int TfrmTallozasKiszabat::ShowModal()
+{
+    bool show = false;
+    if (!widgets::Guarded(this, [&] { show = FormShow(); }) || !show)
+        return QDialog::Rejected;
+    return widgets::ExecModal(this);
+}
+
+// ---------------------------------------------------------------- opening
+
+bool TfrmTallozasKiszabat::FormShow()
+{
+    m_closesAtOnce = false;
+    tblTmpKisz2->Close();
+    tblTmpKisz2->Open();
+    if (tblTmpKisz2->IsEmpty()) {
+        newRation();
+    } else if (frmDialog->ShowMessage(kCaptionQuestion, 4,
+                                      QStringLiteral("Találtam egy megkezdett kiszabatot, ami nem lett kiadva. "
+                                                     "Visszatöltsem?"),
+                                      kYes, kNo)
+               == 6) {
+        resume();
+    } else {
+        // The started ration is dropped.
+        tblTmpKisz2->EmptyTable();
+        tblTmpKisz2->Close();
+        newRation();
+    }
+    return !m_closesAtOnce;
+}
+
+void TfrmTallozasKiszabat::newRation()
+{
+    QDate datum;
+    QStringList codes;
+    {
+        TfrmUjKiszabat dialog(this);
+        if (widgets::ExecModal(&dialog) == QDialog::Accepted) {
+            codes = dialog.SelectedEtkKodok();
+            datum = dialog.Datum();
+        }
+    }
+    if (codes.isEmpty()) {
+        m_closesAtOnce = true;
+        return;
+    }
+    EtkKodok = codes;
+    KiszabatDatum = datum;
+    setInfoLabels();
+    writeIni();
+    applyContext();
+    m_kiszabat->LoadLeltar();
+    tblLeltar->Close();
+    tblLeltar->Open();
+    m_kiszabat->BuildTmpEtlap();
+    ShowNezet1();
+}
+
+void TfrmTallozasKiszabat::resume()
+{
+    IniFile& ini = *frmSetup->IniFile;
+    KiszabatDatum = ini.ReadDate(kSection, F("KezdDat"), QDate::currentDate());
+    EtkKodok.clear();
+    const int count = ini.ReadInteger(kSection, F("Count"), 0);
+    for (int i = 0; i < count; ++i)
+        EtkKodok << ini.ReadString(kSection, QStringLiteral("Etk-%1").arg(i), QString());
+    setInfoLabels();
+    applyContext();
+    enterRationMode();
+    m_kiszabat->LoadLeltar();
+    tblLeltar->Close();
+    tblLeltar->Open();
+    m_kiszabat->RefreshKeszlet();
+    Shortage = m_kiszabat->CheckShortage();
+    showTotals(true);
+    // The stored lines are taken as they are.
+    m_kiszabat->setLinesReady(true);
+    CalcNorma();
+}
+
+void TfrmTallozasKiszabat::setInfoLabels()
+{
+    lblDatumTart->setText(QStringLiteral("Kiszabat dátum: ") + hu::DateToStr(KiszabatDatum));
+    QString meals = QStringLiteral("Étkezések: ");
+    for (const QString& code : EtkKodok)
+        meals += code + QStringLiteral(", ");
+    lblEtkezesek->setText(meals);
+}
+
+void TfrmTallozasKiszabat::writeIni()
+{
+    IniFile& ini = *frmSetup->IniFile;
+    ini.WriteDate(kSection, F("KezdDat"), KiszabatDatum);
+    for (int i = 0; i < EtkKodok.size(); ++i)
+        ini.WriteString(kSection, QStringLiteral("Etk-%1").arg(i), EtkKodok[i]);
+    ini.WriteInteger(kSection, F("Count"), int(EtkKodok.size()));
+    QString error;
+    if (!ini.UpdateFile(&error))
+        throw db::DbError(error);
+}
+
+void TfrmTallozasKiszabat::applyContext()
+{
+    ration::KiszabatContext ctx = m_kiszabat->context();
+    ctx.kiszabatDatum = KiszabatDatum;
+    ctx.etkKodok = EtkKodok;
+    m_kiszabat->setContext(ctx);
+}
+
+// ---------------------------------------------------------------- modes and views
+
+void TfrmTallozasKiszabat::enterRationMode()
+{
+    KiszabatMode = true;
+    btnTorol->setEnabled(false);
+    btnModosit->setEnabled(true);
+    btnUj->setEnabled(true);
+    btnKiadas->setEnabled(true);
+    btnPrint->setEnabled(true);
+    ModeText = kRationMode;
+    QPalette p = Panel1->palette();
+    p.setColor(QPalette::Window, RationModeColour());
+    Panel1->setPalette(p);
+}
+
+void TfrmTallozasKiszabat::btnTorolClick()
+{
+    enterRationMode();
+    ShowNezet4();
+}
+
+void TfrmTallozasKiszabat::btnFelvitelClick()
+{
+    int next = View;
+    if (!KiszabatMode)
+        next = View == 0 || View == 4 ? 1 : View + 1;
+    else if (View == 3)
+        next = 4;
+    else if (View == 4)
+        next = 3;
+    if (next != View || !KiszabatMode)
+        showView(next);
+}
+
+void TfrmTallozasKiszabat::showView(int view)
+{
+    switch (view) {
+    case 1: ShowNezet1(); break;
+    case 2: ShowNezet2(); break;
+    case 3: ShowNezet3(); break;
+    case 4: ShowNezet4(); break;
+    default: break;
+    }
+}
+
+void TfrmTallozasKiszabat::setCaption()
+{
+    setWindowTitle(ration::NezetCaption(View) + ModeText);
+}
+
+void TfrmTallozasKiszabat::setTapButtons(bool enabled)
+{
+    btnTap->setEnabled(enabled && bool(OpenTapReszl));
+    btnTapCs->setEnabled(enabled && bool(OpenTapCsop));
+}
+
+void TfrmTallozasKiszabat::bindGrid(db::DataSet* ds, QStringList titles)
+{
+    std::vector<widgets::GridColumn> columns;
+    if (ds)
+        for (int i = 0; i < ds->FieldCount(); ++i) {
+            const db::FieldDef& f = ds->FieldDefAt(i);
+            widgets::GridColumn c{f.name, i < titles.size() ? titles[i] : f.name};
+            if (IsNumber(f.type))
+                c.alignment = Qt::AlignRight | Qt::AlignVCenter;
+            columns.push_back(c);
+        }
+    dsoGrid->setRowColors({});
+    dsoGrid->setDataSet(ds, std::move(columns));
+    DBGrid1->resizeColumnsToContents();
+}
+
+void TfrmTallozasKiszabat::ShowNezet1()
+{
+    View = 1;
+    bindGrid(nullptr, {});
+    Query1 = m_kiszabat->Nezet1DataSet();
+    bindGrid(Query1.get(), ration::NezetTitles(1));
+    setCaption();
+    setTapButtons(false);
+}
+
+void TfrmTallozasKiszabat::ShowNezet2()
+{
+    View = 2;
+    bindGrid(nullptr, {});
+    Query1 = m_kiszabat->Nezet2DataSet();
+    bindGrid(Query1.get(), ration::NezetTitles(2));
+    setCaption();
+    setTapButtons(false);
+}
+
+void TfrmTallozasKiszabat::ShowNezet3()
+{
+    View = 3;
+    // The print table is dropped and created again: the grid lets go of it first.
+    bindGrid(nullptr, {});
+    Table1.reset();
+    m_kiszabat->ShowNezet3();
+    Table1 = m_kiszabat->Nezet3DataSet();
+    bindGrid(Table1.get(), ration::NezetTitles(3));
+    setCaption();
+    setTapButtons(true);
+    btnKiadas->setEnabled(false);
+}
+
+void TfrmTallozasKiszabat::ShowNezet4()
+{
+    View = 4;
+    bindGrid(nullptr, {});
+    const ration::Nezet4Result r = m_kiszabat->ShowNezet4();
+    for (const ration::Notice& n : r.redistribute.notices)
+        Show(n);
+    lblNorma->setText(r.norma.text());
+    Shortage = r.shortage;
+    showTotals(false);
+    setTapButtons(true);
+    btnKiadas->setEnabled(KiszabatMode);
+}
+
+void TfrmTallozasKiszabat::showTotals(bool resumed)
+{
+    View = 4;
+    lblHiany->clear();
+    tblTmpKisz2->Close();
+    tblTmpKisz2->Open();
+    tblTmpKisz2->First();
+    QStringList titles = ration::NezetTitles(4);
+    if (resumed)
+        titles.last() = QStringLiteral("Mértékegység");
+    bindGrid(tblTmpKisz2.get(), titles);
+    // A total its book stock does not cover: red, white text.
+    db::Table* totals = tblTmpKisz2.get();
+    dsoGrid->setRowColors([totals](int row) {
+        widgets::RowColors c;
+        try {
+            if (db::VariantToDouble(totals->ValueAt(row, 4)) < db::VariantToDouble(totals->ValueAt(row, 3))) {
+                c.background = Qt::red;
+                c.foreground = Qt::white;
+            }
+        } catch (const std::exception&) {
+        }
+        return c;
+    });
+    setCaption();
+    showShortage();
+}
+
+void TfrmTallozasKiszabat::showShortage()
+{
+    if (!Shortage)
+        return;
+    lblHiany->setText(ration::HianyText());
+    if (!ShortageWarned) {
+        Show(ration::ShortageWarning());
+        ShortageWarned = true;
+    }
+}
+
+void TfrmTallozasKiszabat::updateShortageLabel()
+{
+    Shortage = m_kiszabat->CheckShortage();
+    lblHiany->setText(Shortage ? ration::HianyText() : QString());
+}
+
+void TfrmTallozasKiszabat::CalcNorma()
+{
+    lblNorma->setText(m_kiszabat->CalcNorma().text());
+}
+
+void TfrmTallozasKiszabat::redistribute()
+{
+    for (const ration::Notice& n : m_kiszabat->RedistributeKiszabat().notices)
+        Show(n);
+}
+
+void TfrmTallozasKiszabat::reloadTotals(const QString& fokSzam, const QString& nyilvSzam)
+{
+    tblTmpKisz2->Refresh();
+    if (!fokSzam.isEmpty() || !nyilvSzam.isEmpty())
+        tblTmpKisz2->Locate(QStringList{F("FokSzam"), F("NyilvSzam")}, QVariantList{fokSzam, nyilvSzam});
+    dsoGrid->reload();
+    DBGrid1->setFocus();
+}
+
+void TfrmTallozasKiszabat::reopenLines()
+{
+    tblTmpKisz->Close();
+    tblTmpKisz->Open();
+}
+
+db::DataSet* TfrmTallozasKiszabat::currentDataSet() const
+{
+    return dsoGrid->dataSet();
+}
+
+bool TfrmTallozasKiszabat::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == DBGrid1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (btnModosit->isEnabled())
+                widgets::Guarded(this, [this] { btnModositClick(); });
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- edits
+
+void TfrmTallozasKiszabat::btnModositClick()
+{
+    if (!KiszabatMode)
+        return;
+    if (View == 4)
+        modifyTotal();
+    else if (View == 3)
+        modifyLine();
+}
+
+void TfrmTallozasKiszabat::modifyTotal()
+{
+    if (tblTmpKisz2->IsEmpty()) {
+        master::Warning(master::msg::NincsKivalasztott);
+        return;
+    }
+    const QString fok = tblTmpKisz2->FieldByName(F("FokSzam")).AsString();
+    const QString nyilv = tblTmpKisz2->FieldByName(F("NyilvSzam")).AsString();
+    {
+        const GridFreeze freeze(dsoGrid);
+        TfrmUjKiszabat_mod dialog({tblFokszam.get(), tblAnyag.get(), tblMertegys.get(), tblLeltar.get(),
+                                   tblTmpKisz2.get(), &Added},
+                                  this);
+        dialog.ShowModify();
+    }
+    tblTmpKisz2->Refresh();
+    redistribute();
+    CalcNorma();
+    updateShortageLabel();
+    reloadTotals(fok, nyilv);
+}
+
+void TfrmTallozasKiszabat::modifyLine()
+{
+    if (!Table1 || Table1->IsEmpty()) {
+        master::Warning(master::msg::NincsKivalasztott);
+        return;
+    }
+    const qint64 azon = Table1->FieldByName(F("Azon")).AsInteger();
+    reopenLines();
+    if (!tblTmpKisz->Locate(F("Azon"), azon)) {
+        master::Warning(master::msg::NincsKivalasztott);
+        return;
+    }
+    {
+        TfrmUjKiszabat_Mod3 dialog({tblFokszam.get(), tblAnyag.get(), tblMertegys.get(), tblLeltar.get(),
+                                    tblTmpKisz.get(), &Added},
+                                   this);
+        dialog.ShowModify();
+    }
+    ration::RepriceLine(database(), frmSetup->AktivRaktar, azon);
+    tblTmpKisz->Close();
+    ShowNezet3();
+    CalcNorma();
+    if (Table1->Locate(F("Azon"), azon))
+        dsoGrid->showCurrent();
+    DBGrid1->setFocus();
+}
+
+QStringList TfrmTallozasKiszabat::chooseMeals(bool single)
+{
+    TfrmUjKiszabat dialog(this);
+    dialog.dtpKezdet->setMinimumDate(std::min(dialog.dtpKezdet->minimumDate(), KiszabatDatum));
+    dialog.dtpKezdet->setDate(KiszabatDatum);
+    dialog.dtpKezdet->setEnabled(false);
+    dialog.dtpKezdetChange();
+    dialog.setWindowTitle(QStringLiteral("Étkezések kiválasztása"));
+    QListWidget* list = dialog.lstEtkezesek;
+    for (int i = list->count() - 1; i >= 0; --i)
+        if (!EtkKodok.contains(list->item(i)->text().left(2)))
+            delete list->takeItem(i);
+    list->clearSelection();
+    if (single)
+        list->setSelectionMode(QAbstractItemView::SingleSelection);
+    QStringList chosen;
+    if (widgets::ExecModal(&dialog) != QDialog::Accepted)
+        return chosen;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->isSelected())
+            chosen << list->item(i)->text();
+    if (single && chosen.size() > 1)
+        chosen = chosen.mid(0, 1);
+    return chosen;
+}
+
+void TfrmTallozasKiszabat::btnUjClick()
+{
+    if (!KiszabatMode)
+        return;
+    if (View == 4)
+        addTotal();
+    else if (View == 3)
+        addLine();
+}
+
+void TfrmTallozasKiszabat::addTotal()
+{
+    const QStringList meals = chooseMeals(false);
+    if (meals.isEmpty())
+        return;
+    Added = false;
+    {
+        const GridFreeze freeze(dsoGrid);
+        TfrmUjKiszabat_mod dialog({tblFokszam.get(), tblAnyag.get(), tblMertegys.get(), tblLeltar.get(),
+                                   tblTmpKisz2.get(), &Added},
+                                  this);
+        dialog.ShowNew();
+    }
+    if (!Added) {
+        dsoGrid->reload();
+        return;
+    }
+    // The new total is the current row.
+    ration::UjTetel total;
+    total.fokSzam = tblTmpKisz2->FieldByName(F("FokSzam")).AsString();
+    total.nyilvSzam = tblTmpKisz2->FieldByName(F("NyilvSzam")).AsString();
+    total.megnevezes = tblTmpKisz2->FieldByName(F("Megnevezes")).AsString();
+    total.mertekegyseg = tblTmpKisz2->FieldByName(F("Mertekegyseg")).AsString();
+    total.mennyiseg = tblTmpKisz2->FieldByName(F("Mennyiseg")).AsFloat();
+    std::vector<ration::EtkezesItem> items;
+    for (const QString& text : meals)
+        items.push_back(ration::EtkezesItem::FromText(text));
+    ration::SplitNewTotal(database(), frmSetup->AktivRaktar, KiszabatDatum, total, items);
+    CalcNorma();
+    updateShortageLabel();
+    reloadTotals(total.fokSzam, total.nyilvSzam);
+}
+
+void TfrmTallozasKiszabat::addLine()
+{
+    const QStringList meals = chooseMeals(true);
+    if (meals.isEmpty())
+        return;
+    reopenLines();
+    Added = false;
+    {
+        TfrmUjKiszabat_Mod3 dialog({tblFokszam.get(), tblAnyag.get(), tblMertegys.get(), tblLeltar.get(),
+                                    tblTmpKisz.get(), &Added},
+                                   this);
+        dialog.ShowNew();
+    }
+    if (!Added)
+        return;
+    const qint64 azon = tblTmpKisz->FieldByName(F("Azon")).AsInteger();
+    tblTmpKisz->Close();
+    ration::FillAddedLine(database(), frmSetup->AktivRaktar, azon, KiszabatDatum,
+                          ration::EtkezesItem::FromText(meals.first()));
+    ShowNezet3();
+    CalcNorma();
+    Table1->First();
+    dsoGrid->showCurrent();
+    DBGrid1->setFocus();
+}
+
+// ---------------------------------------------------------------- issue
+
+void TfrmTallozasKiszabat::btnKiadasClick()
+{
+    if (Shortage) {
+        frmDialog->ShowMessage(QStringLiteral("Figyelmeztetés"), 1,
+                               QStringLiteral("Figyelem! A raktárban nincs elég anyag a kiadáshoz!\rA kiadáshoz "
+                                              "módosítania kell a mennyiségeket vagy új kiszabatot készíteni."),
+                               kOk);
+        return;
+    }
+    if (frmDialog->ShowMessage(kCaptionQuestion, 4,
+                               QStringLiteral("A kiszabat utólag nem módosítható! Biztos benne hogy a kiszabatot "
+                                              "kiadja a raktárból?"),
+                               kYes, kNo)
+        != 6)
+        return;
+
+    stock::Context ctx;
+    ctx.loginUser = frmSetup->LoginUser;
+    ctx.munkaEv = frmSetup->MunkaEv.toInt();
+    ctx.kiadAr = frmSetup->GetKiadAr();
+    ctx.displayNew = frmSetup->GetDisplayNew();
+    ctx.displayModify = frmSetup->GetDisplayModify();
+    ctx.displayTetelWarning = frmSetup->GetDisplayTetelWarning();
+    ctx.storeRoom = frmSetup->AktivRaktar;
+
+    ration::KiadasInput in;
+    in.storeRoom = frmSetup->AktivRaktar;
+    in.kiszabatDatum = KiszabatDatum;
+    in.etkKodok = EtkKodok;
+    in.today = QDate::currentDate();
+
+    ration::KiadasResult r;
+    {
+        // The grid stands still while the work tables change under it.
+        const GridFreeze freeze(dsoGrid);
+        ration::TfrmRaktarAutoKivetel doc(database(), ctx);
+        doc.headerDialog = [this](ration::TfrmRaktarAutoKivetel& d) { return ShowAutoKivetelFejlec(d, this); };
+        doc.showMessage = [](const stock::Message& m) { frmDialog->ShowMessage(m.caption, m.kind, m.text, kOk); };
+        // The screen repaints between the lines; the user's input waits.
+        r = ration::KiadKiszabat(database(), doc, in,
+                                 [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+        tblTmpKisz2->Refresh();
+    }
+
+    if (!r.issued) {
+        frmDialog->ShowMessage(QStringLiteral("Hiba"), 2,
+                               QStringLiteral("Hiba történt az automatikus kiadás során! Nem lett kivételezve semmi! "
+                                              "Folytathatja a munkát."),
+                               kOk);
+        return;
+    }
+    // Issued: nothing is left to change or to issue again.
+    btnKiadas->setEnabled(false);
+    btnModosit->setEnabled(false);
+    btnUj->setEnabled(false);
+    Shortage = false;
+    lblHiany->clear();
+    frmDialog->ShowMessage(QStringLiteral("Információ"), 3, QStringLiteral("A kiszabat sikeresen ki lett adva a raktárból."),
+                           kOk);
+    if (frmDialog->ShowMessage(kCaptionQuestion, 4, QStringLiteral("Kívánja a kiadási bizonylatot kinyomtatni?"), kYes,
+                               kNo)
+        == 6)
+        printIssueDocument(r.bizSzam);
+}
+
+void TfrmTallozasKiszabat::printIssueDocument(const QString& bizSzam)
+{
+    std::unique_ptr<db::Query> rows = ration::KibizQuery(database(), frmSetup->AktivRaktar, KiszabatDatum, bizSzam);
+    stockforms::TqrpKibiz rep;
+    shell::FillReportHeader(rep);
+    rep.BindDataSet(rows.get());
+    shell::ShowReport(rep, this);
+}
+
+// ---------------------------------------------------------------- print, export, nutrients
+
+void TfrmTallozasKiszabat::btnPrintClick()
+{
+    const auto frame = [this](KiszabatReport& rep, db::DataSet* ds) {
+        shell::FillReportHeader(rep);
+        rep.BindDataSet(ds);
+        rep.label(F("QRLabel6"))->setText(lblDatumTart->text());
+        rep.label(F("QRLabel5"))->setText(lblEtkezesek->text());
+    };
+    switch (View) {
+    case 1: {
+        TqrpKisz01 rep;
+        frame(rep, Query1.get());
+        shell::ShowReport(rep, this);
+        break;
+    }
+    case 2: {
+        TqrpKisz02 rep;
+        frame(rep, Query1.get());
+        shell::ShowReport(rep, this);
+        break;
+    }
+    case 3: {
+        TqrpKisz04 rep;
+        frame(rep, Table1.get());
+        shell::ShowReport(rep, this);
+        break;
+    }
+    case 4: {
+        // Totals of 0 or less are not printed.
+        const GridFreeze freeze(dsoGrid);
+        struct Restriction {
+            db::Table& t;
+            explicit Restriction(db::Table& table) : t(table)
+            {
+                t.SetFilter(QStringLiteral("Mennyiseg > 0"));
+                t.SetFiltered(true);
+            }
+            ~Restriction()
+            {
+                try {
+                    t.SetFiltered(false);
+                    t.SetFilter(QString());
+                    t.First();
+                } catch (const std::exception&) {
+                }
+            }
+        } restriction(*tblTmpKisz2);
+        TqrpKiszabat rep;
+        frame(rep, tblTmpKisz2.get());
+        rep.label(F("QRLabel13"))->setText(lblHiany->text());
+        rep.label(F("QRLabel14"))->setText(lblNorma->text());
+        shell::ShowReport(rep, this);
+        break;
+    }
+    default: break;
+    }
+}
+
+void TfrmTallozasKiszabat::btnExportClick()
+{
+    db::DataSet* ds = currentDataSet();
+    if (!ds || View == 0)
+        return;
+    shell::TfrmCsvExport exporter(this);
+    exporter.ShowProgress = true;
+    exporter.SaveDialog1FileName = QStringLiteral("Kiszabat%1.csv").arg(View);
+    const GridFreeze freeze(dsoGrid);
+    exporter.ExportDataSet(*ds);
+}
+
+void TfrmTallozasKiszabat::btnTapClick()
+{
+    if (OpenTapReszl)
+        OpenTapReszl(this, KiszabatDatum);
+}
+
+void TfrmTallozasKiszabat::btnTapCsClick()
+{
+    if (OpenTapCsop)
+        OpenTapCsop(this, KiszabatDatum);
+}
+
+}  // namespace gabrolix::rationforms

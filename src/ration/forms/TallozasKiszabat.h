@@ -1,0 +1,152 @@
+#pragma once
+// The ration issue by menu: a new ration (date and meals from the parameters
+// dialog) or the resume of a started one, its four views, ration mode with the
+// edits of totals and lines, materials added by hand, the issue from stock, the
+// prints and the CSV export of each view. The computing lives in ration::Kiszabat,
+// the issue in ration::KiadKiszabat; this form reads its controls, calls them and
+// shows the outcome.
+
+#include <QDate>
+#include <QDialog>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QTableView;
+
+namespace gabrolix::db {
+class DataSet;
+class Database;
+class Table;
+}  // namespace gabrolix::db
+namespace gabrolix::ration {
+class Kiszabat;
+}
+namespace gabrolix::widgets {
+class DataSetModel;
+}
+
+namespace gabrolix::rationforms {
+
+class TfrmTallozasKiszabat : public QDialog {
+public:
+    explicit TfrmTallozasKiszabat(QWidget* parent = nullptr);
+    ~TfrmTallozasKiszabat() override;
+
+    // The menu item: FormShow, then the form modally unless it closed at once.
+    int ShowModal();
+    // A new ration or the resume of a started one. False: the parameters dialog was
+    // cancelled or gave no meal, and the form closes without showing a view.
+    bool FormShow();
+
+    void btnFelvitelClick();  // "Né&zet"
+    void btnTorolClick();     // "&Kiszabat": ration mode
+    void btnModositClick();
+    void btnKiadasClick();
+    void btnUjClick();
+    void btnPrintClick();
+    void btnExportClick();
+    void btnTapClick();
+    void btnTapCsClick();
+
+    // The one-day nutrient forms of the analyses; while unset their buttons stay disabled.
+    static std::function<void(QWidget* owner, const QDate& datum)> OpenTapReszl;
+    static std::function<void(QWidget* owner, const QDate& datum)> OpenTapCsop;
+
+    // ---- the ration context
+    QDate KiszabatDatum;
+    QStringList EtkKodok;
+    bool KiszabatMode = false;
+    bool Shortage = false;
+    bool ShortageWarned = false;
+    int View = 0;
+    QString ModeText;
+    bool Added = false;
+    bool LinesReady() const;
+    ration::Kiszabat& Engine() { return *m_kiszabat; }
+
+    // ---- components
+    QTableView* DBGrid1 = nullptr;
+    widgets::DataSetModel* dsoGrid = nullptr;
+    QFrame* Panel1 = nullptr;
+    QLabel* lblNorma = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    QLabel* lblDatumTart = nullptr;
+    QLabel* lblEtkezesek = nullptr;
+    QLabel* lblHiany = nullptr;
+    QPushButton* btnFelvitel = nullptr;
+    QPushButton* btnTorol = nullptr;
+    QPushButton* btnModosit = nullptr;
+    QPushButton* btnKiadas = nullptr;
+    QPushButton* btnUj = nullptr;
+    QPushButton* btnPrint = nullptr;
+    QPushButton* btnExport = nullptr;
+    QPushButton* btnTap = nullptr;
+    QPushButton* btnTapCs = nullptr;
+    QPushButton* btnSugo = nullptr;
+    QPushButton* btnKilep = nullptr;
+
+    // The tables the line dialogs use; Query1 and Table1 hold the datasets of views 1-2 and 3.
+    std::unique_ptr<db::DataSet> Query1;
+    std::unique_ptr<db::DataSet> Table1;
+    std::unique_ptr<db::Table> tblTmpKisz;
+    std::unique_ptr<db::Table> tblTmpKisz2;
+    std::unique_ptr<db::Table> tblAnyag;
+    std::unique_ptr<db::Table> tblMertegys;
+    std::unique_ptr<db::Table> tblFokszam;
+    std::unique_ptr<db::Table> tblLeltar;
+    std::unique_ptr<db::Table> tblKiszabat;
+
+    // The colour of Panel1 in ration mode (12639424).
+    static QColor RationModeColour();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    db::Database& database() const;
+    void newRation();
+    void resume();
+    void setInfoLabels();
+    void writeIni();
+    void enterRationMode();
+    void applyContext();
+
+    void showView(int view);
+    void ShowNezet1();
+    void ShowNezet2();
+    void ShowNezet3();
+    void ShowNezet4();
+    // View 4 on the totals as they stand: grid, caption, shortage label and warning.
+    void showTotals(bool resumed);
+    void bindGrid(db::DataSet* ds, QStringList titles);
+    void setCaption();
+    void setTapButtons(bool enabled);
+    void showShortage();
+    void updateShortageLabel();
+    void CalcNorma();
+    void redistribute();
+    void reloadTotals(const QString& fokSzam, const QString& nyilvSzam);
+    void reopenLines();
+    db::DataSet* currentDataSet() const;
+
+    // The meal chooser of "Új an&yag": the chosen items' texts (empty: stopped).
+    QStringList chooseMeals(bool single);
+    void addTotal();
+    void addLine();
+    void modifyTotal();
+    void modifyLine();
+    void printIssueDocument(const QString& bizSzam);
+
+    std::unique_ptr<ration::Kiszabat> m_kiszabat;
+    bool m_closesAtOnce = false;
+};
+
+// The ration form's global, while one is open (the edit dialogs and reports reach it).
+extern TfrmTallozasKiszabat* frmTallozasKiszabat;
+
+}  // namespace gabrolix::rationforms

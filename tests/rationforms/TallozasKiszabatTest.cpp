@@ -1,0 +1,799 @@
+// The ration issue form driven by object name over the fixture's day: a new ration
+// and its views, ration mode, shortages, the edits of totals and lines, materials
+// added by hand, the issue itself, the resume of a started ration, prints and export.
+#include "RationFormsFixture.h"
+
+#include "db/DataSet.h"
+#include "ration/Kiszabat.h"
+#include "ration/forms/TallozasKiszabat.h"
+#include "ration/forms/UjKiszabatMod.h"
+#include "stock/forms/DocumentForm.h"
+#include "widgets/DataSetModel.h"
+#include "widgets/Modal.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <algorithm>
+
+using namespace gabrolix;
+using namespace gabrolix::rationforms;
+using gabrolix::shell::frmSetup;
+
+namespace {
+
+class TallozasKiszabatTest : public RationFormTest {
+protected:
+    void SetUp() override
+    {
+        RationFormTest::SetUp();
+        seed();
+    }
+
+    static QStringList headers(TfrmTallozasKiszabat& f)
+    {
+        QStringList out;
+        for (int c = 0; c < f.dsoGrid->columnCount(); ++c)
+            out << f.dsoGrid->headerData(c, Qt::Horizontal).toString();
+        return out;
+    }
+    // The grid row whose column `column` shows `text`; -1 when none.
+    static int gridRow(TfrmTallozasKiszabat& f, int column, const QString& text)
+    {
+        for (int r = 0; r < f.dsoGrid->rowCount(); ++r)
+            if (f.dsoGrid->displayText(r, column) == text)
+                return r;
+        return -1;
+    }
+    // Puts the grid (and with it the dataset) on that row, as a click does.
+    static void selectRow(TfrmTallozasKiszabat& f, int row)
+    {
+        ASSERT_GE(row, 0);
+        f.DBGrid1->setCurrentIndex(f.dsoGrid->index(row, 0));
+    }
+    // The total dialog answered: modify sets the quantity; new chooses a material.
+    void answerTotal(double menny, const QString& nyilv = QString(), const QString& fok = QString())
+    {
+        dialogs.push_back([menny, nyilv, fok](QDialog* d) {
+            auto* dlg = dynamic_cast<UjKiszabatDialog*>(d);
+            EXPECT_NE(dlg, nullptr);
+            if (!dlg)
+                return int(QDialog::Rejected);
+            if (!fok.isEmpty()) {
+                dlg->dbcFokszam->setCurrentIndex(dlg->dbcFokszam->findData(fok));
+                dlg->dbcFokszamClick();
+            }
+            if (!nyilv.isEmpty()) {
+                dlg->dbcAnyag->setCurrentIndex(dlg->dbcAnyag->findData(nyilv));
+                dlg->dbcAnyagClick();
+            }
+            dlg->edtMennyiseg->SetValue(menny);
+            dlg->btnRogzit->click();
+            return dlg->result();
+        });
+    }
+    int ledgerRows(const QString& mozgnem)
+    {
+        return scalar("SELECT COUNT(*) FROM \"Raktar_1\\Raktar.DB\" WHERE Mozgnem = :m", {{":m", mozgnem}}).toInt();
+    }
+    int issuedMeals()
+    {
+        return scalar("SELECT COUNT(*) FROM \"Raktar_1\\Letszam.DB\" WHERE Kiadva = 1").toInt();
+    }
+    QString counter() { return scalar("SELECT Sorsz FROM \"Raktar_1\\Sorszam.DB\" WHERE Ev = '2024'").toString(); }
+};
+
+TEST_F(TallozasKiszabatTest, NewRationWalksTheFourViewsWithTheirCaptionsAndTitles)
+{
+    auto f = openNew();
+    EXPECT_EQ(f->lblDatumTart->text(), "Kiszabat dátum: 2024. 03. 05.");
+    // The meals in the order of the list: by name.
+    EXPECT_EQ(f->lblEtkezesek->text(), "Étkezések: 02, 01, ");
+    EXPECT_EQ(f->lblNorma->text(), "Norma (4. nézet számítja)");
+    // The started ration's date and meals, on disk.
+    IniFile ini(programPath + "/gabrolix.ini");
+    EXPECT_EQ(ini.ReadDate("Kiszabat", "KezdDat", QDate()), kNap);
+    EXPECT_EQ(ini.ReadInteger("Kiszabat", "Count", 0), 2);
+    EXPECT_EQ(ini.ReadString("Kiszabat", "Etk-0", ""), "02");
+    EXPECT_EQ(ini.ReadString("Kiszabat", "Etk-1", ""), "01");
+
+    struct Case {
+        int view;
+        const char* caption;
+        QStringList firstTitles;
+        int rows;
+    };
+    const Case cases[] = {
+        {1, "Kiszabat, kiadás - Étlap részletes nézet (1. nézet) <Normál mód>",
+         {"EK", "Étkezések", "Ételnév", "Me./fő", "Létszám", "Össz Me.", "Mértékegység"}, 3},
+        {2, "Kiszabat, kiadás - Ételek szerinti összesítés (2. nézet) <Normál mód>",
+         {"Ételnév", "Létszám", "Össz Me.", "Mértékegység"}, 2},
+        {3, "Kiszabat, kiadás - Nyersanyagok részletes bontásban (3. nézet) <Normál mód>",
+         {"EK", "Étkezések", "Létszám", "Ételnév", "Főksz.", "Nyilv. sz.", "Anyagnév", "Mennyiség", "Mértékegység",
+          "Anyagár", "Kerekites", "Print", "Azon"},
+         10},
+        {4, "Kiszabat, kiadás - Anyagok szerinti összesítés (4. nézet) <Normál mód>",
+         {"Fők. sz.", "Anyagkód", "Anyagnév", "Össz. menny.", "Raktárkészlet", "Mért. egys."}, 4},
+        {1, "Kiszabat, kiadás - Étlap részletes nézet (1. nézet) <Normál mód>", {"EK"}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.view);
+        if (&c != &cases[0])
+            f->btnFelvitel->click();
+        EXPECT_EQ(f->View, c.view);
+        EXPECT_EQ(f->windowTitle(), QString::fromUtf8(c.caption));
+        EXPECT_EQ(headers(*f).mid(0, c.firstTitles.size()), c.firstTitles);
+        EXPECT_EQ(f->dsoGrid->rowCount(), c.rows);
+        // Normal mode: nothing to change or issue; the nutrient forms are not there.
+        EXPECT_FALSE(f->btnModosit->isEnabled());
+        EXPECT_FALSE(f->btnUj->isEnabled());
+        EXPECT_FALSE(f->btnKiadas->isEnabled());
+        EXPECT_FALSE(f->btnTap->isEnabled());
+        EXPECT_FALSE(f->btnTapCs->isEnabled());
+    }
+    // Palacsinta is served at both meals: one row of view 2 with 30 + 101 persons.
+    f->btnFelvitel->click();
+    const int palacsinta = gridRow(*f, 0, "Palacsinta");
+    ASSERT_GE(palacsinta, 0);
+    EXPECT_EQ(f->dsoGrid->displayText(palacsinta, 1), "131");
+    EXPECT_EQ(f->dsoGrid->displayText(palacsinta, 2), "80,5");
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(TallozasKiszabatTest, CancelledOrEmptyParametersCloseTheFormAtOnce)
+{
+    for (bool accept : {false, true}) {
+        SCOPED_TRACE(accept);
+        answerParams(kNap, accept ? QStringList{} : QStringList{"01"}, accept);
+        TfrmTallozasKiszabat f;
+        EXPECT_FALSE(f.FormShow());
+        EXPECT_EQ(f.View, 0);
+        EXPECT_EQ(rows("TmpKiszabat_2.db"), 0);
+    }
+    // Through ShowModal the form itself is never shown.
+    answerParams(kNap, {}, false);
+    TfrmTallozasKiszabat f;
+    const int before = dialogsShown;
+    EXPECT_EQ(f.ShowModal(), int(QDialog::Rejected));
+    EXPECT_EQ(dialogsShown, before + 1);
+}
+
+TEST_F(TallozasKiszabatTest, RationModeColoursThePanelAndAlternatesViewsThreeAndFour)
+{
+    auto f = openNew();
+    const QColor normal = f->Panel1->palette().color(QPalette::Window);
+    f->btnTorol->click();
+    EXPECT_TRUE(f->KiszabatMode);
+    EXPECT_EQ(f->View, 4);
+    EXPECT_EQ(f->Panel1->palette().color(QPalette::Window), QColor(192, 220, 192));
+    EXPECT_NE(normal, QColor(192, 220, 192));
+    EXPECT_EQ(f->windowTitle(), "Kiszabat, kiadás - Anyagok szerinti összesítés (4. nézet) <Kiszabat mód>");
+    EXPECT_FALSE(f->btnTorol->isEnabled());
+    EXPECT_TRUE(f->btnModosit->isEnabled());
+    EXPECT_TRUE(f->btnUj->isEnabled());
+    EXPECT_TRUE(f->btnKiadas->isEnabled());
+    for (int expected : {3, 4, 3, 4}) {
+        f->btnFelvitel->click();
+        EXPECT_EQ(f->View, expected);
+        EXPECT_EQ(f->btnKiadas->isEnabled(), expected == 4);
+        EXPECT_TRUE(f->windowTitle().endsWith(" <Kiszabat mód>"));
+    }
+
+    // The totals, rounded by each material's digits, and the norm of both meals.
+    const auto t = totals();
+    EXPECT_DOUBLE_EQ(t.at("0000").first, 14);
+    EXPECT_NEAR(t.at("0001").first, 44.4, 1e-9);
+    EXPECT_NEAR(t.at("0002").first, 2.01, 1e-9);
+    EXPECT_NEAR(t.at("0003").first, 0.08, 1e-9);
+    EXPECT_NEAR(lineSum("0000"), 14, 1e-9);
+    ration::Norma n{Money::fromDouble(33300), Money::fromDouble(164.81), Money::fromDouble(33135.19)};
+    EXPECT_EQ(f->lblNorma->text(), n.text());
+    EXPECT_TRUE(f->lblHiany->text().isEmpty());
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(TallozasKiszabatTest, ShortTotalIsRedWarnedOnceAndBlocksTheIssue)
+{
+    // Two portions of Leves at Ebéd: K1 9 + 40.4 + 15.15 = 64.55 -> 64.6 > 60.
+    exec("UPDATE \"Raktar_1\\Etlap.DB\" SET Mennyiseg = 2 WHERE EtkTip = '02' AND Etelkod = '0001'");
+    auto f = openRation();
+    EXPECT_TRUE(f->Shortage);
+    EXPECT_EQ(f->lblHiany->text(), "Nincs elég készlet a kiadáshoz!");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].caption, "Figyelmeztetés");
+    EXPECT_EQ(messages[0].kind, 1);
+    EXPECT_EQ(messages[0].text, "Figyelem! A raktárban nincs elég anyag a kiadáshoz!\rA hiányt a piros sorok mutatják");
+
+    // K2 has exactly its total in stock: not short. K1 is.
+    const int k1 = gridRow(*f, 1, "0001"), k2 = gridRow(*f, 1, "0002");
+    for (int c = 0; c < f->dsoGrid->columnCount(); ++c) {
+        EXPECT_EQ(f->dsoGrid->data(f->dsoGrid->index(k1, c), Qt::BackgroundRole).value<QColor>(), QColor(Qt::red));
+        EXPECT_EQ(f->dsoGrid->data(f->dsoGrid->index(k1, c), Qt::ForegroundRole).value<QColor>(), QColor(Qt::white));
+        EXPECT_FALSE(f->dsoGrid->data(f->dsoGrid->index(k2, c), Qt::BackgroundRole).isValid());
+    }
+    // Back and forth: the warning is not repeated.
+    f->btnFelvitel->click();
+    f->btnFelvitel->click();
+    EXPECT_EQ(messages.size(), 1u);
+    // View 3 paints nothing red.
+    f->btnFelvitel->click();
+    EXPECT_FALSE(f->dsoGrid->data(f->dsoGrid->index(0, 0), Qt::BackgroundRole).isValid());
+    f->btnFelvitel->click();
+
+    const int ledger = rows("Raktar.DB");
+    f->btnKiadas->click();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1].text, "Figyelem! A raktárban nincs elég anyag a kiadáshoz!\rA kiadáshoz módosítania kell a "
+                                "mennyiségeket vagy új kiszabatot készíteni.");
+    EXPECT_EQ(rows("Raktar.DB"), ledger);
+    EXPECT_EQ(issuedMeals(), 0);
+
+    // Lowering the short total clears the shortage.
+    selectRow(*f, k1);
+    answerTotal(60);
+    f->btnModosit->click();
+    EXPECT_FALSE(f->Shortage);
+    EXPECT_TRUE(f->lblHiany->text().isEmpty());
+    EXPECT_FALSE(f->dsoGrid->data(f->dsoGrid->index(gridRow(*f, 1, "0001"), 0), Qt::BackgroundRole).isValid());
+}
+
+TEST_F(TallozasKiszabatTest, EditedTotalIsSpreadOverItsLines)
+{
+    auto f = openRation();
+    selectRow(*f, gridRow(*f, 1, "0000"));
+    dialogs.push_back([](QDialog* d) {
+        auto* dlg = dynamic_cast<TfrmUjKiszabat_mod*>(d);
+        EXPECT_NE(dlg, nullptr);
+        if (!dlg)
+            return int(QDialog::Rejected);
+        EXPECT_EQ(dlg->windowTitle(), "Anyag módosítása");
+        EXPECT_FALSE(dlg->dbcFokszam->isEnabled());
+        EXPECT_FALSE(dlg->dbcAnyag->isEnabled());
+        EXPECT_EQ(dlg->dbcAnyag->currentText(), "K0 liszt");
+        EXPECT_EQ(dlg->lblRakt->text(), "100 kg");
+        EXPECT_EQ(dlg->lblMertegys->text(), "kg");
+        EXPECT_EQ(dlg->edtMennyiseg->text(), "14");
+        EXPECT_EQ(dlg->edtMennyiseg->Digits(), 0);
+        EXPECT_TRUE(dlg->edtAN->isHidden());
+        dlg->edtMennyiseg->SetValue(20);
+        dlg->btnRogzit->click();
+        return dlg->result();
+    });
+    f->btnModosit->click();
+    EXPECT_EQ(dialogs.size(), 0u);
+    EXPECT_DOUBLE_EQ(totals().at("0000").first, 20);
+    // The lines 3, 5.05, 5.05 grow by 20/13.1... after the rounding they summed to 14.
+    EXPECT_NEAR(lineSum("0000"), 20, 1e-9);
+    EXPECT_EQ(f->dsoGrid->displayText(f->DBGrid1->currentIndex().row(), 1), "0000");
+    ration::Norma n{Money::fromDouble(33300), Money::fromDouble(176.81), Money::fromDouble(33123.19)};
+    EXPECT_EQ(f->lblNorma->text(), n.text());
+
+    // Enter in the grid edits too; the dialog closed with "&Mégse" changes nothing.
+    dialogs.push_back([](QDialog* d) { return d->objectName() == "frmUjKiszabat_mod" ? int(QDialog::Rejected) : -1; });
+    const int shown = dialogsShown;
+    QTest::keyClick(f->DBGrid1, Qt::Key_Return);
+    EXPECT_EQ(dialogsShown, shown + 1);
+    EXPECT_DOUBLE_EQ(totals().at("0000").first, 20);
+
+    // A material without stock at the ration date: its name in place of the material box, stock 0.
+    exec("UPDATE \"Raktar_1\\Leltar.db\" SET KeszletMenny = 0 WHERE NyilvSzam = '0003'");
+    selectRow(*f, gridRow(*f, 1, "0003"));
+    dialogs.push_back([](QDialog* d) {
+        auto* dlg = dynamic_cast<TfrmUjKiszabat_mod*>(d);
+        EXPECT_FALSE(dlg->edtAN->isHidden());
+        EXPECT_TRUE(dlg->dbcAnyag->isHidden());
+        EXPECT_FALSE(dlg->edtAN->isEnabled());
+        EXPECT_EQ(dlg->edtAN->text(), "K3 só");
+        EXPECT_EQ(dlg->lblRakt->text(), "0,000 kg");
+        EXPECT_EQ(dlg->edtMennyiseg->Digits(), 3);
+        dlg->edtMennyiseg->SetValue(0.5);
+        dlg->btnRogzit->click();
+        return dlg->result();
+    });
+    f->btnModosit->click();
+    EXPECT_DOUBLE_EQ(totals().at("0003").first, 0.5);
+}
+
+TEST_F(TallozasKiszabatTest, DayWithoutLinesShowsEmptyViewsThatRefuseTheEdit)
+{
+    meal("03", "Vacsora", 200);
+    letszam("03", 40);  // a headcount, but nothing on the menu
+    auto f = openRation({"03"});
+    EXPECT_EQ(f->dsoGrid->rowCount(), 0);
+    ration::Norma zero;
+    EXPECT_EQ(f->lblNorma->text(), zero.text());
+    for (int view : {4, 3}) {
+        SCOPED_TRACE(view);
+        EXPECT_EQ(f->View, view);
+        messages.clear();
+        f->btnModosit->click();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].caption, "Figyelmeztetés");
+        EXPECT_EQ(messages[0].kind, 1);
+        EXPECT_EQ(messages[0].text, "Nincs kiválasztott adatsor!");
+        f->btnFelvitel->click();
+    }
+}
+
+TEST_F(TallozasKiszabatTest, EditedLineIsPricedAgainAndReachesItsTotal)
+{
+    auto f = openRation();
+    f->btnFelvitel->click();  // view 3
+    ASSERT_EQ(f->View, 3);
+    // The Reggeli line of K1 (9 of it).
+    int row = -1;
+    for (int r = 0; r < f->dsoGrid->rowCount(); ++r)
+        if (f->dsoGrid->displayText(r, 0) == "01" && f->dsoGrid->displayText(r, 5) == "0001")
+            row = r;
+    selectRow(*f, row);
+    const qint64 azon = f->Table1->FieldByName("Azon").AsInteger();
+    dialogs.push_back([](QDialog* d) {
+        auto* dlg = dynamic_cast<TfrmUjKiszabat_Mod3*>(d);
+        EXPECT_NE(dlg, nullptr);
+        if (!dlg)
+            return int(QDialog::Rejected);
+        EXPECT_EQ(dlg->windowTitle(), "Anyag módosítása:");
+        EXPECT_EQ(dlg->lblRakt->text(), "60,0 kg");
+        dlg->edtMennyiseg->SetValue(12.5);
+        dlg->btnRogzit->click();
+        return dlg->result();
+    });
+    f->btnModosit->click();
+    EXPECT_EQ(f->View, 3);
+    EXPECT_EQ(f->Table1->FieldByName("Azon").AsInteger(), azon);
+    EXPECT_DOUBLE_EQ(scalar("SELECT Mennyiseg FROM \"Raktar_1\\TmpKiszabat.db\" WHERE Azon = :a", {{":a", azon}}).toDouble(),
+                     12.5);
+    EXPECT_DOUBLE_EQ(scalar("SELECT Anyagar FROM \"Raktar_1\\TmpKiszabat.db\" WHERE Azon = :a", {{":a", azon}}).toDouble(),
+                     37.5);
+    // The total follows at the next build of view 4: 12.5 and the two Ebéd lines as view 4
+    // spread 44.4 over them (20.2 and 15.15 x 44.4 / 44.35): 47.8898... -> 47.9.
+    f->btnFelvitel->click();
+    EXPECT_NEAR(totals().at("0001").first, 47.9, 1e-9);
+}
+
+TEST_F(TallozasKiszabatTest, NewMaterialIsSplitOverTwoMealsByTheirHeadcounts)
+{
+    exec("INSERT INTO \"Raktar_1\\Anyag.DB\" (FokonyviSzam, NyilvSzam, Megnevezes, Mertekegyseg, AfaCsoport, Kerekites) "
+         "VALUES ('201', '0004', 'K4 cukor', 'kg', '01', 1)");
+    receipt({"0004", "K4 cukor", 1, 50, 4}, 50, 4);
+    auto f = openRation();
+    answerChooser({"01", "02"});
+    dialogs.push_back([](QDialog* d) {
+        auto* dlg = dynamic_cast<TfrmUjKiszabat_mod*>(d);
+        EXPECT_NE(dlg, nullptr);
+        if (!dlg)
+            return int(QDialog::Rejected);
+        EXPECT_EQ(dlg->windowTitle(), "Új anyag felvitele");
+        EXPECT_EQ(dlg->dbcFokszam->currentData().toString(), "201");
+        EXPECT_EQ(dlg->dbcAnyag->count(), 5);
+        dlg->dbcAnyag->setCurrentIndex(dlg->dbcAnyag->findData("0004"));
+        dlg->dbcAnyagClick();
+        EXPECT_EQ(dlg->lblRakt->text(), "50,0 kg");
+        dlg->edtMennyiseg->SetValue(13.1);
+        dlg->btnRogzit->click();
+        return dlg->result();
+    });
+    f->btnUj->click();
+    EXPECT_TRUE(f->Added);
+    EXPECT_NEAR(totals().at("0004").first, 13.1, 1e-9);
+    EXPECT_DOUBLE_EQ(totals().at("0004").second, 50);
+    EXPECT_EQ(f->dsoGrid->displayText(f->DBGrid1->currentIndex().row(), 1), "0004");
+
+    db::Statement st(database(), "SELECT EtkKod, EtkTip, Mennyiseg, Letszam, Norma_fo, Norma_etk, NyilvAr, Anyagar, "
+                                 "Datum, Megnevezes FROM \"Raktar_1\\TmpKiszabat.db\" WHERE NyilvSzam = '0004' ORDER BY Azon");
+    struct Expect {
+        const char* kod;
+        const char* tip;
+        double menny;
+        int letszam;
+        double normaFo, normaEtk, anyagar;
+    };
+    // In the order of the chooser's list: Ebéd, Reggeli.
+    const Expect expected[] = {{"02", "Ebéd", 10.1, 101, 300, 30300, 40.4}, {"01", "Reggeli", 3, 30, 100, 3000, 12}};
+    for (const Expect& e : expected) {
+        ASSERT_TRUE(st.step());
+        EXPECT_EQ(st.value(0).toString(), e.kod);
+        EXPECT_EQ(st.value(1).toString(), QString::fromUtf8(e.tip));
+        EXPECT_NEAR(st.real(2), e.menny, 1e-9);
+        EXPECT_EQ(st.int64(3), e.letszam);
+        EXPECT_DOUBLE_EQ(st.real(4), e.normaFo);
+        EXPECT_DOUBLE_EQ(st.real(5), e.normaEtk);
+        EXPECT_DOUBLE_EQ(st.real(6), 4);
+        EXPECT_NEAR(st.real(7), e.anyagar, 1e-9);
+        EXPECT_EQ(st.value(8).toDate(), kNap);
+        EXPECT_EQ(st.value(9).toString(), "K4 cukor");
+    }
+    EXPECT_FALSE(st.step());
+    // The norm frame stays, the value grows by 52.4.
+    ration::Norma n{Money::fromDouble(33300), Money::fromDouble(217.21), Money::fromDouble(33082.79)};
+    EXPECT_EQ(f->lblNorma->text(), n.text());
+
+    // The same material again is refused by the dialog, and no line is added.
+    answerChooser({"01"});
+    dialogs.push_back([this](QDialog* d) {
+        auto* dlg = dynamic_cast<TfrmUjKiszabat_mod*>(d);
+        dlg->dbcAnyag->setCurrentIndex(dlg->dbcAnyag->findData("0004"));
+        dlg->dbcAnyagClick();
+        dlg->edtMennyiseg->SetValue(1);
+        dlg->btnRogzit->click();
+        EXPECT_EQ(dlg->result(), 0);  // still open
+        EXPECT_EQ(messages.back().caption, "HIBA!");
+        EXPECT_EQ(messages.back().text, "Az anyag már létezik!\rMég nem létező anyagot adhat meg csak!");
+        return int(QDialog::Rejected);
+    });
+    f->btnUj->click();
+    EXPECT_FALSE(f->Added);
+    EXPECT_EQ(lineCount("0004"), 2);
+}
+
+TEST_F(TallozasKiszabatTest, LineAddedInViewThreeTakesItsMealFromTheHeadcount)
+{
+    auto f = openRation();
+    f->btnFelvitel->click();
+    const int before = lineCount("0003");
+    answerChooser({"02"});
+    dialogs.push_back([](QDialog* d) {
+        auto* dlg = dynamic_cast<TfrmUjKiszabat_Mod3*>(d);
+        EXPECT_NE(dlg, nullptr);
+        if (!dlg)
+            return int(QDialog::Rejected);
+        EXPECT_EQ(dlg->windowTitle(), "Új anyag felvitele:");
+        dlg->dbcAnyag->setCurrentIndex(dlg->dbcAnyag->findData("0003"));
+        dlg->dbcAnyagClick();
+        dlg->edtMennyiseg->SetValue(0.125);
+        dlg->btnRogzit->click();
+        return dlg->result();
+    });
+    f->btnUj->click();
+    // A second line of a material already among the lines.
+    EXPECT_EQ(lineCount("0003"), before + 1);
+    db::Statement st(database(), "SELECT EtkKod, EtkTip, Letszam, Norma_fo, Norma_etk, NyilvAr, Anyagar, Megnevezes, "
+                                 "Datum FROM \"Raktar_1\\TmpKiszabat.db\" ORDER BY Azon DESC LIMIT 1");
+    ASSERT_TRUE(st.step());
+    EXPECT_EQ(st.value(0).toString(), "02");
+    EXPECT_EQ(st.value(1).toString(), "Ebéd");
+    EXPECT_EQ(st.int64(2), 101);
+    EXPECT_DOUBLE_EQ(st.real(3), 300);
+    EXPECT_DOUBLE_EQ(st.real(4), 30300);
+    EXPECT_DOUBLE_EQ(st.real(5), 20);
+    EXPECT_DOUBLE_EQ(st.real(6), 2.5);
+    EXPECT_EQ(st.value(7).toString(), "K3 só");
+    EXPECT_EQ(st.value(8).toDate(), kNap);
+    EXPECT_EQ(f->View, 3);
+    EXPECT_EQ(f->DBGrid1->currentIndex().row(), 0);
+}
+
+TEST_F(TallozasKiszabatTest, NewRowWithoutMaterialIsRefusedByBothDialogs)
+{
+    // A ledger number with nothing in stock: the material list is empty.
+    exec("INSERT INTO \"Raktar_1\\Fokszam.DB\" (FokonyviSzam, Megnevezes) VALUES ('301', 'Üres')");
+    auto f = openRation();
+    for (int view : {4, 3}) {
+        SCOPED_TRACE(view);
+        if (f->View != view)
+            f->btnFelvitel->click();
+        const int lines = lineCount(), totalRows = rows("TmpKiszabat_2.db");
+        answerChooser({"01"});
+        dialogs.push_back([this](QDialog* d) {
+            auto* dlg = dynamic_cast<UjKiszabatDialog*>(d);
+            dlg->dbcFokszam->setCurrentIndex(dlg->dbcFokszam->findData("301"));
+            dlg->dbcFokszamClick();
+            EXPECT_EQ(dlg->dbcAnyag->count(), 0);
+            dlg->edtMennyiseg->SetValue(5);
+            dlg->btnRogzit->click();
+            EXPECT_EQ(dlg->result(), 0);
+            EXPECT_EQ(messages.back().caption, "HIBA!");
+            EXPECT_EQ(messages.back().text, "Hibás értékadás!\rNem adott meg anyagnevet!");
+            return int(QDialog::Rejected);
+        });
+        f->btnUj->click();
+        EXPECT_FALSE(f->Added);
+        EXPECT_EQ(lineCount(), lines);
+        EXPECT_EQ(rows("TmpKiszabat_2.db"), totalRows);
+    }
+}
+
+TEST_F(TallozasKiszabatTest, IssuePostsOneDocumentMarksTheMealsAndArchivesTheLines)
+{
+    setDisplay(true, true);
+    auto f = openRation();
+    const int lines = lineCount();
+    ASSERT_EQ(lines, 10);
+    answers = {6, 1, 7};  // issue: yes; success: OK; print: no
+    answerHeader();
+    f->btnKiadas->click();
+    EXPECT_EQ(dialogs.size(), 0u);
+    ASSERT_GE(messages.size(), 3u);
+    EXPECT_EQ(messages[0].text, "A kiszabat utólag nem módosítható! Biztos benne hogy a kiszabatot kiadja a raktárból?");
+    EXPECT_EQ(messages[0].caption, "Kérdés");
+    EXPECT_EQ(messages[1].text, "A kiszabat sikeresen ki lett adva a raktárból.");
+    EXPECT_EQ(messages[1].caption, "Információ");
+    EXPECT_EQ(messages[2].text, "Kívánja a kiadási bizonylatot kinyomtatni?");
+    EXPECT_EQ(messages.size(), 3u);
+
+    // One document: four lines of movement type 07 to the institution, marked as a ration issue.
+    db::Statement st(database(), "SELECT COUNT(*), COUNT(DISTINCT BizSzam), MIN(BizSzam), MIN(Sorszam), SUM(Stat), "
+                                 "MIN(PartAzon), MAX(PartAzon), MIN(Datum), MIN(BK), MIN(User) "
+                                 "FROM \"Raktar_1\\Raktar.DB\" WHERE Mozgnem = '07'");
+    ASSERT_TRUE(st.step());
+    EXPECT_EQ(st.int64(0), 4);
+    EXPECT_EQ(st.int64(1), 1);
+    const QString bizSzam = st.value(2).toString();
+    EXPECT_EQ(bizSzam.size(), 8);
+    EXPECT_EQ(st.value(3).toString(), "2024/00005");  // four receipts came first
+    EXPECT_EQ(st.int64(4), 4);
+    EXPECT_EQ(st.value(5).toString(), "00001");
+    EXPECT_EQ(st.value(6).toString(), "00001");
+    EXPECT_EQ(st.value(7).toDate(), kNap);
+    EXPECT_EQ(st.value(8).toString(), "KI");
+    EXPECT_EQ(st.value(9).toString(), "admin");
+    EXPECT_DOUBLE_EQ(anyagKeszlet(kMats[0]), 86);
+    EXPECT_NEAR(anyagKeszlet(kMats[1]), 15.6, 1e-9);
+    EXPECT_NEAR(anyagKeszlet(kMats[2]), 0, 1e-9);
+
+    // Headcounts issued with the movement type; every line archived with the number.
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM \"Raktar_1\\Letszam.DB\" WHERE Kiadva = 1 AND Mozgnem = '07'").toInt(), 2);
+    EXPECT_EQ(rows("Kiszabat.db"), lines);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM \"Raktar_1\\Kiszabat.db\" WHERE BizSzam = :b", {{":b", bizSzam}}).toInt(), lines);
+    EXPECT_NEAR(scalar("SELECT SUM(Mennyiseg) FROM \"Raktar_1\\Kiszabat.db\" WHERE NyilvSzam = '0000'").toDouble(), 14, 1e-9);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM \"Raktar_1\\Kiszabat.db\" WHERE Megnevezes = 'Palacsinta' AND EtkKod = '01' "
+                     "AND Letszam = 30 AND Datum = '2024-03-05'")
+                  .toInt(),
+              4);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM \"Raktar_1\\ReceptFej.DB\" WHERE UseDat = :d", {{":d", QDate::currentDate()}})
+                  .toInt(),
+              2);
+    // The ration is no longer started and nothing is left to issue twice.
+    EXPECT_EQ(rows("TmpKiszabat_2.db"), 0);
+    EXPECT_EQ(rows("TmpKiszabat.db"), 0);
+    EXPECT_FALSE(f->btnKiadas->isEnabled());
+    EXPECT_FALSE(f->btnModosit->isEnabled());
+    EXPECT_FALSE(f->btnUj->isEnabled());
+    EXPECT_EQ(f->dsoGrid->rowCount(), 0);
+    f->btnKiadas->click();
+    EXPECT_EQ(rows("Kiszabat.db"), lines);
+
+    // The next opening starts a new ration: the issued meals are no longer offered.
+    bool offered = true;
+    dialogs.push_back([&](QDialog* d) {
+        offered = Child<QListWidget>(d, "lstEtkezesek")->count() > 0;
+        return int(QDialog::Rejected);
+    });
+    TfrmTallozasKiszabat next;
+    EXPECT_FALSE(next.FormShow());
+    EXPECT_FALSE(offered);
+}
+
+TEST_F(TallozasKiszabatTest, IssueHeaderShowsTheDocumentAndTakesTheUsersNumberAndMovementType)
+{
+    auto f = openRation();
+    answers = {6, 1, 7};
+    dialogs.push_back([](QDialog* d) {
+        EXPECT_EQ(d->windowTitle(), "Kiadási bizonylat automatikus felvitele");
+        EXPECT_EQ(Child<QLabel>(d, "lblSorszam")->text(), "2024/00005");
+        EXPECT_EQ(Child<QDateEdit>(d, "dtpBizDatum")->date(), kNap);
+        EXPECT_FALSE(Child<QDateEdit>(d, "dtpBizDatum")->isEnabled());
+        auto* partner = Child<QComboBox>(d, "dbcPartner");
+        EXPECT_FALSE(partner->isEnabled());
+        EXPECT_EQ(partner->currentData().toString(), "00001");
+        auto* mozgnem = Child<QComboBox>(d, "dbcMozgnem");
+        EXPECT_EQ(mozgnem->currentText(), "Kiszabat");
+        EXPECT_EQ(mozgnem->findData("01"), -1);  // receipts are not offered
+        auto* number = Child<QLineEdit>(d, "edtBizSorsz");
+        const QString proposal = number->text();
+        EXPECT_EQ(proposal, "00000005");
+        // A number out of range gives the proposal back; a short one is padded.
+        number->setText("0");
+        Q_EMIT number->editingFinished();
+        EXPECT_EQ(number->text(), proposal);
+        number->setText("77");
+        mozgnem->setCurrentIndex(mozgnem->findData("03"));
+        Child<QPushButton>(d, "btnRogzit")->click();
+        return d->result();
+    });
+    f->btnKiadas->click();
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM \"Raktar_1\\Raktar.DB\" WHERE BizSzam = '00000077' AND Mozgnem = '03'").toInt(),
+              4);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM \"Raktar_1\\Letszam.DB\" WHERE Mozgnem = '03'").toInt(), 2);
+}
+
+TEST_F(TallozasKiszabatTest, IssueDocumentPrintShowsTheRowsWithTheirVatRate)
+{
+    auto f = openRation();
+    answers = {6, 1, 6};
+    answerHeader(true, "00000042");
+    capturePreview();
+    f->btnKiadas->click();
+    ASSERT_EQ(printedCount, 1);
+    const QStringList texts = printed.texts(0);
+    EXPECT_TRUE(texts.contains("Kiadási bizonylat"));
+    for (const RationMat& m : kMats)
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(m.name))) << m.name;
+    EXPECT_TRUE(texts.join(' ').contains("00000042"));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM \"Raktar_1\\Kiszabat.db\" WHERE BizSzam = '00000042'").toInt(), 10);
+}
+
+TEST_F(TallozasKiszabatTest, RefusedLineOrDeclinedHeaderLeavesTheRationStartedAndNothingPosted)
+{
+    // K2 vaj, the third total by name, would take a later issue below zero.
+    stock::Context ctx;
+    ctx.loginUser = "admin";
+    ctx.munkaEv = 2024;
+    ctx.storeRoom = 1;
+    stock::StockLedger ledger(database(), ctx);
+    stock::TetelInput out;
+    out.bizSzam = "00000090";
+    out.datum = QDate(2024, 3, 10);
+    out.mozgnem = "03";
+    out.partAzon = "00001";
+    out.fokSzla = kFok;
+    out.nyilvSzam = kMats[2].nyilv;
+    out.tetelMenny = 1;
+    out.afaKod = "01";
+    ASSERT_TRUE(ledger.PostRaktarTetel(out).posted);
+
+    auto f = openRation();
+    ASSERT_FALSE(f->Shortage);
+    const int ledgerRows = rows("Raktar.DB");
+    const QString before = counter();
+    const auto totalsBefore = totals();
+
+    struct Case {
+        const char* name;
+        bool confirmHeader;
+        QString refusal;  // the document's own message, if any
+    };
+    const Case cases[] = {
+        {"third line refused", true, "A készletek negatívba fordulnának, így\ra rekord nem lett rögzítve!"},
+        {"header declined", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        answers = {6};
+        answerHeader(c.confirmHeader);
+        f->btnKiadas->click();
+        ASSERT_FALSE(messages.empty());
+        EXPECT_EQ(messages.back().caption, "Hiba");
+        EXPECT_EQ(messages.back().kind, 2);
+        EXPECT_EQ(messages.back().text,
+                  "Hiba történt az automatikus kiadás során! Nem lett kivételezve semmi! Folytathatja a munkát.");
+        if (!c.refusal.isEmpty())
+            EXPECT_EQ(messages[messages.size() - 2].text, c.refusal);
+        EXPECT_EQ(rows("Raktar.DB"), ledgerRows);
+        EXPECT_EQ(ledgerRows, this->ledgerRows("03") + 4);
+        EXPECT_EQ(counter(), before);
+        EXPECT_EQ(issuedMeals(), 0);
+        EXPECT_EQ(rows("Kiszabat.db"), 0);
+        EXPECT_EQ(totals(), totalsBefore);
+        EXPECT_EQ(lineCount(), 10);
+        EXPECT_TRUE(f->btnKiadas->isEnabled());
+        EXPECT_NEAR(anyagKeszlet(kMats[0]), 100, 1e-9);
+    }
+}
+
+TEST_F(TallozasKiszabatTest, StartedRationIsResumedOrDropped)
+{
+    {
+        auto f = openRation();
+        selectRow(*f, gridRow(*f, 1, "0000"));
+        answerTotal(20);
+        f->btnModosit->click();
+    }
+    exec("UPDATE \"Raktar_1\\TmpKiszabat_2.db\" SET KeszletMennyiseg = 0");  // recomputed at the resume
+    messages.clear();
+    {
+        answers = {6};
+        TfrmTallozasKiszabat f;
+        ASSERT_TRUE(f.FormShow());
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].caption, "Kérdés");
+        EXPECT_EQ(messages[0].text, "Találtam egy megkezdett kiszabatot, ami nem lett kiadva. Visszatöltsem?");
+        EXPECT_EQ(messages[0].buttons, QStringList({"Igen", "Nem", "", ""}));
+        EXPECT_EQ(f.View, 4);
+        EXPECT_TRUE(f.KiszabatMode);
+        EXPECT_TRUE(f.LinesReady());
+        EXPECT_EQ(f.KiszabatDatum, kNap);
+        EXPECT_EQ(f.EtkKodok, QStringList({"02", "01"}));
+        EXPECT_EQ(f.windowTitle(), "Kiszabat, kiadás - Anyagok szerinti összesítés (4. nézet) <Kiszabat mód>");
+        EXPECT_EQ(headers(f).last(), "Mértékegység");
+        EXPECT_EQ(f.lblDatumTart->text(), "Kiszabat dátum: 2024. 03. 05.");
+        EXPECT_EQ(f.Panel1->palette().color(QPalette::Window), QColor(192, 220, 192));
+        EXPECT_TRUE(f.btnKiadas->isEnabled());
+        EXPECT_DOUBLE_EQ(totals().at("0000").first, 20);  // the edit is kept
+        EXPECT_DOUBLE_EQ(totals().at("0000").second, 100);
+        EXPECT_NEAR(lineSum("0000"), 20, 1e-9);
+        EXPECT_NE(f.lblNorma->text(), "Norma (4. nézet számítja)");
+        // Views 3 and 4 keep the stored lines.
+        f.btnFelvitel->click();
+        f.btnFelvitel->click();
+        EXPECT_DOUBLE_EQ(totals().at("0000").first, 20);
+    }
+    // "Nem" drops it; cancelling the parameters then leaves no started ration.
+    messages.clear();
+    answers = {7};
+    answerParams(kNap, {"01"}, false);
+    TfrmTallozasKiszabat f;
+    EXPECT_FALSE(f.FormShow());
+    EXPECT_EQ(rows("TmpKiszabat_2.db"), 0);
+}
+
+TEST_F(TallozasKiszabatTest, EachViewPrintsItsOwnListWithTheInformationLines)
+{
+    auto f = openNew();
+    struct Case {
+        const char* title;
+        const char* columnTitle;
+        int details;
+    };
+    const Case cases[] = {{"Kiszabat, étkezések", "Mennyiség/fő", 3},
+                          {"Kiszabat, receptek", "Össz me.", 2},
+                          {"Kiszabat, anyagok", "Anyagár", 10},
+                          {"Kiszabat, kiadás", "Raktárkészlet", 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        if (&c == &cases[3]) {
+            // Ration mode for view 4, with one total at 0: it is not printed.
+            f->btnTorol->click();
+            selectRow(*f, gridRow(*f, 1, "0003"));
+            answerTotal(0);
+            f->btnModosit->click();
+        }
+        capturePreview();
+        f->btnPrint->click();
+        ASSERT_EQ(printedCount, int(&c - cases) + 1);
+        const QStringList texts = printed.texts(0);
+        EXPECT_EQ(printed.title, "Gabrolix nyomtatas");
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(c.title)));
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(c.columnTitle)));
+        EXPECT_TRUE(texts.contains("Kiszabat dátum: 2024. 03. 05."));
+        EXPECT_TRUE(texts.contains("Étkezések: 02, 01, "));
+        EXPECT_TRUE(texts.contains("Raktár 1"));
+        EXPECT_EQ(int(printed.itemsOf("QRDBText3").size()), c.details);
+        const auto count = printed.itemsOf("QRExpr1");
+        ASSERT_EQ(count.size(), 1u);
+        EXPECT_EQ(count[0].second->text, QString::number(c.details));
+        if (f->View == 4) {
+            EXPECT_TRUE(texts.contains(f->lblNorma->text()));
+            EXPECT_FALSE(texts.contains("K3 só"));
+            // The table stands on its first row with the restriction dropped.
+            EXPECT_EQ(f->tblTmpKisz2->RecordCount(), 4);
+            EXPECT_EQ(f->tblTmpKisz2->RecNo(), 0);
+            EXPECT_EQ(f->dsoGrid->rowCount(), 4);
+        } else {
+            f->btnFelvitel->click();
+        }
+    }
+}
+
+TEST_F(TallozasKiszabatTest, ExportProposesTheViewsFileAndWritesItsColumns)
+{
+    auto f = openNew();
+    f->btnFelvitel->click();
+    f->btnFelvitel->click();
+    ASSERT_EQ(f->View, 3);
+    QString proposed;
+    const QString file = tmp.filePath("k3.csv");
+    widgets::SetFileHook([&](const widgets::FileRequest& r) {
+        proposed = r.fileName;
+        return file;
+    });
+    f->btnExport->click();
+    EXPECT_EQ(proposed, "Kiszabat3.csv");
+    QFile csv(file);
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = csv.readAll().split('\n');
+    EXPECT_EQ(lines[0].trimmed(), "\"EtkKod\";\"EtkTip\";\"Letszam\";\"Megnevezes\";\"FokonyviSzam\";\"NyilvSzam\";"
+                                  "\"Megnevezes_1\";\"Mennyiseg\";\"Megnevezes_2\";\"Anyagar\";\"Kerekites\";\"Print\";"
+                                  "\"Azon\"");
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const QByteArray& l) { return !l.trimmed().isEmpty(); }), 11);
+}
+
+}  // namespace
