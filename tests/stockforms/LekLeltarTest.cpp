@@ -215,6 +215,30 @@ TEST_F(LekLeltarTest, RunFiltersAndTotals)
     EXPECT_DOUBLE_EQ(form->keszletErtek(), 140);
 }
 
+TEST_F(LekLeltarTest, EarlierYearBoxShowsAndPrintsThatYearsEnd)
+{
+    material("101", "0001", "Liszt");
+    row("101", "0001", QDate(2023, 3, 1), "BE", 10, 100);
+    // The 2024 opening row carries 2023's stock; a later receipt must not count either.
+    exec("INSERT INTO \"Raktar_1\\Raktar.DB\" (BizSzam, Datum, BK, Mozgnem, FokSzla, NyilvSzam, PartAzon, TetelMenny, "
+         "TetelErtek) VALUES ('00000000', '2024-01-01', 'BE', '00', '101', '0001', '00001', 10, 100)");
+    row("101", "0001", QDate(2024, 2, 1), "BE", 5, 60);
+    open();
+    form->cmbEv->setCurrentText("2023");
+    run(QDate(2024, 6, 30));
+    EXPECT_EQ(form->dtpDatum->date(), QDate(2023, 12, 31));
+    EXPECT_DOUBLE_EQ(form->keszletErtek(), 100);
+    const auto pages = print();
+    ASSERT_TRUE(pages);
+    EXPECT_TRUE(pages->texts(0).contains("2023. 12. 31."));
+
+    // The work year itself keeps the date typed.
+    form->cmbEv->setCurrentText("2024");
+    run(QDate(2024, 6, 30));
+    EXPECT_EQ(form->dtpDatum->date(), QDate(2024, 6, 30));
+    EXPECT_DOUBLE_EQ(form->keszletErtek(), 160);
+}
+
 TEST_F(LekLeltarTest, EmptyLedgerCannotBePrinted)
 {
     material("101", "0001", "Liszt");

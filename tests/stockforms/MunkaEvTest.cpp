@@ -258,6 +258,27 @@ TEST_F(MunkaEvTest, MenuMonthClosingRefreshesTheContext)
     EXPECT_EQ(FormMain->statusText(4), "Főmenü       ");
 }
 
+TEST_F(MunkaEvTest, YearClosingComputesTheYearEndStockOnceBehindTheProgressBox)
+{
+    addYear(2024, true);
+    frmSetup->MunkaEv = "2024";
+    addReceipt(QDate(2024, 5, 1));
+    addClosing(QDate(2024, 12, 31));
+    // One material: one Leltar.db row per book-stock run.
+    exec("CREATE TEMP TABLE runs (n INTEGER)");
+    exec("CREATE TEMP TRIGGER counted AFTER INSERT ON \"Raktar_1\\Leltar.db\" BEGIN INSERT INTO runs VALUES (1); END");
+    {
+        TfrmMunkaEv form;
+        EXPECT_FALSE(form.EvZaras());
+    }
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM runs").toInt(), 1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].caption, "Folyamat");
+    EXPECT_TRUE(messages[0].nonModal);
+    EXPECT_FALSE(frmDialog->progressShowing());
+    EXPECT_DOUBLE_EQ(scalar("SELECT KeszletMenny FROM \"Raktar_1\\Leltar.db\"").toDouble(), 4);
+}
+
 TEST_F(MunkaEvTest, MenuYearClosingRefusedBeforeDecemberThenEndsTheProgram)
 {
     addYear(2024, true);

@@ -358,7 +358,10 @@ void TfrmLekLeltar::CalcLeltar()
     p.selectedYear = EvOf(cmbEv).value_or(0);
     p.munkaEv = frmSetup->MunkaEv.toInt();
     p.storeRoom = frmSetup->AktivRaktar;
-    stock::CalcLeltar(frmSetup->Db(), p, true);
+    const stock::LeltarResult r = stock::CalcLeltar(frmSetup->Db(), p, true);
+    // An earlier year is counted to its own end only: the box and the print show that day.
+    if (r.end != p.datum)
+        dtpDatum->setDate(r.end);
 
     tblLeltar->Open();
     tblLeltar->First();

@@ -36,6 +36,19 @@ int WorkYearNumber()
     return ok ? year : 0;
 }
 
+// The progress box while the book stock is computed.
+struct Progress {
+    Progress()
+    {
+        frmDialog->NonModal = true;
+        frmDialog->ShowMessage(QStringLiteral("Folyamat"), 9,
+                               QStringLiteral("Kérem várjon, lekérdezés folyamatban...\rEz több percet is igénybevehet!"));
+    }
+    ~Progress() { frmDialog->close(); }
+    Progress(const Progress&) = delete;
+    Progress& operator=(const Progress&) = delete;
+};
+
 void LetEventsRun()
 {
     // Painting only: a second click must not start the opening again.
@@ -138,19 +151,16 @@ QDate TfrmMunkaEv::GetHoDat()
 
 void TfrmMunkaEv::ZaroLeltar()
 {
-    frmDialog->NonModal = true;
-    frmDialog->ShowMessage(QStringLiteral("Folyamat"), 9,
-                           QStringLiteral("Kérem várjon, lekérdezés folyamatban...\rEz több percet is igénybevehet!"));
-    struct CloseProgress {
-        ~CloseProgress() { frmDialog->close(); }
-    } closeProgress;
+    const Progress progress;
     OpenWorkYear().ZaroLeltar(WorkYearNumber());
 }
 
 bool TfrmMunkaEv::EvZaras()
 {
-    ZaroLeltar();
-    return OpenWorkYear().EvZaras(WorkYearNumber(), frmSetup->LoginUser);
+    // The closing computes the year-end stock itself, before its check: once is enough.
+    WorkYear wy = OpenWorkYear();
+    const Progress progress;
+    return wy.EvZaras(WorkYearNumber(), frmSetup->LoginUser);
 }
 
 void TfrmMunkaEv::BitBtn1Click()
