@@ -169,7 +169,9 @@ void TfrmRaktarAutoKivetel::btnRogzitClick()
         m_posted.push_back(m_last.raktAzon);
         return;
     }
-    m_rogzitEnabled = true;
+    // Only the walk's refusal comes after the button was disabled; a failed check leaves it as it was.
+    if (m_last.refusal == stock::Refusal::Negative)
+        m_rogzitEnabled = true;
     if (m_last.refusal == stock::Refusal::BadBizSzam)
         m_bizSzam = m_proposed;
     if (m_last.refusal == stock::Refusal::PartnerDiffers && !m_last.partAzon.isEmpty()) {
@@ -194,7 +196,10 @@ void TfrmRaktarAutoKivetel::RollbackBizonylat()
     m_rolledBack = true;
     if (m_reserved) {
         // Already committed: delete the rows through the ledger, and give the identifier back.
-        m_ledger.RollbackBizonylat(m_posted, m_sorszam);
+        // Each deletion says what the issue form's deletion says (refusal, stock notes).
+        for (const stock::DeleteResult& r : m_ledger.RollbackBizonylat(m_posted, m_sorszam))
+            for (const stock::Message& m : r.messages)
+                say(m);
         m_reserved = false;
     }
 }

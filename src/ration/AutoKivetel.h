@@ -105,7 +105,8 @@ public:
     // Checks and posts the prepared line (only after AddTetel has set Mode 2).
     void btnRogzitClick();
 
-    // Undoes every posted line and gives the identifier back (see above). Reports nothing.
+    // Undoes every posted line and gives the identifier back (see above). Reports nothing
+    // of its own; after Commit() the ledger deletes the rows and their messages are shown.
     void RollbackBizonylat();
     // Makes the posted lines (and whatever the driver wrote since the first
     // posting) durable. Nothing to do when nothing was posted.

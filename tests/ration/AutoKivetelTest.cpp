@@ -119,6 +119,29 @@ TEST_F(AutoKivetelTest, RefusedLineRollsEverythingBack)
     EXPECT_EQ(snapshot(), before);
 }
 
+// Rolled back after Commit: the ledger deletes the rows, with the deletion's stock
+// notes, and the identifier goes back.
+TEST_F(AutoKivetelTest, RollbackAfterCommitDeletesThroughTheLedger)
+{
+    db->exec("UPDATE \"Anyag.DB\" SET KeszletMin = 150 WHERE FokonyviSzam = '201' AND NyilvSzam = '0000'");
+    ctx.displayTetelWarning = true;
+    const QByteArray before = snapshot();
+    auto doc = document();
+    ASSERT_TRUE(doc->AddLine(kRound[0].fok, kRound[0].nyilv, 10));
+    ASSERT_TRUE(doc->AddLine(kRound[1].fok, kRound[1].nyilv, 5));
+    doc->Commit();
+    ASSERT_EQ(shown.size(), 1u);  // K0 at 90, below its minimum
+    doc->RollbackBizonylat();
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM \"Raktar.DB\" WHERE Stat = 1").toInt(), 0);
+    EXPECT_EQ(counter(2024), "00002");
+    EXPECT_NEAR(figures(kRound[0]).keszletMennyiseg, 100, 1e-9);
+    EXPECT_NEAR(figures(kRound[1]).keszletErtek, 180, 1e-9);
+    EXPECT_EQ(snapshot(), before);
+    ASSERT_EQ(shown.size(), 2u);  // K0 back at 100, still below
+    EXPECT_EQ(shown[1].id, stock::MessageId::BelowMinimum);
+    expectConsistent();
+}
+
 // A database error in the middle of the lines: the lines before it go as well,
 // by RollbackBizonylat or when the document is dropped uncommitted.
 TEST_F(AutoKivetelTest, DatabaseErrorRollsEverythingBack)
@@ -257,6 +280,7 @@ TEST_F(AutoKivetelTest, ChecksOfTheLine)
         auto doc = document();
         EXPECT_TRUE(doc->AddLine(kRound[0].fok, kRound[0].nyilv, 1));
         EXPECT_FALSE(doc->AddLine(kRound[0].fok, kRound[0].nyilv, 1));
+        EXPECT_FALSE(doc->btnRogzitEnabled());  // a failed check does not enable it again
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].text, QString::fromUtf8("Ezen a bizonylaton már létezik ilyen anyag:\rK0\r"
                                                    "Egy bizonylaton nem lehetnek azonos anyagok!"));
