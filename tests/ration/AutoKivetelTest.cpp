@@ -46,52 +46,54 @@ TEST_F(AutoKivetelTest, PostsARationAsOneDocument)
     ASSERT_EQ(counter(2024), "00002");  // the receipts took 2024/00001
     auto doc = document();
     EXPECT_EQ(doc->lblCim(), QString::fromUtf8("1111 Budapest, Fő utca 1"));
-    db::Statement st(*db, "SELECT FokSzam, NyilvSzam, Mennyiseg FROM \"TmpKiszabat_2.db\" ORDER BY FokSzam, NyilvSzam");
-    int lines = 0;
-    while (st.step() && doc->PostOk())
-        if (st.real(2) > 0 && lines++ < 3)
-            doc->AddLine(st.value(0).toString(), st.value(1).toString(), st.real(2));
-    st.reset();
-    ASSERT_TRUE(doc->PostOk());
-    EXPECT_EQ(headers, 1);
-    EXPECT_EQ(headerSorszam, "2024/00002");
-    EXPECT_EQ(headerBizSzam, "00000002");
-    EXPECT_EQ(doc->edtBizSorsz(), "00000002");
-    EXPECT_EQ(doc->PostedLast(), 2);
-    EXPECT_EQ(doc->Mode(), 2);
-    EXPECT_FALSE(doc->btnRogzitEnabled());
-    EXPECT_TRUE(shown.empty());
-    EXPECT_EQ(counter(2024), "00003");
-    doc->Commit();
-    doc.reset();
+    {  // the statements go before their database is closed below
+        db::Statement st(*db, "SELECT FokSzam, NyilvSzam, Mennyiseg FROM \"TmpKiszabat_2.db\" ORDER BY FokSzam, NyilvSzam");
+        int lines = 0;
+        while (st.step() && doc->PostOk())
+            if (st.real(2) > 0 && lines++ < 3)
+                doc->AddLine(st.value(0).toString(), st.value(1).toString(), st.real(2));
+        st.reset();
+        ASSERT_TRUE(doc->PostOk());
+        EXPECT_EQ(headers, 1);
+        EXPECT_EQ(headerSorszam, "2024/00002");
+        EXPECT_EQ(headerBizSzam, "00000002");
+        EXPECT_EQ(doc->edtBizSorsz(), "00000002");
+        EXPECT_EQ(doc->PostedLast(), 2);
+        EXPECT_EQ(doc->Mode(), 2);
+        EXPECT_FALSE(doc->btnRogzitEnabled());
+        EXPECT_TRUE(shown.empty());
+        EXPECT_EQ(counter(2024), "00003");
+        doc->Commit();
+        doc.reset();
 
-    db::Statement rows(*db, "SELECT NyilvSzam, BizSzam, Datum, BK, Mozgnem, PartAzon, \"User\", AfaKod, TetelMenny, "
-                            "TetelErtek, AfaErtek, Brutto, Stat, Sorszam FROM \"Raktar.DB\" WHERE Mozgnem = '07' "
-                            "ORDER BY RaktAzon");
-    const struct {
-        const char* nyilv;
-        double menny, ertek;
-    } expected[] = {{"0000", 14, 28}, {"0001", 47.4, 142.2}, {"0002", 2.01, 2.01}};
-    for (const auto& e : expected) {
-        ASSERT_TRUE(rows.step());
-        EXPECT_EQ(rows.value(0).toString(), e.nyilv);
-        EXPECT_EQ(rows.value(1).toString(), "00000002");
-        EXPECT_EQ(rows.value(2).toDate(), kNap);
-        EXPECT_EQ(rows.value(3).toString(), "KI");
-        EXPECT_EQ(rows.value(5).toString(), "00001");
-        EXPECT_EQ(rows.value(6).toString(), "kata");
-        EXPECT_EQ(rows.value(7).toString(), "01");
-        EXPECT_DOUBLE_EQ(rows.real(8), e.menny);
-        EXPECT_NEAR(rows.real(9), e.ertek, 1e-9);
-        EXPECT_NEAR(rows.real(10), e.ertek * 0.27, 1e-9);
-        EXPECT_NEAR(rows.real(11), e.ertek * 1.27, 1e-9);
-        EXPECT_EQ(rows.int64(12), 1);
-        EXPECT_EQ(rows.value(13).toString(), "2024/00002");
+        db::Statement rows(*db, "SELECT NyilvSzam, BizSzam, Datum, BK, Mozgnem, PartAzon, \"User\", AfaKod, TetelMenny, "
+                                "TetelErtek, AfaErtek, Brutto, Stat, Sorszam FROM \"Raktar.DB\" WHERE Mozgnem = '07' "
+                                "ORDER BY RaktAzon");
+        const struct {
+            const char* nyilv;
+            double menny, ertek;
+        } expected[] = {{"0000", 14, 28}, {"0001", 47.4, 142.2}, {"0002", 2.01, 2.01}};
+        for (const auto& e : expected) {
+            ASSERT_TRUE(rows.step());
+            EXPECT_EQ(rows.value(0).toString(), e.nyilv);
+            EXPECT_EQ(rows.value(1).toString(), "00000002");
+            EXPECT_EQ(rows.value(2).toDate(), kNap);
+            EXPECT_EQ(rows.value(3).toString(), "KI");
+            EXPECT_EQ(rows.value(5).toString(), "00001");
+            EXPECT_EQ(rows.value(6).toString(), "kata");
+            EXPECT_EQ(rows.value(7).toString(), "01");
+            EXPECT_DOUBLE_EQ(rows.real(8), e.menny);
+            EXPECT_NEAR(rows.real(9), e.ertek, 1e-9);
+            EXPECT_NEAR(rows.real(10), e.ertek * 0.27, 1e-9);
+            EXPECT_NEAR(rows.real(11), e.ertek * 1.27, 1e-9);
+            EXPECT_EQ(rows.int64(12), 1);
+            EXPECT_EQ(rows.value(13).toString(), "2024/00002");
+        }
+        EXPECT_FALSE(rows.step());
+        rows.reset();
+        EXPECT_NEAR(figures(kRound[0]).keszletMennyiseg, 86, 1e-9);
+        expectConsistent();
     }
-    EXPECT_FALSE(rows.step());
-    rows.reset();
-    EXPECT_NEAR(figures(kRound[0]).keszletMennyiseg, 86, 1e-9);
-    expectConsistent();
 
     // Durable: another connection sees the document.
     close();
