@@ -57,7 +57,8 @@ double KjToKcal(double kj)
 
 double KcalToKj(double kcal)
 {
-    return RoundHalfEven(kcal * 4.19, 0);
+    // In hundredths: kcal * 4.19 in binary misses the halves (150 kcal gives 628.5000000000001, not 628.5).
+    return RoundHalfEven(kcal * 419 / 100, 0);
 }
 
 double ShownKcal(double kj)

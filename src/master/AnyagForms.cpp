@@ -179,9 +179,8 @@ void FlEdit::setDecimals(int decimals)
 std::optional<double> FlEdit::value() const
 {
     const QString t = text().trimmed();
-    if (t.isEmpty())
-        return 0.0;
-    const std::optional<double> v = hu::ParseNumber(t);
+    // An empty edit is 0, which the limits judge like a typed 0 (a multiplier may not be 0).
+    const std::optional<double> v = t.isEmpty() ? std::optional<double>(0.0) : hu::ParseNumber(t);
     if (!v || !std::isfinite(*v) || *v < m_min || *v > m_max)
         return std::nullopt;
     return RoundHalfEven(*v, m_decimals);

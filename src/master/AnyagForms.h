@@ -16,7 +16,8 @@ class QListWidget;
 namespace gabrolix::master {
 
 // A decimal edit with fixed decimals and limits. An empty edit reads as 0; text that is
-// no number, or a number outside the limits, reads as nothing and the save refuses it.
+// no number, or a number (an empty 0 too) outside the limits, reads as nothing and the
+// save refuses it.
 class FlEdit : public QLineEdit {
 public:
     FlEdit(QWidget* parent, const QString& objectName, int decimals, double minimum, double maximum);

@@ -184,6 +184,14 @@ TEST_F(AnyagTest, ProposalLimitsConversionsAndMultiplier)
     EXPECT_EQ(KcalToKj(100), 419);
     EXPECT_EQ(ShownKcal(1000), 239);
     EXPECT_EQ(KjToKcal(0), 0);
+    // Exact halves go to the even neighbour: 50 kcal is 209.5 kJ, 150 kcal is 628.5 kJ, 500 kJ shows 119.5 kcal.
+    struct Conversion {
+        double (*convert)(double);
+        double from, to;
+    };
+    for (const Conversion& c : {Conversion{KcalToKj, 50, 210}, {KcalToKj, 150, 628}, {KcalToKj, 350, 1466},
+                                {KcalToKj, 250, 1048}, {ShownKcal, 500, 120}, {ShownKcal, 1500, 358}})
+        EXPECT_EQ(c.convert(c.from), c.to) << c.from;
 
     EXPECT_DOUBLE_EQ(PerUnit(2.5, 10), 25);
     EXPECT_DOUBLE_EQ(Per100g(25, 10), 2.5);
@@ -309,6 +317,9 @@ TEST_F(AnyagTest, DialogRefusesWrongInputAndWritesNothing)
              choose(d, "dbcFokszam", "002");
          }, "", ""},
         {"multiplier out of range", [](QDialog* d) { type(d, "edtSzorzo", "0"); }, "Hibás a bevitt adat!", "edtSzorzo"},
+        // Left empty it is 0 too: no material of zero weight.
+        {"multiplier empty", [](QDialog* d) { type(d, "edtSzorzo", ""); }, "Hibás a bevitt adat!", "edtSzorzo"},
+        {"limits empty", minMax("", ""), "", ""},
         {"nutrient not a number", [](QDialog* d) { Child<QLineEdit>(d, "edtFeherje")->setText("1,2,3"); },
          "Hibás a bevitt adat!", "edtFeherje"},
         {"nutrient over the limit", [](QDialog* d) { type(d, "edtKalcium", "100001"); }, "Hibás a bevitt adat!",
