@@ -140,6 +140,23 @@ int DecimalsOf(const QString& text)
     return sep < 0 ? 0 : int(text.size() - sep - 1);
 }
 
+// Runs `body`, then `close` however `body` ends. An error of `close` reaches the
+// caller's handler instead of escaping a destructor, which would end the program.
+template <typename Body, typename Close>
+void WithClose(Body&& body, Close&& close)
+{
+    try {
+        body();
+    } catch (...) {
+        try {
+            close();
+        } catch (...) {
+        }
+        throw;
+    }
+    close();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- browse
@@ -542,12 +559,17 @@ void TfrmTallozasRecept::btnFelvitelAClick()
     // With no dish the line would belong to nothing.
     if (noDish())
         return;
-    {
-        TfrmUjReceptA dialog(*this);
-        dialog.ShowNew();
-    }
-    frmSetup->SetTapValt(true);
-    btnFresh->setEnabled(true);
+    // Also when the dialog ends in an error: a line may be in whose dish is not recalculated.
+    const auto offerRecalc = [this] {
+        frmSetup->SetTapValt(true);
+        btnFresh->setEnabled(true);
+    };
+    WithClose(
+        [this] {
+            TfrmUjReceptA dialog(*this);
+            dialog.ShowNew();
+        },
+        offerRecalc);
     RefreshReceptfej();
     DBGrid1->setFocus();
 }
@@ -598,7 +620,14 @@ void TfrmTallozasRecept::btnFreshClick()
 {
     btnFresh->setEnabled(false);
     frmSetup->SetTapValt(false);
-    RecalcAllRecept();
+    try {
+        RecalcAllRecept();
+    } catch (...) {
+        // Nothing was written (one transaction): the totals are as stale as before.
+        frmSetup->SetTapValt(true);
+        btnFresh->setEnabled(true);
+        throw;
+    }
 }
 
 void TfrmTallozasRecept::btnPrintClick()
@@ -731,11 +760,7 @@ void TfrmUjRecept::ShowNew()
     dblcNorma->setCurrentIndex(dblcNorma->count() > 0 ? 0 : -1);
     dblcEtelfeleseg->setCurrentIndex(dblcEtelfeleseg->count() > 0 ? 0 : -1);
     edtEtelkod->setFocus(Qt::OtherFocusReason);
-    struct Close {
-        TfrmUjRecept* d;
-        ~Close() { d->FormClose(); }
-    } close{this};
-    widgets::ExecModal(this);
+    WithClose([this] { widgets::ExecModal(this); }, [this] { FormClose(); });
 }
 
 void TfrmUjRecept::ShowModify()
@@ -750,11 +775,7 @@ void TfrmUjRecept::ShowModify()
     SelectKey(dblcEtelfeleseg, fej.FieldByName(QStringLiteral("ValtAzon")).AsString());
     SetKeyEditable(edtEtelkod, false);
     edtEtelnev->setFocus(Qt::OtherFocusReason);
-    struct Close {
-        TfrmUjRecept* d;
-        ~Close() { d->FormClose(); }
-    } close{this};
-    widgets::ExecModal(this);
+    WithClose([this] { widgets::ExecModal(this); }, [this] { FormClose(); });
 }
 
 ReceptFejInput TfrmUjRecept::input() const
@@ -885,10 +906,14 @@ TfrmUjReceptA::~TfrmUjReceptA() = default;
 
 void TfrmUjReceptA::FormClose()
 {
-    // Whatever closed the dialog, the dish's totals are current afterwards.
-    if (!m_etelKod.isEmpty())
-        m_browse.RecalcRecept(m_etelKod.toInt());
-    m_browse.AttachGrids();
+    // Whatever closed the dialog, the dish's totals are current afterwards; the
+    // grids come back also when that fails.
+    WithClose(
+        [this] {
+            if (!m_etelKod.isEmpty())
+                m_browse.RecalcRecept(m_etelKod.toInt());
+        },
+        [this] { m_browse.AttachGrids(); });
 }
 
 void TfrmUjReceptA::setDigits(int digits)
@@ -936,19 +961,16 @@ void TfrmUjReceptA::ShowNew()
     edtMennyiseg->setText(QStringLiteral("0"));
     Label1->setText(QStringLiteral("Az anyag mennyisége %1 adagra értendő!").arg(frmSetup->GetReceptFo()));
     dbcFokszam->setFocus(Qt::OtherFocusReason);
-    struct Close {
-        TfrmUjReceptA* d;
-        ~Close() { d->FormClose(); }
-    } close{this};
-    widgets::ExecModal(this);
+    WithClose([this] { widgets::ExecModal(this); }, [this] { FormClose(); });
 }
 
 void TfrmUjReceptA::ShowModify(qint64 receptAzon)
 {
-    struct Close {
-        TfrmUjReceptA* d;
-        ~Close() { d->FormClose(); }
-    } close{this};
+    WithClose([&] { showModify(receptAzon); }, [this] { FormClose(); });
+}
+
+void TfrmUjReceptA::showModify(qint64 receptAzon)
+{
     m_mode = Mode::Modify;
     m_receptAzon = receptAzon;
     setWindowTitle(QStringLiteral("Anyag módosítása"));

@@ -146,6 +146,7 @@ public:
 
 private:
     void FormClose();
+    void showModify(qint64 receptAzon);
     void fillAnyag(const QString& fokszam);
     void showUnit();
     void setDigits(int digits);

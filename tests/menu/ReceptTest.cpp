@@ -461,6 +461,53 @@ TEST_F(ReceptFormTest, FullRecalculationClearsTheFlag)
     EXPECT_EQ(browse.dsoReceptfej->displayText(0, 2), "8\u00A0000,00");
 }
 
+// A database error while the totals are written is reported, the browse works on, and
+// the stale totals stay on offer for the full recalculation.
+TEST_F(ReceptFormTest, FailedRecalculationIsReportedAndStaysOnOffer)
+{
+    dish("0001", "Bableves");
+    line("0001", "001", "0001", 10);
+    TfrmTallozasRecept browse;
+    exec("CREATE TEMP TRIGGER fail_totals BEFORE UPDATE OF Netto ON \"Raktar_1\\ReceptFej.DB\" "
+         "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+
+    // A line is saved; the recalculation on closing fails.
+    dialogs.push_back([](QDialog* d) {
+        auto* dlg = dynamic_cast<TfrmUjReceptA*>(d);
+        EXPECT_NE(dlg, nullptr);
+        if (!dlg)
+            return 0;
+        pick(dlg->dbcAnyag, "0002");
+        dlg->edtMennyiseg->setText("2");
+        dlg->btnRogzit->click();
+        return int(QDialog::Rejected);
+    });
+    browse.btnFelvitelA->click();
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_EQ(rows("Recept.DB"), 2);
+    EXPECT_TRUE(browse.SyncDetail);
+    EXPECT_EQ(browse.DBGrid2->model()->rowCount(), 2);
+    EXPECT_TRUE(frmSetup->GetTapValt()) << "the new line's dish is not recalculated";
+    EXPECT_TRUE(browse.btnFresh->isEnabled());
+
+    // The full recalculation fails as a whole: still on offer.
+    errors.clear();
+    browse.btnFresh->click();
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_TRUE(fej("0001", "Netto").isNull());
+    EXPECT_TRUE(frmSetup->GetTapValt());
+    EXPECT_TRUE(browse.btnFresh->isEnabled());
+    EXPECT_FALSE(frmDialog->progressShowing());
+    EXPECT_TRUE(browse.SyncDetail);
+
+    errors.clear();
+    exec("DROP TRIGGER temp.fail_totals");
+    browse.btnFresh->click();
+    EXPECT_DOUBLE_EQ(fej("0001", "Netto").toDouble(), 10 * 800 + 2 * 300);
+    EXPECT_FALSE(frmSetup->GetTapValt());
+    EXPECT_FALSE(browse.btnFresh->isEnabled());
+}
+
 TEST_F(ReceptFormTest, RecipeSheetAndList)
 {
     dish("0001", "Bableves");
