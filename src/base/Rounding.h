@@ -4,7 +4,12 @@
 
 namespace gabrolix {
 
-// nearbyint(x * 10^digits) / 10^digits under the default rounding mode.
+// Half to even at `digits` decimals. A decimal tie that binary arithmetic
+// computed a hair off (0.575 * 100 = 57.49999999999999) is still a tie.
 double RoundHalfEven(double x, int digits);
+
+// `y` moved onto the nearest multiple of `step` when it lies within 1e-9 of it
+// (relative, at most a ten-thousandth of a step); otherwise y as it is.
+double SnapToStep(double y, double step);
 
 }  // namespace gabrolix

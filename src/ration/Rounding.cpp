@@ -1,24 +1,10 @@
 #include "ration/Rounding.h"
 
-#include <algorithm>
+#include "base/Rounding.h"
+
 #include <cmath>
 
 namespace gabrolix::ration {
-
-namespace {
-
-// Relative distance under which a scaled quantity counts as lying on a (half) step;
-// never more than a ten-thousandth of a step, so large quantities keep their decimals.
-constexpr double kSnap = 1e-9;
-constexpr double kSnapMax = 1e-4;
-
-double Snap(double y, double step)
-{
-    const double n = std::nearbyint(y / step) * step;
-    return std::fabs(y - n) <= std::min(kSnapMax, kSnap * std::max(1.0, std::fabs(y))) ? n : y;
-}
-
-}  // namespace
 
 double RoundKerekites(double x, int kerekites, KerekitesMode mode)
 {
@@ -26,11 +12,11 @@ double RoundKerekites(double x, int kerekites, KerekitesMode mode)
         return x;
     static constexpr double kScale[4] = {1.0, 10.0, 100.0, 1000.0};
     const double s = kScale[kerekites];
-    double y = Snap(x * s, 1.0);
+    double y = SnapToStep(x * s, 1.0);
     if (mode == KerekitesMode::Up || kerekites == 0)
         return std::ceil(y) / s;
     // A decimal tie computed a hair off is still a tie.
-    y = Snap(y, 0.5);
+    y = SnapToStep(y, 0.5);
     return std::nearbyint(y) / s;
 }
 
