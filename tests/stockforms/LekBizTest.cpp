@@ -205,6 +205,38 @@ TEST_F(LekBizTest, PrintsTheCurrentDocumentOrAllOfThem)
     EXPECT_EQ(p.count("Biz. szám:"), 4);
 }
 
+// The print narrows the list as it was queried: filters changed since, without
+// "Indít", neither lose the current document nor change what is printed.
+TEST_F(LekBizTest, PrintFollowsTheShownListNotTheChangedFilters)
+{
+    ledgerOfDocuments();
+    TfrmLekBevbiz f;
+    run(f);
+    f.qryLista->MoveTo(2);  // 00000012 of January 3
+    f.dtpDatumtol->setDate(QDate(year, 1, 4));
+    f.edtSzures->setText("5");
+    answers.clear();
+    catchPreview();
+    f.btnNyomtatClick();
+    ASSERT_TRUE(printed.has_value());
+    QStringList p = allTexts();
+    EXPECT_EQ(p.count("1."), 1);
+    EXPECT_TRUE(p.contains("00000012"));
+    EXPECT_TRUE(p.contains(hu::DateToStr(QDate(year, 1, 3))));
+    EXPECT_TRUE(p.contains("Nettó összes: 20,00 Ft"));
+    EXPECT_TRUE(
+        p.contains("Dátumtartomány: " + hu::DateToStr(QDate(year, 1, 1)) + "-" + hu::DateToStr(QDate(year, 12, 31))));
+
+    f.chkBizlista->setChecked(true);
+    printed.reset();
+    catchPreview();
+    f.btnNyomtatClick();
+    ASSERT_TRUE(printed.has_value());
+    p = allTexts();
+    EXPECT_EQ(p.count("Biz. szám:"), 4);
+    EXPECT_TRUE(p.contains("Nettó összes: 208,00 Ft"));
+}
+
 TEST_F(LekBizTest, EmptyResultAndExport)
 {
     TfrmLekKibiz f;

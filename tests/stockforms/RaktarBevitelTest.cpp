@@ -317,6 +317,51 @@ TEST_F(RaktarBevitelTest, SaveRefusals)
     EXPECT_EQ(f->edtBizSorsz->text(), "00000001");
 }
 
+// Where a refused save puts the focus.
+TEST_F(RaktarBevitelTest, RefusalsMoveTheFocus)
+{
+    exec("INSERT INTO \"Raktar_1\\Fokszam.DB\" (FokonyviSzam, Megnevezes) VALUES ('103', 'Üres')");
+    const struct {
+        const char* what;
+        std::function<void(TfrmRaktarBevitel&)> prepare;
+        const char* focus;
+    } cases[] = {
+        {"closed month",
+         [&](TfrmRaktarBevitel&) {
+             exec("INSERT INTO \"Raktar_1\\Napizaras.DB\" (Datum) VALUES (:d)", {{":d", today}});
+         },
+         "dtpBizDatum"},
+        {"no material", [&](TfrmRaktarBevitel& f) { choose(f.dbcFokszam, "103"); }, "dbcAnyag"},
+        {"document number", [&](TfrmRaktarBevitel& f) { f.edtBizSorsz->setText("123"); }, "edtBizSorsz"},
+        {"before the opening row",
+         [&](TfrmRaktarBevitel& f) {
+             post("00000009", today, "00", "101", "0002", 1, 10);
+             f.dtpBizDatum->setDate(today.addDays(-1));
+         },
+         "dbcMozgnem"},
+        {"a second opening row",
+         [&](TfrmRaktarBevitel& f) {
+             post("00000009", QDate(today.year(), 1, 1), "00", "101", "0002", 1, 10);
+             chooseText(f.dbcMozgnem, "Nyitó készlet");
+         },
+         "dbcMozgnem"},
+        {"quantity 0", [&](TfrmRaktarBevitel& f) { f.edtMennyiseg->SetValue(0); }, "edtMennyiseg"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetLedger();
+        auto f = newForm();
+        type(f->edtMennyiseg, "1");
+        f->btnRogzit->setFocus();  // as the click on it does
+        c.prepare(*f);
+        messages.clear();
+        f->btnRogzitClick();
+        EXPECT_EQ(ledgerRows(), scalar("SELECT COUNT(*) FROM \"Raktar_1\\Raktar.DB\" WHERE Mozgnem = '00'").toInt());
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), c.focus);
+    }
+}
+
 TEST_F(RaktarBevitelTest, PartnerOfAnExistingDocumentIsTakenOver)
 {
     post("00000001", today, "01", "101", "0001", 1, 10, "00003");

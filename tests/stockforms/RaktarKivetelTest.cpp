@@ -74,6 +74,35 @@ TEST_F(RaktarKivetelTest, NewModeStartsFromTheDefaults)
     EXPECT_TRUE(messages.empty());
 }
 
+// Date box limits that leave today outside them: the form clamps the date and
+// opens, with and without AutoLeltar (the limits used to fire the date handler
+// before the form was built).
+TEST_F(RaktarKivetelTest, OpensWhenTodayLiesOutsideTheDateLimits)
+{
+    const struct {
+        const char* what;
+        QDate lezart;
+        int munkaEv;
+        QDate want;
+    } cases[] = {
+        {"the last closed day after today", today.addDays(40), year, today.addDays(41)},
+        {"the work year two years back", QDate(), year - 2, QDate(year - 1, 12, 31)},
+    };
+    for (const auto& c : cases)
+        for (bool autoLeltar : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (autoLeltar ? ", AutoLeltar" : ""));
+            frmSetup->LezartHoDat = c.lezart;
+            frmSetup->MunkaEv = QString::number(c.munkaEv);
+            setAutoLeltar(autoLeltar);
+            TfrmRaktarKivetel f;
+            EXPECT_EQ(f.dtpBizDatum->date(), c.want);
+            f.PrepareNew();
+            EXPECT_EQ(f.dtpBizDatum->date(), c.want);
+            EXPECT_EQ(f.lblSorszam->text(), QString::number(c.want.year()) + "/00001");
+            EXPECT_EQ(f.dbcAnyag->currentText(), "Cukor");
+        }
+}
+
 TEST_F(RaktarKivetelTest, BookStockBesideTheMaterial)
 {
     if (today < QDate(year, 1, 3))

@@ -211,7 +211,21 @@ QString LekBiz::bk() const
     return m_kind == Kind::Receipt ? QStringLiteral("BE") : QStringLiteral("KI");
 }
 
-void LekBiz::prepare(db::Query& q, const QString& bizSzam, const QDate& datum) const
+LekBiz::Selection LekBiz::selection() const
+{
+    Selection s;
+    s.datumtol = dtpDatumtol->date();
+    s.datumig = dtpDatumig->date();
+    s.szuro = u'%' + LikeLiteral(edtSzures->text().trimmed()) + u'%';
+    s.szuro2 = chkSzallito && chkSzallito->isChecked() ? LookupKey(dbcPartner) : QStringLiteral("%");
+    s.szuro3 = chkFokSzam->isChecked() ? LookupKey(dbcFokSzam) : QStringLiteral("%");
+    s.moztol = LookupKey(dblcMozgnemtol);
+    s.mozig = LookupKey(dblcMozgnemig);
+    s.bizszamFirst = comRendez->currentIndex() == 1;
+    return s;
+}
+
+void LekBiz::prepare(db::Query& q, const Selection& sel, const QString& bizSzam, const QDate& datum) const
 {
     const auto t = [](const char* file) { return master::StoreRoomTable(QLatin1String(file)); };
     QString sql =
@@ -234,20 +248,19 @@ void LekBiz::prepare(db::Query& q, const QString& bizSzam, const QDate& datum) c
     const bool one = datum.isValid();
     if (one)
         sql += QStringLiteral(" AND r.BizSzam = :bizszam AND r.Datum = :datum");
-    sql += comRendez->currentIndex() == 1 ? QStringLiteral(" ORDER BY r.BizSzam, r.Datum, r.FokSzla, r.NyilvSzam")
-                                          : QStringLiteral(" ORDER BY r.Datum, r.BizSzam, r.FokSzla, r.NyilvSzam");
+    sql += sel.bizszamFirst ? QStringLiteral(" ORDER BY r.BizSzam, r.Datum, r.FokSzla, r.NyilvSzam")
+                            : QStringLiteral(" ORDER BY r.Datum, r.BizSzam, r.FokSzla, r.NyilvSzam");
     q.Close();
     q.SetSQL(sql);
     q.ClearParams();
     q.SetParam(QStringLiteral(":bk"), bk());
-    q.SetParam(QStringLiteral(":datumtol"), dtpDatumtol->date());
-    q.SetParam(QStringLiteral(":datumig"), dtpDatumig->date());
-    q.SetParam(QStringLiteral(":szuro"), QString(u'%' + LikeLiteral(edtSzures->text().trimmed()) + u'%'));
-    q.SetParam(QStringLiteral(":szuro2"),
-               chkSzallito && chkSzallito->isChecked() ? LookupKey(dbcPartner) : QStringLiteral("%"));
-    q.SetParam(QStringLiteral(":szuro3"), chkFokSzam->isChecked() ? LookupKey(dbcFokSzam) : QStringLiteral("%"));
-    q.SetParam(QStringLiteral(":moztol"), LookupKey(dblcMozgnemtol));
-    q.SetParam(QStringLiteral(":mozig"), LookupKey(dblcMozgnemig));
+    q.SetParam(QStringLiteral(":datumtol"), sel.datumtol);
+    q.SetParam(QStringLiteral(":datumig"), sel.datumig);
+    q.SetParam(QStringLiteral(":szuro"), sel.szuro);
+    q.SetParam(QStringLiteral(":szuro2"), sel.szuro2);
+    q.SetParam(QStringLiteral(":szuro3"), sel.szuro3);
+    q.SetParam(QStringLiteral(":moztol"), sel.moztol);
+    q.SetParam(QStringLiteral(":mozig"), sel.mozig);
     if (one) {
         q.SetParam(QStringLiteral(":bizszam"), bizSzam);
         q.SetParam(QStringLiteral(":datum"), datum);
@@ -262,7 +275,8 @@ void LekBiz::BitBtn1Click()
     const auto closeProgress = qScopeGuard([] { frmDialog->close(); });
 
     dsLista->setEnabled(false);
-    prepare(*qryLista);
+    m_shown = selection();
+    prepare(*qryLista, m_shown);
     qryLista->Open();
     const bool any = !qryLista->IsEmpty();
     btnNyomtat->setEnabled(any);
@@ -348,14 +362,14 @@ void LekBiz::btnNyomtatClick()
     db::DataSet* rows = qryLista.get();
     if (!chkBizlista->isChecked()) {
         one = std::make_unique<db::Query>(frmSetup->Db());
-        prepare(*one, qryLista->FieldByName(QStringLiteral("BizSzam")).AsString(),
+        prepare(*one, m_shown, qryLista->FieldByName(QStringLiteral("BizSzam")).AsString(),
                 qryLista->FieldByName(QStringLiteral("Datum")).AsDate());
         one->Open();
         rows = one.get();
     }
     std::unique_ptr<BizReport> rep = makeReport();
     shell::FillReportHeader(*rep);
-    rep->SetRangeLine(BizReport::RangeText(dtpDatumtol->date(), dtpDatumig->date()));
+    rep->SetRangeLine(BizReport::RangeText(m_shown.datumtol, m_shown.datumig));
     dsLista->setEnabled(false);
     const auto reattach = qScopeGuard([this] { dsLista->setEnabled(true); });
     rep->BindDataSet(rows);

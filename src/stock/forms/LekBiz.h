@@ -60,12 +60,23 @@ protected:
     LekBiz(Kind kind, QWidget* parent);
 
 private:
+    // The screen's values a query runs with.
+    struct Selection {
+        QDate datumtol, datumig;
+        QString szuro, szuro2, szuro3, moztol, mozig;
+        bool bizszamFirst = false;
+    };
     QString bk() const;
-    // The list query with the screen's values; `bizSzam` and `datum` narrow it to one document.
-    void prepare(db::Query& q, const QString& bizSzam = QString(), const QDate& datum = QDate()) const;
+    Selection selection() const;
+    // The list query of `sel`; `bizSzam` and `datum` narrow it to one document.
+    void prepare(db::Query& q, const Selection& sel, const QString& bizSzam = QString(),
+                 const QDate& datum = QDate()) const;
     std::unique_ptr<BizReport> makeReport() const;
 
     Kind m_kind;
+    // What the shown list was queried with: the print narrows that list, whatever
+    // the controls were changed to since.
+    Selection m_shown;
     widgets::DataSetModel* dsLista = nullptr;
 };
 
