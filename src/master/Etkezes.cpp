@@ -5,7 +5,7 @@
 #include "db/DataSet.h"
 #include "shell/CsvExport.h"
 #include "shell/Dialog.h"
-#include "shell/MainWindow.h"
+#include "shell/ShowForm.h"
 #include "shell/Setup.h"
 #include "widgets/FormConventions.h"
 #include "widgets/Modal.h"
@@ -601,21 +601,13 @@ bool TfrmUjEtk::saveModify()
 
 // ---------------------------------------------------------------- menu
 
-namespace {
-template <typename Form>
-void ShowForm(shell::TFormMain* owner)
-{
-    Form form(owner);
-    widgets::ExecModal(&form);
-}
-}  // namespace
 
 void RegisterEtkezesScreens()
 {
     using shell::TFormMain;
-    TFormMain::RegisterScreen(QStringLiteral("tkezsinormk1Click"), ShowForm<TfrmTallozasENorm>);
-    TFormMain::RegisterScreen(QStringLiteral("tkezstipusok1Click"), ShowForm<TfrmTallozasEtkezes>);
-    TFormMain::RegisterScreen(QStringLiteral("tkezsek1Click"), ShowForm<TfrmTallozasEtk>);
+    TFormMain::RegisterScreen(QStringLiteral("tkezsinormk1Click"), shell::ShowForm<TfrmTallozasENorm>);
+    TFormMain::RegisterScreen(QStringLiteral("tkezstipusok1Click"), shell::ShowForm<TfrmTallozasEtkezes>);
+    TFormMain::RegisterScreen(QStringLiteral("tkezsek1Click"), shell::ShowForm<TfrmTallozasEtk>);
 }
 
 }  // namespace gabrolix::master

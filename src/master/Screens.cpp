@@ -9,33 +9,23 @@
 #include "master/Mozgnem.h"
 #include "master/Partner.h"
 #include "master/Veszteseg.h"
-#include "shell/MainWindow.h"
-#include "widgets/Modal.h"
+#include "shell/ShowForm.h"
 
 namespace gabrolix::master {
 
-namespace {
-// The menu handler pattern: the form with the main window as owner, modal, freed.
-template <typename Form>
-void ShowForm(shell::TFormMain* owner)
-{
-    Form form(owner);
-    widgets::ExecModal(&form);
-}
-}  // namespace
 
 void RegisterScreens()
 {
     using shell::TFormMain;
-    TFormMain::RegisterScreen(QStringLiteral("Fknyviszmok1Click"), ShowForm<TfrmTallozasFokszam>);
-    TFormMain::RegisterScreen(QStringLiteral("Mozgsnemek1Click"), ShowForm<TfrmTallozasMozgnem>);
-    TFormMain::RegisterScreen(QStringLiteral("FAkdtr1Click"), ShowForm<TfrmTallozasAfa>);
-    TFormMain::RegisterScreen(QStringLiteral("Mrtkegysgkdtr1Click"), ShowForm<TfrmTallozasMertegys>);
-    TFormMain::RegisterScreen(QStringLiteral("Allergnanyagok1Click"), ShowForm<TfrmTallozasAllergen>);
-    TFormMain::RegisterScreen(QStringLiteral("Vesztesgikdok1Click"), ShowForm<TfrmTallozasVeszteseg>);
-    TFormMain::RegisterScreen(QStringLiteral("kovra1Click"), ShowForm<TfrmTallozasAnyag>);
-    TFormMain::RegisterScreen(QStringLiteral("Partnerek1Click"), ShowForm<TfrmTallozasPartner>);
-    TFormMain::RegisterScreen(QStringLiteral("zemekkarbantartsa1Click"), ShowForm<TfrmTallozasRaktar>);
+    TFormMain::RegisterScreen(QStringLiteral("Fknyviszmok1Click"), shell::ShowForm<TfrmTallozasFokszam>);
+    TFormMain::RegisterScreen(QStringLiteral("Mozgsnemek1Click"), shell::ShowForm<TfrmTallozasMozgnem>);
+    TFormMain::RegisterScreen(QStringLiteral("FAkdtr1Click"), shell::ShowForm<TfrmTallozasAfa>);
+    TFormMain::RegisterScreen(QStringLiteral("Mrtkegysgkdtr1Click"), shell::ShowForm<TfrmTallozasMertegys>);
+    TFormMain::RegisterScreen(QStringLiteral("Allergnanyagok1Click"), shell::ShowForm<TfrmTallozasAllergen>);
+    TFormMain::RegisterScreen(QStringLiteral("Vesztesgikdok1Click"), shell::ShowForm<TfrmTallozasVeszteseg>);
+    TFormMain::RegisterScreen(QStringLiteral("kovra1Click"), shell::ShowForm<TfrmTallozasAnyag>);
+    TFormMain::RegisterScreen(QStringLiteral("Partnerek1Click"), shell::ShowForm<TfrmTallozasPartner>);
+    TFormMain::RegisterScreen(QStringLiteral("zemekkarbantartsa1Click"), shell::ShowForm<TfrmTallozasRaktar>);
     TFormMain::UpdateCegPartner = [] { TfrmTallozasPartner::UpdateCegPartner(); };
     RegisterEtkezesScreens();
 }

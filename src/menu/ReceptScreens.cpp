@@ -1,17 +1,13 @@
 #include "menu/ReceptScreens.h"
 
 #include "menu/Recept.h"
-#include "shell/MainWindow.h"
-#include "widgets/Modal.h"
+#include "shell/ShowForm.h"
 
 namespace gabrolix::menu {
 
 void RegisterReceptScreens()
 {
-    shell::TFormMain::RegisterScreen(QStringLiteral("Receptek1Click"), [](shell::TFormMain* owner) {
-        TfrmTallozasRecept form(owner);
-        widgets::ExecModal(&form);
-    });
+    shell::TFormMain::RegisterScreen(QStringLiteral("Receptek1Click"), shell::ShowForm<TfrmTallozasRecept>);
 }
 
 }  // namespace gabrolix::menu

@@ -1,22 +1,12 @@
 #include "shell/Screens.h"
 
 #include "shell/Editbox.h"
-#include "shell/MainWindow.h"
+#include "shell/ShowForm.h"
 #include "shell/Params.h"
 #include "shell/ReportFrame.h"
-#include "widgets/Modal.h"
 
 namespace gabrolix::shell {
 
-namespace {
-// Create the form with the main window as owner, show it modally, free it.
-template <typename Form>
-void ShowForm(TFormMain* owner)
-{
-    Form form(owner);
-    widgets::ExecModal(&form);
-}
-}  // namespace
 
 void RegisterScreens()
 {

@@ -1,27 +1,20 @@
 #include "stock/forms/BookStockScreens.h"
 
-#include "shell/MainWindow.h"
+#include "shell/ShowForm.h"
 #include "stock/forms/LekAnyag.h"
 #include "stock/forms/LekLeltar.h"
-#include "widgets/Modal.h"
 
 namespace gabrolix::stockforms {
 
 void RegisterBookStockScreens()
 {
     using shell::TFormMain;
-    TFormMain::RegisterScreen(QStringLiteral("Leltr1Click"), [](TFormMain* owner) {
-        TfrmLekLeltar form(owner);
-        widgets::ExecModal(&form);
-    });
+    TFormMain::RegisterScreen(QStringLiteral("Leltr1Click"), shell::ShowForm<TfrmLekLeltar>);
     TFormMain::RegisterScreen(QStringLiteral("resleltrvnyomtatsa1Click"), [](TFormMain* owner) {
         TfrmLekLeltar form(owner);
         form.ShowEmptyLeltarIv();
     });
-    TFormMain::RegisterScreen(QStringLiteral("Anyagkarton1Click"), [](TFormMain* owner) {
-        TfrmLekAnyag form(owner);
-        widgets::ExecModal(&form);
-    });
+    TFormMain::RegisterScreen(QStringLiteral("Anyagkarton1Click"), shell::ShowForm<TfrmLekAnyag>);
 }
 
 }  // namespace gabrolix::stockforms

@@ -1,10 +1,9 @@
 #include "stock/forms/DocumentScreens.h"
 
-#include "shell/MainWindow.h"
+#include "shell/ShowForm.h"
 #include "stock/forms/LekBiz.h"
 #include "stock/forms/RaktarBevitel.h"
 #include "stock/forms/RaktarKivetel.h"
-#include "widgets/Modal.h"
 
 namespace gabrolix::stockforms {
 
@@ -19,14 +18,8 @@ void RegisterDocumentScreens()
         TfrmRaktarKivetel form(owner);
         form.ShowNew();
     });
-    TFormMain::RegisterScreen(QStringLiteral("Bevtelibizonylatoklistja1Click"), [](TFormMain* owner) {
-        TfrmLekBevbiz form(owner);
-        widgets::ExecModal(&form);
-    });
-    TFormMain::RegisterScreen(QStringLiteral("Kiadsibizonylatoklistja1Click"), [](TFormMain* owner) {
-        TfrmLekKibiz form(owner);
-        widgets::ExecModal(&form);
-    });
+    TFormMain::RegisterScreen(QStringLiteral("Bevtelibizonylatoklistja1Click"), shell::ShowForm<TfrmLekBevbiz>);
+    TFormMain::RegisterScreen(QStringLiteral("Kiadsibizonylatoklistja1Click"), shell::ShowForm<TfrmLekKibiz>);
 }
 
 }  // namespace gabrolix::stockforms

@@ -1,0 +1,17 @@
+#pragma once
+// The menu handler of most screens: the form with the main window as owner,
+// shown modally, freed.
+
+#include "shell/MainWindow.h"
+#include "widgets/Modal.h"
+
+namespace gabrolix::shell {
+
+template <typename Form>
+void ShowForm(TFormMain* owner)
+{
+    Form form(owner);
+    widgets::ExecModal(&form);
+}
+
+}  // namespace gabrolix::shell
