@@ -110,9 +110,9 @@ struct Col {
 constexpr Col kCols[] = {{"QRLabel5", "QRDBText1", u"Azon.", "EtlapAzon", 0, 12},
                          {"QRLabel6", "QRDBText2", u"Dátum", "Datum", 13, 24},
                          {"QRLabel7", "QRDBText3", u"Étkezés típusa", "EtkTip", 38, 40},
-                         {"QRLabel8", "QRDBText4", u"Ételnév", "Megnevezes", 79, 60},
-                         {"QRLabel9", "QRDBText5", u"Mennyiség", "Mennyiseg", 140, 22},
-                         {"QRLabel10", "QRDBText6", u"Mértékegység", "Mertekegyseg", 164, 26}};
+                         {"QRLabel8", "QRDBText4", u"Ételnév", "Megnevezes", 79, 52},
+                         {"QRLabel9", "QRDBText5", u"Mennyiség", "Mennyiseg", 132, 22},
+                         {"QRLabel10", "QRDBText6", u"Mértékegység", "Mertekegyseg", 156, 34}};
 constexpr double kDateShift = 25;  // what the other columns move left without the date column
 
 }  // namespace
