@@ -559,6 +559,20 @@ TEST_F(TallozasKiszabatTest, IssuePostsOneDocumentMarksTheMealsAndArchivesTheLin
     EXPECT_EQ(f->dsoGrid->rowCount(), 0);
     f->btnKiadas->click();
     EXPECT_EQ(rows("Kiszabat.db"), lines);
+    // Nor does a change of view bring the issue back.
+    for (int expected : {3, 4}) {
+        f->btnFelvitel->click();
+        EXPECT_EQ(f->View, expected);
+        EXPECT_FALSE(f->btnKiadas->isEnabled());
+        EXPECT_FALSE(f->btnModosit->isEnabled());
+        EXPECT_FALSE(f->btnUj->isEnabled());
+    }
+    messages.clear();
+    answers = {6, 1, 7};  // were it offered, it would be confirmed
+    f->btnKiadas->click();
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(rows("Kiszabat.db"), lines);
+    EXPECT_EQ(ledgerRows("07"), 4);
 
     // The next opening starts a new ration: the issued meals are no longer offered.
     bool offered = true;

@@ -476,7 +476,7 @@ void TfrmTallozasKiszabat::ShowNezet4()
     Shortage = r.shortage;
     showTotals(false);
     setTapButtons(true);
-    btnKiadas->setEnabled(KiszabatMode);
+    btnKiadas->setEnabled(KiszabatMode && !m_issued);
 }
 
 void TfrmTallozasKiszabat::showTotals(bool resumed)
@@ -777,7 +777,8 @@ void TfrmTallozasKiszabat::btnKiadasClick()
                                kOk);
         return;
     }
-    // Issued: nothing is left to change or to issue again.
+    // Issued: nothing is left to change or to issue again, also after a change of view.
+    m_issued = true;
     btnKiadas->setEnabled(false);
     btnModosit->setEnabled(false);
     btnUj->setEnabled(false);

@@ -144,6 +144,8 @@ private:
 
     std::unique_ptr<ration::Kiszabat> m_kiszabat;
     bool m_closesAtOnce = false;
+    // The ration was issued in this opening: nothing is left to issue again.
+    bool m_issued = false;
 };
 
 // The ration form's global, while one is open (the edit dialogs and reports reach it).
