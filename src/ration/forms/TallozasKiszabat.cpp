@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace gabrolix::rationforms {
 
@@ -429,6 +430,11 @@ void TfrmTallozasKiszabat::bindGrid(db::DataSet* ds, QStringList titles)
     dsoGrid->setRowColors({});
     dsoGrid->setDataSet(ds, std::move(columns));
     DBGrid1->resizeColumnsToContents();
+    // Names get room to be read whole; the figures keep their content width.
+    if (ds)
+        for (int i = 0; i < ds->FieldCount(); ++i)
+            if (ds->FieldDefAt(i).name == QLatin1String("Megnevezes"))
+                DBGrid1->setColumnWidth(i, std::max(DBGrid1->columnWidth(i), 260));
 }
 
 void TfrmTallozasKiszabat::ShowNezet1()
