@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -27,6 +26,7 @@ namespace gabrolix::master {
 
 using shell::frmDialog;
 using shell::frmSetup;
+using widgets::FlEdit;
 
 namespace {
 
@@ -146,51 +146,17 @@ QString CurrentKey(const QComboBox* c)
 
 constexpr int kAfaCsoportRole = Qt::UserRole + 1;
 
+// The material's numbers: typing within the decimals; the save refuses what is out of the limits.
+FlEdit* NumberEdit(QWidget* parent, const QString& objectName, int decimals, double minimum, double maximum)
+{
+    auto* e = new FlEdit(parent, objectName, decimals, minimum, maximum);
+    e->SetRefusal(FlEdit::Refusal::AtSave);
+    e->SetTypingFilter(true);
+    e->setMaximumWidth(110);
+    return e;
+}
+
 }  // namespace
-
-// ---------------------------------------------------------------- numeric edit
-
-FlEdit::FlEdit(QWidget* parent, const QString& objectName, int decimals, double minimum, double maximum)
-    : QLineEdit(parent), m_decimals(decimals), m_min(minimum), m_max(maximum)
-{
-    setObjectName(objectName);
-    setAlignment(Qt::AlignRight);
-    setMaximumWidth(110);
-    updateValidator();
-    setValue(0);
-}
-
-void FlEdit::updateValidator()
-{
-    const QString pattern = m_decimals > 0 ? QStringLiteral("\\d*([.,]\\d{0,%1})?").arg(m_decimals) : QStringLiteral("\\d*");
-    delete validator();
-    setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), this));
-}
-
-void FlEdit::setDecimals(int decimals)
-{
-    const std::optional<double> v = value();
-    m_decimals = decimals;
-    updateValidator();
-    if (v)
-        setValue(*v);
-}
-
-std::optional<double> FlEdit::value() const
-{
-    const QString t = text().trimmed();
-    // An empty edit is 0, which the limits judge like a typed 0 (a multiplier may not be 0).
-    const std::optional<double> v = t.isEmpty() ? std::optional<double>(0.0) : hu::ParseNumber(t);
-    if (!v || !std::isfinite(*v) || *v < m_min || *v > m_max)
-        return std::nullopt;
-    return RoundHalfEven(*v, m_decimals);
-}
-
-void FlEdit::setValue(double v)
-{
-    const QString mask = m_decimals > 0 ? QStringLiteral("0.") + QString(m_decimals, u'0') : QStringLiteral("0");
-    setText(hu::FormatFloat(mask, v));
-}
 
 // ---------------------------------------------------------------- browse
 
@@ -290,8 +256,8 @@ TfrmUjAnyag::TfrmUjAnyag(db::Table& torzs, QWidget* parent)
     addRow(QStringLiteral("Veszt.:"), dbcVkod);
     dbcMertegys = Lookup(body, "dbcMertegys");
     addRow(QStringLiteral("Mértékegység:"), dbcMertegys);
-    edtSzorzo = new FlEdit(body, QStringLiteral("edtSzorzo"), 3, 0.001, 1000);
-    edtSzorzo->setValue(1);
+    edtSzorzo = NumberEdit(body, QStringLiteral("edtSzorzo"), 3, 0.001, 1000);
+    edtSzorzo->SetValue(1);
     {
         auto* about = new QHBoxLayout;
         about->addWidget(new QLabel(QStringLiteral("<--       Ez kb.:"), body));
@@ -300,16 +266,16 @@ TfrmUjAnyag::TfrmUjAnyag(db::Table& torzs, QWidget* parent)
         about->addStretch(1);
         data->addLayout(about, row++, 1, 1, 3);
     }
-    edtKeszletMin = new FlEdit(body, QStringLiteral("edtKeszletMin"), 2, 0, 1000000);
+    edtKeszletMin = NumberEdit(body, QStringLiteral("edtKeszletMin"), 2, 0, 1000000);
     addRow(QStringLiteral("Készlet minimum:"), edtKeszletMin, 1);
-    edtKeszletMax = new FlEdit(body, QStringLiteral("edtKeszletMax"), 2, 0, 1000000);
+    edtKeszletMax = NumberEdit(body, QStringLiteral("edtKeszletMax"), 2, 0, 1000000);
     addRow(QStringLiteral("Készlet maximum:"), edtKeszletMax, 1);
     comKerekites = new QComboBox(body);
     comKerekites->setObjectName(QStringLiteral("comKerekites"));
     comKerekites->addItems({QStringLiteral("0 - egészre"), QStringLiteral("1 - 1 tizedes"), QStringLiteral("2 - 2 tizedes"),
                             QStringLiteral("3 - 3 tizedes")});
     addRow(QStringLiteral("Kerekítés:"), comKerekites, 1);
-    edtNyar = new FlEdit(body, QStringLiteral("edtNyar"), 1, 0, 1000000);
+    edtNyar = NumberEdit(body, QStringLiteral("edtNyar"), 1, 0, 1000000);
     lblCurr = new QLabel(QString::fromUtf16(hu::kCurrencySymbol), body);
     lblCurr->setObjectName(QStringLiteral("lblCurr"));
     {
@@ -341,8 +307,8 @@ TfrmUjAnyag::TfrmUjAnyag(db::Table& torzs, QWidget* parent)
     }
     note->setWordWrap(true);
     ngrid->addWidget(note, 0, 0, 1, 4);
-    edtEnergiaKJ = new FlEdit(nutrients, QStringLiteral("edtEnergiaKJ"), 0, 0, 1000000);
-    edtEnergiaCal = new FlEdit(nutrients, QStringLiteral("edtEnergiaCal"), 0, 0, 1000000);
+    edtEnergiaKJ = NumberEdit(nutrients, QStringLiteral("edtEnergiaKJ"), 0, 0, 1000000);
+    edtEnergiaCal = NumberEdit(nutrients, QStringLiteral("edtEnergiaCal"), 0, 0, 1000000);
     {
         auto* energy = new QHBoxLayout;
         energy->addWidget(edtEnergiaKJ);
@@ -356,7 +322,7 @@ TfrmUjAnyag::TfrmUjAnyag(db::Table& torzs, QWidget* parent)
     }
     for (int i = 0; i < 12; ++i) {
         const NutrientField& n = kNutrients[i];
-        auto* e = new FlEdit(nutrients, QString::fromLatin1(n.edit), n.decimals, 0, 100000);
+        auto* e = NumberEdit(nutrients, QString::fromLatin1(n.edit), n.decimals, 0, 100000);
         nutrientEdits[size_t(i)] = e;
         const int r = 2 + i % 6, c = (i / 6) * 2;
         ngrid->addWidget(new QLabel(QString::fromUtf8(n.label), nutrients), r, c);
@@ -551,22 +517,22 @@ void TfrmUjAnyag::lbldselectClick()
 
 void TfrmUjAnyag::edtEnergiaKJChange()
 {
-    if (const auto kj = edtEnergiaKJ->value())
-        edtEnergiaCal->setValue(KjToKcal(*kj));
+    if (const auto kj = edtEnergiaKJ->Checked())
+        edtEnergiaCal->SetValue(KjToKcal(*kj));
 }
 
 void TfrmUjAnyag::edtEnergiaCalChange()
 {
-    if (const auto kcal = edtEnergiaCal->value())
-        edtEnergiaKJ->setValue(KcalToKj(*kcal));
+    if (const auto kcal = edtEnergiaCal->Checked())
+        edtEnergiaKJ->SetValue(KcalToKj(*kcal));
 }
 
 void TfrmUjAnyag::comKerekitesChange(int index)
 {
     if (index < 0)
         return;
-    edtKeszletMin->setDecimals(index);
-    edtKeszletMax->setDecimals(index);
+    edtKeszletMin->SetDigits(index);
+    edtKeszletMax->SetDigits(index);
 }
 
 void TfrmUjAnyag::setKerekites(int digits)
@@ -597,10 +563,10 @@ void TfrmUjAnyag::reset(bool resetLossCode)
     setKerekites(2);
     edtMegnevezes->clear();
     for (FlEdit* e : {edtEnergiaKJ, edtEnergiaCal, edtNyar, edtKeszletMin, edtKeszletMax})
-        e->setValue(0);
+        e->SetValue(0);
     for (FlEdit* e : nutrientEdits)
-        e->setValue(0);
-    edtSzorzo->setValue(1);
+        e->SetValue(0);
+    edtSzorzo->SetValue(1);
     chkSo->setChecked(false);
     chkCukor->setChecked(false);
     m_pending[0].clear();
@@ -653,18 +619,18 @@ void TfrmUjAnyag::loadCurrent()
 
     const db::Field kerekites = t.FieldByName(QStringLiteral("Kerekites"));
     setKerekites(kerekites.IsNull() ? 2 : int(std::clamp<qint64>(kerekites.AsInteger(), 0, 3)));
-    edtKeszletMin->setValue(num("KeszletMin"));
-    edtKeszletMax->setValue(num("KeszletMax"));
+    edtKeszletMin->SetValue(num("KeszletMin"));
+    edtKeszletMax->SetValue(num("KeszletMax"));
     edtMegnevezes->setText(str("Megnevezes"));
     const double szorzo = num("MenySzorzo") > 0 ? num("MenySzorzo") : 1.0;
-    edtSzorzo->setValue(szorzo);
-    edtNyar->setValue(num("NyilvAr"));
+    edtSzorzo->SetValue(szorzo);
+    edtNyar->SetValue(num("NyilvAr"));
     m_shownPrice = edtNyar->text();
 
-    edtEnergiaKJ->setValue(Per100g(num("Energia"), szorzo));
-    edtEnergiaCal->setValue(ShownKcal(edtEnergiaKJ->Value()));
+    edtEnergiaKJ->SetValue(Per100g(num("Energia"), szorzo));
+    edtEnergiaCal->SetValue(ShownKcal(edtEnergiaKJ->Checked().value_or(0)));
     for (int i = 0; i < 12; ++i)
-        nutrientEdits[size_t(i)]->setValue(Per100g(num(kNutrients[i].field), szorzo));
+        nutrientEdits[size_t(i)]->SetValue(Per100g(num(kNutrients[i].field), szorzo));
     chkSo->setChecked(t.FieldByName(QStringLiteral("Hso")).AsBoolean());
     chkCukor->setChecked(t.FieldByName(QStringLiteral("Hcukor")).AsBoolean());
     FillAllergenList();
@@ -677,7 +643,7 @@ bool TfrmUjAnyag::checkInput()
     std::vector<FlEdit*> numbers{edtSzorzo, edtKeszletMin, edtKeszletMax, edtNyar, edtEnergiaKJ, edtEnergiaCal};
     numbers.insert(numbers.end(), nutrientEdits.begin(), nutrientEdits.end());
     for (FlEdit* e : numbers)
-        if (!e->value())
+        if (!e->Checked())
             return refuse(e, FlEdit::ErrorText);
     if (edtMegnevezes->text().trimmed().size() < 2)  // blanks alone are no name
         return refuse(edtMegnevezes, QStringLiteral("Hibás értékadás!\rA megnevezést kötelező megadni!"));

@@ -5,38 +5,15 @@
 
 #include "master/Anyag.h"
 #include "master/CodeTable.h"
+#include "widgets/FlEdit.h"
 
 #include <QLineEdit>
 #include <array>
-#include <optional>
 
 class QCheckBox;
 class QListWidget;
 
 namespace gabrolix::master {
-
-// A decimal edit with fixed decimals and limits. An empty edit reads as 0; text that is
-// no number, or a number (an empty 0 too) outside the limits, reads as nothing and the
-// save refuses it.
-class FlEdit : public QLineEdit {
-public:
-    FlEdit(QWidget* parent, const QString& objectName, int decimals, double minimum, double maximum);
-
-    int decimals() const { return m_decimals; }
-    // The value shown again with the new number of decimals.
-    void setDecimals(int decimals);
-    std::optional<double> value() const;
-    double Value() const { return value().value_or(0.0); }
-    // Shows the value rounded (half to even) to the decimals, with a decimal comma.
-    void setValue(double v);
-
-    static inline const QString ErrorText = QStringLiteral("Hibás a bevitt adat!");
-
-private:
-    void updateValidator();
-    int m_decimals;
-    double m_min, m_max;
-};
 
 class TfrmTallozasAnyag : public CodeTableBrowse {
 public:
@@ -82,9 +59,9 @@ public:
     QComboBox *dbcFokszam = nullptr, *dbcAnyagCsoport = nullptr, *dbcVkod = nullptr, *dbcMertegys = nullptr,
               *dbcAfa = nullptr, *comKerekites = nullptr;
     QLineEdit *edtNyilvSzam = nullptr, *edtMegnevezes = nullptr;
-    FlEdit *edtSzorzo = nullptr, *edtKeszletMin = nullptr, *edtKeszletMax = nullptr, *edtNyar = nullptr,
-           *edtEnergiaKJ = nullptr, *edtEnergiaCal = nullptr;
-    std::array<FlEdit*, 12> nutrientEdits{};  // in the order of kNutrients
+    widgets::FlEdit *edtSzorzo = nullptr, *edtKeszletMin = nullptr, *edtKeszletMax = nullptr, *edtNyar = nullptr,
+                    *edtEnergiaKJ = nullptr, *edtEnergiaCal = nullptr;
+    std::array<widgets::FlEdit*, 12> nutrientEdits{};  // in the order of kNutrients
     QCheckBox *chkSo = nullptr, *chkCukor = nullptr, *chkTartalmazhat = nullptr;
     QListWidget* lbxAllergen = nullptr;
     QLabel *lblSelect = nullptr, *lbldselect = nullptr, *lblCurr = nullptr;

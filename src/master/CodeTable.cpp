@@ -9,13 +9,13 @@
 #include "shell/CsvExport.h"
 #include "shell/Dialog.h"
 #include "shell/Setup.h"
+#include "widgets/Controls.h"
 #include "widgets/FormConventions.h"
 #include "widgets/Modal.h"
 
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -73,13 +73,7 @@ private:
     std::function<void()> m_onEnter;
 };
 
-QPushButton* Button(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
+using widgets::Button;
 
 }  // namespace
 
@@ -120,14 +114,7 @@ CodeTableBrowse::CodeTableBrowse(BrowseDef def, QWidget* parent) : QDialog(paren
     lblOrder->setVisible(sortable);
     comOrder->setVisible(sortable);
 
-    DBGrid1 = new QTableView(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 6);
-    DBGrid1->verticalHeader()->hide();
-    DBGrid1->horizontalHeader()->setStretchLastSection(true);
+    DBGrid1 = widgets::BrowseGrid(this, "DBGrid1");
     dsoTorzs = new widgets::DataSetModel(this);
     dsoTorzs->setObjectName(QStringLiteral("dsoTorzs"));
 
@@ -152,12 +139,7 @@ CodeTableBrowse::CodeTableBrowse(BrowseDef def, QWidget* parent) : QDialog(paren
     top->addWidget(comOrder);
     if (!searchable)
         top->addStretch(1);
-    buttonRow = new QHBoxLayout;
-    for (QPushButton* b : {btnFelvitel, btnModosit, btnTorol, btnPrint, btnExport})
-        buttonRow->addWidget(b);
-    buttonRow->addStretch(1);
-    buttonRow->addWidget(btnSugo);
-    buttonRow->addWidget(btnKilep);
+    buttonRow = widgets::ButtonRow({btnFelvitel, btnModosit, btnTorol, btnPrint, btnExport}, {btnSugo, btnKilep});
     auto* layout = new QVBoxLayout(this);
     if (searchable || sortable)
         layout->addLayout(top);
@@ -311,11 +293,7 @@ void CodeTableBrowse::btnPrintClick()
 
 void CodeTableBrowse::btnExportClick()
 {
-    shell::TfrmCsvExport exporter(this);
-    shell::frmCsvExport = &exporter;
-    exporter.ShowProgress = true;
-    exporter.SaveDialog1FileName = m_def.csvFile;
-    exporter.ExportDataSet(*tblTorzs);
+    shell::ExportWithProgress(this, *tblTorzs, m_def.csvFile);
     dsoTorzs->showCurrent();
 }
 

@@ -7,17 +7,16 @@
 #include "shell/Dialog.h"
 #include "shell/ShowForm.h"
 #include "shell/Setup.h"
+#include "widgets/Controls.h"
+#include "widgets/FlEdit.h"
 #include "widgets/FormConventions.h"
 #include "widgets/Modal.h"
 
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -27,29 +26,17 @@ namespace gabrolix::master {
 using shell::frmDialog;
 using shell::frmSetup;
 
-QDoubleSpinBox* DecimalEdit(QWidget* parent, const QString& objectName, int decimals, double maximum)
+widgets::FlEdit* DecimalEdit(QWidget* parent, const QString& objectName, int decimals, double maximum)
 {
-    auto* e = new QDoubleSpinBox(parent);
-    e->setObjectName(objectName);
-    QLocale hu(QLocale::Hungarian, QLocale::Hungary);
-    hu.setNumberOptions(QLocale::OmitGroupSeparator);
-    e->setLocale(hu);
-    e->setDecimals(decimals);
-    e->setRange(0, maximum);
-    e->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    e->setAlignment(Qt::AlignRight);
+    auto* e = new widgets::FlEdit(parent, objectName, decimals, 0, maximum);
+    e->SetTypingFilter(true);
+    e->SetEmptyIsZero(false);
     return e;
 }
 
 namespace {
 
-QPushButton* Button(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
+using widgets::Button;
 
 // The code searches of the norms and the types: the whole code, without regard to
 // case. Enter in the search box reaches this filter first and goes no further.
@@ -293,14 +280,7 @@ TfrmTallozasEtk::TfrmTallozasEtk(QWidget* parent) : QDialog(parent)
     comOrder->addItems({QStringLiteral("Étkezési típus + norma szerint rendez"),
                         QStringLiteral("Étkezés kód szerint rendez"), QStringLiteral("Megnevezés szerint rendez")});
 
-    DBGrid1 = new QTableView(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 6);
-    DBGrid1->verticalHeader()->hide();
-    DBGrid1->horizontalHeader()->setStretchLastSection(true);
+    DBGrid1 = widgets::BrowseGrid(this, "DBGrid1");
     dsoTorzs = new widgets::DataSetModel(this);
     dsoTorzs->setObjectName(QStringLiteral("dsoTorzs"));
 
@@ -319,12 +299,7 @@ TfrmTallozasEtk::TfrmTallozasEtk(QWidget* parent) : QDialog(parent)
     top->addSpacing(12);
     top->addWidget(lblOrder);
     top->addWidget(comOrder);
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {btnFelvitel, btnModosit, btnTorol, btnPrint, btnExport})
-        buttons->addWidget(b);
-    buttons->addStretch(1);
-    buttons->addWidget(btnSugo);
-    buttons->addWidget(btnKilep);
+    auto* buttons = widgets::ButtonRow({btnFelvitel, btnModosit, btnTorol, btnPrint, btnExport}, {btnSugo, btnKilep});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(DBGrid1, 1);
@@ -481,11 +456,7 @@ void TfrmTallozasEtk::btnPrintClick()
 
 void TfrmTallozasEtk::btnExportClick()
 {
-    shell::TfrmCsvExport exporter(this);
-    shell::frmCsvExport = &exporter;
-    exporter.ShowProgress = true;
-    exporter.SaveDialog1FileName = QStringLiteral("Etkezesek.csv");
-    exporter.ExportDataSet(*qryEtk);
+    shell::ExportWithProgress(this, *qryEtk, QStringLiteral("Etkezesek.csv"));
     dsoTorzs->showCurrent();
 }
 
@@ -546,14 +517,14 @@ void TfrmUjEtk::btnUjfelvitelClick()
 {
     edtEtKod->clear();
     edtMegnev->clear();
-    fleNorma->setValue(0);
+    fleNorma->SetValue(0);
     edtEtKod->setFocus(Qt::OtherFocusReason);
 }
 
 void TfrmUjEtk::prepareNew()
 {
     setKeyEditable(edtEtKod, true);
-    fleNorma->setValue(0);
+    fleNorma->SetValue(0);
     dbcEnorma->setCurrentIndex(dbcEnorma->count() > 0 ? 0 : -1);
     dbcEtip->setCurrentIndex(dbcEtip->count() > 0 ? 0 : -1);
     edtEtKod->setFocus(Qt::OtherFocusReason);
@@ -564,7 +535,7 @@ void TfrmUjEtk::loadCurrent()
     db::Table& t = Torzs();
     edtEtKod->setText(t.FieldByName(QStringLiteral("EtkTip")).AsString());
     edtMegnev->setText(t.FieldByName(QStringLiteral("Megnevezes")).AsString());
-    fleNorma->setValue(t.FieldByName(QStringLiteral("Norma")).AsFloat());
+    fleNorma->SetValue(t.FieldByName(QStringLiteral("Norma")).AsFloat());
     dbcEnorma->setCurrentIndex(dbcEnorma->findData(t.FieldByName(QStringLiteral("Enorma")).AsString()));
     dbcEtip->setCurrentIndex(dbcEtip->findData(t.FieldByName(QStringLiteral("Tip")).AsString()));
     setKeyEditable(edtEtKod, false);
@@ -574,7 +545,7 @@ void TfrmUjEtk::loadCurrent()
 void TfrmUjEtk::fill(db::Table& t)
 {
     t.FieldByName(QStringLiteral("Megnevezes")).SetString(edtMegnev->text());
-    t.FieldByName(QStringLiteral("Norma")).SetFloat(RoundHalfEven(fleNorma->value(), 4));
+    t.FieldByName(QStringLiteral("Norma")).SetFloat(RoundHalfEven(fleNorma->Value(), 4));
     t.FieldByName(QStringLiteral("Enorma")).SetString(LookupKey(dbcEnorma));
     t.FieldByName(QStringLiteral("Tip")).SetString(LookupKey(dbcEtip));
 }

@@ -11,7 +11,10 @@
 #include <memory>
 
 class QComboBox;
-class QDoubleSpinBox;
+
+namespace gabrolix::widgets {
+class FlEdit;
+}
 
 namespace gabrolix::db {
 class Query;
@@ -19,8 +22,10 @@ class Query;
 
 namespace gabrolix::master {
 
-// A decimal edit (decimal comma, no spin buttons) holding what it can read only.
-QDoubleSpinBox* DecimalEdit(QWidget* parent, const QString& objectName, int decimals, double maximum);
+// A decimal edit of 0 to `maximum` that takes only what it can read: typing stays within
+// the decimals, and text it cannot take (an empty one too) gives way to the last value
+// taken as the field is left.
+widgets::FlEdit* DecimalEdit(QWidget* parent, const QString& objectName, int decimals, double maximum);
 
 class TQrpEnorm : public ListReport {
 public:
@@ -130,7 +135,7 @@ public:
 
     QLineEdit* edtEtKod = nullptr;
     QLineEdit* edtMegnev = nullptr;
-    QDoubleSpinBox* fleNorma = nullptr;
+    widgets::FlEdit* fleNorma = nullptr;
     QComboBox* dbcEtip = nullptr;
     QComboBox* dbcEnorma = nullptr;
 

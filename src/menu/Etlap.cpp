@@ -13,7 +13,9 @@
 #include "shell/ReportFrame.h"
 #include "shell/Setup.h"
 #include "stock/StockLedger.h"
+#include "widgets/Controls.h"
 #include "widgets/DataSetModel.h"
+#include "widgets/FlEdit.h"
 #include "widgets/FormConventions.h"
 #include "widgets/Modal.h"
 
@@ -21,12 +23,10 @@
 #include <algorithm>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDoubleSpinBox>
 #include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -55,13 +55,7 @@ void Refusal(const QString& text)
     frmDialog->ShowMessage(QStringLiteral("Figyelmeztetés!"), 1, text, QStringLiteral("OK"));
 }
 
-QPushButton* Button(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
+using widgets::Button;
 
 QDateEdit* DateEdit(QWidget* parent, const char* name)
 {
@@ -137,19 +131,7 @@ TqrpEtlap::TqrpEtlap() : ListReport(QStringLiteral("qrpEtlap"), QStringLiteral("
     }
     titles->addHLine(QStringLiteral("QRShape1"), {0, 7, 190, 0});
     addSummaryBand();
-    // The signature footer: four columns of a dotted line, a title and a role.
-    report::Band* sign = summary()->addChild(QStringLiteral("ChildBand2"), 24);
-    const double column = 190.0 / 4;
-    for (int i = 0; i < 4; ++i) {
-        const double x = i * column;
-        sign->addLabel(QString(), QString(40, u'.'), {x, 9, column, 4.5})->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        auto* title = sign->addLabel(QStringLiteral("qrl%1").arg(i + 1) + u'1', QString(), {x, 13.5, column, 4.5});
-        title->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        auto* role = sign->addLabel(QStringLiteral("qrl%1").arg(i + 1) + u'2', QString(), {x, 18, column, 4.5});
-        role->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        role->setFontSize(8);
-    }
-    shell::FillFooterBand(*this);
+    shell::AddSignatureBand(summary(), 190);
 }
 
 void TqrpEtlap::SetDatum(const QDate& day, bool allDates)
@@ -197,14 +179,7 @@ TfrmTallozasEtlap::TfrmTallozasEtlap(QWidget* parent) : QDialog(parent)
     comOrder->addItems({QStringLiteral("Dátum + étkezés + ételnév rendezés"), QStringLiteral("Ételnév szerint rendez"),
                         QStringLiteral("Azonosító szerint rendez")});
 
-    DBGrid1 = new QTableView(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 6);
-    DBGrid1->verticalHeader()->hide();
-    DBGrid1->horizontalHeader()->setStretchLastSection(true);
+    DBGrid1 = widgets::BrowseGrid(this, "DBGrid1");
     dsoTmpEtlap = new widgets::DataSetModel(this);
     dsoTmpEtlap->setObjectName(QStringLiteral("dsoTmpEtlap"));
 
@@ -231,12 +206,8 @@ TfrmTallozasEtlap::TfrmTallozasEtlap(QWidget* parent) : QDialog(parent)
     search->addSpacing(12);
     search->addWidget(lblOrder);
     search->addWidget(comOrder);
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {btnFelvitel, btnModosit, btnTorol, btnMasol, btnRaktMasol, btnPrint, btnExport})
-        buttons->addWidget(b);
-    buttons->addStretch(1);
-    buttons->addWidget(btnSugo);
-    buttons->addWidget(btnKilep);
+    auto* buttons = widgets::ButtonRow({btnFelvitel, btnModosit, btnTorol, btnMasol, btnRaktMasol, btnPrint, btnExport},
+                                       {btnSugo, btnKilep});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(search);
@@ -478,11 +449,7 @@ void TfrmTallozasEtlap::btnPrintClick()
 
 void TfrmTallozasEtlap::btnExportClick()
 {
-    shell::TfrmCsvExport exporter(this);
-    shell::frmCsvExport = &exporter;
-    exporter.ShowProgress = true;
-    exporter.SaveDialog1FileName = QStringLiteral("Etlap.csv");
-    exporter.ExportDataSet(*tblTmpEtlap);
+    shell::ExportWithProgress(this, *tblTmpEtlap, QStringLiteral("Etlap.csv"));
     dsoTmpEtlap->showCurrent();
 }
 
@@ -691,10 +658,10 @@ void TfrmUjEtlap::showUnit()
 {
     if (!materialMode()) {
         lblMertegys->setText(QStringLiteral("adag"));
-        edtMennyiseg->setDecimals(2);
+        edtMennyiseg->SetDigits(2);
     } else if (dbcAnyag->currentIndex() >= 0) {
         lblMertegys->setText(dbcAnyag->currentData(kUnitName).toString());
-        edtMennyiseg->setDecimals(std::clamp(dbcAnyag->currentData(kDigits).toInt(), 0, 3));
+        edtMennyiseg->SetDigits(std::clamp(dbcAnyag->currentData(kDigits).toInt(), 0, 3));
     } else {
         lblMertegys->clear();
     }
@@ -764,7 +731,7 @@ void TfrmUjEtlap::ShowNew(const QDate& day)
     const int fok = dbcFokszam->findData(frmSetup->GetDefaultFokszam());
     dbcFokszam->setCurrentIndex(fok >= 0 ? fok : (dbcFokszam->count() > 0 ? 0 : -1));
     rbReceptClick();
-    edtMennyiseg->setValue(1);
+    edtMennyiseg->SetValue(1);
     exec(Mode::New, QStringLiteral("Új adat felvitele"));
 }
 
@@ -788,20 +755,19 @@ void TfrmUjEtlap::ShowModify(qint64 etlapAzon)
     }
     dbcAnyag->setCurrentIndex(dbcAnyag->findData(row->sor.etelkod));
     showUnit();
-    edtMennyiseg->setValue(row->sor.mennyiseg);
+    edtMennyiseg->SetValue(row->sor.mennyiseg);
     exec(Mode::Modify, QStringLiteral("Adat módosítása"));
 }
 
 void TfrmUjEtlap::btnUjfelvitelClick()
 {
     rbReceptClick();
-    edtMennyiseg->setValue(1);
+    edtMennyiseg->SetValue(1);
     rbRecept->setFocus(Qt::OtherFocusReason);
 }
 
 void TfrmUjEtlap::btnRogzitClick()
 {
-    edtMennyiseg->interpretText();
     if (dbcAnyag->currentIndex() < 0) {
         // A line of no dish or material would never show and could not be deleted.
         ErrorMessage(QStringLiteral("A megadott azonosítón nem létezik tétel!"));
@@ -813,7 +779,7 @@ void TfrmUjEtlap::btnRogzitClick()
     sor.etkTip = Key(dbcEtkTip);
     sor.fokSzam = materialMode() ? Key(dbcFokszam) : kEtelFokSzam;
     sor.etelkod = Key(dbcAnyag);
-    sor.mennyiseg = edtMennyiseg->value();
+    sor.mennyiseg = edtMennyiseg->Value();
     switch (SaveEtlapSor(m_db, m_room, m_mode == Mode::Modify ? m_azon : 0, sor)) {
     case EtlapRefusal::ClosedMonth:
         Refusal(kLezart);

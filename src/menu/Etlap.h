@@ -14,7 +14,6 @@
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
-class QDoubleSpinBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -28,6 +27,7 @@ class Table;
 }  // namespace gabrolix::db
 namespace gabrolix::widgets {
 class DataSetModel;
+class FlEdit;
 }
 
 namespace gabrolix::menu {
@@ -119,7 +119,7 @@ public:
     QComboBox* dbcFokszam = nullptr;
     QLineEdit* edtAzon = nullptr;
     QComboBox* dbcAnyag = nullptr;
-    QDoubleSpinBox* edtMennyiseg = nullptr;
+    widgets::FlEdit* edtMennyiseg = nullptr;
     QLabel* lblMertegys = nullptr;
     QPushButton *btnRogzit = nullptr, *btnMegse = nullptr, *btnSugo = nullptr;
 

@@ -10,16 +10,16 @@
 #include "shell/Dialog.h"
 #include "shell/ReportFrame.h"
 #include "shell/Setup.h"
+#include "widgets/Controls.h"
 #include "widgets/DataSetModel.h"
+#include "widgets/FlEdit.h"
 #include "widgets/FormConventions.h"
 #include "widgets/Modal.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
-#include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -43,26 +43,7 @@ db::Params Key(const QDate& datum, const QString& etkKod)
     return {{QStringLiteral(":d"), datum}, {QStringLiteral(":k"), etkKod}};
 }
 
-QPushButton* Button(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-QTableView* Grid(QWidget* parent, const char* name)
-{
-    auto* g = new QTableView(parent);
-    g->setObjectName(QString::fromLatin1(name));
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->verticalHeader()->setDefaultSectionSize(g->fontMetrics().height() + 6);
-    g->verticalHeader()->hide();
-    g->horizontalHeader()->setStretchLastSection(true);
-    return g;
-}
+using widgets::Button;
 
 }  // namespace
 
@@ -158,8 +139,8 @@ TfrmTallozasLetszam::TfrmTallozasLetszam(QWidget* parent) : QDialog(parent)
     chkDatum = new QCheckBox(QStringLiteral("Minden bejegyzést mutasson"), this);
     chkDatum->setObjectName(QStringLiteral("chkDatum"));
 
-    DBGrid1 = Grid(this, "DBGrid1");
-    DBGrid2 = Grid(this, "DBGrid2");
+    DBGrid1 = widgets::BrowseGrid(this, "DBGrid1");
+    DBGrid2 = widgets::BrowseGrid(this, "DBGrid2");
     DBGrid2->installEventFilter(this);
     dsoTmpEtlap = new widgets::DataSetModel(this);
     dsoTmpEtlap->setObjectName(QStringLiteral("dsoTmpEtlap"));
@@ -367,7 +348,7 @@ void TfrmUjLetszam::ShowModify()
 {
     setWindowTitle(QStringLiteral("Létszám módosítása"));
     const std::optional<LetszamSor> row = ReadLetszam(m_db, m_room, m_datum, m_kod);
-    fleLetszam->setValue(row ? row->letszam : 0);
+    fleLetszam->SetValue(row ? row->letszam : 0);
     fleLetszam->selectAll();
     fleLetszam->setFocus(Qt::OtherFocusReason);
     struct Closing {
@@ -385,7 +366,6 @@ void TfrmUjLetszam::ShowModify()
 
 void TfrmUjLetszam::btnRogzitClick()
 {
-    fleLetszam->interpretText();
     // Closed meanwhile at another workstation.
     if (!DatumNyitott(m_db, m_room, m_datum)) {
         frmDialog->ShowMessage(QStringLiteral("Figyelmeztetés!"), 1,
@@ -395,9 +375,9 @@ void TfrmUjLetszam::btnRogzitClick()
         return;
     }
     const std::optional<LetszamSor> row = ReadLetszam(m_db, m_room, m_datum, m_kod);
-    const int value = int(RoundHalfEven(fleLetszam->value(), 0));
+    const int value = int(RoundHalfEven(fleLetszam->Value(), 0));
     if (row && row->kiadva && value == 0) {
-        fleLetszam->setValue(1);
+        fleLetszam->SetValue(1);
         master::ErrorMessage(QStringLiteral("Kiszabott létszám nem lehet nulla!"));
         return;
     }

@@ -11,7 +11,6 @@
 
 class QCheckBox;
 class QDateEdit;
-class QDoubleSpinBox;
 class QLabel;
 class QPushButton;
 class QTableView;
@@ -23,6 +22,7 @@ class Table;
 }  // namespace gabrolix::db
 namespace gabrolix::widgets {
 class DataSetModel;
+class FlEdit;
 }
 namespace gabrolix::master {
 class TQrpEnorm;
@@ -95,7 +95,7 @@ public:
     void btnRogzitClick();
 
     QLabel* Label2 = nullptr;
-    QDoubleSpinBox* fleLetszam = nullptr;
+    widgets::FlEdit* fleLetszam = nullptr;
     QPushButton *btnRogzit = nullptr, *btnMegse = nullptr, *btnSugo = nullptr;
 
 private:

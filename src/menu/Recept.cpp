@@ -10,7 +10,9 @@
 #include "shell/Dialog.h"
 #include "shell/ReportFrame.h"
 #include "shell/Setup.h"
+#include "widgets/Controls.h"
 #include "widgets/DataSetModel.h"
+#include "widgets/FlEdit.h"
 #include "widgets/FormConventions.h"
 #include "widgets/Modal.h"
 
@@ -18,7 +20,6 @@
 #include <QCoreApplication>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,7 +27,6 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableView>
-#include <QValidator>
 #include <QVBoxLayout>
 
 namespace gabrolix::menu {
@@ -46,26 +46,7 @@ const QString kNevKotelezo = QStringLiteral("A receptnevet kötelező megadni!")
 const QString kHibasAdat = QStringLiteral("Hibás a bevitt adat!");
 constexpr double kMaxMennyiseg = 10000000;
 
-QPushButton* Button(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-QTableView* Grid(QWidget* parent, const char* name)
-{
-    auto* g = new QTableView(parent);
-    g->setObjectName(QString::fromLatin1(name));
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->verticalHeader()->setDefaultSectionSize(g->fontMetrics().height() + 6);
-    g->verticalHeader()->hide();
-    g->horizontalHeader()->setStretchLastSection(true);
-    return g;
-}
+using widgets::Button;
 
 // The code edit of the two modes: white and enabled for a new dish, grey and disabled otherwise.
 void SetKeyEditable(QWidget* edit, bool editable)
@@ -105,34 +86,6 @@ bool SelectKey(QComboBox* combo, const QString& key)
     combo->setCurrentIndex(i);
     return true;
 }
-
-// The decimal edit: digits with one decimal comma or point, at most `decimals` after it.
-class DecimalValidator : public QValidator {
-public:
-    DecimalValidator(QObject* parent, const int* decimals) : QValidator(parent), m_decimals(decimals) {}
-
-    State validate(QString& input, int&) const override
-    {
-        int separators = 0, after = 0;
-        for (QChar c : input) {
-            if (c == u',' || c == u'.') {
-                if (++separators > 1 || *m_decimals == 0)
-                    return Invalid;
-            } else if (c.isDigit()) {
-                if (separators)
-                    ++after;
-            } else {
-                return Invalid;
-            }
-        }
-        if (after > *m_decimals)
-            return Invalid;
-        return input.isEmpty() ? Intermediate : Acceptable;
-    }
-
-private:
-    const int* m_decimals;
-};
 
 int DecimalsOf(const QString& text)
 {
@@ -186,8 +139,8 @@ TfrmTallozasRecept::TfrmTallozasRecept(QWidget* parent) : QDialog(parent)
     edtSearch->setPlaceholderText(edtSearch->toolTip());
     master::OnEnter(edtSearch, [this] { edtSearchKeyPress(); });
 
-    DBGrid1 = Grid(this, "DBGrid1");
-    DBGrid2 = Grid(this, "DBGrid2");
+    DBGrid1 = widgets::BrowseGrid(this, "DBGrid1");
+    DBGrid2 = widgets::BrowseGrid(this, "DBGrid2");
     memRecept = new QPlainTextEdit(this);
     memRecept->setObjectName(QStringLiteral("memRecept"));
     memRecept->setReadOnly(true);
@@ -227,12 +180,8 @@ TfrmTallozasRecept::TfrmTallozasRecept(QWidget* parent) : QDialog(parent)
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 2);
 
-    auto* bottom = new QHBoxLayout;
-    for (QPushButton* b : {btnFelvitelA, btnModositA, btnTorolA, BitBtn1, btnFresh, btnPrint})
-        bottom->addWidget(b);
-    bottom->addStretch(1);
-    bottom->addWidget(btnSugo);
-    bottom->addWidget(btnKilep);
+    auto* bottom =
+        widgets::ButtonRow({btnFelvitelA, btnModositA, btnTorolA, BitBtn1, btnFresh, btnPrint}, {btnSugo, btnKilep});
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -848,11 +797,12 @@ TfrmUjReceptA::TfrmUjReceptA(TfrmTallozasRecept& browse) : QDialog(&browse), m_b
     dbcAnyag = new QComboBox(this);
     dbcAnyag->setObjectName(QStringLiteral("dbcAnyag"));
     dbcAnyag->setMinimumWidth(300);
-    edtMennyiseg = new QLineEdit(this);
-    edtMennyiseg->setObjectName(QStringLiteral("edtMennyiseg"));
-    edtMennyiseg->setAlignment(Qt::AlignRight);
+    // The text stays as written; the save refuses what is no number within the limits.
+    edtMennyiseg = new widgets::FlEdit(this, QStringLiteral("edtMennyiseg"), 0, 0, kMaxMennyiseg);
+    edtMennyiseg->SetRefusal(widgets::FlEdit::Refusal::AtSave);
+    edtMennyiseg->SetEmptyIsZero(false);
+    edtMennyiseg->SetTypingFilter(true);
     edtMennyiseg->setMaximumWidth(140);
-    edtMennyiseg->setValidator(new DecimalValidator(edtMennyiseg, &m_allowedDecimals));
     lblMertegys = new QLabel(this);
     lblMertegys->setObjectName(QStringLiteral("lblMertegys"));
     QFont bold = lblMertegys->font();
@@ -919,7 +869,7 @@ void TfrmUjReceptA::FormClose()
 void TfrmUjReceptA::setDigits(int digits)
 {
     m_digits = std::clamp(digits, 0, 3);
-    m_allowedDecimals = m_digits;
+    edtMennyiseg->SetDigitsKeepingText(m_digits);
 }
 
 void TfrmUjReceptA::fillAnyag(const QString& fokszam)
@@ -988,7 +938,7 @@ void TfrmUjReceptA::showModify(qint64 receptAzon)
     const QString stored = hu::FloatToStr(recept.FieldByName(QStringLiteral("Mennyiseg")).AsFloat());
     // A stored quantity finer than the material's digits stays editable as it is.
     if (DecimalsOf(stored) > m_digits)
-        m_allowedDecimals = 3;
+        edtMennyiseg->SetDigitsKeepingText(3);
     edtMennyiseg->setText(stored);
     Label1->setText(QStringLiteral("Az anyag mennyisége 100 adagra értendő!"));
     dbcAnyag->setFocus(Qt::OtherFocusReason);
@@ -1008,8 +958,8 @@ void TfrmUjReceptA::dbcAnyagClick()
 
 void TfrmUjReceptA::btnRogzitClick()
 {
-    const auto typed = hu::ParseNumber(edtMennyiseg->text().trimmed());
-    if (!typed || *typed < 0 || *typed > kMaxMennyiseg) {
+    const std::optional<double> typed = edtMennyiseg->Checked();
+    if (!typed) {
         ErrorMessage(kHibasAdat);
         edtMennyiseg->setFocus(Qt::OtherFocusReason);
         return;

@@ -5,6 +5,7 @@
 
 #include "db/DataSet.h"
 #include "menu/ReceptCalc.h"
+#include "widgets/FlEdit.h"
 
 #include <QDialog>
 #include <QString>
@@ -139,7 +140,7 @@ public:
 
     QComboBox* dbcFokszam = nullptr;
     QComboBox* dbcAnyag = nullptr;
-    QLineEdit* edtMennyiseg = nullptr;
+    widgets::FlEdit* edtMennyiseg = nullptr;
     QLabel* lblMertegys = nullptr;
     QLabel* Label1 = nullptr;
     QPushButton *btnRogzit = nullptr, *btnMegse = nullptr, *btnSugo = nullptr;
@@ -156,7 +157,6 @@ private:
     qint64 m_receptAzon = 0;
     QString m_etelKod;  // the dish the dialog works on
     int m_digits = 0;
-    int m_allowedDecimals = 0;  // what the quantity edit lets one type
 };
 
 // "Recept azonosító": the code a copy gets.

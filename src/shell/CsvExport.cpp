@@ -178,4 +178,13 @@ void TfrmCsvExport::WriteCsv(db::DataSet& ds, const QString& fileName)
         throw cannotWrite();
 }
 
+void ExportWithProgress(QWidget* owner, db::DataSet& ds, const QString& fileName)
+{
+    TfrmCsvExport exporter(owner);
+    frmCsvExport = &exporter;
+    exporter.ShowProgress = true;
+    exporter.SaveDialog1FileName = fileName;
+    exporter.ExportDataSet(ds);
+}
+
 }  // namespace gabrolix::shell

@@ -40,4 +40,8 @@ public:
 // The export form of the screen exporting just now; cleared when that form goes.
 extern TfrmCsvExport* frmCsvExport;
 
+// What the "&Export" buttons do: an export form of owner as frmCsvExport, with its
+// progress window, the save dialog preset to fileName, then the dataset written.
+void ExportWithProgress(QWidget* owner, db::DataSet& ds, const QString& fileName);
+
 }  // namespace gabrolix::shell

@@ -534,4 +534,15 @@ void TfrmDialog::changeEvent(QEvent* event)
         FormDeactivate();
 }
 
+ProgressMessage::ProgressMessage(const QString& text)
+{
+    frmDialog->NonModal = true;
+    frmDialog->ShowMessage(QStringLiteral("Folyamat"), 9, text);
+}
+
+ProgressMessage::~ProgressMessage()
+{
+    frmDialog->close();
+}
+
 }  // namespace gabrolix::shell

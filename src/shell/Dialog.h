@@ -88,4 +88,17 @@ private:
 // The shared instance, created second at program start.
 extern TfrmDialog* frmDialog;
 
+// The text of the progress box while a query or the book stock runs.
+inline const QString kQueryProgress =
+    QStringLiteral("Kérem várjon, lekérdezés folyamatban...\rEz több percet is igénybevehet!");
+
+// The non-modal "Folyamat" box of frmDialog for as long as this lives.
+class ProgressMessage {
+public:
+    explicit ProgressMessage(const QString& text = kQueryProgress);
+    ~ProgressMessage();
+    ProgressMessage(const ProgressMessage&) = delete;
+    ProgressMessage& operator=(const ProgressMessage&) = delete;
+};
+
 }  // namespace gabrolix::shell

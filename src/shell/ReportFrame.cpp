@@ -71,6 +71,30 @@ void FillFooterBand(Report& rep)
     });
 }
 
+Band* AddSignatureBand(Band* parent, double widthMm, const SignatureFonts& fonts)
+{
+    Band* sign = parent->addChild(QStringLiteral("ChildBand2"), 24);
+    const double column = widthMm / 4;
+    const Qt::Alignment centre = Qt::AlignHCenter | Qt::AlignTop;
+    for (int i = 0; i < 4; ++i) {
+        const double x = i * column;
+        const QString name = QStringLiteral("qrl") + QString::number(i + 1);
+        auto* dots = sign->addLabel(QString(), QString(40, u'.'), {x, 9, column, 4.5});
+        dots->setAlignment(centre);
+        if (fonts.dots)
+            dots->setFontSize(*fonts.dots);
+        auto* title = sign->addLabel(name + u'1', QString(), {x, 13.5, column, 4.5});
+        title->setAlignment(centre);
+        if (fonts.title)
+            title->setFontSize(*fonts.title);
+        auto* role = sign->addLabel(name + u'2', QString(), {x, 18, column, 4.5});
+        role->setAlignment(centre);
+        role->setFontSize(8);
+    }
+    FillFooterBand(parent->report());
+    return sign;
+}
+
 TqrpJegyzokonyv::TqrpJegyzokonyv() : Report(QStringLiteral("qrpJegyzokonyv"))
 {
     setMarginsMm(20, 25, 20, 25);

@@ -6,6 +6,7 @@
 #include "report/Report.h"
 
 #include <QStringList>
+#include <optional>
 
 class QWidget;
 
@@ -17,6 +18,13 @@ void FillReportHeader(report::Report& rep);
 void ShowReport(report::Report& rep, QWidget* parent);
 // The signature footer ChildBand2: asked once per report object, off when the setting is off.
 void FillFooterBand(report::Report& rep);
+// Builds that footer as ChildBand2 of parent and hooks FillFooterBand: four columns across
+// width, each a dotted line, the title qrl<i>1 and the role qrl<i>2 (8 pt), centred.
+struct SignatureFonts {
+    std::optional<double> dots = {};  // points; unset: the report's default font
+    std::optional<double> title = {};
+};
+report::Band* AddSignatureBand(report::Band* parent, double widthMm, const SignatureFonts& fonts = {});
 
 // The protocol print of the text editor.
 class TqrpJegyzokonyv : public report::Report {

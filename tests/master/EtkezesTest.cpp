@@ -8,9 +8,9 @@
 #include "report/Render.h"
 #include "shell/MainWindow.h"
 #include "widgets/Modal.h"
+#include "widgets/FlEdit.h"
 
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -109,7 +109,7 @@ TEST_F(EtkezesTest, MealCodeIsAWholeNumberStoredWithTwoDigits)
             code = Child<QLineEdit>(d, "edtEtKod");
             code->setText(c.typed);
             Child<QLineEdit>(d, "edtMegnev")->setText("Uzsonna");
-            Child<QDoubleSpinBox>(d, "fleNorma")->setValue(123.456);
+            Child<widgets::FlEdit>(d, "fleNorma")->SetValue(123.456);
             Child<QPushButton>(d, "btnRogzit")->click();
             focus = d->focusWidget();
             return 0;
@@ -147,7 +147,7 @@ TEST_F(EtkezesTest, MealModifyKeepsTheCodeAndSelectsTheStoredLookups)
         codeLocked = !code->isEnabled() && code->text() == "02";
         shownNorma = Child<QComboBox>(d, "dbcEnorma")->currentText();
         shownTip = Child<QComboBox>(d, "dbcEtip")->currentText();
-        EXPECT_EQ(Child<QDoubleSpinBox>(d, "fleNorma")->value(), 900);
+        EXPECT_EQ(Child<widgets::FlEdit>(d, "fleNorma")->Value(), 900);
         auto* tip = Child<QComboBox>(d, "dbcEtip");
         tip->setCurrentIndex(tip->findText("Reggeli"));
         Child<QPushButton>(d, "btnRogzit")->click();

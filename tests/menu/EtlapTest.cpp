@@ -15,11 +15,11 @@
 #include "shell/RaktarKiv.h"
 #include "widgets/DataSetModel.h"
 #include "widgets/Modal.h"
+#include "widgets/FlEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -266,7 +266,7 @@ TEST_F(EtlapTest, NewLinesOfDishesAndMaterials)
         const char* line;   // stored "meal/FokSzam/Etelkod/quantity"; empty: refused
         const char* error;  // the first message
     };
-    const auto quantity = [](QDialog* d, double v) { Child<QDoubleSpinBox>(d, "edtMennyiseg")->setValue(v); };
+    const auto quantity = [](QDialog* d, double v) { Child<widgets::FlEdit>(d, "edtMennyiseg")->SetValue(v); };
     const Case cases[] = {
         // Dish mode by default: the first dish by name, one portion, the first meal by type.
         {"first dish", [](QDialog*) {}, "02/1000/0012/1", ""},
@@ -293,7 +293,7 @@ TEST_F(EtlapTest, NewLinesOfDishesAndMaterials)
              fok->setCurrentIndex(fok->findData("002"));
              Q_EMIT fok->activated(fok->currentIndex());
              EXPECT_EQ(Child<QLabel>(d, "lblMertegys")->text(), "liter");
-             EXPECT_EQ(Child<QDoubleSpinBox>(d, "edtMennyiseg")->decimals(), 1);
+             EXPECT_EQ(Child<widgets::FlEdit>(d, "edtMennyiseg")->Digits(), 1);
              auto* meal = Child<QComboBox>(d, "dbcEtkTip");
              meal->setCurrentIndex(meal->findData("01"));
              quantity(d, 0.2);
@@ -455,8 +455,8 @@ TEST_F(EtlapTest, ModifyDialogHasTheEarliestDayAndTestsTheClosedMonthOnSave)
         EXPECT_EQ(Child<QComboBox>(d, "dbcFokszam")->currentData().toString(), "001");
         EXPECT_EQ(Child<QComboBox>(d, "dbcAnyag")->currentText(), "Burgonya");
         EXPECT_EQ(Child<QLabel>(d, "lblMertegys")->text(), "kilogramm");
-        EXPECT_EQ(Child<QDoubleSpinBox>(d, "edtMennyiseg")->value(), 0.25);
-        Child<QDoubleSpinBox>(d, "edtMennyiseg")->setValue(0.5);
+        EXPECT_EQ(Child<widgets::FlEdit>(d, "edtMennyiseg")->Value(), 0.25);
+        Child<widgets::FlEdit>(d, "edtMennyiseg")->SetValue(0.5);
         // Meanwhile another workstation closes May.
         close({2024, 5, 31});
         Child<QPushButton>(d, "btnRogzit")->click();
@@ -477,7 +477,7 @@ TEST_F(EtlapTest, ModifyDialogHasTheEarliestDayAndTestsTheClosedMonthOnSave)
         auto* dish = Child<QComboBox>(d, "dbcAnyag");
         dish->setCurrentIndex(dish->findData("0001"));
         Child<QDateEdit>(d, "dtpEtlap")->setDate(kNap.addDays(1));
-        Child<QDoubleSpinBox>(d, "edtMennyiseg")->setValue(2);
+        Child<widgets::FlEdit>(d, "edtMennyiseg")->SetValue(2);
         Child<QPushButton>(d, "btnRogzit")->click();
         return d->result();
     });

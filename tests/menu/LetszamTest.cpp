@@ -7,10 +7,10 @@
 #include "report/Preview.h"
 #include "report/Render.h"
 #include "widgets/DataSetModel.h"
+#include "widgets/FlEdit.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
-#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -87,7 +87,7 @@ protected:
     {
         dialogs.push_back([=](QDialog* d) {
             EXPECT_EQ(d->windowTitle(), "Létszám módosítása");
-            auto* edit = Child<QDoubleSpinBox>(d, "fleLetszam");
+            auto* edit = Child<widgets::FlEdit>(d, "fleLetszam");
             if (shown)
                 *shown = Child<QLabel>(d, "Label2")->text() + " " + edit->text();
             edit->clear();
@@ -217,7 +217,7 @@ TEST_F(LetszamTest, ClosedMonthLeavesTheHeadcountAlone)
     selectMeal(*s, "Ebéd felnőtt");
     dialogs.push_back([&](QDialog* d) {
         exec("INSERT INTO \"Raktar_1\\Napizaras.DB\" VALUES ('2024-05-31', 'zárás', 'admin')");
-        Child<QDoubleSpinBox>(d, "fleLetszam")->setValue(31);
+        Child<widgets::FlEdit>(d, "fleLetszam")->SetValue(31);
         Child<QPushButton>(d, "btnRogzit")->click();
         return d->result();
     });

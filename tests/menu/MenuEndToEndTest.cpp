@@ -10,10 +10,10 @@
 #include "report/Preview.h"
 #include "report/Render.h"
 #include "widgets/DataSetModel.h"
+#include "widgets/FlEdit.h"
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -61,7 +61,7 @@ TEST_F(MenuEndToEndTest, TwoDishesTwoMealsHeadcountsAndThePrint)
             for (const Meal& m : {Meal{"1", "Tízórai", "R", 150}, Meal{"2", "Ebéd", "E", 420}}) {
                 Child<QLineEdit>(d, "edtEtKod")->setText(m.code);
                 Child<QLineEdit>(d, "edtMegnev")->setText(m.name);
-                Child<QDoubleSpinBox>(d, "fleNorma")->setValue(m.norma);
+                Child<widgets::FlEdit>(d, "fleNorma")->SetValue(m.norma);
                 pick(Child<QComboBox>(d, "dbcEtip"), m.tip);
                 Child<QPushButton>(d, "btnRogzit")->click();
             }
@@ -108,7 +108,7 @@ TEST_F(MenuEndToEndTest, TwoDishesTwoMealsHeadcountsAndThePrint)
     dialogs.push_back([](QDialog* d) {
         auto* meal = Child<QComboBox>(d, "dbcEtkTip");
         auto* azon = Child<QLineEdit>(d, "edtAzon");
-        auto* menny = Child<QDoubleSpinBox>(d, "edtMennyiseg");
+        auto* menny = Child<widgets::FlEdit>(d, "edtMennyiseg");
         pick(meal, "02");
         azon->setText("0001");
         QTest::keyClick(azon, Qt::Key_Return);
@@ -116,12 +116,12 @@ TEST_F(MenuEndToEndTest, TwoDishesTwoMealsHeadcountsAndThePrint)
         pick(meal, "01");
         azon->setText("0002");
         QTest::keyClick(azon, Qt::Key_Return);
-        menny->setValue(1.5);
+        menny->SetValue(1.5);
         Child<QPushButton>(d, "btnRogzit")->click();
         pick(meal, "01");
         QTest::mouseClick(Child<QRadioButton>(d, "rbAnyag"), Qt::LeftButton);
         pick(Child<QComboBox>(d, "dbcFokszam"), "002");
-        menny->setValue(0.2);
+        menny->SetValue(0.2);
         Child<QPushButton>(d, "btnRogzit")->click();
         return 0;
     });
@@ -139,7 +139,7 @@ TEST_F(MenuEndToEndTest, TwoDishesTwoMealsHeadcountsAndThePrint)
                 if (letszam.dsoEtk->displayText(r, 0) == meal)
                     letszam.DBGrid2->setCurrentIndex(letszam.dsoEtk->index(r, 0));
             dialogs.push_back([n = n](QDialog* d) {
-                Child<QDoubleSpinBox>(d, "fleLetszam")->setValue(n);
+                Child<widgets::FlEdit>(d, "fleLetszam")->SetValue(n);
                 Child<QPushButton>(d, "btnRogzit")->click();
                 return d->result();
             });

@@ -19,7 +19,7 @@ struct Material {
     QString name = QStringLiteral("Anyag");
     double nyilvAr = 0;
     QString afa = QStringLiteral("01");
-    std::vector<std::pair<QString, double>> nutrients;  // stored per unit
+    std::vector<std::pair<QString, double>> nutrients = {};  // stored per unit
     bool hcukor = false, hso = false;
     double menySzorzo = 1;
 };

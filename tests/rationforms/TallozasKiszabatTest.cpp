@@ -679,8 +679,9 @@ TEST_F(TallozasKiszabatTest, RefusedLineOrDeclinedHeaderLeavesTheRationStartedAn
         EXPECT_EQ(messages.back().kind, 2);
         EXPECT_EQ(messages.back().text,
                   "Hiba történt az automatikus kiadás során! Nem lett kivételezve semmi! Folytathatja a munkát.");
-        if (!c.refusal.isEmpty())
+        if (!c.refusal.isEmpty()) {
             EXPECT_EQ(messages[messages.size() - 2].text, c.refusal);
+        }
         EXPECT_EQ(rows("Raktar.DB"), ledgerRows);
         EXPECT_EQ(ledgerRows, this->ledgerRows("03") + 4);
         EXPECT_EQ(counter(), before);

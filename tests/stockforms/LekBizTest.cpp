@@ -7,6 +7,7 @@
 #include "db/DataSet.h"
 #include "stock/forms/DocumentForm.h"
 #include "stock/forms/LekBiz.h"
+#include "widgets/Lookup.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -67,17 +68,17 @@ TEST_F(LekBizTest, OpensWithTheWorkYearAndTheDefaults)
     EXPECT_EQ(f.windowTitle(), "Bevételi bizonylatok listája");
     EXPECT_EQ(f.dtpDatumtol->date(), QDate(year, 1, 1));
     EXPECT_EQ(f.dtpDatumig->date(), today);
-    EXPECT_EQ(LookupKey(f.dblcMozgnemtol), "00");
-    EXPECT_EQ(LookupKey(f.dblcMozgnemig), "02");
-    EXPECT_EQ(LookupKey(f.dbcPartner), "00003");
-    EXPECT_EQ(LookupKey(f.dbcFokSzam), "102");
+    EXPECT_EQ(widgets::LookupKey(f.dblcMozgnemtol), "00");
+    EXPECT_EQ(widgets::LookupKey(f.dblcMozgnemig), "02");
+    EXPECT_EQ(widgets::LookupKey(f.dbcPartner), "00003");
+    EXPECT_EQ(widgets::LookupKey(f.dbcFokSzam), "102");
     EXPECT_EQ(f.comRendez->currentText(), "Dátum+bizonylat");
     EXPECT_FALSE(f.btnNyomtat->isEnabled());
     TfrmLekKibiz k;
     EXPECT_EQ(k.windowTitle(), "Kiadási bizonylatok listája");
     EXPECT_EQ(k.chkSzallito, nullptr);
-    EXPECT_EQ(LookupKey(k.dblcMozgnemtol), "03");
-    EXPECT_EQ(LookupKey(k.dblcMozgnemig), "08");
+    EXPECT_EQ(widgets::LookupKey(k.dblcMozgnemtol), "03");
+    EXPECT_EQ(widgets::LookupKey(k.dblcMozgnemig), "08");
 }
 
 TEST_F(LekBizTest, TheRangeStaysWithinOneYear)
@@ -152,7 +153,7 @@ TEST_F(LekBizTest, FiltersAndTotals)
         f.chkSzallito->setChecked(false);
         f.chkFokSzam->setChecked(false);
         f.comRendez->setCurrentIndex(0);
-        SelectLookupKey(f.dblcMozgnemtol, "00");
+        widgets::SelectLookupKey(f.dblcMozgnemtol, "00");
         f.dtpDatumtol->setDate(QDate(year, 1, 1));
         f.dtpDatumig->setDate(QDate(year, 12, 31));
         c.set();

@@ -8,6 +8,7 @@
 #include "shell/MainWindow.h"
 #include "stock/forms/DocumentScreens.h"
 #include "stock/forms/RaktarBevitel.h"
+#include "widgets/Lookup.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -86,7 +87,7 @@ TEST_F(RaktarBevitelTest, NewModeStartsFromTheDefaults)
     frmSetup->IniFile->WriteString("DefaultValues", "DefaultFokszam", "999");
     auto g = newForm();
     EXPECT_EQ(g->dbcPartner->currentText(), "Alfa Kft.");
-    EXPECT_EQ(LookupKey(g->dbcFokszam), "101");
+    EXPECT_EQ(widgets::LookupKey(g->dbcFokszam), "101");
     EXPECT_EQ(g->dbcAnyag->currentText(), "Cukor");  // the first by name
 }
 
@@ -122,7 +123,7 @@ TEST_F(RaktarBevitelTest, EdgeCases)
              choose(f->dbcFokszam, "102");
              EXPECT_EQ(f->dbcAnyag->currentText(), "Szappan");
              EXPECT_EQ(f->edtAnyagKod->text(), "0001");
-             EXPECT_EQ(LookupKey(f->dbcAfa), "01");
+             EXPECT_EQ(widgets::LookupKey(f->dbcAfa), "01");
              expectPrices(*f, {10, 12.7, 20, 25.4, 5.4});  // at 27 %
          }},
         {"a typed quantity updates the totals; a gross total without quantity zeroes both unit prices",
@@ -214,7 +215,7 @@ TEST_F(RaktarBevitelTest, PriceFields)
     type(f->edtMennyiseg, "3");
     const struct {
         const char* what;
-        FlEdit* field;
+        widgets::FlEdit* field;
         const char* typed;
         Prices want;
     } cases[] = {
@@ -368,11 +369,11 @@ TEST_F(RaktarBevitelTest, PartnerOfAnExistingDocumentIsTakenOver)
     auto f = newForm();
     f->edtBizSorsz->setText("00000001");
     type(f->edtMennyiseg, "1");
-    EXPECT_EQ(LookupKey(f->dbcPartner), "00002");
+    EXPECT_EQ(widgets::LookupKey(f->dbcPartner), "00002");
     f->btnRogzitClick();
     EXPECT_EQ(texts(), QStringList({"Nem írt be szállítót, vagy ez a bizonylat már létezik!\r"
                                     "Létező bizonylatnál nem változtathat szállítót!"}));
-    EXPECT_EQ(LookupKey(f->dbcPartner), "00003");
+    EXPECT_EQ(widgets::LookupKey(f->dbcPartner), "00003");
     EXPECT_EQ(f->lblCim->text(), "1011 Budapest, Fő u. 2.");
     EXPECT_EQ(rows("Raktar.DB"), 1);
     f->btnRogzitClick();  // the corrected partner goes through
@@ -431,7 +432,7 @@ TEST_F(RaktarBevitelTest, ModifyLoadsTheRowAndChangesItInPlaceOrByANewRow)
         EXPECT_EQ(f.edtBizSorsz->text(), "00000007");
         EXPECT_EQ(f.dtpBizDatum->date(), today);
         EXPECT_EQ(f.dbcAnyag->currentText(), "Liszt");
-        EXPECT_EQ(LookupKey(f.dbcAfa), "01");
+        EXPECT_EQ(widgets::LookupKey(f.dbcAfa), "01");
         expectPrices(f, {2.5, 3.15, 10, 12.6, 2.6});
         EXPECT_EQ(f.dtpLejarat->date(), today.addDays(30));
         EXPECT_EQ(f.lblSorszam->text(), QString::number(today.year()) + "/00001");

@@ -6,6 +6,7 @@
 #include "base/HuFormat.h"
 #include "shell/Editbox.h"
 #include "stock/forms/RaktarKivetel.h"
+#include "widgets/Lookup.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -53,7 +54,7 @@ TEST_F(RaktarKivetelTest, NewModeStartsFromTheDefaults)
     EXPECT_EQ(f->windowTitle(), "Kiadási bizonylat felvitele");
     EXPECT_EQ(f->edtBizSorsz->text(), "00000003");
     EXPECT_EQ(f->dbcMozgnem->currentText(), "Vételezés");  // "03"
-    EXPECT_EQ(LookupKey(f->dbcPartner), "00001");
+    EXPECT_EQ(widgets::LookupKey(f->dbcPartner), "00001");
     for (int i = 0; i < f->dbcMozgnem->count(); ++i)
         EXPECT_TRUE(QStringList({"03", "04", "05", "06", "07", "08"}).contains(f->dbcMozgnem->itemData(i).toString()));
     // Without AutoLeltar the book stock is emptied and said to be stale.
@@ -69,7 +70,7 @@ TEST_F(RaktarKivetelTest, NewModeStartsFromTheDefaults)
     EXPECT_DOUBLE_EQ(f->fleKiadAr->Value(), 40);
     EXPECT_DOUBLE_EQ(f->fleBroar->Value(), 50.8);
     // Without KiadAr the prices are only shown.
-    for (FlEdit* e : {f->fleNEar, f->fleBrEar, f->fleKiadAr, f->fleBroar})
+    for (widgets::FlEdit* e : {f->fleNEar, f->fleBrEar, f->fleKiadAr, f->fleBroar})
         EXPECT_TRUE(e->isReadOnly()) << e->objectName().toStdString();
     EXPECT_TRUE(messages.empty());
 }

@@ -3,9 +3,9 @@
 #include "db/DataSet.h"
 #include "master/CodeTable.h"
 #include "ration/AutoKivetel.h"
-#include "ration/forms/Lookup.h"
 #include "shell/Setup.h"
 #include "widgets/FormConventions.h"
+#include "widgets/Lookup.h"
 #include "widgets/Modal.h"
 
 #include <QComboBox>
@@ -41,8 +41,8 @@ TfrmAutoKivetelFejlec::TfrmAutoKivetelFejlec(ration::TfrmRaktarAutoKivetel& doc,
     dtpBizDatum->setCalendarPopup(true);
     dtpBizDatum->setDisplayFormat(QStringLiteral("yyyy. MM. dd."));
     dtpBizDatum->setEnabled(false);
-    dbcMozgnem = MakeLookup(group, QStringLiteral("dbcMozgnem"));
-    dbcPartner = MakeLookup(group, QStringLiteral("dbcPartner"), 440);
+    dbcMozgnem = widgets::MakeLookup(group, QStringLiteral("dbcMozgnem"));
+    dbcPartner = widgets::MakeLookup(group, QStringLiteral("dbcPartner"), 440);
     dbcPartner->setEnabled(false);
     lblCim = new QLabel(group);
     lblCim->setObjectName(QStringLiteral("lblCim"));
@@ -88,7 +88,7 @@ TfrmAutoKivetelFejlec::TfrmAutoKivetelFejlec(ration::TfrmRaktarAutoKivetel& doc,
             rows.push_back({q.Fields(1).AsString()});
             keys << q.Fields(0).AsString();
         }
-        FillLookup(dbcMozgnem, rows, keys);
+        widgets::FillLookup(dbcMozgnem, rows, keys);
     }
     {
         db::Table t(db, master::StoreRoomTable(QStringLiteral("Partner.DB")));
@@ -102,7 +102,7 @@ TfrmAutoKivetelFejlec::TfrmAutoKivetelFejlec(ration::TfrmRaktarAutoKivetel& doc,
                             t.FieldByName(QStringLiteral("Utca")).AsString()});
             keys << t.FieldByName(QStringLiteral("PartAzon")).AsString();
         }
-        FillLookup(dbcPartner, rows, keys);
+        widgets::FillLookup(dbcPartner, rows, keys);
     }
 
     // A date in a closed month is shown as it is; the posting refuses it with its reason.
@@ -111,8 +111,8 @@ TfrmAutoKivetelFejlec::TfrmAutoKivetelFejlec(ration::TfrmRaktarAutoKivetel& doc,
         dtpBizDatum->setMinimumDate(m_doc.BizDatum().isValid() ? std::min(earliest, m_doc.BizDatum()) : earliest);
     dtpBizDatum->setDate(m_doc.BizDatum());
     edtBizSorsz->setText(m_doc.edtBizSorsz());
-    SelectLookupKey(dbcMozgnem, m_doc.Mozgnem());
-    SelectLookupKey(dbcPartner, m_doc.Partner());
+    widgets::SelectLookupKey(dbcMozgnem, m_doc.Mozgnem());
+    widgets::SelectLookupKey(dbcPartner, m_doc.Partner());
     lblCim->setText(m_doc.lblCim());
     lblSorszam->setText(m_doc.lblSorszam());
 
@@ -132,7 +132,7 @@ void TfrmAutoKivetelFejlec::edtBizSorszExit()
 void TfrmAutoKivetelFejlec::btnRogzitClick()
 {
     edtBizSorszExit();
-    const QString mozgnem = LookupKey(dbcMozgnem);
+    const QString mozgnem = widgets::LookupKey(dbcMozgnem);
     if (!mozgnem.isEmpty())
         m_doc.SetMozgnem(mozgnem);
     m_confirmed = true;

@@ -99,23 +99,7 @@ void KiszabatReport::addSummaryBand(bool normLines)
     count->setFontSize(12);
     count->setAlignment(kRight);
 
-    // The signature footer: four columns of a dotted line, a title and a role.
-    Band* sign = summary->addChild(QStringLiteral("ChildBand2"), 24);
-    sign->setFrame(Qt::TopEdge);
-    const double column = kWidth / 4;
-    for (int i = 0; i < 4; ++i) {
-        const double x = i * column;
-        auto* dots = sign->addLabel(QString(), QString(40, u'.'), {x, 9, column, 4.5});
-        dots->setAlignment(kCentre);
-        dots->setFontSize(8);
-        auto* title = sign->addLabel(QStringLiteral("qrl%1").arg(i + 1) + u'1', QString(), {x, 13.5, column, 4.5});
-        title->setAlignment(kCentre);
-        title->setFontSize(9);
-        auto* role = sign->addLabel(QStringLiteral("qrl%1").arg(i + 1) + u'2', QString(), {x, 18, column, 4.5});
-        role->setAlignment(kCentre);
-        role->setFontSize(8);
-    }
-    shell::FillFooterBand(*this);
+    shell::AddSignatureBand(summary, kWidth, {.dots = 8, .title = 9})->setFrame(Qt::TopEdge);
 }
 
 void KiszabatReport::BindDataSet(db::DataSet* ds)

@@ -16,6 +16,7 @@
 #include "shell/ReportFrame.h"
 #include "shell/Setup.h"
 #include "stock/forms/BizReports.h"
+#include "widgets/Controls.h"
 #include "widgets/DataSetModel.h"
 #include "widgets/FormConventions.h"
 #include "widgets/Modal.h"
@@ -58,13 +59,7 @@ QString F(const char* name)
     return QString::fromLatin1(name);
 }
 
-QPushButton* Button(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
+using widgets::Button;
 
 void Show(const ration::Notice& n)
 {

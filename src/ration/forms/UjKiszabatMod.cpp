@@ -3,10 +3,10 @@
 #include "base/HuFormat.h"
 #include "db/DataSet.h"
 #include "master/CodeTable.h"
-#include "ration/forms/Lookup.h"
 #include "shell/Setup.h"
 #include "stock/forms/DocumentForm.h"
 #include "widgets/FormConventions.h"
+#include "widgets/Lookup.h"
 #include "widgets/Modal.h"
 
 #include <QComboBox>
@@ -43,10 +43,10 @@ UjKiszabatDialog::UjKiszabatDialog(const KiszabatOpener& opener, const QString& 
     auto* grid = new QGridLayout;
     auto* label5 = new QLabel(QStringLiteral("Főkönyvi szám:"), this);
     label5->setObjectName(F("Label5"));
-    dbcFokszam = MakeLookup(this, F("dbcFokszam"), 200);
+    dbcFokszam = widgets::MakeLookup(this, F("dbcFokszam"), 200);
     auto* label6 = new QLabel(QStringLiteral("Anyag megnevezése:"), this);
     label6->setObjectName(F("Label6"));
-    dbcAnyag = MakeLookup(this, F("dbcAnyag"), 450);
+    dbcAnyag = widgets::MakeLookup(this, F("dbcAnyag"), 450);
     dbcAnyag->setMinimumWidth(260);
     edtAN = new QLineEdit(this);
     edtAN->setObjectName(F("edtAN"));
@@ -64,8 +64,7 @@ UjKiszabatDialog::UjKiszabatDialog(const KiszabatOpener& opener, const QString& 
     lblRakt->setFont(bold);
     auto* label7 = new QLabel(QStringLiteral("Mennyiség:"), this);
     label7->setObjectName(F("Label7"));
-    edtMennyiseg = new stockforms::FlEdit(this, F("edtMennyiseg"), 0);
-    edtMennyiseg->MaxValue = 10000000;
+    edtMennyiseg = stockforms::ItemNumberEdit(this, F("edtMennyiseg"), 0);
     lblMertegys = new QLabel(this);
     lblMertegys->setObjectName(F("lblMertegys"));
     lblMertegys->setFont(bold);
@@ -111,7 +110,7 @@ UjKiszabatDialog::UjKiszabatDialog(const KiszabatOpener& opener, const QString& 
             rows.push_back({k, t.ValueAt(i, nev).toString()});
             keys << k;
         }
-        FillLookup(dbcFokszam, rows, keys);
+        widgets::FillLookup(dbcFokszam, rows, keys);
     }
     // A filter of the opener's material table would hide materials from the positioning.
     m_opener.tblAnyag->SetFiltered(false);
@@ -155,7 +154,7 @@ void UjKiszabatDialog::fillMaterials(const QString& fokSzam)
         keys << it.nyilvSzam;
         m_items.push_back(std::move(it));
     }
-    FillLookup(dbcAnyag, rows, keys);
+    widgets::FillLookup(dbcAnyag, rows, keys);
 }
 
 void UjKiszabatDialog::unitAndDigits()
@@ -195,7 +194,7 @@ void UjKiszabatDialog::materialInfo()
 
 void UjKiszabatDialog::dbcFokszamClick()
 {
-    positionLedger(LookupKey(dbcFokszam));
+    positionLedger(widgets::LookupKey(dbcFokszam));
     fillMaterials(m_opener.tblFokszam->IsEmpty() ? QString()
                                                  : m_opener.tblFokszam->FieldByName(F("FokonyviSzam")).AsString());
     materialInfo();
@@ -213,7 +212,7 @@ void UjKiszabatDialog::ShowNew()
     positionLedger(frmSetup->GetDefaultFokszam());
     const QString fok =
         m_opener.tblFokszam->IsEmpty() ? QString() : m_opener.tblFokszam->FieldByName(F("FokonyviSzam")).AsString();
-    SelectLookupKey(dbcFokszam, fok);
+    widgets::SelectLookupKey(dbcFokszam, fok);
     fillMaterials(fok);
     materialInfo();
     edtMennyiseg->SetValue(0);
@@ -228,9 +227,9 @@ void UjKiszabatDialog::ShowModify()
     const QString fok = row.FieldByName(F("FokSzam")).AsString();
     const QString nyilv = row.FieldByName(F("NyilvSzam")).AsString();
     positionLedger(fok);
-    SelectLookupKey(dbcFokszam, fok);
+    widgets::SelectLookupKey(dbcFokszam, fok);
     fillMaterials(fok);
-    if (SelectLookupKey(dbcAnyag, nyilv)) {
+    if (widgets::SelectLookupKey(dbcAnyag, nyilv)) {
         materialInfo();
     } else {
         // No stock left at the ration date: the name in place of the material box.
@@ -250,17 +249,17 @@ void UjKiszabatDialog::ShowModify()
 
 bool UjKiszabatDialog::materialChosen() const
 {
-    return !LookupKey(dbcFokszam).isEmpty() && !LookupKey(dbcAnyag).isEmpty();
+    return !widgets::LookupKey(dbcFokszam).isEmpty() && !widgets::LookupKey(dbcAnyag).isEmpty();
 }
 
 QString UjKiszabatDialog::fokSzam() const
 {
-    return LookupKey(dbcFokszam);
+    return widgets::LookupKey(dbcFokszam);
 }
 
 QString UjKiszabatDialog::nyilvSzam() const
 {
-    return LookupKey(dbcAnyag);
+    return widgets::LookupKey(dbcAnyag);
 }
 
 QString UjKiszabatDialog::anyagNev() const

@@ -20,7 +20,7 @@ class QStackedLayout;
 namespace gabrolix::db {
 class Table;
 }
-namespace gabrolix::stockforms {
+namespace gabrolix::widgets {
 class FlEdit;
 }
 
@@ -59,7 +59,7 @@ public:
     QComboBox* dbcAnyag = nullptr;
     QLineEdit* edtAN = nullptr;
     QLabel* lblRakt = nullptr;
-    stockforms::FlEdit* edtMennyiseg = nullptr;
+    widgets::FlEdit* edtMennyiseg = nullptr;
     QLabel* lblMertegys = nullptr;
     QPushButton* btnRogzit = nullptr;
     QPushButton* btnMegse = nullptr;

@@ -167,20 +167,8 @@ BizReport::BizReport(Kind kind)
             {60, 27, 130, 5});
         return;
     }
-    // The issue document's signature footer: four columns of a dotted line, a title and a role.
-    Band* sign = summary->addChild(QStringLiteral("ChildBand2"), 24);
-    const double column = kWidth / 4;
-    for (int i = 0; i < 4; ++i) {
-        const double x = i * column;
-        sign->addLabel(QString(), QString(40, u'.'), {x, 9, column, 4.5})
-            ->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        auto* title = sign->addLabel(QStringLiteral("qrl%1").arg(i + 1) + u'1', QString(), {x, 13.5, column, 4.5});
-        title->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        auto* role = sign->addLabel(QStringLiteral("qrl%1").arg(i + 1) + u'2', QString(), {x, 18, column, 4.5});
-        role->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        role->setFontSize(8);
-    }
-    shell::FillFooterBand(*this);
+    // The issue document's signature footer.
+    shell::AddSignatureBand(summary, kWidth);
 }
 
 void BizReport::BindDataSet(db::DataSet* ds)

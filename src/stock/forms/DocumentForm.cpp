@@ -1,7 +1,6 @@
 #include "stock/forms/DocumentForm.h"
 
 #include "base/HuFormat.h"
-#include "base/Rounding.h"
 #include "base/ZeroPad.h"
 #include "db/DataSet.h"
 #include "db/Database.h"
@@ -11,104 +10,39 @@
 #include "shell/ReportFrame.h"
 #include "shell/Setup.h"
 #include "stock/forms/BizReports.h"
+#include "widgets/Controls.h"
 #include "widgets/DataSetModel.h"
 #include "widgets/FormConventions.h"
+#include "widgets/Lookup.h"
+#include "widgets/Modal.h"
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalBlocker>
-#include <QStandardItemModel>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <cmath>
 
 namespace gabrolix::stockforms {
 
 using shell::frmDialog;
 using shell::frmSetup;
 
-// ---------------------------------------------------------------- FlEdit
+// ---------------------------------------------------------------- item numbers
 
-FlEdit::FlEdit(QWidget* parent, const QString& objectName, int digits) : QLineEdit(parent), m_digits(digits)
+widgets::FlEdit* ItemNumberEdit(QWidget* parent, const QString& objectName, int digits)
 {
-    setObjectName(objectName);
-    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    connect(this, &QLineEdit::textEdited, this, [this](const QString& text) { edited(text); });
-    show();
+    auto* e = new widgets::FlEdit(parent, objectName, digits);
+    e->SetKeptDecimals(4);
+    e->OnRefuse = master::ErrorMessage;
+    return e;
 }
-
-void FlEdit::SetValue(double value)
-{
-    m_value = RoundHalfEven(value, 4) + 0.0;  // money's precision; no "-0"
-    m_bad = false;
-    show();
-}
-
-void FlEdit::SetDigits(int digits)
-{
-    m_digits = std::clamp(digits, 0, 6);
-    // What is shown is what is posted.
-    m_value = RoundHalfEven(m_value, m_digits) + 0.0;
-    m_bad = false;
-    show();
-}
-
-bool FlEdit::parse(const QString& text, double* value) const
-{
-    const QString t = text.trimmed();
-    if (t.isEmpty()) {
-        *value = 0;
-        return true;
-    }
-    const std::optional<double> v = hu::ParseNumber(t);
-    if (!v || !std::isfinite(*v) || std::fabs(*v) > MaxValue)
-        return false;
-    const qsizetype sep = std::max(t.indexOf(u','), t.indexOf(u'.'));
-    if (sep >= 0 && t.size() - sep - 1 > m_digits)
-        return false;
-    *value = *v;
-    return true;
-}
-
-void FlEdit::edited(const QString& text)
-{
-    double v = 0;
-    m_bad = !parse(text, &v);
-    if (m_bad)
-        return;  // perhaps still being typed; judged when the field is left
-    m_value = v;
-    if (OnChange)
-        OnChange();
-}
-
-void FlEdit::focusOutEvent(QFocusEvent* event)
-{
-    QLineEdit::focusOutEvent(event);
-    if (m_bad && !signalsBlocked()) {
-        m_bad = false;
-        show();
-        master::ErrorMessage(QStringLiteral("Hibás a bevitt adat!"));
-        return;
-    }
-    show();
-}
-
-void FlEdit::show()
-{
-    const QString mask = m_digits > 0 ? QStringLiteral("0.") + QString(m_digits, u'0') : QStringLiteral("0");
-    setText(hu::FormatFloat(mask, m_value));
-}
-
-// ---------------------------------------------------------------- lookups
 
 namespace {
 
@@ -122,65 +56,9 @@ QLabel* Caption(QWidget* parent, const QString& text, const char* name = nullptr
     return l;
 }
 
-QPushButton* Button(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
+using widgets::Button;
 
 }  // namespace
-
-QComboBox* MakeLookup(QWidget* parent, const char* name, int popupWidth)
-{
-    auto* box = new QComboBox(parent);
-    box->setObjectName(QLatin1String(name));
-    auto* view = new QTableView(box);
-    view->horizontalHeader()->hide();
-    view->verticalHeader()->hide();
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setShowGrid(false);
-    view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    view->horizontalHeader()->setStretchLastSection(true);
-    if (popupWidth > 0)
-        view->setMinimumWidth(popupWidth);
-    box->setModel(new QStandardItemModel(box));
-    box->setView(view);
-    return box;
-}
-
-void FillLookup(QComboBox* box, const std::vector<QStringList>& rows, const QStringList& keys, int shown,
-                const QStringList& extra)
-{
-    auto* model = static_cast<QStandardItemModel*>(box->model());
-    const QSignalBlocker block(box);
-    model->clear();
-    for (size_t i = 0; i < rows.size(); ++i) {
-        QList<QStandardItem*> items;
-        for (const QString& text : rows[i])
-            items << new QStandardItem(text);
-        items[shown]->setData(keys[qsizetype(i)], Qt::UserRole);
-        if (!extra.isEmpty())
-            items[shown]->setData(extra[qsizetype(i)], Qt::UserRole + 1);
-        model->appendRow(items);
-    }
-    box->setModelColumn(shown);
-    box->setCurrentIndex(rows.empty() ? -1 : 0);
-}
-
-QString LookupKey(const QComboBox* box)
-{
-    return box->currentIndex() < 0 ? QString() : box->currentData(Qt::UserRole).toString();
-}
-
-bool SelectLookupKey(QComboBox* box, const QString& key)
-{
-    const QSignalBlocker block(box);
-    const int i = key.isEmpty() ? -1 : box->findData(key, Qt::UserRole);
-    box->setCurrentIndex(i);
-    return i >= 0;
-}
 
 // ---------------------------------------------------------------- the form
 
@@ -261,8 +139,8 @@ void DocumentForm::build(const PriceNames& names)
     dtpBizDatum->setObjectName(QStringLiteral("dtpBizDatum"));
     dtpBizDatum->setCalendarPopup(true);
     dtpBizDatum->setDisplayFormat(QStringLiteral("yyyy. MM. dd."));
-    dbcMozgnem = MakeLookup(grpFejlec, "dbcMozgnem");
-    dbcPartner = MakeLookup(grpFejlec, "dbcPartner", 440);
+    dbcMozgnem = widgets::MakeLookup(grpFejlec, "dbcMozgnem");
+    dbcPartner = widgets::MakeLookup(grpFejlec, "dbcPartner", 440);
     lblCim = Caption(grpFejlec, QString(), "lblCim");
     lblSorszam = Caption(grpFejlec, QString(), "lblSorszam");
     lblSorszam->setStyleSheet(QStringLiteral("font-weight: bold"));
@@ -297,7 +175,7 @@ void DocumentForm::build(const PriceNames& names)
 
     grpTetel = new QGroupBox(QStringLiteral("Tétel"), this);
     grpTetel->setObjectName(QStringLiteral("grpTetel"));
-    dbcFokszam = MakeLookup(grpTetel, "dbcFokszam", 300);
+    dbcFokszam = widgets::MakeLookup(grpTetel, "dbcFokszam", 300);
     edtAnyagKod = new QLineEdit(grpTetel);
     edtAnyagKod->setObjectName(QStringLiteral("edtAnyagKod"));
     edtAnyagKod->setMaxLength(5);
@@ -307,15 +185,15 @@ void DocumentForm::build(const PriceNames& names)
     spdNew->setToolTip(receipt ? QStringLiteral("Új anyag felvitele") : QStringLiteral("Leltár újrakalkuláció"));
     dbcAnyag = new QComboBox(grpTetel);
     dbcAnyag->setObjectName(QStringLiteral("dbcAnyag"));
-    edtMennyiseg = new FlEdit(grpTetel, QStringLiteral("edtMennyiseg"));
+    edtMennyiseg = ItemNumberEdit(grpTetel, QStringLiteral("edtMennyiseg"));
     lblMertegys = Caption(grpTetel, QString(), "lblMertegys");
-    dbcAfa = MakeLookup(grpTetel, "dbcAfa", 240);
-    m_netUnit = new FlEdit(grpTetel, QLatin1String(names.netUnit));
-    m_grossUnit = new FlEdit(grpTetel, QLatin1String(names.grossUnit));
-    m_netTotal = new FlEdit(grpTetel, QLatin1String(names.netTotal));
-    m_grossTotal = new FlEdit(grpTetel, QLatin1String(names.grossTotal));
+    dbcAfa = widgets::MakeLookup(grpTetel, "dbcAfa", 240);
+    m_netUnit = ItemNumberEdit(grpTetel, QLatin1String(names.netUnit));
+    m_grossUnit = ItemNumberEdit(grpTetel, QLatin1String(names.grossUnit));
+    m_netTotal = ItemNumberEdit(grpTetel, QLatin1String(names.netTotal));
+    m_grossTotal = ItemNumberEdit(grpTetel, QLatin1String(names.grossTotal));
     if (names.vat) {
-        m_vat = new FlEdit(grpTetel, QLatin1String(names.vat));
+        m_vat = ItemNumberEdit(grpTetel, QLatin1String(names.vat));
         m_vat->setReadOnly(true);
         m_vat->setFocusPolicy(Qt::ClickFocus);
     }
@@ -354,14 +232,7 @@ void DocumentForm::build(const PriceNames& names)
     g->setColumnMinimumWidth(2, 60);
     g->setColumnStretch(4, 1);
 
-    DBGrid1 = new QTableView(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->verticalHeader()->hide();
-    DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 6);
-    DBGrid1->horizontalHeader()->setStretchLastSection(true);
+    DBGrid1 = widgets::BrowseGrid(this, "DBGrid1");
     DBGrid1->setFocusPolicy(Qt::ClickFocus);
     dsBizonylat = new widgets::DataSetModel(this);
     dsBizonylat->setObjectName(QStringLiteral("dsBizonylat"));
@@ -455,7 +326,7 @@ void DocumentForm::loadLists()
             rows.push_back({st.value(1).toString(), st.value(0).toString()});
             keys << st.value(0).toString();
         }
-        FillLookup(dbcMozgnem, rows, keys, 0);
+        widgets::FillLookup(dbcMozgnem, rows, keys, 0);
     }
     {
         std::vector<QStringList> rows;
@@ -468,7 +339,7 @@ void DocumentForm::loadLists()
             addresses << st.value(2).toString() + u' ' + st.value(3).toString() + QStringLiteral(", ")
                              + st.value(4).toString();
         }
-        FillLookup(dbcPartner, rows, keys, 0, addresses);
+        widgets::FillLookup(dbcPartner, rows, keys, 0, addresses);
     }
     {
         std::vector<QStringList> rows;
@@ -479,7 +350,7 @@ void DocumentForm::loadLists()
             rows.push_back({st.value(0).toString(), st.value(1).toString()});
             keys << st.value(0).toString();
         }
-        FillLookup(dbcFokszam, rows, keys, 0);
+        widgets::FillLookup(dbcFokszam, rows, keys, 0);
     }
     {
         std::vector<QStringList> rows;
@@ -495,7 +366,7 @@ void DocumentForm::loadLists()
             keys << st.value(0).toString();
             m_afaRows.push_back({st.value(0).toString(), rate});
         }
-        FillLookup(dbcAfa, rows, keys, 2);
+        widgets::FillLookup(dbcAfa, rows, keys, 2);
     }
 }
 
@@ -509,7 +380,7 @@ const DocumentForm::AnyagRow* DocumentForm::anyag() const
 
 QString DocumentForm::FokSzla() const
 {
-    return anyag() ? LookupKey(dbcFokszam) : QString();
+    return anyag() ? widgets::LookupKey(dbcFokszam) : QString();
 }
 
 QString DocumentForm::NyilvSzam() const
@@ -520,7 +391,7 @@ QString DocumentForm::NyilvSzam() const
 
 double DocumentForm::AfaRate() const
 {
-    const QString kod = LookupKey(dbcAfa);
+    const QString kod = widgets::LookupKey(dbcAfa);
     for (const AfaRow& r : m_afaRows)
         if (r.kod == kod)
             return r.rate;
@@ -535,12 +406,12 @@ void DocumentForm::setDate(QDate date)
 
 bool DocumentForm::selectMozgnem(const QString& kod)
 {
-    return SelectLookupKey(dbcMozgnem, kod);
+    return widgets::SelectLookupKey(dbcMozgnem, kod);
 }
 
 void DocumentForm::choosePartner(const QString& partAzon)
 {
-    if (!SelectLookupKey(dbcPartner, partAzon) && dbcPartner->count() > 0 && dbcPartner->currentIndex() < 0) {
+    if (!widgets::SelectLookupKey(dbcPartner, partAzon) && dbcPartner->count() > 0 && dbcPartner->currentIndex() < 0) {
         const QSignalBlocker block(dbcPartner);
         dbcPartner->setCurrentIndex(0);
     }
@@ -555,16 +426,16 @@ void DocumentForm::dbcPartnerClick()
 void DocumentForm::chooseDefaultFokszam()
 {
     const QString def = frmSetup->GetDefaultFokszam();
-    if (!SelectLookupKey(dbcFokszam, def) && dbcFokszam->count() > 0) {
+    if (!widgets::SelectLookupKey(dbcFokszam, def) && dbcFokszam->count() > 0) {
         const QSignalBlocker block(dbcFokszam);
         dbcFokszam->setCurrentIndex(0);
     }
-    chooseFokszam(LookupKey(dbcFokszam));
+    chooseFokszam(widgets::LookupKey(dbcFokszam));
 }
 
 void DocumentForm::chooseFokszam(const QString& fokszam)
 {
-    SelectLookupKey(dbcFokszam, fokszam);
+    widgets::SelectLookupKey(dbcFokszam, fokszam);
     m_anyagok.clear();
     {
         db::Statement st(database(),
@@ -611,7 +482,7 @@ void DocumentForm::dbcAnyagClick()
 
 void DocumentForm::dbcFokszamClick()
 {
-    chooseFokszam(LookupKey(dbcFokszam));
+    chooseFokszam(widgets::LookupKey(dbcFokszam));
 }
 
 void DocumentForm::dbcAfaClick()
@@ -625,7 +496,7 @@ QString DocumentForm::GetAfaKod()
 {
     const AnyagRow* a = anyag();
     const QString kod = a ? master::AfaCalc(*tblAfa, a->afaCsoport, dtpBizDatum->date()) : QString();
-    SelectLookupKey(dbcAfa, kod);
+    widgets::SelectLookupKey(dbcAfa, kod);
     return kod;
 }
 
@@ -674,12 +545,12 @@ void DocumentForm::edtBizSorszExit()
 
 // ---------------------------------------------------------------- prices
 
-void DocumentForm::applyPrices(const stock::PriceFields& p, const FlEdit* typed)
+void DocumentForm::applyPrices(const stock::PriceFields& p, const widgets::FlEdit* typed)
 {
-    const std::pair<FlEdit*, double> fields[] = {{m_netUnit, p.nettoEgysegar},
-                                                 {m_grossUnit, p.bruttoEgysegar},
-                                                 {m_netTotal, p.nettoOsszar},
-                                                 {m_grossTotal, p.bruttoOsszar}};
+    const std::pair<widgets::FlEdit*, double> fields[] = {{m_netUnit, p.nettoEgysegar},
+                                                          {m_grossUnit, p.bruttoEgysegar},
+                                                          {m_netTotal, p.nettoOsszar},
+                                                          {m_grossTotal, p.bruttoOsszar}};
     for (const auto& [field, value] : fields)
         if (field != typed)
             field->SetValue(value);
@@ -720,7 +591,7 @@ void DocumentForm::grossTotalChange()
 
 void DocumentForm::clearPrices()
 {
-    for (FlEdit* f : {edtMennyiseg, m_netUnit, m_grossUnit, m_netTotal, m_grossTotal})
+    for (widgets::FlEdit* f : {edtMennyiseg, m_netUnit, m_grossUnit, m_netTotal, m_grossTotal})
         f->SetValue(0);
     m_afa = 0;
     if (m_vat)
@@ -771,10 +642,48 @@ bool DocumentForm::loadRow(qint64 raktAzon)
     chooseFokszam(st.value(4).toString());
     if (chooseAnyag(st.value(5).toString()))
         dbcAnyagClick();
-    SelectLookupKey(dbcAfa, st.value(6).toString());  // the row's own code, not recomputed
+    widgets::SelectLookupKey(dbcAfa, st.value(6).toString());  // the row's own code, not recomputed
     edtMennyiseg->SetValue(st.real(7));
     lblSorszam->setText(st.value(8).toString());
     return true;
+}
+
+void DocumentForm::prepareNew(const QString& caption, const QString& mozgnem, const QString& partAzon)
+{
+    Mode = kNew;
+    setWindowTitle(caption);
+    Proposal = ledger().ProposeBizSzam();
+    edtBizSorsz->setText(Proposal);
+    setDate(QDate::currentDate());
+    selectMozgnem(mozgnem);
+    choosePartner(partAzon);
+    chooseDefaultFokszam();
+    RefreshBizonylat();
+}
+
+bool DocumentForm::prepareModify(const QString& caption, qint64 raktAzon)
+{
+    Mode = kModify;
+    setWindowTitle(caption);
+    Proposal.clear();
+    m_raktAzon = raktAzon;
+    if (!loadRow(raktAzon)) {
+        master::Warning(master::msg::NincsKivalasztott);
+        return false;
+    }
+    return true;
+}
+
+void DocumentForm::ShowNew()
+{
+    PrepareNew();
+    widgets::ExecModal(this);
+}
+
+void DocumentForm::ShowModify(qint64 raktAzon)
+{
+    if (PrepareModify(raktAzon))
+        widgets::ExecModal(this);
 }
 
 // ---------------------------------------------------------------- save
@@ -794,12 +703,12 @@ void DocumentForm::btnRogzitClick()
     in.raktAzon = m_raktAzon;
     in.bizSzam = edtBizSorsz->text();
     in.datum = dtpBizDatum->date();
-    in.mozgnem = LookupKey(dbcMozgnem);
-    in.partAzon = LookupKey(dbcPartner);
+    in.mozgnem = widgets::LookupKey(dbcMozgnem);
+    in.partAzon = widgets::LookupKey(dbcPartner);
     in.fokSzla = FokSzla();
     in.nyilvSzam = NyilvSzam();
     in.tetelMenny = edtMennyiseg->Value();
-    in.afaKod = LookupKey(dbcAfa);
+    in.afaKod = widgets::LookupKey(dbcAfa);
     fillInput(in);
 
     const stock::PostResult r = ledger().PostRaktarTetel(in);

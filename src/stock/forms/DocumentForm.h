@@ -6,13 +6,13 @@
 
 #include "stock/PriceEntry.h"
 #include "stock/StockLedger.h"
+#include "widgets/FlEdit.h"
 
 #include <QDate>
 #include <QDialog>
 #include <QLineEdit>
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -37,42 +37,9 @@ class DataSetModel;
 
 namespace gabrolix::stockforms {
 
-// A decimal edit: a number with a fixed count of decimals within +-MaxValue.
-// Input it cannot take is refused with "Hibás a bevitt adat!" when the field is left.
-class FlEdit : public QLineEdit {
-public:
-    FlEdit(QWidget* parent, const QString& objectName, int digits = 2);
-
-    double Value() const { return m_value; }
-    // Set by the program: shown with the digits, no change handler runs.
-    void SetValue(double value);
-    int Digits() const { return m_digits; }
-    void SetDigits(int digits);
-    double MaxValue = 10000000;
-    // Runs whenever the user has typed a value the field takes.
-    std::function<void()> OnChange;
-
-protected:
-    void focusOutEvent(QFocusEvent* event) override;
-
-private:
-    void edited(const QString& text);
-    bool parse(const QString& text, double* value) const;
-    void show();
-
-    double m_value = 0;
-    int m_digits = 2;
-    bool m_bad = false;
-};
-
-// A lookup box: a list of several columns, one of them shown in the box; each
-// row's key (and an extra text) ride in that column's user data.
-QComboBox* MakeLookup(QWidget* parent, const char* objectName, int popupWidth = 0);
-void FillLookup(QComboBox* box, const std::vector<QStringList>& rows, const QStringList& keys, int shown,
-                const QStringList& extra = {});
-QString LookupKey(const QComboBox* box);  // "" without a current row
-// Makes the row of `key` current without the box's signals; false (nothing current) when absent.
-bool SelectLookupKey(QComboBox* box, const QString& key);
+// The numeric edit of a ledger item: what it cannot take is refused with "Hibás a bevitt
+// adat!" as it is left, and a value the program sets keeps money's four decimals.
+widgets::FlEdit* ItemNumberEdit(QWidget* parent, const QString& objectName, int digits = 2);
 
 class DocumentForm : public QDialog {
 public:
@@ -109,6 +76,15 @@ public:
     // Removes one item of the ledger and refreshes the document view.
     void DeleteRaktarTetel(qint64 raktAzon);
 
+    // New mode: a series of items; modify mode on one ledger row, closing after the
+    // save's verdict. Both shown modally.
+    void ShowNew();
+    void ShowModify(qint64 raktAzon);
+    // The preparations of the two modes without showing the form; PrepareModify is
+    // false (with the message shown) when the row is gone.
+    virtual void PrepareNew() = 0;
+    virtual bool PrepareModify(qint64 raktAzon) = 0;
+
     // Header.
     QGroupBox* grpFejlec = nullptr;
     QLineEdit* edtBizSorsz = nullptr;
@@ -123,7 +99,7 @@ public:
     QLineEdit* edtAnyagKod = nullptr;
     QToolButton* spdNew = nullptr;
     QComboBox* dbcAnyag = nullptr;
-    FlEdit* edtMennyiseg = nullptr;
+    widgets::FlEdit* edtMennyiseg = nullptr;
     QLabel* lblMertegys = nullptr;
     QComboBox* dbcAfa = nullptr;
     QTableView* DBGrid1 = nullptr;
@@ -178,6 +154,12 @@ protected:
     virtual bool verbose() const { return true; }
     // Loads the form from the ledger row; false when there is none.
     bool loadRow(qint64 raktAzon);
+    // What both kinds' PrepareNew do: new mode, the caption, the proposed number,
+    // today, the movement type and the partner, the default ledger number, the view.
+    void prepareNew(const QString& caption, const QString& mozgnem, const QString& partAzon);
+    // What both kinds' PrepareModify do first: modify mode on the row, loaded by loadRow;
+    // false with the warning when the row is gone.
+    bool prepareModify(const QString& caption, qint64 raktAzon);
     // The Enter order of the two parts of the entry, around the material-number search.
     void setEntryOrder(const std::vector<QWidget*>& beforeSearch, const std::vector<QWidget*>& afterSearch);
 
@@ -189,8 +171,8 @@ protected:
     void recomputeFromNetUnit();
     void clearPrices();
 
-    FlEdit *m_netUnit = nullptr, *m_grossUnit = nullptr, *m_netTotal = nullptr, *m_grossTotal = nullptr;
-    FlEdit* m_vat = nullptr;            // receipt only
+    widgets::FlEdit *m_netUnit = nullptr, *m_grossUnit = nullptr, *m_netTotal = nullptr, *m_grossTotal = nullptr;
+    widgets::FlEdit* m_vat = nullptr;   // receipt only
     double m_afa = 0;                   // the VAT total, shown or not
     qint64 m_raktAzon = 0;              // modify mode: the row being changed
     QGridLayout* m_itemGrid = nullptr;  // the item area, for the subclass's own rows
@@ -207,7 +189,7 @@ private:
     void build(const PriceNames& names);
     void loadLists();
     // Shows the rule's result in every price field but the typed one.
-    void applyPrices(const stock::PriceFields& p, const FlEdit* typed);
+    void applyPrices(const stock::PriceFields& p, const widgets::FlEdit* typed);
     void showMessages(const std::vector<stock::Message>& messages);
     void focusOn(stock::Focus focus);
 

@@ -2,6 +2,7 @@
 
 #include "db/Database.h"
 #include "shell/Setup.h"
+#include "widgets/Controls.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -90,6 +91,19 @@ void SetEvRange(const QComboBox* cmbEv, QDateEdit* dtpDatumtol, QDateEdit* dtpDa
 {
     if (const std::optional<int> year = EvOf(cmbEv))
         SetEvRange(*year, dtpDatumtol, dtpDatumig, today);
+}
+
+QDateEdit* QueryDateBox(QWidget* parent, const char* name)
+{
+    QDateEdit* d = widgets::DateBox(parent, name);
+    d->setMinimumWidth(d->fontMetrics().horizontalAdvance(QStringLiteral("0000. 00. 00.")) + 40);
+    return d;
+}
+
+widgets::GridColumn QueryColumn(const char* field, const char16_t* title, int width, const QString& mask)
+{
+    const Qt::Alignment align = (mask.isEmpty() ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
+    return {QLatin1String(field), QString::fromUtf16(title), align, {}, mask, width};
 }
 
 }  // namespace gabrolix::stockforms

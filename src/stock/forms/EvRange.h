@@ -1,7 +1,10 @@
 #pragma once
 // The year-and-range frame of the query screens: the year box cmbEv filled from
 // Munkaev.DB (every year in table order, the active one selected, then the year
-// after the last one) and the "from" and "to" date boxes limited to the chosen year.
+// after the last one) and the "from" and "to" date boxes limited to the chosen year;
+// and the date boxes and grid columns those screens build alike.
+
+#include "widgets/DataSetModel.h"
 
 #include <QDate>
 #include <QString>
@@ -10,6 +13,7 @@
 
 class QComboBox;
 class QDateEdit;
+class QWidget;
 
 namespace gabrolix::db {
 class Database;
@@ -44,5 +48,10 @@ void SetEvRange(int year, QDateEdit* dtpDatumtol, QDateEdit* dtpDatumig, const Q
 // not a year leaves the dates as they are.
 void SetEvRange(const QComboBox* cmbEv, QDateEdit* dtpDatumtol, QDateEdit* dtpDatumig,
                 const QDate& today = QDate::currentDate());
+
+// A date box of these screens: widgets::DateBox, wide enough for a whole date.
+QDateEdit* QueryDateBox(QWidget* parent, const char* name);
+// A grid column of these screens: numbers (with a mask) right-aligned, texts left.
+widgets::GridColumn QueryColumn(const char* field, const char16_t* title, int width, const QString& mask = {});
 
 }  // namespace gabrolix::stockforms

@@ -9,6 +9,7 @@
 #include "shell/ReportFrame.h"
 #include "shell/Setup.h"
 #include "stock/forms/EvRange.h"
+#include "widgets/Controls.h"
 #include "widgets/DataSetModel.h"
 #include "widgets/FormConventions.h"
 
@@ -19,10 +20,10 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSignalBlocker>
 #include <QTableView>
@@ -30,31 +31,15 @@
 
 namespace gabrolix::stockforms {
 
-using shell::frmDialog;
 using shell::frmSetup;
+using widgets::Button;
 
 namespace {
 
 const QString kMoneyMask = QStringLiteral("###,###,##0.00");
 const QString kQuantityMask = QStringLiteral("###,###,##0.000");
-const QString kProgress = QStringLiteral("Kérem várjon, lekérdezés folyamatban...\rEz több percet is igénybevehet!");
 constexpr double kWidth = 190;
 constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignTop;
-
-// A grid column: numbers right-aligned with their mask.
-widgets::GridColumn Col(const char* field, const char16_t* title, int width, const QString& mask = {})
-{
-    const Qt::Alignment align = (mask.isEmpty() ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
-    return {QLatin1String(field), QString::fromUtf16(title), align, {}, mask, width};
-}
-
-QPushButton* Button(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 QLabel* Value(QWidget* parent, const char* name)
 {
@@ -221,19 +206,7 @@ TqrpAnyagKarton::TqrpAnyagKarton() : Report(QStringLiteral("qrpAnyagKarton"))
     for (const auto& t : totals)
         summary->addLabel(QLatin1String(t.name), QString(), {t.x, t.y, 58, 5});
 
-    auto* sign = summary->addChild(QStringLiteral("ChildBand2"), 24);
-    const double column = kWidth / 4;
-    for (int i = 0; i < 4; ++i) {
-        const double cx = i * column;
-        sign->addLabel(QString(), QString(40, u'.'), {cx, 9, column, 4.5})->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        auto* title = sign->addLabel(QStringLiteral("qrl") + QString::number(i + 1) + u'1', QString(), {cx, 13.5, column, 4.5});
-        title->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        title->setFontSize(9);
-        auto* role = sign->addLabel(QStringLiteral("qrl") + QString::number(i + 1) + u'2', QString(), {cx, 18, column, 4.5});
-        role->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        role->setFontSize(8);
-    }
-    shell::FillFooterBand(*this);
+    shell::AddSignatureBand(summary, kWidth, {.title = 9});
 }
 
 // ---------------------------------------------------------------- screen
@@ -247,15 +220,8 @@ TfrmLekAnyag::TfrmLekAnyag(QWidget* parent) : QDialog(parent)
     cmbEv = new QComboBox(this);
     cmbEv->setObjectName(QStringLiteral("cmbEv"));
     cmbEv->setEditable(true);
-    dtpDatumtol = new QDateEdit(this);
-    dtpDatumtol->setObjectName(QStringLiteral("dtpDatumtol"));
-    dtpDatumig = new QDateEdit(this);
-    dtpDatumig->setObjectName(QStringLiteral("dtpDatumig"));
-    for (QDateEdit* d : {dtpDatumtol, dtpDatumig}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("yyyy. MM. dd."));
-        d->setMinimumWidth(d->fontMetrics().horizontalAdvance(QStringLiteral("0000. 00. 00.")) + 40);
-    }
+    dtpDatumtol = QueryDateBox(this, "dtpDatumtol");
+    dtpDatumig = QueryDateBox(this, "dtpDatumig");
     dbcFokszam = new QComboBox(this);
     dbcFokszam->setObjectName(QStringLiteral("dbcFokszam"));
     dbcAnyag = new QComboBox(this);
@@ -306,13 +272,7 @@ TfrmLekAnyag::TfrmLekAnyag(QWidget* parent) : QDialog(parent)
     top->addLayout(params, 1);
     top->addWidget(grpAnyag);
 
-    DBGrid1 = new QTableView(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 6);
-    DBGrid1->verticalHeader()->hide();
+    DBGrid1 = widgets::BrowseGrid(this, "DBGrid1", false);
     dsoKarton = new widgets::DataSetModel(this);
     dsoKarton->setObjectName(QStringLiteral("dsoKarton"));
 
@@ -335,12 +295,7 @@ TfrmLekAnyag::TfrmLekAnyag(QWidget* parent) : QDialog(parent)
     status->addWidget(lblOC, 1, 3);
     status->addWidget(lblAtlag2, 1, 4);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(btnNyomtat);
-    buttons->addWidget(btnExport);
-    buttons->addStretch(1);
-    buttons->addWidget(btnSugo);
-    buttons->addWidget(btnKilep);
+    auto* buttons = widgets::ButtonRow({btnNyomtat, btnExport}, {btnSugo, btnKilep});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(DBGrid1, 1);
@@ -415,22 +370,22 @@ void TfrmLekAnyag::FormCreate()
     fillAnyag();
 
     dsoKarton->setDataSet(qryKarton.get(), {
-        Col("Datum", u"Dátum", 90),
-        Col("BizSzam", u"Biz. szám", 75),
-        Col("BK", u"BE/KI", 45),
-        Col("Megnevezes_2", u"Mozgásnem", 130),
-        Col("KiAr", u"Nyilv. ár", 80, kMoneyMask),
-        Col("BeAr", u"Be-ki ár", 80, kMoneyMask),
-        Col("TetelMenny", u"Tételmenny.", 95, kQuantityMask),
-        Col("TetelErtek", u"Tételérték", 90, kMoneyMask),
-        Col("KeszletMenny", u"Készletmenny.", 100, kQuantityMask),
-        Col("KeszletErtek", u"Készletérték", 95, kMoneyMask),
-        Col("Lejarat", u"Lejárat", 90),
-        Col("Nev", u"Beszállító", 160),
-        Col("Irszam", u"Irsz.", 50),
-        Col("Telepules", u"Település", 110),
-        Col("Utca", u"Cím", 150),
-        Col("User", u"Felhasználó", 90)
+        QueryColumn("Datum", u"Dátum", 90),
+        QueryColumn("BizSzam", u"Biz. szám", 75),
+        QueryColumn("BK", u"BE/KI", 45),
+        QueryColumn("Megnevezes_2", u"Mozgásnem", 130),
+        QueryColumn("KiAr", u"Nyilv. ár", 80, kMoneyMask),
+        QueryColumn("BeAr", u"Be-ki ár", 80, kMoneyMask),
+        QueryColumn("TetelMenny", u"Tételmenny.", 95, kQuantityMask),
+        QueryColumn("TetelErtek", u"Tételérték", 90, kMoneyMask),
+        QueryColumn("KeszletMenny", u"Készletmenny.", 100, kQuantityMask),
+        QueryColumn("KeszletErtek", u"Készletérték", 95, kMoneyMask),
+        QueryColumn("Lejarat", u"Lejárat", 90),
+        QueryColumn("Nev", u"Beszállító", 160),
+        QueryColumn("Irszam", u"Irsz.", 50),
+        QueryColumn("Telepules", u"Település", 110),
+        QueryColumn("Utca", u"Cím", 150),
+        QueryColumn("User", u"Felhasználó", 90)
     });
     dsoKarton->attach(DBGrid1);
     btnNyomtat->setEnabled(false);
@@ -521,16 +476,8 @@ void TfrmLekAnyag::showProperties()
 void TfrmLekAnyag::BitBtn1Click()
 {
     dsoKarton->setEnabled(false);
-    frmDialog->NonModal = true;
-    frmDialog->ShowMessage(QStringLiteral("Folyamat"), 9, kProgress);
-    struct End {
-        TfrmLekAnyag* form;
-        ~End()
-        {
-            form->dsoKarton->setEnabled(true);
-            frmDialog->close();
-        }
-    } end{this};
+    const shell::ProgressMessage progress;
+    const auto enable = qScopeGuard([this] { dsoKarton->setEnabled(true); });
     qryKarton->Close();
     qryKarton->ClearParams();
     qryKarton->SetParam(QStringLiteral("datumtol"), dtpDatumtol->date());
@@ -595,11 +542,7 @@ void TfrmLekAnyag::btnExportClick()
 {
     if (!qryKarton->Active())
         return;
-    shell::TfrmCsvExport exporter(this);
-    shell::frmCsvExport = &exporter;
-    exporter.ShowProgress = true;
-    exporter.SaveDialog1FileName = QStringLiteral("Anyagkarton.csv");
-    exporter.ExportDataSet(*qryKarton);
+    shell::ExportWithProgress(this, *qryKarton, QStringLiteral("Anyagkarton.csv"));
     dsoKarton->showCurrent();
 }
 

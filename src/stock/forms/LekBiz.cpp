@@ -9,16 +9,16 @@
 #include "shell/ReportFrame.h"
 #include "shell/Setup.h"
 #include "stock/forms/BizReports.h"
-#include "stock/forms/DocumentForm.h"
+#include "widgets/Controls.h"
 #include "widgets/DataSetModel.h"
 #include "widgets/FormConventions.h"
+#include "widgets/Lookup.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -33,13 +33,7 @@ using shell::frmSetup;
 
 namespace {
 
-QPushButton* Button(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
+using widgets::Button;
 
 QDateEdit* DateBox(QWidget* parent, const char* name, const QDate& date)
 {
@@ -72,14 +66,14 @@ LekBiz::LekBiz(Kind kind, QWidget* parent) : QDialog(parent), m_kind(kind)
     const QDate today = QDate::currentDate();
     dtpDatumtol = DateBox(this, "dtpDatumtol", munkaEv > 0 ? QDate(munkaEv, 1, 1) : QDate(today.year(), 1, 1));
     dtpDatumig = DateBox(this, "dtpDatumig", today);
-    dblcMozgnemtol = MakeLookup(this, "dblcMozgnemtol", 260);
-    dblcMozgnemig = MakeLookup(this, "dblcMozgnemig", 260);
+    dblcMozgnemtol = widgets::MakeLookup(this, "dblcMozgnemtol", 260);
+    dblcMozgnemig = widgets::MakeLookup(this, "dblcMozgnemig", 260);
     edtSzures = new QLineEdit(this);
     edtSzures->setObjectName(QStringLiteral("edtSzures"));
     edtSzures->setMaxLength(8);
     chkFokSzam = new QCheckBox(QStringLiteral("Fők. számra szűrés"), this);
     chkFokSzam->setObjectName(QStringLiteral("chkFokSzam"));
-    dbcFokSzam = MakeLookup(this, "dbcFokSzam", 300);
+    dbcFokSzam = widgets::MakeLookup(this, "dbcFokSzam", 300);
     comRendez = new QComboBox(this);
     comRendez->setObjectName(QStringLiteral("comRendez"));
     comRendez->addItems({QStringLiteral("Dátum+bizonylat"), QStringLiteral("Bizonylat+dátum")});
@@ -88,7 +82,7 @@ LekBiz::LekBiz(Kind kind, QWidget* parent) : QDialog(parent), m_kind(kind)
     if (receipt) {
         chkSzallito = new QCheckBox(QStringLiteral("Beszállítóra szűrés"), this);
         chkSzallito->setObjectName(QStringLiteral("chkSzallito"));
-        dbcPartner = MakeLookup(this, "dbcPartner", 440);
+        dbcPartner = widgets::MakeLookup(this, "dbcPartner", 440);
     }
 
     // The lookups of the active store room.
@@ -104,10 +98,10 @@ LekBiz::LekBiz(Kind kind, QWidget* parent) : QDialog(parent), m_kind(kind)
             rows.push_back({st.value(0).toString(), st.value(1).toString()});
             keys << st.value(0).toString();
         }
-        FillLookup(dblcMozgnemtol, rows, keys, 0);
-        FillLookup(dblcMozgnemig, rows, keys, 0);
+        widgets::FillLookup(dblcMozgnemtol, rows, keys, 0);
+        widgets::FillLookup(dblcMozgnemig, rows, keys, 0);
         if (!keys.isEmpty())
-            SelectLookupKey(dblcMozgnemig, keys.last());
+            widgets::SelectLookupKey(dblcMozgnemig, keys.last());
     }
     {
         std::vector<QStringList> rows;
@@ -118,8 +112,8 @@ LekBiz::LekBiz(Kind kind, QWidget* parent) : QDialog(parent), m_kind(kind)
             rows.push_back({st.value(0).toString(), st.value(1).toString()});
             keys << st.value(0).toString();
         }
-        FillLookup(dbcFokSzam, rows, keys, 0);
-        SelectLookupKey(dbcFokSzam, frmSetup->GetDefaultFokszam()) || SelectLookupKey(dbcFokSzam, keys.value(0));
+        widgets::FillLookup(dbcFokSzam, rows, keys, 0);
+        widgets::SelectLookupKey(dbcFokSzam, frmSetup->GetDefaultFokszam()) || widgets::SelectLookupKey(dbcFokSzam, keys.value(0));
     }
     if (dbcPartner) {
         std::vector<QStringList> rows;
@@ -130,17 +124,11 @@ LekBiz::LekBiz(Kind kind, QWidget* parent) : QDialog(parent), m_kind(kind)
             rows.push_back({st.value(1).toString(), st.value(2).toString(), st.value(3).toString()});
             keys << st.value(0).toString();
         }
-        FillLookup(dbcPartner, rows, keys, 0);
-        SelectLookupKey(dbcPartner, frmSetup->GetDefaultPartner()) || SelectLookupKey(dbcPartner, keys.value(0));
+        widgets::FillLookup(dbcPartner, rows, keys, 0);
+        widgets::SelectLookupKey(dbcPartner, frmSetup->GetDefaultPartner()) || widgets::SelectLookupKey(dbcPartner, keys.value(0));
     }
 
-    DBGrid1 = new QTableView(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->verticalHeader()->hide();
-    DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 6);
+    DBGrid1 = widgets::BrowseGrid(this, "DBGrid1", false);
     dsLista = new widgets::DataSetModel(this);
     dsLista->setObjectName(QStringLiteral("dsLista"));
     pnlStatus = new QLabel(this);
@@ -217,10 +205,10 @@ LekBiz::Selection LekBiz::selection() const
     s.datumtol = dtpDatumtol->date();
     s.datumig = dtpDatumig->date();
     s.szuro = u'%' + LikeLiteral(edtSzures->text().trimmed()) + u'%';
-    s.szuro2 = chkSzallito && chkSzallito->isChecked() ? LookupKey(dbcPartner) : QStringLiteral("%");
-    s.szuro3 = chkFokSzam->isChecked() ? LookupKey(dbcFokSzam) : QStringLiteral("%");
-    s.moztol = LookupKey(dblcMozgnemtol);
-    s.mozig = LookupKey(dblcMozgnemig);
+    s.szuro2 = chkSzallito && chkSzallito->isChecked() ? widgets::LookupKey(dbcPartner) : QStringLiteral("%");
+    s.szuro3 = chkFokSzam->isChecked() ? widgets::LookupKey(dbcFokSzam) : QStringLiteral("%");
+    s.moztol = widgets::LookupKey(dblcMozgnemtol);
+    s.mozig = widgets::LookupKey(dblcMozgnemig);
     s.bizszamFirst = comRendez->currentIndex() == 1;
     return s;
 }
@@ -269,10 +257,7 @@ void LekBiz::prepare(db::Query& q, const Selection& sel, const QString& bizSzam,
 
 void LekBiz::BitBtn1Click()
 {
-    frmDialog->NonModal = true;
-    frmDialog->ShowMessage(QStringLiteral("Folyamat"), 9,
-                           QStringLiteral("Kérem várjon, lekérdezés folyamatban...\rEz több percet is igénybevehet!"));
-    const auto closeProgress = qScopeGuard([] { frmDialog->close(); });
+    const shell::ProgressMessage progress;
 
     dsLista->setEnabled(false);
     m_shown = selection();
@@ -380,14 +365,10 @@ void LekBiz::btnExportClick()
 {
     if (!qryLista->Active())
         return;
-    shell::TfrmCsvExport exporter(this);
-    shell::frmCsvExport = &exporter;
-    exporter.ShowProgress = true;
-    exporter.SaveDialog1FileName =
-        m_kind == Kind::Receipt ? QStringLiteral("BevBiz.csv") : QStringLiteral("KiadasiBiz.csv");
     dsLista->setEnabled(false);
     const auto reattach = qScopeGuard([this] { dsLista->setEnabled(true); });
-    exporter.ExportDataSet(*qryLista);
+    shell::ExportWithProgress(this, *qryLista,
+                              m_kind == Kind::Receipt ? QStringLiteral("BevBiz.csv") : QStringLiteral("KiadasiBiz.csv"));
 }
 
 TfrmLekBevbiz::TfrmLekBevbiz(QWidget* parent) : LekBiz(Kind::Receipt, parent)

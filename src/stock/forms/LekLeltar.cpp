@@ -10,6 +10,7 @@
 #include "shell/Setup.h"
 #include "stock/Leltar.h"
 #include "stock/forms/EvRange.h"
+#include "widgets/Controls.h"
 #include "widgets/DataSetModel.h"
 #include "widgets/FormConventions.h"
 #include "widgets/Modal.h"
@@ -18,40 +19,24 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QTableView>
 #include <QVBoxLayout>
 
 namespace gabrolix::stockforms {
 
-using shell::frmDialog;
 using shell::frmSetup;
+using widgets::Button;
 
 namespace {
 
 const QString kMoneyMask = QStringLiteral("###,###,##0.00");
 const QString kQuantityMask = QStringLiteral("###,###,##0.000");
-const QString kProgress = QStringLiteral("Kérem várjon, lekérdezés folyamatban...\rEz több percet is igénybevehet!");
 constexpr double kWidth = 190;  // A4 portrait within 10 mm margins
 constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignTop;
-
-// A grid column: numbers right-aligned with their mask.
-widgets::GridColumn Col(const char* field, const char16_t* title, int width, const QString& mask = {})
-{
-    const Qt::Alignment align = (mask.isEmpty() ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
-    return {QLatin1String(field), QString::fromUtf16(title), align, {}, mask, width};
-}
-
-QPushButton* Button(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 // The report's columns: title, field, width; the value columns by name.
 struct Column {
@@ -136,20 +121,8 @@ TqrpLeltar::TqrpLeltar() : Report(QStringLiteral("qrpLeltar"))
         e->setBold(true);
     }
 
-    // The signature footer: four columns of a dotted line, a title and a role.
-    auto* sign = summary->addChild(QStringLiteral("ChildBand2"), 24);
-    const double column = kWidth / 4;
-    for (int i = 0; i < 4; ++i) {
-        const double cx = i * column;
-        sign->addLabel(QString(), QString(40, u'.'), {cx, 9, column, 4.5})->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        auto* title = sign->addLabel(QStringLiteral("qrl") + QString::number(i + 1) + u'1', QString(), {cx, 13.5, column, 4.5});
-        title->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        title->setFontSize(9);
-        auto* role = sign->addLabel(QStringLiteral("qrl") + QString::number(i + 1) + u'2', QString(), {cx, 18, column, 4.5});
-        role->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        role->setFontSize(8);
-    }
-    shell::FillFooterBand(*this);
+    // The signature footer.
+    shell::AddSignatureBand(summary, kWidth, {.title = 9});
 }
 
 void TqrpLeltar::Fill(const QString& datum, bool emptySheet, bool showAfa)
@@ -177,11 +150,7 @@ TfrmLekLeltar::TfrmLekLeltar(QWidget* parent) : QDialog(parent)
     cmbEv->setEditable(true);
     lblEv->setBuddy(cmbEv);
     auto* lblDatum = new QLabel(QStringLiteral("Dátum:"), this);
-    dtpDatum = new QDateEdit(this);
-    dtpDatum->setObjectName(QStringLiteral("dtpDatum"));
-    dtpDatum->setCalendarPopup(true);
-    dtpDatum->setDisplayFormat(QStringLiteral("yyyy. MM. dd."));
-    dtpDatum->setMinimumWidth(dtpDatum->fontMetrics().horizontalAdvance(QStringLiteral("0000. 00. 00.")) + 40);
+    dtpDatum = QueryDateBox(this, "dtpDatum");
     lblDatum->setBuddy(dtpDatum);
     BitBtn1 = Button(this, "BitBtn1", QStringLiteral("Indít"));
     BitBtn1->setDefault(true);
@@ -196,14 +165,7 @@ TfrmLekLeltar::TfrmLekLeltar(QWidget* parent) : QDialog(parent)
     comOrder->setObjectName(QStringLiteral("comOrder"));
     comOrder->addItems({QStringLiteral("Fők. szám + nyilv. szám szerint rendez"), QStringLiteral("Megnevezés szerint rendez")});
 
-    DBGrid1 = new QTableView(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 6);
-    DBGrid1->verticalHeader()->hide();
-    DBGrid1->horizontalHeader()->setStretchLastSection(true);
+    DBGrid1 = widgets::BrowseGrid(this, "DBGrid1");
     dsoLeltar = new widgets::DataSetModel(this);
     dsoLeltar->setObjectName(QStringLiteral("dsoLeltar"));
 
@@ -233,12 +195,7 @@ TfrmLekLeltar::TfrmLekLeltar(QWidget* parent) : QDialog(parent)
     filters->addWidget(dbcFokSzam);
     filters->addStretch(1);
     filters->addWidget(comOrder);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(btnNyomtat);
-    buttons->addWidget(btnExport);
-    buttons->addStretch(1);
-    buttons->addWidget(btnSugo);
-    buttons->addWidget(btnKilep);
+    auto* buttons = widgets::ButtonRow({btnNyomtat, btnExport}, {btnSugo, btnKilep});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(filters);
@@ -299,16 +256,16 @@ void TfrmLekLeltar::FormCreate()
 
     const bool showAfa = frmSetup->GetShowAFA();
     dsoLeltar->setDataSet(tblLeltar.get(), {
-        Col("FokSzam", u"Fk. sz.", 50),
-        Col("NyilvSzam", u"Azon.", 50),
-        Col("Megnevezes", u"Anyagnév", 220),
-        Col("KeszletMenny", u"Készlet", 90, kQuantityMask),
-        Col("Mertekegyseg", u"Me.", 45),
-        Col("NyilvAr", u"Nyilv. ár", 80, kMoneyMask),
-        Col("KeszletErtek", u"Készlet érték", 100, kMoneyMask),
-        Col("KeszletAFA", u"ÁFA", 80, kMoneyMask),
-        Col("KeszletBrutto", u"Bruttó", 100, kMoneyMask),
-        Col("Szorzo", u"Szorzó", 60, QStringLiteral("0.###"))
+        QueryColumn("FokSzam", u"Fk. sz.", 50),
+        QueryColumn("NyilvSzam", u"Azon.", 50),
+        QueryColumn("Megnevezes", u"Anyagnév", 220),
+        QueryColumn("KeszletMenny", u"Készlet", 90, kQuantityMask),
+        QueryColumn("Mertekegyseg", u"Me.", 45),
+        QueryColumn("NyilvAr", u"Nyilv. ár", 80, kMoneyMask),
+        QueryColumn("KeszletErtek", u"Készlet érték", 100, kMoneyMask),
+        QueryColumn("KeszletAFA", u"ÁFA", 80, kMoneyMask),
+        QueryColumn("KeszletBrutto", u"Bruttó", 100, kMoneyMask),
+        QueryColumn("Szorzo", u"Szorzó", 60, QStringLiteral("0.###"))
     });
     dsoLeltar->attach(DBGrid1);
     DBGrid1->setColumnHidden(kColAfa, !showAfa);
@@ -336,18 +293,10 @@ void TfrmLekLeltar::ShowEmptyLeltarIv()
 
 void TfrmLekLeltar::CalcLeltar()
 {
-    frmDialog->NonModal = true;
-    frmDialog->ShowMessage(QStringLiteral("Folyamat"), 9, kProgress);
+    const shell::ProgressMessage progress;
     BitBtn1->setEnabled(false);
     dsoLeltar->setEnabled(false);
-    struct End {
-        TfrmLekLeltar* form;
-        ~End()
-        {
-            form->BitBtn1->setEnabled(true);
-            frmDialog->close();
-        }
-    } end{this};
+    const auto enable = qScopeGuard([this] { BitBtn1->setEnabled(true); });
     tblLeltar->SetFiltered(false);
     tblLeltar->SetFilter(QString());
     tblLeltar->Close();
@@ -441,11 +390,7 @@ void TfrmLekLeltar::btnExportClick()
     // Only what the grid shows: before the first run it shows nothing.
     if (!tblLeltar->Active())
         return;
-    shell::TfrmCsvExport exporter(this);
-    shell::frmCsvExport = &exporter;
-    exporter.ShowProgress = true;
-    exporter.SaveDialog1FileName = QStringLiteral("Leltar.csv");
-    exporter.ExportDataSet(*tblLeltar);
+    shell::ExportWithProgress(this, *tblLeltar, QStringLiteral("Leltar.csv"));
     dsoLeltar->showCurrent();
 }
 

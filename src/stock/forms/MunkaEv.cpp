@@ -36,19 +36,6 @@ int WorkYearNumber()
     return ok ? year : 0;
 }
 
-// The progress box while the book stock is computed.
-struct Progress {
-    Progress()
-    {
-        frmDialog->NonModal = true;
-        frmDialog->ShowMessage(QStringLiteral("Folyamat"), 9,
-                               QStringLiteral("Kérem várjon, lekérdezés folyamatban...\rEz több percet is igénybevehet!"));
-    }
-    ~Progress() { frmDialog->close(); }
-    Progress(const Progress&) = delete;
-    Progress& operator=(const Progress&) = delete;
-};
-
 void LetEventsRun()
 {
     // Painting only: a second click must not start the opening again.
@@ -151,7 +138,7 @@ QDate TfrmMunkaEv::GetHoDat()
 
 void TfrmMunkaEv::ZaroLeltar()
 {
-    const Progress progress;
+    const shell::ProgressMessage progress;  // while the book stock is computed
     OpenWorkYear().ZaroLeltar(WorkYearNumber());
 }
 
@@ -159,7 +146,7 @@ bool TfrmMunkaEv::EvZaras()
 {
     // The closing computes the year-end stock itself, before its check: once is enough.
     WorkYear wy = OpenWorkYear();
-    const Progress progress;
+    const shell::ProgressMessage progress;  // while the book stock is computed
     return wy.EvZaras(WorkYearNumber(), frmSetup->LoginUser);
 }
 

@@ -1,11 +1,9 @@
 #include "stock/forms/RaktarBevitel.h"
 
 #include "db/Database.h"
-#include "master/CodeTable.h"
 #include "shell/Setup.h"
 #include "stock/PriceEntry.h"
 #include "widgets/FormConventions.h"
-#include "widgets/Modal.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -48,34 +46,14 @@ TfrmRaktarBevitel::TfrmRaktarBevitel(QWidget* parent)
 
 void TfrmRaktarBevitel::PrepareNew()
 {
-    Mode = kNew;
-    setWindowTitle(QStringLiteral("Bevételi bizonylat felvitele"));
-    Proposal = ledger().ProposeBizSzam();
-    edtBizSorsz->setText(Proposal);
-    setDate(QDate::currentDate());
     dtpLejarat->setDate(QDate::currentDate());
-    selectMozgnem(QStringLiteral("01"));
-    choosePartner(frmSetup->GetDefaultPartner());
-    chooseDefaultFokszam();
-    RefreshBizonylat();
-}
-
-void TfrmRaktarBevitel::ShowNew()
-{
-    PrepareNew();
-    widgets::ExecModal(this);
+    prepareNew(QStringLiteral("Bevételi bizonylat felvitele"), QStringLiteral("01"), frmSetup->GetDefaultPartner());
 }
 
 bool TfrmRaktarBevitel::PrepareModify(qint64 raktAzon)
 {
-    Mode = kModify;
-    setWindowTitle(QStringLiteral("Bevételi bizonylat módosítása"));
-    Proposal.clear();
-    m_raktAzon = raktAzon;
-    if (!loadRow(raktAzon)) {
-        master::Warning(master::msg::NincsKivalasztott);
+    if (!prepareModify(QStringLiteral("Bevételi bizonylat módosítása"), raktAzon))
         return false;
-    }
     db::Statement st(database(),
                      QStringLiteral("SELECT TetelMenny, TetelErtek, BeAr, Brutto, AfaErtek, Lejarat FROM \"%1\" "
                                     "WHERE RaktAzon = :id")
@@ -92,12 +70,6 @@ bool TfrmRaktarBevitel::PrepareModify(qint64 raktAzon)
     dtpLejarat->setDate(st.isNull(5) ? QDate::currentDate() : st.value(5).toDate());
     RefreshBizonylat();
     return true;
-}
-
-void TfrmRaktarBevitel::ShowModify(qint64 raktAzon)
-{
-    if (PrepareModify(raktAzon))
-        widgets::ExecModal(this);
 }
 
 void TfrmRaktarBevitel::btnUjfelvitelClick()

@@ -15,21 +15,15 @@ public:
     // The material browse behind spdNew (wired by the program; unset: the button does nothing).
     static std::function<void(QWidget* owner)> OpenMaterialBrowse;
 
-    // New mode: a series of items; shown modally.
-    void ShowNew();
-    // Modify mode on one ledger row; shown modally, closes after the save's verdict.
-    void ShowModify(qint64 raktAzon);
-    // The preparations of the two modes without showing the form; PrepareModify is
-    // false (with the message shown) when the row is gone.
-    void PrepareNew();
-    bool PrepareModify(qint64 raktAzon);
+    void PrepareNew() override;
+    bool PrepareModify(qint64 raktAzon) override;
 
     // The item fields back to their starting values, for the next item.
     void btnUjfelvitelClick();
     void spdNewClick() override;
 
     // The price fields under their own names.
-    FlEdit *edtNeEar = nullptr, *edtBrEar = nullptr, *edtNeOar = nullptr, *edtBrOar = nullptr, *edtOAfa = nullptr;
+    widgets::FlEdit *edtNeEar = nullptr, *edtBrEar = nullptr, *edtNeOar = nullptr, *edtBrOar = nullptr, *edtOAfa = nullptr;
     QDateEdit* dtpLejarat = nullptr;
 
 protected:

@@ -2,7 +2,6 @@
 
 #include "base/HuFormat.h"
 #include "db/Database.h"
-#include "master/CodeTable.h"
 #include "shell/Dialog.h"
 #include "shell/Editbox.h"
 #include "shell/Setup.h"
@@ -19,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QToolButton>
 
 namespace gabrolix::stockforms {
@@ -58,7 +56,7 @@ TfrmRaktarKivetel::TfrmRaktarKivetel(QWidget* parent)
     // Without KiadAr the ledger values the issue: the prices are only shown.
     const bool kiadAr = frmSetup->GetKiadAr();
     if (!kiadAr)
-        for (FlEdit* f : {fleNEar, fleBrEar, fleKiadAr, fleBroar}) {
+        for (widgets::FlEdit* f : {fleNEar, fleBrEar, fleKiadAr, fleBroar}) {
             f->setReadOnly(true);
             f->setFocusPolicy(Qt::NoFocus);
             QPalette p = f->palette();
@@ -83,33 +81,13 @@ TfrmRaktarKivetel::TfrmRaktarKivetel(QWidget* parent)
 
 void TfrmRaktarKivetel::PrepareNew()
 {
-    Mode = kNew;
-    setWindowTitle(QStringLiteral("Kiadási bizonylat felvitele"));
-    Proposal = ledger().ProposeBizSzam();
-    edtBizSorsz->setText(Proposal);
-    setDate(QDate::currentDate());
-    selectMozgnem(QStringLiteral("03"));
-    choosePartner(QStringLiteral("00001"));
-    chooseDefaultFokszam();
-    RefreshBizonylat();
-}
-
-void TfrmRaktarKivetel::ShowNew()
-{
-    PrepareNew();
-    widgets::ExecModal(this);
+    prepareNew(QStringLiteral("Kiadási bizonylat felvitele"), QStringLiteral("03"), QStringLiteral("00001"));
 }
 
 bool TfrmRaktarKivetel::PrepareModify(qint64 raktAzon)
 {
-    Mode = kModify;
-    setWindowTitle(QStringLiteral("Kiadási bizonylat módosítása"));
-    Proposal.clear();
-    m_raktAzon = raktAzon;
-    if (!loadRow(raktAzon)) {
-        master::Warning(master::msg::NincsKivalasztott);
+    if (!prepareModify(QStringLiteral("Kiadási bizonylat módosítása"), raktAzon))
         return false;
-    }
     db::Statement st(database(),
                      QStringLiteral("SELECT TetelMenny, TetelErtek, Brutto FROM \"%1\" WHERE RaktAzon = :id")
                          .arg(table(QStringLiteral("Raktar.DB"))));
@@ -127,18 +105,9 @@ bool TfrmRaktarKivetel::PrepareModify(qint64 raktAzon)
     return true;
 }
 
-void TfrmRaktarKivetel::ShowModify(qint64 raktAzon)
-{
-    if (PrepareModify(raktAzon))
-        widgets::ExecModal(this);
-}
-
 void TfrmRaktarKivetel::RefreshLeltar()
 {
-    frmDialog->NonModal = true;
-    frmDialog->ShowMessage(QStringLiteral("Folyamat"), 9,
-                           QStringLiteral("Kérem várjon, lekérdezés folyamatban...\rEz több percet is igénybevehet!"));
-    const auto closeProgress = qScopeGuard([] { frmDialog->close(); });
+    const shell::ProgressMessage progress;
     stock::LeltarParams p;
     p.datum = dtpBizDatum->date();
     p.munkaEv = frmSetup->MunkaEv.toInt();

@@ -14,11 +14,8 @@ public:
     // Opening runs the book stock at today under AutoLeltar, else empties Leltar.db.
     explicit TfrmRaktarKivetel(QWidget* parent = nullptr);
 
-    void ShowNew();
-    void ShowModify(qint64 raktAzon);
-    // The two preparations without showing the form.
-    void PrepareNew();
-    bool PrepareModify(qint64 raktAzon);
+    void PrepareNew() override;
+    bool PrepareModify(qint64 raktAzon) override;
 
     // The book stock at the document date into Leltar.db.
     void RefreshLeltar();
@@ -28,7 +25,7 @@ public:
     // False silences the success message and the notes of DeleteRaktarTetel (never the refusal).
     bool Verbose = true;
 
-    FlEdit *fleNEar = nullptr, *fleBrEar = nullptr, *fleKiadAr = nullptr, *fleBroar = nullptr;
+    widgets::FlEdit *fleNEar = nullptr, *fleBrEar = nullptr, *fleKiadAr = nullptr, *fleBroar = nullptr;
     QLabel *lblLeltar = nullptr, *lblMertegys2 = nullptr, *lblFigyelmeztet = nullptr;
 
 protected:

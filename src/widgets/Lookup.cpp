@@ -1,4 +1,4 @@
-#include "ration/forms/Lookup.h"
+#include "widgets/Lookup.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -6,7 +6,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 
-namespace gabrolix::rationforms {
+namespace gabrolix::widgets {
 
 QComboBox* MakeLookup(QWidget* parent, const QString& objectName, int popupWidth)
 {
@@ -26,7 +26,8 @@ QComboBox* MakeLookup(QWidget* parent, const QString& objectName, int popupWidth
     return box;
 }
 
-void FillLookup(QComboBox* box, const std::vector<QStringList>& rows, const QStringList& keys)
+void FillLookup(QComboBox* box, const std::vector<QStringList>& rows, const QStringList& keys, int shown,
+                const QStringList& extra)
 {
     auto* model = static_cast<QStandardItemModel*>(box->model());
     const QSignalBlocker block(box);
@@ -35,12 +36,15 @@ void FillLookup(QComboBox* box, const std::vector<QStringList>& rows, const QStr
         QList<QStandardItem*> items;
         for (const QString& text : rows[i])
             items << new QStandardItem(text);
-        if (items.isEmpty())
+        // A row shorter than the shown column still carries its key.
+        while (items.size() <= shown)
             items << new QStandardItem();
-        items[0]->setData(keys.value(qsizetype(i)), Qt::UserRole);
+        items[shown]->setData(keys.value(qsizetype(i)), Qt::UserRole);
+        if (!extra.isEmpty())
+            items[shown]->setData(extra.value(qsizetype(i)), Qt::UserRole + 1);
         model->appendRow(items);
     }
-    box->setModelColumn(0);
+    box->setModelColumn(shown);
     box->setCurrentIndex(rows.empty() ? -1 : 0);
 }
 
@@ -57,4 +61,4 @@ bool SelectLookupKey(QComboBox* box, const QString& key)
     return i >= 0;
 }
 
-}  // namespace gabrolix::rationforms
+}  // namespace gabrolix::widgets

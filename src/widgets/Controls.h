@@ -1,0 +1,28 @@
+#pragma once
+// The plain controls the screens build alike.
+
+#include <initializer_list>
+
+class QDateEdit;
+class QHBoxLayout;
+class QPushButton;
+class QString;
+class QTableView;
+class QWidget;
+
+namespace gabrolix::widgets {
+
+// A push button that never becomes the default on focus (Enter moves along the entry order).
+QPushButton* Button(QWidget* parent, const char* name, const QString& caption);
+
+// The browse grid: read-only, whole rows, one at a time, rows a text line high, no row
+// header; the last column takes the rest of the width unless told otherwise.
+QTableView* BrowseGrid(QWidget* parent, const char* name, bool stretchLastColumn = true);
+
+// A date box with its calendar, shown "yyyy. MM. dd.".
+QDateEdit* DateBox(QWidget* parent, const char* name);
+
+// The button row under a screen: `left` from the left edge, `right` at the right edge.
+QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> left, std::initializer_list<QPushButton*> right);
+
+}  // namespace gabrolix::widgets

@@ -1,0 +1,172 @@
+#include "widgets/FlEdit.h"
+
+#include "base/HuFormat.h"
+#include "base/Rounding.h"
+
+#include <QValidator>
+#include <algorithm>
+
+namespace gabrolix::widgets {
+
+namespace {
+
+int DecimalsOf(const QString& text)
+{
+    const qsizetype sep = std::max(text.indexOf(u','), text.indexOf(u'.'));
+    return sep < 0 ? 0 : int(text.size() - sep - 1);
+}
+
+}  // namespace
+
+// Reads the edit's settings as they are now, so a change of the digits needs no new filter.
+class FlEdit::Filter : public QValidator {
+public:
+    explicit Filter(FlEdit* edit) : QValidator(edit), m_edit(edit) {}
+
+    State validate(QString& input, int&) const override
+    {
+        const bool negatives = m_edit->m_min < 0;
+        int separators = 0;
+        for (qsizetype i = 0; i < input.size(); ++i) {
+            const QChar c = input[i];
+            if (c == u'-' && i == 0 && negatives)
+                continue;
+            if (c == u',' || c == u'.') {
+                if (++separators > 1 || m_edit->m_digits == 0)
+                    return Invalid;
+            } else if (!c.isDigit()) {
+                return Invalid;
+            }
+        }
+        if (separators && DecimalsOf(input) > m_edit->m_digits)
+            return Invalid;
+        if (input.isEmpty())
+            return m_edit->m_emptyIsZero ? Acceptable : Intermediate;
+        return input == u"-" ? Intermediate : Acceptable;
+    }
+
+private:
+    const FlEdit* m_edit;
+};
+
+FlEdit::FlEdit(QWidget* parent, const QString& objectName, int digits, double minimum, double maximum)
+    : QLineEdit(parent), m_digits(std::clamp(digits, 0, 6)), m_min(minimum), m_max(maximum)
+{
+    setObjectName(objectName);
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // A program's setText is judged too; a user's typing may run the change handler.
+    connect(this, &QLineEdit::textChanged, this, [this](const QString& text) { judge(text); });
+    connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
+        judge(text);
+        if (!m_bad && OnChange)
+            OnChange();
+    });
+    showValue();
+}
+
+std::optional<double> FlEdit::parse(const QString& text) const
+{
+    const QString t = text.trimmed();
+    // An empty field is 0, which the limits judge like a typed 0.
+    const std::optional<double> v = t.isEmpty() ? (m_emptyIsZero ? std::optional<double>(0.0) : std::nullopt)
+                                                : hu::ParseNumber(t);
+    if (!v || *v < m_min || *v > m_max)
+        return std::nullopt;
+    if (m_refusal == Refusal::OnLeave && DecimalsOf(t) > m_digits)
+        return std::nullopt;
+    return *v + 0.0;  // no "-0"
+}
+
+void FlEdit::judge(const QString& text)
+{
+    if (m_showing)
+        return;
+    const std::optional<double> v = parse(text);
+    m_bad = !v;
+    if (v)
+        m_value = *v;
+}
+
+std::optional<double> FlEdit::Checked() const
+{
+    return m_bad ? std::nullopt : std::optional<double>(m_value);
+}
+
+void FlEdit::SetValue(double value)
+{
+    m_value = RoundHalfEven(value, m_kept < 0 ? m_digits : m_kept) + 0.0;
+    showValue();
+}
+
+void FlEdit::SetDigits(int digits)
+{
+    m_digits = std::clamp(digits, 0, 6);
+    if (m_bad && m_refusal == Refusal::AtSave)
+        return;
+    // What is shown is what is taken.
+    m_value = RoundHalfEven(m_value, m_digits) + 0.0;
+    showValue();
+}
+
+void FlEdit::SetDigitsKeepingText(int digits)
+{
+    m_digits = std::clamp(digits, 0, 6);
+    judge(text());
+}
+
+void FlEdit::SetLimits(double minimum, double maximum)
+{
+    m_min = minimum;
+    m_max = maximum;
+    judge(text());
+}
+
+void FlEdit::SetRefusal(Refusal refusal)
+{
+    m_refusal = refusal;
+    judge(text());
+}
+
+void FlEdit::SetTypingFilter(bool on)
+{
+    if (on == (m_filter != nullptr))
+        return;
+    setValidator(nullptr);
+    delete m_filter;
+    m_filter = on ? new Filter(this) : nullptr;
+    setValidator(m_filter);
+}
+
+void FlEdit::SetEmptyIsZero(bool on)
+{
+    m_emptyIsZero = on;
+    judge(text());
+}
+
+void FlEdit::SetKeptDecimals(int decimals)
+{
+    m_kept = decimals;
+}
+
+void FlEdit::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    if (m_refusal != Refusal::OnLeave)
+        return;
+    const bool refuse = m_bad && !signalsBlocked();
+    showValue();
+    if (refuse && OnRefuse)
+        OnRefuse(ErrorText);
+}
+
+void FlEdit::showValue()
+{
+    const QString mask = m_digits > 0 ? QStringLiteral("0.") + QString(m_digits, u'0') : QStringLiteral("0");
+    m_showing = true;
+    setText(hu::FormatFloat(mask, m_value));
+    m_showing = false;
+    // A value the program set beyond the limits is for the save to refuse; on leaving, the value is what counts.
+    m_bad = m_refusal == Refusal::AtSave && (m_value < m_min || m_value > m_max);
+}
+
+}  // namespace gabrolix::widgets

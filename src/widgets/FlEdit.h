@@ -1,0 +1,80 @@
+#pragma once
+// The numeric edit: a decimal number with a fixed count of decimals within limits,
+// shown with a decimal comma. What becomes of text it cannot take is the screen's
+// choice: refused as the field is left, or left standing for the save to refuse.
+
+#include <QLineEdit>
+#include <functional>
+#include <optional>
+
+namespace gabrolix::widgets {
+
+class FlEdit : public QLineEdit {
+public:
+    enum class Refusal {
+        // Leaving the field with text it cannot take tells OnRefuse (when set) and shows the
+        // last value taken again; the text shows the value whenever the field is left.
+        OnLeave,
+        // The text stays as typed, judged by number and limits alone (not by its decimals);
+        // Checked() is empty while the field cannot take it, so the save refuses it.
+        AtSave,
+    };
+
+    static constexpr double kMaxValue = 10000000;
+    static inline const QString ErrorText = QStringLiteral("Hibás a bevitt adat!");
+
+    FlEdit(QWidget* parent, const QString& objectName, int digits = 2, double minimum = -kMaxValue,
+           double maximum = kMaxValue);
+
+    // The last value the field took (0 at first).
+    double Value() const { return m_value; }
+    // The value while the field takes its text; nothing while a save must refuse it.
+    std::optional<double> Checked() const;
+    // Set by the program: shown with the digits, no change handler runs.
+    void SetValue(double value);
+
+    int Digits() const { return m_digits; }
+    // 0 to 6. The value is rounded (half to even) to them and shown again; text the field
+    // cannot take stays in AtSave mode.
+    void SetDigits(int digits);
+    // Only what can be typed follows the new digits; the text stays as written.
+    void SetDigitsKeepingText(int digits);
+
+    void SetLimits(double minimum, double maximum);
+
+    void SetRefusal(Refusal refusal);
+    // On: typing adds only digits, one decimal comma or point with at most Digits after it,
+    // and a leading minus where the limits allow negatives. Off: anything, judged as it stands.
+    void SetTypingFilter(bool on);
+    // Off: an empty field holds nothing the field takes, rather than 0.
+    void SetEmptyIsZero(bool on);
+    // The decimals a value of SetValue keeps while it shows Digits (a price keeps money's
+    // four); -1: the digits.
+    void SetKeptDecimals(int decimals);
+
+    // Runs whenever the user has typed a value the field takes.
+    std::function<void()> OnChange;
+    // Told ErrorText when the field is left with text it cannot take (OnLeave).
+    std::function<void(const QString&)> OnRefuse;
+
+protected:
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    class Filter;
+    std::optional<double> parse(const QString& text) const;
+    void judge(const QString& text);
+    void showValue();
+
+    int m_digits;
+    double m_min, m_max;
+    Refusal m_refusal = Refusal::OnLeave;
+    bool m_emptyIsZero = true;
+    int m_kept = -1;
+    double m_value = 0;
+    bool m_bad = false;      // the text is one the field cannot take
+    bool m_showing = false;  // the text is being set from the value
+    Filter* m_filter = nullptr;
+};
+
+}  // namespace gabrolix::widgets

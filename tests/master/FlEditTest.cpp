@@ -1,0 +1,246 @@
+// The numeric edit: what typing can add, what the field takes, what leaving it does in
+// each refusal mode, and how the digits and the program's values are shown.
+#include "widgets/FlEdit.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QTest>
+#include <QValidator>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <optional>
+
+using gabrolix::widgets::FlEdit;
+using Refusal = FlEdit::Refusal;
+
+namespace {
+
+struct Edit {
+    explicit Edit(int digits, double minimum = -FlEdit::kMaxValue, double maximum = FlEdit::kMaxValue)
+        : edit(nullptr, QStringLiteral("edt"), digits, minimum, maximum)
+    {
+        edit.OnChange = [this] { changes << edit.text(); };
+        edit.OnRefuse = [this](const QString& text) { refusals << text; };
+    }
+    // Replaces the text key by key, as a user does.
+    void type(const QString& text)
+    {
+        edit.selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(&edit, Qt::Key_Delete);
+        else
+            QTest::keyClicks(&edit, text);
+    }
+    void leave()
+    {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(&edit, &out);
+    }
+    FlEdit edit;
+    QStringList changes, refusals;
+};
+
+}  // namespace
+
+TEST(FlEditTest, TypingFilterLetsThroughOnlyWhatCanBecomeANumber)
+{
+    struct Case {
+        int digits;
+        double minimum;
+        bool emptyIsZero;
+        const char* input;
+        QValidator::State want;
+    };
+    const Case cases[] = {
+        {2, 0, true, "0,25", QValidator::Acceptable},
+        {2, 0, true, "0.25", QValidator::Acceptable},
+        {2, 0, true, "12,", QValidator::Acceptable},
+        {2, 0, true, "0,255", QValidator::Invalid},
+        {2, 0, true, "1,2,3", QValidator::Invalid},
+        {2, 0, true, "1 ", QValidator::Invalid},
+        {2, 0, true, "x", QValidator::Invalid},
+        {0, 0, true, "12", QValidator::Acceptable},
+        {0, 0, true, "12,", QValidator::Invalid},
+        // A minus only where the limits take negatives, and only in front.
+        {2, 0, true, "-1", QValidator::Invalid},
+        {2, -10, true, "-1", QValidator::Acceptable},
+        {2, -10, true, "-", QValidator::Intermediate},
+        {2, -10, true, "1-", QValidator::Invalid},
+        // Empty: a value where it reads as 0, not yet one otherwise.
+        {2, 0, true, "", QValidator::Acceptable},
+        {2, 0, false, "", QValidator::Intermediate},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        FlEdit e(nullptr, QStringLiteral("edt"), c.digits, c.minimum, 1000);
+        e.SetEmptyIsZero(c.emptyIsZero);
+        e.SetTypingFilter(true);
+        ASSERT_NE(e.validator(), nullptr);
+        QString text = QString::fromUtf8(c.input);
+        int pos = 0;
+        EXPECT_EQ(e.validator()->validate(text, pos), c.want);
+    }
+    FlEdit e(nullptr, QStringLiteral("edt"), 2);
+    EXPECT_EQ(e.validator(), nullptr) << "no filter unless asked for";
+    e.SetTypingFilter(true);
+    e.SetTypingFilter(false);
+    EXPECT_EQ(e.validator(), nullptr);
+}
+
+// Refused as it is left: the last value taken comes back, after the message.
+TEST(FlEditTest, LeavingRefusesWhatTheFieldCannotTake)
+{
+    struct Case {
+        const char* name;
+        int digits;
+        bool emptyIsZero;
+        const char* typed;
+        const char* shownAfter;
+        double value;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"whole number", 2, true, "3", "3,00", 3, false},
+        {"decimal point", 2, true, "3.5", "3,50", 3.5, false},
+        {"too many decimals", 2, true, "1,234", "1,23", 1.23, true},
+        {"decimals where none are", 0, true, "12,5", "12", 12, true},
+        {"no number", 2, true, "abc", "7,00", 7, true},
+        {"over the limit", 2, true, "20000000", "2000000,00", 2000000, true},
+        {"negative", 1, true, "-5", "-5,0", -5, false},
+        {"empty is 0", 2, true, "", "0,00", 0, false},
+        {"empty is nothing", 2, false, "", "7,00", 7, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Edit e(c.digits);
+        e.edit.SetEmptyIsZero(c.emptyIsZero);
+        e.edit.SetValue(7);
+        e.type(QString::fromUtf8(c.typed));
+        e.leave();
+        EXPECT_EQ(e.edit.text(), c.shownAfter);
+        EXPECT_DOUBLE_EQ(e.edit.Value(), c.value);
+        EXPECT_EQ(e.refusals, c.refused ? QStringList{"Hibás a bevitt adat!"} : QStringList{});
+        // Left again, nothing more is said.
+        e.leave();
+        EXPECT_EQ(e.refusals.size(), c.refused ? 1 : 0);
+    }
+}
+
+TEST(FlEditTest, ChangeHandlerRunsOnlyForTypedValuesTheFieldTakes)
+{
+    Edit e(2);
+    e.type("1,234");
+    EXPECT_EQ(e.changes, QStringList({"1", "1,", "1,2", "1,23"}));
+    e.changes.clear();
+    e.edit.SetValue(5);
+    e.edit.setText("6");
+    e.edit.SetDigits(1);
+    EXPECT_TRUE(e.changes.isEmpty());
+    EXPECT_DOUBLE_EQ(e.edit.Value(), 6);
+}
+
+// Left to the save: the text stays as written and Checked() tells whether it may be saved.
+TEST(FlEditTest, AtSaveTheTextStaysAndCheckedJudgesIt)
+{
+    struct Case {
+        const char* name;
+        int digits;
+        double minimum, maximum;
+        bool emptyIsZero;
+        const char* text;
+        std::optional<double> want;
+    };
+    const Case cases[] = {
+        {"in the limits", 3, 0.001, 1000, true, "10", 10},
+        {"empty is 0, below the minimum", 3, 0.001, 1000, true, "", std::nullopt},
+        {"empty is 0, in the limits", 2, 0, 1000000, true, "", 0},
+        {"empty is nothing", 2, 0, 1000000, false, "", std::nullopt},
+        {"blanks around", 2, 0, 1000000, true, " 12 ", 12},
+        {"no number", 2, 0, 100000, true, "1,2,3", std::nullopt},
+        {"over the maximum", 1, 0, 100000, true, "100001", std::nullopt},
+        {"decimals are not judged", 0, 0, 100, true, "1,25", 1.25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Edit e(c.digits, c.minimum, c.maximum);
+        e.edit.SetRefusal(Refusal::AtSave);
+        e.edit.SetEmptyIsZero(c.emptyIsZero);
+        e.edit.setText(QString::fromUtf8(c.text));
+        e.leave();
+        EXPECT_EQ(e.edit.text(), c.text);
+        EXPECT_EQ(e.edit.Checked(), c.want);
+        EXPECT_TRUE(e.refusals.isEmpty());
+    }
+    // The filter keeps extra decimals out of typing, not numbers over the limit.
+    Edit e(1, 0, 100000);
+    e.edit.SetRefusal(Refusal::AtSave);
+    e.edit.SetTypingFilter(true);
+    e.type("100001,55");
+    EXPECT_EQ(e.edit.text(), "100001,5");
+    EXPECT_EQ(e.edit.Checked(), std::nullopt);
+    // A value the program sets beyond the limits is for the save to refuse too.
+    e.edit.SetValue(200000);
+    EXPECT_EQ(e.edit.Checked(), std::nullopt);
+    e.edit.SetValue(5);
+    EXPECT_EQ(e.edit.Checked(), 5);
+}
+
+TEST(FlEditTest, DigitsShowTheValueAgainRoundedHalfToEven)
+{
+    struct Case {
+        const char* name;
+        Refusal refusal;
+        const char* text;
+        int digits;
+        const char* shown;
+        std::optional<double> checked;
+    };
+    const Case cases[] = {
+        {"more", Refusal::AtSave, "5", 2, "5,00", 5},
+        {"fewer, a tie", Refusal::AtSave, "2,25", 1, "2,2", 2.2},
+        {"fewer, on leaving", Refusal::OnLeave, "2,35", 1, "2,4", 2.4},
+        // Text the field cannot take: kept for the save, or gone for the value.
+        {"no number kept", Refusal::AtSave, "x", 1, "x", std::nullopt},
+        {"no number gone", Refusal::OnLeave, "x", 1, "2,5", 2.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Edit e(2, 0, 1000);
+        e.edit.SetRefusal(c.refusal);
+        e.edit.SetValue(2.5);
+        e.edit.setText(QString::fromUtf8(c.text));
+        e.edit.SetDigits(c.digits);
+        EXPECT_EQ(e.edit.Digits(), c.digits);
+        EXPECT_EQ(e.edit.text(), c.shown);
+        EXPECT_EQ(e.edit.Checked(), c.checked);
+    }
+    // Only the typing follows: the text stays as written.
+    Edit e(2);
+    e.edit.SetRefusal(Refusal::AtSave);
+    e.edit.SetTypingFilter(true);
+    e.edit.setText("0");
+    e.edit.SetDigitsKeepingText(3);
+    EXPECT_EQ(e.edit.text(), "0");
+    EXPECT_EQ(e.edit.Digits(), 3);
+    e.type("1,125");
+    EXPECT_EQ(e.edit.text(), "1,125");
+}
+
+TEST(FlEditTest, ProgramValuesKeepTheirDecimalsWhileShowingTheDigits)
+{
+    Edit e(2);
+    e.edit.SetValue(1.23456);
+    EXPECT_EQ(e.edit.text(), "1,23");
+    EXPECT_DOUBLE_EQ(e.edit.Value(), 1.23) << "kept as shown unless told otherwise";
+    e.edit.SetKeptDecimals(4);
+    e.edit.SetValue(1.23456);
+    EXPECT_EQ(e.edit.text(), "1,23");
+    EXPECT_DOUBLE_EQ(e.edit.Value(), 1.2346);
+    e.leave();
+    EXPECT_DOUBLE_EQ(e.edit.Value(), 1.2346) << "leaving shows the value, it does not read it back";
+    e.edit.SetDigits(3);
+    EXPECT_EQ(e.edit.text(), "1,235");
+    EXPECT_DOUBLE_EQ(e.edit.Value(), 1.235) << "what is shown is what is taken";
+    e.edit.SetValue(-0.00001);
+    EXPECT_FALSE(std::signbit(e.edit.Value())) << "no negative zero";
+}
