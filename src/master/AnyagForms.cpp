@@ -629,8 +629,12 @@ void TfrmUjAnyag::loadCurrent()
 
     edtEnergiaKJ->SetValue(Per100g(num("Energia"), szorzo));
     edtEnergiaCal->SetValue(ShownKcal(edtEnergiaKJ->Checked().value_or(0)));
-    for (int i = 0; i < 12; ++i)
+    m_shownNutrients[0] = {edtEnergiaKJ->text(), num("Energia")};
+    for (int i = 0; i < 12; ++i) {
         nutrientEdits[size_t(i)]->SetValue(Per100g(num(kNutrients[i].field), szorzo));
+        m_shownNutrients[size_t(i) + 1] = {nutrientEdits[size_t(i)]->text(), num(kNutrients[i].field)};
+    }
+    m_shownSzorzo = szorzo;
     chkSo->setChecked(t.FieldByName(QStringLiteral("Hso")).AsBoolean());
     chkCukor->setChecked(t.FieldByName(QStringLiteral("Hcukor")).AsBoolean());
     FillAllergenList();
@@ -667,9 +671,17 @@ void TfrmUjAnyag::fill(db::Table& t, bool writePrice)
     set("Kerekites", comKerekites->currentIndex());
     set("KeszletMin", edtKeszletMin->Value());
     set("KeszletMax", edtKeszletMax->Value());
-    set("Energia", PerUnit(edtEnergiaKJ->Value(), szorzo));
+    // The edits show values per 100 g rounded: an untouched one is written from the stored
+    // value (rescaled when the multiplier changed), so a rename loses no precision.
+    const auto nutrient = [&](const char* field, FlEdit* edit, const Shown& shown) {
+        if (!m_keepUntouched || edit->text() != shown.text)
+            set(field, PerUnit(edit->Value(), szorzo));
+        else if (szorzo != m_shownSzorzo)
+            set(field, shown.stored / m_shownSzorzo * szorzo);
+    };
+    nutrient("Energia", edtEnergiaKJ, m_shownNutrients[0]);
     for (int i = 0; i < 12; ++i)
-        set(kNutrients[i].field, PerUnit(nutrientEdits[size_t(i)]->Value(), szorzo));
+        nutrient(kNutrients[i].field, nutrientEdits[size_t(i)], m_shownNutrients[size_t(i) + 1]);
     set("Vkod", CurrentKey(dbcVkod));
     set("Hso", chkSo->isChecked());
     set("Hcukor", chkCukor->isChecked());
@@ -698,6 +710,7 @@ bool TfrmUjAnyag::saveModify()
         return false;
     // The edit shows the price to one decimal: an untouched price keeps its four.
     const bool priceTyped = edtNyar->text() != m_shownPrice;
+    m_keepUntouched = true;
     return store([&] {
         writeRow(false, [&](db::Table& t) { fill(t, priceTyped); });
         SaveAllergenSelection();

@@ -88,6 +88,15 @@ private:
     AllergenState m_state = AllergenState::Tartalmaz;
     QString m_fokszam, m_nyilvSzam;  // the material's key in modify mode
     QString m_shownPrice;            // the price as modify mode showed it
+    // Modify mode: the energy and nutrient texts as shown, the stored values and the
+    // multiplier they were shown with, so an untouched value keeps its precision.
+    struct Shown {
+        QString text;
+        double stored = 0;
+    };
+    std::array<Shown, 13> m_shownNutrients{};  // energy, then kNutrients
+    double m_shownSzorzo = 1;
+    bool m_keepUntouched = false;
     // New mode: the list of the state not shown, written with the material at its save.
     QStringList m_pending[2];
 };

@@ -403,6 +403,38 @@ TEST_F(AnyagTest, ModifyKeepsTheRegisteredPriceUnlessItIsTyped)
     EXPECT_EQ(kcal, "239");
 }
 
+// Nutrients are shown per 100 g rounded to the edits' decimals: a value written by
+// another program (1000 kJ per unit of 3 x 100 g shows as 333) must survive a rename.
+TEST_F(AnyagTest, ModifyKeepsUntouchedNutrientsAtTheirStoredPrecision)
+{
+    struct Case {
+        const char* what;
+        std::function<void(QDialog*)> edit;
+        double energia, feherje;
+    };
+    const Case cases[] = {
+        {"rename only", [](QDialog* d) { type(d, "edtMegnevezes", "Finomliszt"); }, 1000, 10},
+        {"multiplier doubled", [](QDialog* d) { type(d, "edtSzorzo", "6"); }, 2000, 20},
+        {"energy typed", [](QDialog* d) { type(d, "edtEnergiaKJ", "300"); }, 900, 10},
+        {"kcal typed", [](QDialog* d) { type(d, "edtEnergiaCal", "100"); }, 1257, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        empty("Anyag.DB");
+        addAnyag("001", "0001", "Liszt", 3, 0, 10, 1000);
+        TfrmTallozasAnyag browse;
+        ASSERT_TRUE(select(browse, "001", "0001"));
+        dialogs.push_back([&](QDialog* d) {
+            c.edit(d);
+            save(d);
+            return d->result();
+        });
+        browse.btnModosit->click();
+        EXPECT_NEAR(field("Energia", "001", "0001").toDouble(), c.energia, 1e-9);
+        EXPECT_NEAR(field("Feherje", "001", "0001").toDouble(), c.feherje, 1e-9);
+    }
+}
+
 TEST_F(AnyagTest, TartalmazhatSwitchStoresTheListItLeaves)
 {
     addAnyag("001", "0001", "Tojásos tészta");
