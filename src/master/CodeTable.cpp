@@ -146,14 +146,11 @@ CodeTableBrowse::CodeTableBrowse(BrowseDef def, QWidget* parent) : QDialog(paren
     layout->addWidget(DBGrid1, 1);
     layout->addLayout(buttonRow);
 
-    const auto guard = [this](void (CodeTableBrowse::*handler)()) {
-        return [this, handler] { widgets::Guarded(this, [&] { (this->*handler)(); }); };
-    };
-    connect(btnFelvitel, &QPushButton::clicked, this, guard(&CodeTableBrowse::btnFelvitelClick));
-    connect(btnModosit, &QPushButton::clicked, this, guard(&CodeTableBrowse::btnModositClick));
-    connect(btnTorol, &QPushButton::clicked, this, guard(&CodeTableBrowse::btnTorolClick));
-    connect(btnPrint, &QPushButton::clicked, this, guard(&CodeTableBrowse::btnPrintClick));
-    connect(btnExport, &QPushButton::clicked, this, guard(&CodeTableBrowse::btnExportClick));
+    connect(btnFelvitel, &QPushButton::clicked, this, widgets::GuardedSlot(this, &CodeTableBrowse::btnFelvitelClick));
+    connect(btnModosit, &QPushButton::clicked, this, widgets::GuardedSlot(this, &CodeTableBrowse::btnModositClick));
+    connect(btnTorol, &QPushButton::clicked, this, widgets::GuardedSlot(this, &CodeTableBrowse::btnTorolClick));
+    connect(btnPrint, &QPushButton::clicked, this, widgets::GuardedSlot(this, &CodeTableBrowse::btnPrintClick));
+    connect(btnExport, &QPushButton::clicked, this, widgets::GuardedSlot(this, &CodeTableBrowse::btnExportClick));
     connect(btnKilep, &QPushButton::clicked, this, &QDialog::reject);
     widgets::ConnectHelpButton(btnSugo, m_def.helpTopic);
 

@@ -305,14 +305,11 @@ TfrmTallozasEtk::TfrmTallozasEtk(QWidget* parent) : QDialog(parent)
     layout->addWidget(DBGrid1, 1);
     layout->addLayout(buttons);
 
-    const auto guard = [this](void (TfrmTallozasEtk::*handler)()) {
-        return [this, handler] { widgets::Guarded(this, [&] { (this->*handler)(); }); };
-    };
-    connect(btnFelvitel, &QPushButton::clicked, this, guard(&TfrmTallozasEtk::btnFelvitelClick));
-    connect(btnModosit, &QPushButton::clicked, this, guard(&TfrmTallozasEtk::btnModositClick));
-    connect(btnTorol, &QPushButton::clicked, this, guard(&TfrmTallozasEtk::btnTorolClick));
-    connect(btnPrint, &QPushButton::clicked, this, guard(&TfrmTallozasEtk::btnPrintClick));
-    connect(btnExport, &QPushButton::clicked, this, guard(&TfrmTallozasEtk::btnExportClick));
+    connect(btnFelvitel, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasEtk::btnFelvitelClick));
+    connect(btnModosit, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasEtk::btnModositClick));
+    connect(btnTorol, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasEtk::btnTorolClick));
+    connect(btnPrint, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasEtk::btnPrintClick));
+    connect(btnExport, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasEtk::btnExportClick));
     connect(btnKilep, &QPushButton::clicked, this, &QDialog::reject);
     widgets::ConnectHelpButton(btnSugo, QStringLiteral("TallozasEtk.htm"));
 

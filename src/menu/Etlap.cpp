@@ -214,22 +214,19 @@ TfrmTallozasEtlap::TfrmTallozasEtlap(QWidget* parent) : QDialog(parent)
     layout->addWidget(DBGrid1, 1);
     layout->addLayout(buttons);
 
-    const auto guard = [this](void (TfrmTallozasEtlap::*handler)()) {
-        return [this, handler] { widgets::Guarded(this, [&] { (this->*handler)(); }); };
-    };
-    connect(btnFelvitel, &QPushButton::clicked, this, guard(&TfrmTallozasEtlap::btnFelvitelClick));
-    connect(btnModosit, &QPushButton::clicked, this, guard(&TfrmTallozasEtlap::btnModositClick));
-    connect(btnTorol, &QPushButton::clicked, this, guard(&TfrmTallozasEtlap::btnTorolClick));
-    connect(btnMasol, &QPushButton::clicked, this, guard(&TfrmTallozasEtlap::btnMasolClick));
-    connect(btnRaktMasol, &QPushButton::clicked, this, guard(&TfrmTallozasEtlap::btnRaktMasolClick));
-    connect(btnPrint, &QPushButton::clicked, this, guard(&TfrmTallozasEtlap::btnPrintClick));
-    connect(btnExport, &QPushButton::clicked, this, guard(&TfrmTallozasEtlap::btnExportClick));
+    connect(btnFelvitel, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasEtlap::btnFelvitelClick));
+    connect(btnModosit, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasEtlap::btnModositClick));
+    connect(btnTorol, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasEtlap::btnTorolClick));
+    connect(btnMasol, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasEtlap::btnMasolClick));
+    connect(btnRaktMasol, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasEtlap::btnRaktMasolClick));
+    connect(btnPrint, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasEtlap::btnPrintClick));
+    connect(btnExport, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasEtlap::btnExportClick));
     connect(btnKilep, &QPushButton::clicked, this, &QDialog::reject);
     widgets::ConnectHelpButton(btnSugo, QStringLiteral("TallozasEtlap.htm"));
 
     FormCreate();
-    connect(dtpEtlap, &QDateEdit::dateChanged, this, guard(&TfrmTallozasEtlap::chkDatumClick));
-    connect(chkDatum, &QCheckBox::toggled, this, guard(&TfrmTallozasEtlap::chkDatumClick));
+    connect(dtpEtlap, &QDateEdit::dateChanged, this, widgets::GuardedSlot(this, &TfrmTallozasEtlap::chkDatumClick));
+    connect(chkDatum, &QCheckBox::toggled, this, widgets::GuardedSlot(this, &TfrmTallozasEtlap::chkDatumClick));
     connect(comOrder, &QComboBox::currentIndexChanged, this,
             [this](int order) { widgets::Guarded(this, [&] { comOrderChange(order); }); });
     widgets::ApplyFormConventions(this);
@@ -563,16 +560,13 @@ TfrmUjEtlap::TfrmUjEtlap(db::Database& db, int storeRoom, QWidget* parent) : QDi
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    const auto guard = [this](void (TfrmUjEtlap::*handler)()) {
-        return [this, handler] { widgets::Guarded(this, [&] { (this->*handler)(); }); };
-    };
-    connect(btnRogzit, &QPushButton::clicked, this, guard(&TfrmUjEtlap::btnRogzitClick));
+    connect(btnRogzit, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmUjEtlap::btnRogzitClick));
     connect(btnMegse, &QPushButton::clicked, this, &QDialog::reject);
     widgets::ConnectHelpButton(btnSugo, QStringLiteral("UjEtlap.htm"));
-    connect(rbRecept, &QRadioButton::clicked, this, guard(&TfrmUjEtlap::rbReceptClick));
-    connect(rbAnyag, &QRadioButton::clicked, this, guard(&TfrmUjEtlap::rbAnyagClick));
-    connect(dbcFokszam, &QComboBox::activated, this, guard(&TfrmUjEtlap::dbcFokszamClick));
-    connect(dbcAnyag, &QComboBox::activated, this, guard(&TfrmUjEtlap::dbcAnyagClick));
+    connect(rbRecept, &QRadioButton::clicked, this, widgets::GuardedSlot(this, &TfrmUjEtlap::rbReceptClick));
+    connect(rbAnyag, &QRadioButton::clicked, this, widgets::GuardedSlot(this, &TfrmUjEtlap::rbAnyagClick));
+    connect(dbcFokszam, &QComboBox::activated, this, widgets::GuardedSlot(this, &TfrmUjEtlap::dbcFokszamClick));
+    connect(dbcAnyag, &QComboBox::activated, this, widgets::GuardedSlot(this, &TfrmUjEtlap::dbcAnyagClick));
 
     // Enter: date, meal, the mode, then the ledger number and the key (materials)
     // or the dish itself; the dish, the quantity, Rögzít.

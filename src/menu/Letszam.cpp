@@ -170,11 +170,8 @@ TfrmTallozasLetszam::TfrmTallozasLetszam(QWidget* parent) : QDialog(parent)
     layout->addWidget(DBGrid2, 2);
     layout->addLayout(buttons);
 
-    const auto guard = [this](void (TfrmTallozasLetszam::*handler)()) {
-        return [this, handler] { widgets::Guarded(this, [&] { (this->*handler)(); }); };
-    };
-    connect(btnModosit, &QPushButton::clicked, this, guard(&TfrmTallozasLetszam::btnModositClick));
-    connect(btnPrint, &QPushButton::clicked, this, guard(&TfrmTallozasLetszam::btnPrintClick));
+    connect(btnModosit, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasLetszam::btnModositClick));
+    connect(btnPrint, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasLetszam::btnPrintClick));
     connect(btnKilep, &QPushButton::clicked, this, &QDialog::reject);
     widgets::ConnectHelpButton(btnSugo, QStringLiteral("TallozasLetszam.htm"));
     connect(DBGrid2, &QTableView::doubleClicked, this, [this] {
@@ -183,8 +180,8 @@ TfrmTallozasLetszam::TfrmTallozasLetszam(QWidget* parent) : QDialog(parent)
     });
 
     FormCreate();
-    connect(dtpEtlap, &QDateEdit::dateChanged, this, guard(&TfrmTallozasLetszam::dtpEtlapChange));
-    connect(chkDatum, &QCheckBox::toggled, this, guard(&TfrmTallozasLetszam::chkDatumClick));
+    connect(dtpEtlap, &QDateEdit::dateChanged, this, widgets::GuardedSlot(this, &TfrmTallozasLetszam::dtpEtlapChange));
+    connect(chkDatum, &QCheckBox::toggled, this, widgets::GuardedSlot(this, &TfrmTallozasLetszam::chkDatumClick));
     widgets::ApplyFormConventions(this);
     DBGrid2->setFocus();
 }

@@ -188,19 +188,16 @@ TfrmTallozasRecept::TfrmTallozasRecept(QWidget* parent) : QDialog(parent)
     layout->addWidget(split, 1);
     layout->addLayout(bottom);
 
-    const auto guard = [this](void (TfrmTallozasRecept::*handler)()) {
-        return [this, handler] { widgets::Guarded(this, [&] { (this->*handler)(); }); };
-    };
-    connect(btnFelvitel, &QPushButton::clicked, this, guard(&TfrmTallozasRecept::btnFelvitelClick));
-    connect(btnModosit, &QPushButton::clicked, this, guard(&TfrmTallozasRecept::btnModositClick));
-    connect(btnTorol, &QPushButton::clicked, this, guard(&TfrmTallozasRecept::btnTorolClick));
-    connect(btnMasol, &QPushButton::clicked, this, guard(&TfrmTallozasRecept::btnMasolClick));
-    connect(btnFelvitelA, &QPushButton::clicked, this, guard(&TfrmTallozasRecept::btnFelvitelAClick));
-    connect(btnModositA, &QPushButton::clicked, this, guard(&TfrmTallozasRecept::btnModositAClick));
-    connect(btnTorolA, &QPushButton::clicked, this, guard(&TfrmTallozasRecept::btnTorolAClick));
-    connect(btnFresh, &QPushButton::clicked, this, guard(&TfrmTallozasRecept::btnFreshClick));
-    connect(btnPrint, &QPushButton::clicked, this, guard(&TfrmTallozasRecept::btnPrintClick));
-    connect(BitBtn1, &QPushButton::clicked, this, guard(&TfrmTallozasRecept::BitBtn1Click));
+    connect(btnFelvitel, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasRecept::btnFelvitelClick));
+    connect(btnModosit, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasRecept::btnModositClick));
+    connect(btnTorol, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasRecept::btnTorolClick));
+    connect(btnMasol, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasRecept::btnMasolClick));
+    connect(btnFelvitelA, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasRecept::btnFelvitelAClick));
+    connect(btnModositA, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasRecept::btnModositAClick));
+    connect(btnTorolA, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasRecept::btnTorolAClick));
+    connect(btnFresh, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasRecept::btnFreshClick));
+    connect(btnPrint, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasRecept::btnPrintClick));
+    connect(BitBtn1, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasRecept::BitBtn1Click));
     connect(btnKilep, &QPushButton::clicked, this, &QDialog::reject);
     widgets::ConnectHelpButton(btnSugo, QStringLiteral("tallozasrecept.htm"));
 

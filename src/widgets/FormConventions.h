@@ -35,6 +35,14 @@ void ConnectHelpButton(QAbstractButton* button, const QString& topic);
 // Returns false when the handler threw.
 bool Guarded(QWidget* owner, const std::function<void()>& handler);
 
+// A slot running the form's handler through Guarded: connect(btn, &QPushButton::clicked,
+// this, GuardedSlot(this, &TfrmX::btnClick)).
+template <class Form, class Base>
+auto GuardedSlot(Form* form, void (Base::*handler)())
+{
+    return [form, handler] { Guarded(form, [&] { (form->*handler)(); }); };
+}
+
 // The icon, the wheel filter: what every screen does when it is created.
 void ApplyFormConventions(QWidget* form);
 

@@ -304,17 +304,14 @@ TfrmLekAnyag::TfrmLekAnyag(QWidget* parent) : QDialog(parent)
 
     FormCreate();
 
-    const auto guard = [this](void (TfrmLekAnyag::*handler)()) {
-        return [this, handler] { widgets::Guarded(this, [&] { (this->*handler)(); }); };
-    };
-    connect(BitBtn1, &QPushButton::clicked, this, guard(&TfrmLekAnyag::BitBtn1Click));
-    connect(btnNyomtat, &QPushButton::clicked, this, guard(&TfrmLekAnyag::btnNyomtatClick));
-    connect(btnExport, &QPushButton::clicked, this, guard(&TfrmLekAnyag::btnExportClick));
-    connect(btnSugo, &QPushButton::clicked, this, guard(&TfrmLekAnyag::btnSugoClick));
+    connect(BitBtn1, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmLekAnyag::BitBtn1Click));
+    connect(btnNyomtat, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmLekAnyag::btnNyomtatClick));
+    connect(btnExport, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmLekAnyag::btnExportClick));
+    connect(btnSugo, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmLekAnyag::btnSugoClick));
     connect(btnKilep, &QPushButton::clicked, this, &QDialog::reject);
-    connect(cmbEv, &QComboBox::currentTextChanged, this, guard(&TfrmLekAnyag::cmbEvChange));
-    connect(dbcFokszam, &QComboBox::activated, this, guard(&TfrmLekAnyag::dbcFokszamClick));
-    connect(dbcAnyag, &QComboBox::activated, this, guard(&TfrmLekAnyag::dbcAnyagClick));
+    connect(cmbEv, &QComboBox::currentTextChanged, this, widgets::GuardedSlot(this, &TfrmLekAnyag::cmbEvChange));
+    connect(dbcFokszam, &QComboBox::activated, this, widgets::GuardedSlot(this, &TfrmLekAnyag::dbcFokszamClick));
+    connect(dbcAnyag, &QComboBox::activated, this, widgets::GuardedSlot(this, &TfrmLekAnyag::dbcAnyagClick));
     master::OnEnter(dbcAnyag, [this] { widgets::Guarded(this, [&] { dbcAnyagKeyPress(); }); });
     master::OnEnter(edtAnyagKod, [this] { widgets::Guarded(this, [&] { edtAnyagKodKeyPress(); }); });
     // Leaving the material box copies its number, as a click does.

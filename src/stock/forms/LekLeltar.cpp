@@ -205,19 +205,16 @@ TfrmLekLeltar::TfrmLekLeltar(QWidget* parent) : QDialog(parent)
 
     FormCreate();
 
-    const auto guard = [this](void (TfrmLekLeltar::*handler)()) {
-        return [this, handler] { widgets::Guarded(this, [&] { (this->*handler)(); }); };
-    };
-    connect(BitBtn1, &QPushButton::clicked, this, guard(&TfrmLekLeltar::CalcLeltar));
-    connect(chkNullas, &QCheckBox::clicked, this, guard(&TfrmLekLeltar::chkNullasClick));
-    connect(chkFokSzam, &QCheckBox::clicked, this, guard(&TfrmLekLeltar::chkNullasClick));
-    connect(dbcFokSzam, &QComboBox::activated, this, guard(&TfrmLekLeltar::chkNullasClick));
+    connect(BitBtn1, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmLekLeltar::CalcLeltar));
+    connect(chkNullas, &QCheckBox::clicked, this, widgets::GuardedSlot(this, &TfrmLekLeltar::chkNullasClick));
+    connect(chkFokSzam, &QCheckBox::clicked, this, widgets::GuardedSlot(this, &TfrmLekLeltar::chkNullasClick));
+    connect(dbcFokSzam, &QComboBox::activated, this, widgets::GuardedSlot(this, &TfrmLekLeltar::chkNullasClick));
     connect(comOrder, &QComboBox::currentIndexChanged, this,
             [this](int entry) { widgets::Guarded(this, [&] { comOrderChange(entry); }); });
-    connect(cmbEv, &QComboBox::currentTextChanged, this, guard(&TfrmLekLeltar::cmbEvChange));
-    connect(btnNyomtat, &QPushButton::clicked, this, guard(&TfrmLekLeltar::btnNyomtatClick));
-    connect(btnExport, &QPushButton::clicked, this, guard(&TfrmLekLeltar::btnExportClick));
-    connect(btnSugo, &QPushButton::clicked, this, guard(&TfrmLekLeltar::btnSugoClick));
+    connect(cmbEv, &QComboBox::currentTextChanged, this, widgets::GuardedSlot(this, &TfrmLekLeltar::cmbEvChange));
+    connect(btnNyomtat, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmLekLeltar::btnNyomtatClick));
+    connect(btnExport, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmLekLeltar::btnExportClick));
+    connect(btnSugo, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmLekLeltar::btnSugoClick));
     connect(btnKilep, &QPushButton::clicked, this, &QDialog::reject);
     widgets::ApplyFormConventions(this);
 }
