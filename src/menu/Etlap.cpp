@@ -549,11 +549,7 @@ TfrmUjEtlap::TfrmUjEtlap(db::Database& db, int storeRoom, QWidget* parent) : QDi
     btnRogzit = Button(this, "btnRogzit", QStringLiteral("&Rögzít"));
     btnMegse = Button(this, "btnMegse", QStringLiteral("&Mégse"));
     btnSugo = Button(this, "btnSugo", QStringLiteral("&Súgó"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(btnRogzit);
-    buttons->addWidget(btnMegse);
-    buttons->addStretch(1);
-    buttons->addWidget(btnSugo);
+    auto* buttons = widgets::ButtonRow({btnRogzit, btnMegse}, {btnSugo});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addSpacing(6);

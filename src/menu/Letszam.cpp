@@ -158,12 +158,7 @@ TfrmTallozasLetszam::TfrmTallozasLetszam(QWidget* parent) : QDialog(parent)
     top->addSpacing(12);
     top->addWidget(chkDatum);
     top->addStretch(1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(btnModosit);
-    buttons->addWidget(btnPrint);
-    buttons->addStretch(1);
-    buttons->addWidget(btnSugo);
-    buttons->addWidget(btnKilep);
+    auto* buttons = widgets::ButtonRow({btnModosit, btnPrint}, {btnSugo, btnKilep});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(DBGrid1, 3);
@@ -323,11 +318,7 @@ TfrmUjLetszam::TfrmUjLetszam(db::Database& db, int storeRoom, const QDate& datum
     auto* form = new QFormLayout;
     form->addRow(Label2);
     form->addRow(QStringLiteral("Létszám:"), fleLetszam);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(btnRogzit);
-    buttons->addWidget(btnMegse);
-    buttons->addStretch(1);
-    buttons->addWidget(btnSugo);
+    auto* buttons = widgets::ButtonRow({btnRogzit, btnMegse}, {btnSugo});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addSpacing(6);

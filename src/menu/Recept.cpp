@@ -664,11 +664,7 @@ TfrmUjRecept::TfrmUjRecept(TfrmTallozasRecept& browse) : QDialog(&browse), m_bro
     form->addRow(QStringLiteral("Étkezési norma:"), dblcNorma);
     form->addRow(QStringLiteral("Étel fajta:"), dblcEtelfeleseg);
     form->addRow(QStringLiteral("Elkészítési javaslat:"), memRecept);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(btnRogzit);
-    buttons->addWidget(btnMegse);
-    buttons->addStretch(1);
-    buttons->addWidget(btnSugo);
+    auto* buttons = widgets::ButtonRow({btnRogzit, btnMegse}, {btnSugo});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addSpacing(6);
@@ -821,11 +817,7 @@ TfrmUjReceptA::TfrmUjReceptA(TfrmTallozasRecept& browse) : QDialog(&browse), m_b
     form->addRow(QStringLiteral("Főkönyvi szám:"), dbcFokszam);
     form->addRow(QStringLiteral("Anyag megnevezése:"), dbcAnyag);
     form->addRow(QStringLiteral("Mennyiség:"), qty);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(btnRogzit);
-    buttons->addWidget(btnMegse);
-    buttons->addStretch(1);
-    buttons->addWidget(btnSugo);
+    auto* buttons = widgets::ButtonRow({btnRogzit, btnMegse}, {btnSugo});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(Label1);

@@ -241,12 +241,7 @@ void DocumentForm::build(const PriceNames& names)
     btnMegse = Button(this, "btnMegse", QStringLiteral("&Mégse"));
     btnSugo = Button(this, "btnSugo", QStringLiteral("&Súgó"));
     btnPrint = Button(this, "btnPrint", QStringLiteral("&Nyomtat"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(btnRogzit);
-    buttons->addWidget(btnPrint);
-    buttons->addStretch(1);
-    buttons->addWidget(btnSugo);
-    buttons->addWidget(btnMegse);
+    auto* buttons = widgets::ButtonRow({btnRogzit, btnPrint}, {btnSugo, btnMegse});
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(grpFejlec);

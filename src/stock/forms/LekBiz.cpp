@@ -163,12 +163,7 @@ LekBiz::LekBiz(Kind kind, QWidget* parent) : QDialog(parent), m_kind(kind)
     }
     filters->addWidget(chkBizlista, 2, 3, 1, 2);
     filters->addWidget(BitBtn1, 2, 5);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(btnNyomtat);
-    buttons->addWidget(btnExport);
-    buttons->addStretch(1);
-    buttons->addWidget(btnSugo);
-    buttons->addWidget(btnKilep);
+    auto* buttons = widgets::ButtonRow({btnNyomtat, btnExport}, {btnSugo, btnKilep});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(filters);
     layout->addWidget(DBGrid1, 1);
