@@ -110,6 +110,33 @@ void WithClose(Body&& body, Close&& close)
     close();
 }
 
+
+// The browse's grids detached for a scope: attached again (and the headers read
+// again when asked) however the scope ends.
+class GridsDetached {
+public:
+    enum Headers { KeepHeaders, RefreshHeaders };
+    GridsDetached(TfrmTallozasRecept& form, Headers headers) : m_form(form), m_headers(headers)
+    {
+        m_form.DetachGrids();
+    }
+    ~GridsDetached()
+    {
+        try {
+            m_form.AttachGrids();
+            if (m_headers == RefreshHeaders)
+                m_form.RefreshReceptfej();
+        } catch (...) {
+        }
+    }
+    GridsDetached(const GridsDetached&) = delete;
+    GridsDetached& operator=(const GridsDetached&) = delete;
+
+private:
+    TfrmTallozasRecept& m_form;
+    Headers m_headers;
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------- browse
@@ -474,18 +501,7 @@ void TfrmTallozasRecept::btnMasolClick()
 {
     if (noDish())
         return;
-    DetachGrids();
-    struct Reattach {
-        TfrmTallozasRecept* form;
-        ~Reattach()
-        {
-            try {
-                form->AttachGrids();
-                form->RefreshReceptfej();
-            } catch (...) {
-            }
-        }
-    } reattach{this};
+    const GridsDetached detached(*this, GridsDetached::RefreshHeaders);
     const ReceptContext ctx = Context();
     const QString source = currentEtelKod();
     QString azon = LowestFreeEtelKod(ctx);
@@ -547,18 +563,7 @@ void TfrmTallozasRecept::btnTorolAClick()
         != 1)
         return;
     const qint64 id = Query1->FieldByName(QStringLiteral("ReceptAzon")).AsInteger();
-    DetachGrids();
-    struct Reattach {
-        TfrmTallozasRecept* form;
-        ~Reattach()
-        {
-            try {
-                form->AttachGrids();
-                form->RefreshReceptfej();
-            } catch (...) {
-            }
-        }
-    } reattach{this};
+    const GridsDetached detached(*this, GridsDetached::RefreshHeaders);
     DeleteReceptLine(Context(), id);
 }
 
@@ -591,17 +596,7 @@ void TfrmTallozasRecept::btnPrintClick()
         dsoRecept->showCurrent();
         return;
     }
-    DetachGrids();
-    struct Reattach {
-        TfrmTallozasRecept* form;
-        ~Reattach()
-        {
-            try {
-                form->AttachGrids();
-            } catch (...) {
-            }
-        }
-    } reattach{this};
+    const GridsDetached detached(*this, GridsDetached::KeepHeaders);
     db::Query qryTemp(frmSetup->Db(), TqrpReceptLista::ListQuery(Context()));
     TqrpReceptLista rep;
     rep.label(QStringLiteral("QRLabel1"))->setText(QStringLiteral("Receptek listája"));
@@ -612,17 +607,7 @@ void TfrmTallozasRecept::btnPrintClick()
 
 void TfrmTallozasRecept::BitBtn1Click()
 {
-    DetachGrids();
-    struct Reattach {
-        TfrmTallozasRecept* form;
-        ~Reattach()
-        {
-            try {
-                form->AttachGrids();
-            } catch (...) {
-            }
-        }
-    } reattach{this};
+    const GridsDetached detached(*this, GridsDetached::KeepHeaders);
     shell::TfrmCsvExport exporter(this);
     shell::frmCsvExport = &exporter;
     exporter.ShowProgress = true;
