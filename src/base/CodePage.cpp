@@ -1,6 +1,7 @@
 #include "base/CodePage.h"
 
 #include <QHash>
+#include <QStringDecoder>
 #include <array>
 #include <iconv.h>
 #include <mutex>
@@ -91,6 +92,15 @@ QString DecodeCodePage(const QByteArray& bytes, CodePage cp)
         }
     }
     return out;
+}
+
+QString DecodeUtf8OrCp1250(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(bytes);
+    if (utf8.hasError())
+        text = FromCp1250(bytes);
+    return text;
 }
 
 }  // namespace gabrolix

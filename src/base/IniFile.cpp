@@ -5,7 +5,6 @@
 
 #include <QFile>
 #include <QSaveFile>
-#include <QStringDecoder>
 
 namespace gabrolix {
 
@@ -24,10 +23,7 @@ IniFile::IniFile(QString fileName) : m_fileName(std::move(fileName))
     QByteArray bytes = f.readAll();
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8(bytes);
-    if (utf8.hasError())  // an older file written in the Windows code page
-        text = FromCp1250(bytes);
+    QString text = DecodeUtf8OrCp1250(bytes);
     if (text.contains(u"\r\n"))
         m_eol = QStringLiteral("\r\n");
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

@@ -1,0 +1,320 @@
+#include "admin/Inet.h"
+
+#include "admin/DbVersion.h"
+#include "base/CodePage.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace gabrolix::admin {
+
+namespace {
+const QString kConnError = QStringLiteral("Kapcsolódási hiba: ");
+const QByteArray kBoundary = "----------12719320AAE8FBAD";
+constexpr qsizetype kChunk = 64 * 1024;  // attachment bytes encoded between two pumps
+
+bool IsUnreserved(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '*' || c == '-'
+           || c == '.' || c == '_';
+}
+
+// Reasons in the program's language for the failures a user meets.
+QString NetworkReason(QNetworkReply* reply, bool timedOut)
+{
+    if (timedOut)
+        return QStringLiteral("időtúllépés, a szolgáltatás nem válaszolt.");
+    switch (reply->error()) {
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("a kiszolgáló elutasította a kapcsolatot.");
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("a kiszolgáló nem található (%1).").arg(reply->url().host());
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("a kiszolgáló bontotta a kapcsolatot.");
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("a kiszolgáló tanúsítványa nem ellenőrizhető (%1).").arg(reply->errorString());
+    default:
+        return reply->errorString();
+    }
+}
+}  // namespace
+
+QByteArray UrlEncodeBytes(const QByteArray& bytes)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    QByteArray out;
+    out.reserve(bytes.size() * 3);
+    for (char c : bytes) {
+        if (IsUnreserved(c)) {
+            out += c;
+        } else if (c == ' ') {
+            out += '+';
+        } else {
+            const auto b = static_cast<unsigned char>(c);
+            out += '%';
+            out += hex[b >> 4];
+            out += hex[b & 15];
+        }
+    }
+    return out;
+}
+
+QByteArray UrlEncode(const QString& text)
+{
+    return UrlEncodeBytes(ToCp1250(text));
+}
+
+QByteArray Base64Encode(const QByteArray& bytes)
+{
+    const QByteArray plain = bytes.toBase64();
+    QByteArray out;
+    out.reserve(plain.size() + plain.size() / 72 + 1);
+    for (qsizetype i = 0; i < plain.size(); i += 72) {
+        out += plain.mid(i, 72);
+        if (i + 72 <= plain.size())
+            out += '\n';
+    }
+    return out;
+}
+
+std::optional<QString> ParseVersionText(const QByteArray& body)
+{
+    static const QRegularExpression re(QStringLiteral("^[0-9]+(\\.[0-9]+)*$"));
+    const QString text = QString::fromLatin1(body).trimmed();
+    bool ok = false;
+    if (!re.match(text).hasMatch())
+        return std::nullopt;
+    CompareVersions(text, text, &ok);  // parts too long for a number are no version either
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+// ---- InetClient
+
+InetClient::InetClient(InetSettings settings) : m_settings(std::move(settings)) {}
+
+QString InetClient::CheckBaseUrl() const
+{
+    const QUrl url(m_settings.baseUrl.trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != u"https" && scheme != u"http"))
+        return QStringLiteral("a szolgáltatás címe hibás a beállításokban: %1").arg(m_settings.baseUrl);
+    if (scheme == u"http" && !m_settings.allowHttp)
+        return QStringLiteral("a szolgáltatás címe (%1) titkosítatlan http: kapcsolat, amelyet ez a telepítés "
+                              "nem engedélyez.")
+            .arg(m_settings.baseUrl);
+    return {};
+}
+
+bool InetClient::IsHttps() const
+{
+    return QUrl(m_settings.baseUrl.trimmed()).scheme().compare(u"https", Qt::CaseInsensitive) == 0;
+}
+
+QString InetClient::Url(const QString& path) const
+{
+    QString base = m_settings.baseUrl.trimmed();
+    while (base.endsWith(u'/'))
+        base.chop(1);
+    return base + path;
+}
+
+InetClient::Reply InetClient::Get(const QString& path)
+{
+    return send(path, nullptr);
+}
+
+InetClient::Reply InetClient::PostForm(const QString& path, const QByteArray& body)
+{
+    return send(path, &body);
+}
+
+InetClient::Reply InetClient::send(const QString& path, const QByteArray* postBody)
+{
+    Reply result;
+    const QString refusal = CheckBaseUrl();
+    if (!refusal.isEmpty()) {
+        result.error = refusal;
+        return result;
+    }
+    QNetworkAccessManager manager;
+    manager.setProxy(QNetworkProxy::NoProxy);
+    manager.setCookieJar(nullptr);
+    QNetworkRequest request{QUrl(Url(path))};
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setTransferTimeout(m_settings.timeoutMs);
+    request.setRawHeader("Accept", "text/html, */*");
+    request.setRawHeader("User-Agent", "Mozilla/3.0 (compatible; Indy Library)");
+    QNetworkReply* reply = nullptr;
+    if (postBody) {
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+        reply = manager.post(request, *postBody);
+    } else {
+        reply = manager.get(request);
+    }
+    bool aborted = false;  // the time-out aborts; nothing else does
+    QObject::connect(reply, &QNetworkReply::errorOccurred, reply, [&](QNetworkReply::NetworkError e) {
+        if (e == QNetworkReply::OperationCanceledError)
+            aborted = true;
+    });
+    if (onProgress) {
+        QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [this](qint64 d, qint64 t) { onProgress(d, t); });
+        QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [this](qint64 d, qint64 t) { onProgress(d, t); });
+    }
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    if (status.isValid() && status.toInt() >= 300 && status.toInt() < 400) {
+        result.error = QStringLiteral("a szolgáltatás átirányított (%1 %2), amit a program nem követ.")
+                           .arg(status.toInt())
+                           .arg(reason);
+    } else if (status.isValid() && status.toInt() >= 400) {
+        result.error = QStringLiteral("a szolgáltatás hibával válaszolt: %1 %2").arg(status.toInt()).arg(reason);
+    } else if (reply->error() != QNetworkReply::NoError) {
+        result.error = NetworkReason(reply, aborted);
+    } else {
+        result.ok = true;
+        result.body = reply->readAll();
+    }
+    delete reply;
+    return result;
+}
+
+// ---- the update check
+
+UpdateCheck FetchUpdate(InetClient& client, const QString& installed)
+{
+    UpdateCheck check;
+    check.installed = installed;
+    const InetClient::Reply reply = client.Get(QStringLiteral("/upgrade.txt"));
+    if (!reply.ok) {
+        check.error = kConnError + reply.error;
+        return check;
+    }
+    const std::optional<QString> fetched = ParseVersionText(reply.body);
+    bool ok = false;
+    const int cmp = fetched ? CompareVersions(installed, *fetched, &ok) : 0;
+    if (!fetched || !ok) {
+        // A captive portal's page or a broken file: no version, as good as no connection.
+        check.error = kConnError + QStringLiteral("a szolgáltatás válasza nem verziószám.");
+        return check;
+    }
+    check.fetched = *fetched;
+    check.kind = cmp < 0 ? UpdateCheck::Newer : UpdateCheck::NotNewer;
+    return check;
+}
+
+Notice UpdateQuestion(const UpdateCheck& check)
+{
+    return {QStringLiteral("Információ"), 3,
+            QStringLiteral("Új frissítés letölthető az internetről!\rTelepített verzió: ") + check.installed
+                + QStringLiteral("  Frissítés: ") + check.fetched + u'\r'
+                + QStringLiteral("Letöltse és indítsa a telepítést a program?")};
+}
+
+std::optional<Notice> UpdateNotice(const UpdateCheck& check, bool verbose)
+{
+    if (!verbose)
+        return std::nullopt;
+    if (check.kind == UpdateCheck::Error)
+        return Notice{QStringLiteral("HIBA!"), 2, check.error};
+    if (check.kind == UpdateCheck::NotNewer)
+        return Notice{QStringLiteral("Információ"), 3,
+                      QStringLiteral("Frissebb verzió nem érhető el.\rTelepített verzió: ") + check.installed + u'\r'
+                          + QStringLiteral("Internetes verzió: ") + check.fetched};
+    return std::nullopt;
+}
+
+// ---- the error-report mail
+
+QString CheckMailSettings(const InetClient& client, bool withAttachment)
+{
+    QString refusal = client.CheckBaseUrl();
+    if (!refusal.isEmpty())
+        return refusal;
+    // Written into the form unencoded: only a number may go there.
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+    if (!digits.match(client.settings().mailId).hasMatch())
+        return QStringLiteral("a levelezőszolgáltatás azonosítója (MailId) hibás a beállításokban: %1")
+            .arg(client.settings().mailId);
+    if (withAttachment && !client.IsHttps())
+        return QStringLiteral("a raktár adatai csak titkosított (https:) kapcsolaton küldhetők el.");
+    return {};
+}
+
+MailForm BuildMailForm(const InetSettings& settings, const QString& mailText, const QString& attachmentFile,
+                       int aktivRaktar, const QString& recipients, const std::function<void()>& pump)
+{
+    MailForm form;
+    QFile file(attachmentFile);
+    const bool attach = !attachmentFile.isEmpty() && file.open(QIODevice::ReadOnly);
+
+    QByteArray header = UrlEncode(QStringLiteral("From: ") + settings.mailFrom + u'\n');
+    if (attach)
+        header += UrlEncode(QStringLiteral("MIME-Version: 1.0\nContent-Type: multipart/mixed;\n boundary=")
+                            + QString::fromLatin1(kBoundary) + u'\n');
+
+    QByteArray& out = form.body;
+    out = "mail_id=" + settings.mailId.toLatin1() + "&mail_to=" + UrlEncode(recipients)
+          + "&mail_subject=" + UrlEncode(QStringLiteral("Gabrolix felhasznaloi hibakuldes")) + "&mail_header=" + header
+          + "&mail_body=";
+    if (!attach) {
+        out += UrlEncode(mailText);
+    } else {
+        const QString zipName = QStringLiteral("DBRaktar_%1.zip").arg(aktivRaktar);
+        const QByteArray delimiter = "--" + kBoundary + "\n";
+        out += UrlEncodeBytes(delimiter + "Content-Type: text/plain; charset=us-ascii\n"
+                              + "Content-Transfer-Encoding: 7bit\n\n");
+        out += UrlEncode(mailText);
+        out += UrlEncodeBytes(delimiter);
+        out += UrlEncode(QStringLiteral("Content-Type: APPLICATION/X-ZIP-COMPRESSED; name=") + zipName + u'\n'
+                         + QStringLiteral("Content-transfer-encoding: base64\n")
+                         + QStringLiteral("Content-Disposition: attachment; filename=") + zipName
+                         + QStringLiteral("\n\n"));
+        // Whole lines of 54 bytes make whole lines of 72 characters, so chunks join seamlessly.
+        constexpr qsizetype chunk = kChunk / 54 * 54;
+        while (!file.atEnd()) {
+            out += UrlEncodeBytes(Base64Encode(file.read(chunk)));
+            if (out.size() > kMaxMailFormLength)
+                break;
+            if (pump)
+                pump();
+        }
+        // Closed with the boundary followed by "--", so the last part ends where it should.
+        out += UrlEncodeBytes("\n\n--" + kBoundary + "--\n");
+        form.attached = true;
+    }
+    out += "&submit=auto";
+    if (out.size() > kMaxMailFormLength) {
+        form.body.clear();
+        form.tooLarge = true;
+        return form;
+    }
+    out += "\r\n";
+    return form;
+}
+
+Notice PostMail(InetClient& client, const QByteArray& formBody)
+{
+    const InetClient::Reply reply = client.PostForm(QStringLiteral("/mailsend.php"), formBody);
+    if (!reply.ok)
+        return {QStringLiteral("HIBA!"), 2, kConnError + reply.error};
+    const QString answer = QString::fromUtf8(reply.body);
+    if (answer.contains(QStringLiteral("OK!")))
+        return {QStringLiteral("Információ"), 3, QStringLiteral("Az üzenet sikeresen el lett küldve.")};
+    return {QStringLiteral("HIBA!"), 2, QStringLiteral("Az üzenet elküldése nem sikerült!\rHibaüzenet:") + answer};
+}
+
+}  // namespace gabrolix::admin

@@ -1,0 +1,105 @@
+#pragma once
+// Talking to the maker's web service: the update check ("/upgrade.txt") and the
+// error-report mail posted as a form ("/mailsend.php"). No widgets here; the
+// HTTP window and the wizard show what these return.
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace gabrolix::admin {
+
+// Installation settings of the service (INI section [Internet]).
+struct InetSettings {
+    QString baseUrl = QStringLiteral("https://www.gabrolix.hu");  // scheme and host
+    QString mailId = QStringLiteral("1");  // the sender account of the mail endpoint, decimal
+    QString mailFrom = QStringLiteral("hibajelentes@gabrolix.hu");  // the "From:" address
+    bool allowHttp = false;  // plain http: only when the installation says so
+    int timeoutMs = 30000;   // no byte moving for this long ends a request
+};
+
+// A message for the shared message box (kind 1 warning, 2 error, 3 information).
+struct Notice {
+    QString caption;
+    int kind = 1;
+    QString text;
+};
+
+// Form encoding of the text's Windows-1250 bytes: letters, digits and "*-._" stay,
+// a blank becomes "+", every other byte "%XX" (upper-case hex).
+QByteArray UrlEncode(const QString& text);
+QByteArray UrlEncodeBytes(const QByteArray& bytes);
+// Standard Base64 with "=" padding and a "\n" after every 72nd character
+// (after the last one too when the length is a multiple of 72).
+QByteArray Base64Encode(const QByteArray& bytes);
+
+// The version the service offers: the text trimmed, digits separated by dots only.
+std::optional<QString> ParseVersionText(const QByteArray& body);
+
+// One blocking request at a time; the event loop runs meanwhile without user input,
+// so the program repaints. No proxy, no redirect following, a transfer time-out.
+class InetClient {
+public:
+    explicit InetClient(InetSettings settings);
+
+    struct Reply {
+        bool ok = false;
+        QByteArray body;
+        QString error;  // the reason, without the "Kapcsolódási hiba: " prefix
+    };
+
+    // Empty when the base address may be used; else why not (http: not allowed, no https:).
+    QString CheckBaseUrl() const;
+    bool IsHttps() const;
+    QString Url(const QString& path) const;
+
+    Reply Get(const QString& path);
+    Reply PostForm(const QString& path, const QByteArray& body);
+
+    // Bytes moved so far and expected (-1 unknown), for a progress bar.
+    std::function<void(qint64 done, qint64 total)> onProgress;
+
+    const InetSettings& settings() const { return m_settings; }
+
+private:
+    Reply send(const QString& path, const QByteArray* postBody);
+    InetSettings m_settings;
+};
+
+// ---- the update check
+
+struct UpdateCheck {
+    enum Kind { Error, Newer, NotNewer } kind = Error;
+    QString installed;
+    QString fetched;  // the offered version (Newer, NotNewer)
+    QString error;    // "Kapcsolódási hiba: " + the reason (Error)
+};
+// Fetches "/upgrade.txt" and compares it with the installed version part by part.
+UpdateCheck FetchUpdate(InetClient& client, const QString& installed);
+// The question of an offered update ("Igen" opens the upgrade page).
+Notice UpdateQuestion(const UpdateCheck& check);
+// What the check says otherwise; nullopt where nothing is shown (silent mode).
+std::optional<Notice> UpdateNotice(const UpdateCheck& check, bool verbose);
+inline constexpr char kUpgradePagePath[] = "/upglogin.php";
+
+// ---- the error-report mail
+
+inline constexpr qsizetype kMaxMailFormLength = 8299999;
+
+struct MailForm {
+    QByteArray body;          // the form text, CR LF included
+    bool attached = false;    // the attachment made it in
+    bool tooLarge = false;    // over kMaxMailFormLength: body is empty
+};
+// Builds the form of /mailsend.php. The attachment is used only when the file is
+// given and exists. `pump` runs between chunks of a long attachment.
+MailForm BuildMailForm(const InetSettings& settings, const QString& mailText, const QString& attachmentFile,
+                       int aktivRaktar, const QString& recipients, const std::function<void()>& pump = {});
+
+// Posts a built form and says what happened ("OK!" in the answer means sent).
+Notice PostMail(InetClient& client, const QByteArray& formBody);
+// Why a mail cannot go at all (bad base address, bad mail_id, attachment over http:); empty when it can.
+QString CheckMailSettings(const InetClient& client, bool withAttachment);
+
+}  // namespace gabrolix::admin
