@@ -18,7 +18,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -714,7 +713,8 @@ TEST_F(AnyagTest, MenuAndAnyOwnerOpenTheBrowseModally)
               "Zeller00101DB0101");
 }
 
-TEST_F(AnyagTest, BrowseOverThousandsOfMaterialsStaysQuick)
+// The scroll, search and re-sort are timed in bench/FormsBench.
+TEST_F(AnyagTest, BrowseOverThousandsOfMaterials)
 {
     {
         db::Transaction tx(database());
@@ -724,8 +724,6 @@ TEST_F(AnyagTest, BrowseOverThousandsOfMaterialsStaysQuick)
                   {":m", QString("Anyag %1").arg(5000 - i, 4, 10, QChar('0'))}});
         tx.commit();
     }
-    QElapsedTimer timer;
-    timer.start();
     TfrmTallozasAnyag browse;
     browse.resize(1000, 600);
     browse.DBGrid1->resize(980, 500);
@@ -740,5 +738,4 @@ TEST_F(AnyagTest, BrowseOverThousandsOfMaterialsStaysQuick)
     EXPECT_EQ(browse.Torzs().FieldByName("NyilvSzam").AsString(), "5000");
     browse.comOrder->setCurrentIndex(2);
     EXPECT_EQ(browse.dsoTorzs->displayText(0, 2), "Anyag 0000");
-    EXPECT_LT(timer.elapsed(), 3000);
 }

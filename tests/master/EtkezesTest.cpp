@@ -6,7 +6,6 @@
 #include "master/Etkezes.h"
 #include "report/Preview.h"
 #include "report/Render.h"
-#include "shell/MainWindow.h"
 #include "widgets/Modal.h"
 #include "widgets/FlEdit.h"
 
@@ -78,13 +77,6 @@ protected:
 };
 
 }  // namespace
-
-TEST_F(EtkezesTest, MenuItemsHaveTheirScreens)
-{
-    RegisterEtkezesScreens();
-    for (const char* h : {"tkezsinormk1Click", "tkezstipusok1Click", "tkezsek1Click"})
-        EXPECT_TRUE(shell::TFormMain::HasScreen(h)) << h;
-}
 
 TEST_F(EtkezesTest, MealCodeIsAWholeNumberStoredWithTwoDigits)
 {

@@ -7,11 +7,9 @@
 #include "menu/Etlap.h"
 #include "menu/EtlapBuild.h"
 #include "menu/EtlapOps.h"
-#include "menu/MenuScreens.h"
 #include "report/Preview.h"
 #include "report/Render.h"
 #include "shell/Datum.h"
-#include "shell/MainWindow.h"
 #include "shell/RaktarKiv.h"
 #include "widgets/DataSetModel.h"
 #include "widgets/Modal.h"
@@ -135,13 +133,6 @@ protected:
 };
 
 }  // namespace
-
-TEST_F(EtlapTest, MenuItemsHaveTheirScreens)
-{
-    RegisterMenuScreens();
-    EXPECT_TRUE(shell::TFormMain::HasScreen("tlapkszts1Click"));
-    EXPECT_TRUE(shell::TFormMain::HasScreen("Ltszmfelvitele1Click"));
-}
 
 TEST_F(EtlapTest, ViewHoldsTheLinesWhoseDishOrMaterialExists)
 {

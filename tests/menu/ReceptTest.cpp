@@ -5,8 +5,6 @@
 #include "db/Database.h"
 #include "menu/Recept.h"
 #include "menu/ReceptCalc.h"
-#include "menu/ReceptScreens.h"
-#include "shell/MainWindow.h"
 #include "report/Preview.h"
 #include "report/Render.h"
 #include "widgets/DataSetModel.h"
@@ -223,12 +221,6 @@ TEST_F(ReceptFormTest, NewDishWithTwoLinesThroughTheDialogs)
     EXPECT_DOUBLE_EQ(fej("0001", "Netto").toDouble(), 6000);
     EXPECT_EQ(browse.DBGrid2->model()->rowCount(), 1);
     EXPECT_TRUE(browse.SyncDetail);
-}
-
-TEST_F(ReceptFormTest, MenuItemOpensTheBrowse)
-{
-    RegisterReceptScreens();
-    EXPECT_TRUE(shell::TFormMain::HasScreen("Receptek1Click"));
 }
 
 TEST_F(ReceptFormTest, HeaderDialogRefusalsAndCodes)

@@ -8,7 +8,6 @@
 #include "db/Database.h"
 #include "widgets/Modal.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QPrintDialog>
@@ -727,11 +726,3 @@ TEST_F(ReportFileTest, PreviewTurnsPagesZoomsAndSaves)
 }
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

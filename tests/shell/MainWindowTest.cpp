@@ -15,7 +15,7 @@
 #include <QMenuBar>
 #include <QFile>
 #include <QProcess>
-#include <QThread>
+#include <QTest>
 #include <QPushButton>
 
 using namespace gabrolix;
@@ -305,8 +305,7 @@ TEST(SingleInstanceProcess, SecondStartActivatesTheFirstAndEnds)
     first.start(GABROLIX_BIN, {});
     ASSERT_TRUE(first.waitForStarted());
     // Wait until the first instance listens.
-    for (int i = 0; i < 100 && !QFile::exists(run.filePath("gabrolix.sock")); ++i)
-        QThread::msleep(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(run.filePath("gabrolix.sock")); }, 5000));
     QProcess second;
     second.setProcessEnvironment(env);
     second.start(GABROLIX_BIN, {});

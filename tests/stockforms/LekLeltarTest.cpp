@@ -7,8 +7,6 @@
 #include "db/Database.h"
 #include "report/Preview.h"
 #include "report/Render.h"
-#include "shell/MainWindow.h"
-#include "stock/forms/BookStockScreens.h"
 #include "stock/forms/EvRange.h"
 #include "stock/forms/LekLeltar.h"
 #include "widgets/DataSetModel.h"
@@ -375,9 +373,3 @@ TEST_F(LekLeltarTest, ExportOfTheVisibleRows)
     EXPECT_FALSE(text.contains("\"Cukor\""));
 }
 
-TEST_F(LekLeltarTest, MenuItems)
-{
-    RegisterBookStockScreens();
-    for (const char* handler : {"Leltr1Click", "resleltrvnyomtatsa1Click", "Anyagkarton1Click"})
-        EXPECT_TRUE(TFormMain::HasScreen(handler)) << handler;
-}

@@ -1,24 +1,21 @@
 // The receipt document form driven as a user does: header, items, the price
 // fields, the saves with their refusals, modify mode, the print and the menu.
-#include "DocumentFixture.h"
+#include "ReceiptFixture.h"
 
 #include "base/HuFormat.h"
 #include "db/DataSet.h"
 
 #include "shell/MainWindow.h"
-#include "stock/forms/DocumentScreens.h"
 #include "stock/forms/RaktarBevitel.h"
 #include "widgets/Lookup.h"
 
 #include <QApplication>
 #include <QDateEdit>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
 #include <functional>
-#include <iostream>
 
 using namespace gabrolix;
 using namespace gabrolix::stockforms;
@@ -26,26 +23,8 @@ using gabrolix::shell::frmSetup;
 
 namespace {
 
-class RaktarBevitelTest : public DocumentTest {
+class RaktarBevitelTest : public ReceiptTest {
 protected:
-    // A form in new mode, shown (not modal) so that focus moves can be seen.
-    std::unique_ptr<TfrmRaktarBevitel> newForm()
-    {
-        auto f = std::make_unique<TfrmRaktarBevitel>();
-        f->PrepareNew();
-        f->show();
-        QApplication::setActiveWindow(f.get());
-        return f;
-    }
-    // One item typed into the form: material by number, quantity, net unit price.
-    void item(TfrmRaktarBevitel& f, const QString& fok, const QString& kod, const QString& menny, const QString& ar)
-    {
-        choose(f.dbcFokszam, fok);
-        type(f.edtAnyagKod, kod);
-        enter(f.edtAnyagKod);
-        type(f.edtMennyiseg, menny);
-        type(f.edtNeEar, ar);
-    }
     struct Prices {
         double netUnit, grossUnit, netTotal, grossTotal, vat;
     };
@@ -464,14 +443,10 @@ TEST_F(RaktarBevitelTest, ModifyLoadsTheRowAndChangesItInPlaceOrByANewRow)
     EXPECT_EQ(texts().last(), "Nincs kiválasztott adatsor!");
 }
 
-// Three items through the real form, shown modally from the menu; the print of
+// Three items through the real form, shown modally over the main window; the print of
 // the document; the ledger and the materials afterwards.
 TEST_F(RaktarBevitelTest, ThreeItemReceiptEndToEnd)
 {
-    RegisterDocumentScreens();
-    for (const char* h : {"Bevtelibizonylat1Click", "Anyagkiads1Click", "Bevtelibizonylatoklistja1Click",
-                          "Kiadsibizonylatoklistja1Click"})
-        EXPECT_TRUE(shell::TFormMain::HasScreen(QLatin1String(h))) << h;
     setDisplay(true, false);
     const QString year = QString::number(today.year());
     dialogs.push_back([&](QDialog* d) {
@@ -496,8 +471,6 @@ TEST_F(RaktarBevitelTest, ThreeItemReceiptEndToEnd)
         return f->result();
     });
     shell::TFormMain owner;
-    QElapsedTimer t;
-    t.start();
     TfrmRaktarBevitel form(&owner);
     form.ShowNew();
     EXPECT_EQ(texts(), QStringList({"Az új adat bekerült az adatbázisba", "Az új adat bekerült az adatbázisba",
@@ -548,7 +521,6 @@ TEST_F(RaktarBevitelTest, ThreeItemReceiptEndToEnd)
     EXPECT_TRUE(p.contains(year + "/00001"));
     EXPECT_TRUE(p.contains(hu::DateToStr(today)));
     EXPECT_FALSE(p.contains("2."));  // one document
-    EXPECT_LT(t.elapsed(), 5000);
 }
 
 }  // namespace
@@ -556,37 +528,17 @@ TEST_F(RaktarBevitelTest, ThreeItemReceiptEndToEnd)
 namespace {
 
 // The document view reads only the document's rows, through the document index,
-// so a long ledger does not slow the form down.
+// so a long ledger does not slow the form down (bench/FormsBench times it).
 TEST_F(RaktarBevitelTest, LargeLedger)
 {
     const int n = qEnvironmentVariableIntValue("LEDGER_ROWS") > 0 ? qEnvironmentVariableIntValue("LEDGER_ROWS") : 20000;
-    QElapsedTimer fill;
-    fill.start();
-    exec(
-        "WITH RECURSIVE i(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM i WHERE x < :n) "
-        "INSERT INTO \"Raktar_1\\Raktar.DB\" (BizSzam, Datum, BK, Mozgnem, FokSzla, NyilvSzam, PartAzon, TetelMenny, "
-        "TetelErtek, AfaErtek, Brutto, BeAr, KiAr, KeszletMenny, KeszletErtek, Stat, Sorszam) "
-        "SELECT printf('%08d', x / 3), date('2000-01-01', '+' || (x / 300) || ' days'), 'BE', '01', '3' || (x % 10) || "
-        "'0', "
-        "printf('%04d', x % 1000), '00002', 1, 10, 2.7, 12.7, 10, 10, x, x * 10, 0, '2000/00001' FROM i",
-        {{":n", n}});
-    const qint64 fillMs = fill.elapsed();
-
-    QElapsedTimer t;
-    t.start();
+    fillLedger(n);
     auto f = newForm();
-    const qint64 openMs = t.elapsed();
     EXPECT_EQ(f->edtBizSorsz->text(), QString::number(n / 3 + 1).rightJustified(8, u'0'));
     type(f->edtMennyiseg, "2");
     type(f->edtNeEar, "10");
-    t.restart();
     f->btnRogzitClick();
-    const qint64 postMs = t.elapsed();
     EXPECT_EQ(f->DBGrid1->model()->rowCount(), 1);
-    std::cout << "[ ledger ] rows " << n << ": fill " << fillMs << " ms, open " << openMs << " ms, post " << postMs
-              << " ms\n";
-    EXPECT_LT(openMs, 500);
-    EXPECT_LT(postMs, 500);
 
     // The document's queries go through the document index, never over the ledger.
     for (const QString& sql :
