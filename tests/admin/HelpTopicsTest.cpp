@@ -1,0 +1,40 @@
+// The help pages: the table of contents reaches every topic, and every page's
+// links to other pages land on a page that exists.
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <gtest/gtest.h>
+
+namespace {
+QString Read(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+}  // namespace
+
+TEST(HelpTopics, ContentsLinksEveryTopicAndOurPagesLinkExistingOnes)
+{
+    const QDir dir(QStringLiteral(GABROLIX_RESOURCES "/HtmlHelp"));
+    const QStringList pages = dir.entryList({QStringLiteral("*.htm")}, QDir::Files);
+    ASSERT_FALSE(pages.isEmpty());
+    static const QRegularExpression href(QStringLiteral("href=\"([^\"#]+\\.htm)"), QRegularExpression::CaseInsensitiveOption);
+    QSet<QString> linked;
+    for (auto it = href.globalMatch(Read(dir.filePath("tartalom.htm"))); it.hasNext();)
+        linked.insert(it.next().captured(1).toLower());
+    for (const QString& page : pages)
+        EXPECT_TRUE(page == u"tartalom.htm" || linked.contains(page.toLower())) << page.toStdString();
+
+    QSet<QString> existing;
+    for (const QString& page : pages)
+        existing.insert(page.toLower());
+    for (const char* page : {"Hibariport.htm", "Inet.htm", "Trelvox.htm"}) {
+        const QString text = Read(dir.filePath(QString::fromLatin1(page)));
+        ASSERT_FALSE(text.isEmpty()) << page;
+        for (auto it = href.globalMatch(text); it.hasNext();) {
+            const QString target = it.next().captured(1).toLower();
+            EXPECT_TRUE(existing.contains(target)) << page << " -> " << target.toStdString();
+        }
+    }
+}
