@@ -73,7 +73,7 @@ struct MaterialsBed : Bed<MasterTest> {
     {
         QElapsedTimer t;
         t.start();
-        master::TfrmTallozasAnyag b;
+        master::TfrmTallozasAnyag b(ctx());
         b.resize(1000, 600);
         b.DBGrid1->resize(980, 500);
         bool ok = b.dsoTorzs->rowCount() == kMaterials;
@@ -144,8 +144,8 @@ struct ReceiptBed : Bed<ReceiptTest> {
         QElapsedTimer t;
         t.start();
         {
-            shell::TFormMain owner;
-            stockforms::TfrmRaktarBevitel form(&owner);
+            shell::TFormMain owner(ctx());
+            stockforms::TfrmRaktarBevitel form(ctx(), &owner);
             form.ShowNew();
         }
         const qint64 ns = t.nsecsElapsed();

@@ -43,7 +43,7 @@ BrowseDef AfaDef()
 }
 }  // namespace
 
-TfrmTallozasAfa::TfrmTallozasAfa(QWidget* parent) : CodeTableBrowse(AfaDef(), parent) {}
+TfrmTallozasAfa::TfrmTallozasAfa(shell::WorkContext& ctx, QWidget* parent) : CodeTableBrowse(ctx, AfaDef(), parent) {}
 
 void TfrmTallozasAfa::btnModositClick()
 {
@@ -52,7 +52,7 @@ void TfrmTallozasAfa::btnModositClick()
 
 void TfrmTallozasAfa::openNew()
 {
-    TfrmUjAfa dialog(Torzs(), this);
+    TfrmUjAfa dialog(ctx(), Torzs(), this);
     dialog.ShowNew();
 }
 
@@ -61,8 +61,8 @@ std::unique_ptr<report::Report> TfrmTallozasAfa::makeReport()
     return std::make_unique<TqrpAfa>();
 }
 
-TfrmUjAfa::TfrmUjAfa(db::Table& torzs, QWidget* parent)
-    : CodeTableEdit(torzs, parent, QStringLiteral("frmUjAfa"), QStringLiteral("ujafa.htm"))
+TfrmUjAfa::TfrmUjAfa(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent)
+    : CodeTableEdit(ctx, torzs, parent, QStringLiteral("frmUjAfa"), QStringLiteral("ujafa.htm"))
 {
     edtAfa = new QLineEdit(this);
     edtAfa->setObjectName(QStringLiteral("edtAfa"));

@@ -9,7 +9,7 @@ namespace gabrolix::master {
 
 class TfrmTallozasAfa : public CodeTableBrowse {
 public:
-    explicit TfrmTallozasAfa(QWidget* parent = nullptr);
+    explicit TfrmTallozasAfa(shell::WorkContext& ctx, QWidget* parent = nullptr);
     // A wrong row is deleted and entered again, so there is nothing to modify.
     void btnModositClick() override;
 
@@ -21,7 +21,7 @@ protected:
 
 class TfrmUjAfa : public CodeTableEdit {
 public:
-    TfrmUjAfa(db::Table& torzs, QWidget* parent = nullptr);
+    TfrmUjAfa(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent = nullptr);
     void btnUjfelvitelClick() override;
 
     QLineEdit* edtAfa = nullptr;

@@ -1,7 +1,7 @@
 #include "master/Allergen.h"
 
 #include "db/DataSet.h"
-#include "shell/Setup.h"
+#include "shell/core/WorkContext.h"
 #include "widgets/FormConventions.h"
 #include "widgets/Modal.h"
 
@@ -17,8 +17,6 @@
 #include <QStyle>
 
 namespace gabrolix::master {
-
-using shell::frmSetup;
 
 namespace {
 
@@ -49,11 +47,11 @@ BrowseDef AllergenDef()
 }
 
 // A picture of the folder, or a null image when the name is empty or names no readable file.
-QImage ReadPicture(const QString& name)
+QImage ReadPicture(const QString& picturesDir, const QString& name)
 {
     if (name.isEmpty())
         return {};
-    const QString file = QDir(PicturesDir()).filePath(name);
+    const QString file = QDir(picturesDir).filePath(name);
     if (!QFileInfo(file).isFile())
         return {};
     return QImageReader(file).read();
@@ -61,9 +59,9 @@ QImage ReadPicture(const QString& name)
 
 }  // namespace
 
-QString PicturesDir()
+QString PicturesDir(const QString& programPath)
 {
-    return QDir(frmSetup->ProgramPath).filePath(QStringLiteral("Pictures"));
+    return QDir(programPath).filePath(QStringLiteral("Pictures"));
 }
 
 PictureChoice CheckPictureName(const QString& picturesDir, const QString& chosenFile)
@@ -80,29 +78,29 @@ PictureChoice CheckPictureName(const QString& picturesDir, const QString& chosen
 
 // ---------------------------------------------------------------- browse
 
-TfrmTallozasAllergen::TfrmTallozasAllergen(QWidget* parent) : CodeTableBrowse(AllergenDef(), parent) {}
+TfrmTallozasAllergen::TfrmTallozasAllergen(shell::WorkContext& ctx, QWidget* parent) : CodeTableBrowse(ctx, AllergenDef(), parent) {}
 
 void TfrmTallozasAllergen::openNew()
 {
-    TfrmUjAllergen dialog(Torzs(), this);
+    TfrmUjAllergen dialog(ctx(), Torzs(), this);
     dialog.ShowNew();
 }
 
 void TfrmTallozasAllergen::openModify()
 {
-    TfrmUjAllergen dialog(Torzs(), this);
+    TfrmUjAllergen dialog(ctx(), Torzs(), this);
     dialog.ShowModify();
 }
 
 std::unique_ptr<report::Report> TfrmTallozasAllergen::makeReport()
 {
-    return std::make_unique<TqrpAllergen>();
+    return std::make_unique<TqrpAllergen>(PicturesDir(ctx().ProgramPath));
 }
 
 // ---------------------------------------------------------------- edit dialog
 
-TfrmUjAllergen::TfrmUjAllergen(db::Table& torzs, QWidget* parent)
-    : KeyNameEdit(torzs, parent,
+TfrmUjAllergen::TfrmUjAllergen(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent)
+    : KeyNameEdit(ctx, torzs, parent,
                   {QStringLiteral("frmUjAllergen"), QStringLiteral("ujAllergen.htm"), QStringLiteral("edtAllergen"),
                    QStringLiteral("Azonosító:"), QStringLiteral("AzonAl"), 2, QStringLiteral("Allergen"),
                    QStringLiteral("Megnevezés:"), 50, 2,
@@ -145,7 +143,7 @@ TfrmUjAllergen::TfrmUjAllergen(db::Table& torzs, QWidget* parent)
 
 void TfrmUjAllergen::showPicture(const QString& name)
 {
-    const QImage image = ReadPicture(name);
+    const QImage image = ReadPicture(PicturesDir(ctx().ProgramPath), name);
     if (image.isNull())
         imgJelzes->clear();
     else
@@ -157,14 +155,14 @@ void TfrmUjAllergen::bbtOpenPictureClick()
     widgets::FileRequest request;
     request.caption = QStringLiteral("Kép kiválasztása");
     // Always from the Pictures folder, wherever the previous choice came from.
-    request.directory = PicturesDir();
+    request.directory = PicturesDir(ctx().ProgramPath);
     request.fileName = QFileInfo(m_lastFile).fileName();
     request.filter = QStringLiteral("Bitkép (*.bmp)|*.bmp;*.BMP|Minden fájl|*.*");
     const QString file = widgets::AskFileName(this, request);
     if (file.isEmpty())
         return;  // cancelled: the picture name stays as it was
     m_lastFile = file;
-    const PictureChoice choice = CheckPictureName(PicturesDir(), file);
+    const PictureChoice choice = CheckPictureName(PicturesDir(ctx().ProgramPath), file);
     edtJelzes->setText(choice.name);
     showPicture(choice.name);
     if (!choice.error.isEmpty())
@@ -197,7 +195,7 @@ void TfrmUjAllergen::prepareNew()
 
 // ---------------------------------------------------------------- list
 
-TqrpAllergen::TqrpAllergen() : ListReport(QStringLiteral("qrpAllergen"), QStringLiteral("Allergén anyagok listája"))
+TqrpAllergen::TqrpAllergen(const QString& picturesDir) : ListReport(QStringLiteral("qrpAllergen"), QStringLiteral("Allergén anyagok listája"))
 {
     setTitle(QString());
     // The third column holds the picture, not a text.
@@ -211,10 +209,10 @@ TqrpAllergen::TqrpAllergen() : ListReport(QStringLiteral("qrpAllergen"), QString
     dataText(QStringLiteral("QRDBText2"))->moveToMm(30, 2.5);
     // 32 pixels at 96 dpi.
     rows->addImage(QStringLiteral("qriJeloles"), {150, 0.5, 8.5, 8.5}, report::Image::Mode::Stretch);
-    rows->setBeforePrint([](report::Band&, report::PrintContext& ctx) {
+    rows->setBeforePrint([picturesDir](report::Band&, report::PrintContext& ctx) {
         // QRBand2BeforePrint: each row its own picture; a blank one where the file is missing.
         auto* picture = ctx.report.image(QStringLiteral("qriJeloles"));
-        const QImage image = ReadPicture(ctx.row.value(QStringLiteral("Jeloles")).toString());
+        const QImage image = ReadPicture(picturesDir, ctx.row.value(QStringLiteral("Jeloles")).toString());
         if (image.isNull())
             picture->clear();
         else

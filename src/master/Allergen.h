@@ -11,8 +11,8 @@ class QPushButton;
 
 namespace gabrolix::master {
 
-// ProgramPath/Pictures.
-QString PicturesDir();
+// <programPath>/Pictures.
+QString PicturesDir(const QString& programPath);
 
 // The outcome of choosing a picture file: the name to keep (empty when refused) and
 // the refusal's message.
@@ -26,7 +26,7 @@ PictureChoice CheckPictureName(const QString& picturesDir, const QString& chosen
 
 class TfrmTallozasAllergen : public CodeTableBrowse {
 public:
-    explicit TfrmTallozasAllergen(QWidget* parent = nullptr);
+    explicit TfrmTallozasAllergen(shell::WorkContext& ctx, QWidget* parent = nullptr);
 
 protected:
     void openNew() override;
@@ -36,7 +36,7 @@ protected:
 
 class TfrmUjAllergen : public KeyNameEdit {
 public:
-    TfrmUjAllergen(db::Table& torzs, QWidget* parent = nullptr);
+    TfrmUjAllergen(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent = nullptr);
 
     // The picture button: a file from the Pictures folder.
     void bbtOpenPictureClick();
@@ -61,7 +61,7 @@ private:
 // The list with each allergen's picture.
 class TqrpAllergen : public ListReport {
 public:
-    TqrpAllergen();
+    explicit TqrpAllergen(const QString& picturesDir);
 };
 
 }  // namespace gabrolix::master

@@ -7,7 +7,7 @@
 #include "db/Database.h"
 #include "master/AnyagReport.h"
 #include "shell/Dialog.h"
-#include "shell/Setup.h"
+#include "shell/core/WorkContext.h"
 #include "widgets/FormConventions.h"
 
 #include <QCheckBox>
@@ -25,7 +25,6 @@
 namespace gabrolix::master {
 
 using shell::frmDialog;
-using shell::frmSetup;
 using widgets::FlEdit;
 
 namespace {
@@ -160,20 +159,20 @@ FlEdit* NumberEdit(QWidget* parent, const QString& objectName, int decimals, dou
 
 // ---------------------------------------------------------------- browse
 
-TfrmTallozasAnyag::TfrmTallozasAnyag(QWidget* owner) : CodeTableBrowse(AnyagDef(), owner)
+TfrmTallozasAnyag::TfrmTallozasAnyag(shell::WorkContext& ctx, QWidget* owner) : CodeTableBrowse(ctx, AnyagDef(), owner)
 {
     resize(980, 560);
 }
 
 void TfrmTallozasAnyag::openNew()
 {
-    TfrmUjAnyag dialog(Torzs(), this);
+    TfrmUjAnyag dialog(ctx(), Torzs(), this);
     dialog.ShowNew();
 }
 
 void TfrmTallozasAnyag::openModify()
 {
-    TfrmUjAnyag dialog(Torzs(), this);
+    TfrmUjAnyag dialog(ctx(), Torzs(), this);
     dialog.ShowModify();
 }
 
@@ -192,8 +191,8 @@ void TfrmTallozasAnyag::btnModositClick()
     CodeTableBrowse::btnModositClick();
     // The dialog tells nothing of what it stored: a recipe of the material is due for recalculation anyway.
     if (!nyilvSzam.isEmpty()
-        && MaterialInRecipe(database(), frmSetup->AktivRaktar, fokszam, nyilvSzam))
-        frmSetup->SetTapValt(true);
+        && MaterialInRecipe(database(), ctx().AktivRaktar, fokszam, nyilvSzam))
+        ctx().SetTapValt(true);
 }
 
 void TfrmTallozasAnyag::btnTorolClick()
@@ -204,7 +203,7 @@ void TfrmTallozasAnyag::btnTorolClick()
     }
     const QString fokszam = Torzs().FieldByName(QStringLiteral("FokonyviSzam")).AsString();
     const QString nyilvSzam = Torzs().FieldByName(QStringLiteral("NyilvSzam")).AsString();
-    const int room = frmSetup->AktivRaktar;
+    const int room = ctx().AktivRaktar;
     if (MaterialInLedger(database(), room, fokszam, nyilvSzam) || MaterialInRecipe(database(), room, fokszam, nyilvSzam)) {
         Warning(kNemTorolheto);
         return;
@@ -219,8 +218,8 @@ void TfrmTallozasAnyag::btnTorolClick()
 
 // ---------------------------------------------------------------- edit dialog
 
-TfrmUjAnyag::TfrmUjAnyag(db::Table& torzs, QWidget* parent)
-    : CodeTableEdit(torzs, parent, QStringLiteral("frmUjAnyag"), QStringLiteral("ujanyag.htm"))
+TfrmUjAnyag::TfrmUjAnyag(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent)
+    : CodeTableEdit(ctx, torzs, parent, QStringLiteral("frmUjAnyag"), QStringLiteral("ujanyag.htm"))
 {
     auto* body = new QWidget(this);
     auto* columns = new QHBoxLayout(body);
@@ -399,7 +398,7 @@ TfrmUjAnyag::TfrmUjAnyag(db::Table& torzs, QWidget* parent)
 
 int TfrmUjAnyag::room() const
 {
-    return frmSetup->AktivRaktar;
+    return ctx().AktivRaktar;
 }
 
 void TfrmUjAnyag::fillLookups()
@@ -546,15 +545,15 @@ void TfrmUjAnyag::setKerekites(int digits)
 void TfrmUjAnyag::reset(bool resetLossCode)
 {
     edtNyilvSzam->setText(ProposeNyilvSzam(Torzs().database(), room()));
-    SelectKey(dbcFokszam, frmSetup->GetDefaultFokszam(), false);
-    SelectKey(dbcAnyagCsoport, frmSetup->GetDefaultCsoport(), false);
-    SelectKey(dbcMertegys, frmSetup->GetDefaultMertegys(), false);
+    SelectKey(dbcFokszam, ctx().GetDefaultFokszam(), false);
+    SelectKey(dbcAnyagCsoport, ctx().GetDefaultCsoport(), false);
+    SelectKey(dbcMertegys, ctx().GetDefaultMertegys(), false);
     if (resetLossCode)
-        SelectKey(dbcVkod, frmSetup->GetDefaultVeszteseg(), false);
+        SelectKey(dbcVkod, ctx().GetDefaultVeszteseg(), false);
     // The VAT default is a group: its first row.
     int afa = dbcAfa->count() > 0 ? 0 : -1;
     for (int i = 0; i < dbcAfa->count(); ++i) {
-        if (dbcAfa->itemData(i, kAfaCsoportRole).toString() == frmSetup->GetDefaultAfa()) {
+        if (dbcAfa->itemData(i, kAfaCsoportRole).toString() == ctx().GetDefaultAfa()) {
             afa = i;
             break;
         }

@@ -18,7 +18,7 @@ namespace gabrolix::master {
 class TfrmTallozasAnyag : public CodeTableBrowse {
 public:
     // The main menu and the receipt form's new-material button open it modally.
-    explicit TfrmTallozasAnyag(QWidget* owner = nullptr);
+    explicit TfrmTallozasAnyag(shell::WorkContext& ctx, QWidget* owner = nullptr);
 
     // Módosít: the dialog, then the recipe-recalculation flag when a recipe uses the material.
     void btnModositClick() override;
@@ -33,7 +33,7 @@ protected:
 
 class TfrmUjAnyag : public CodeTableEdit {
 public:
-    TfrmUjAnyag(db::Table& torzs, QWidget* parent = nullptr);
+    TfrmUjAnyag(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent = nullptr);
 
     // Reset for the next new material; the loss code and the allergen state stay.
     void btnUjfelvitelClick() override;

@@ -8,7 +8,7 @@
 #include "master/Reports.h"
 #include "shell/CsvExport.h"
 #include "shell/Dialog.h"
-#include "shell/Setup.h"
+#include "shell/core/WorkContext.h"
 #include "widgets/Controls.h"
 #include "widgets/FormConventions.h"
 #include "widgets/Modal.h"
@@ -27,12 +27,6 @@
 namespace gabrolix::master {
 
 using shell::frmDialog;
-using shell::frmSetup;
-
-QString StoreRoomTable(const QString& file)
-{
-    return QStringLiteral("Raktar_%1\\%2").arg(frmSetup->AktivRaktar).arg(file);
-}
 
 void Warning(const QString& text)
 {
@@ -84,7 +78,8 @@ void OnEnter(QWidget* widget, std::function<void()> onEnter)
 
 // ---------------------------------------------------------------- browse
 
-CodeTableBrowse::CodeTableBrowse(BrowseDef def, QWidget* parent) : QDialog(parent), m_def(std::move(def))
+CodeTableBrowse::CodeTableBrowse(shell::WorkContext& ctx, BrowseDef def, QWidget* parent)
+    : QDialog(parent), m_ctx(ctx), m_def(std::move(def))
 {
     setObjectName(m_def.objectName);
     setWindowTitle(m_def.caption);
@@ -172,7 +167,7 @@ CodeTableBrowse::~CodeTableBrowse()
 
 void CodeTableBrowse::FormCreate()
 {
-    const QString name = m_def.rootTable ? m_def.table : StoreRoomTable(m_def.table);
+    const QString name = m_def.rootTable ? m_def.table : m_ctx.RoomTable(m_def.table);
     tblTorzs = std::make_unique<db::Table>(database(), name);
     if (!m_def.filter.isEmpty()) {
         tblTorzs->SetFilter(m_def.filter);
@@ -194,7 +189,7 @@ void CodeTableBrowse::FormCreate()
 
 db::Database& CodeTableBrowse::database() const
 {
-    return frmSetup->Db();
+    return m_ctx.Db();
 }
 
 bool CodeTableBrowse::isEmpty()
@@ -272,7 +267,7 @@ bool CodeTableBrowse::IsUsed()
             tblTorzs->FieldByName(u.sourceField.isEmpty() ? m_def.keyField : u.sourceField).AsString();
         // One indexed probe: the first referring row is enough.
         const QString sql = QStringLiteral("SELECT 1 FROM \"%1\" WHERE \"%2\" = :v LIMIT 1")
-                                .arg(StoreRoomTable(u.table), u.field);
+                                .arg(m_ctx.RoomTable(u.table), u.field);
         if (!d.scalar(sql, {{QStringLiteral(":v"), value}}).isNull())
             return true;
     }
@@ -284,7 +279,7 @@ void CodeTableBrowse::btnPrintClick()
     std::unique_ptr<report::Report> rep = makeReport();
     if (!rep)
         return;
-    ShowListReport(*rep, *tblTorzs, this);
+    ShowListReport(*rep, *tblTorzs, m_ctx, this);
     dsoTorzs->showCurrent();
 }
 
@@ -374,8 +369,9 @@ void CodeTableBrowse::comOrderChange(int entry)
 
 // ---------------------------------------------------------------- edit dialog
 
-CodeTableEdit::CodeTableEdit(db::Table& torzs, QWidget* parent, const QString& objectName, const QString& helpTopic)
-    : QDialog(parent), m_tbl(torzs)
+CodeTableEdit::CodeTableEdit(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent,
+                             const QString& objectName, const QString& helpTopic)
+    : QDialog(parent), m_ctx(ctx), m_tbl(torzs)
 {
     setObjectName(objectName);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -428,14 +424,14 @@ void CodeTableEdit::btnRogzitClick()
     if (m_mode == Mode::Modify) {
         if (!saveModify())
             return;
-        if (frmSetup->GetDisplayModify())
+        if (m_ctx.GetDisplayModify())
             Information(msg::ModositasSikeres);
         accept();
         return;
     }
     if (!saveNew())
         return;
-    if (frmSetup->GetDisplayNew())
+    if (m_ctx.GetDisplayNew())
         Information(msg::UjAdatBekerult);
     if (staysOpenAfterNew())
         btnUjfelvitelClick();
@@ -481,8 +477,8 @@ void CodeTableEdit::setKeyEditable(QWidget* edit, bool editable)
 
 // ---------------------------------------------------------------- key and name
 
-KeyNameEdit::KeyNameEdit(db::Table& torzs, QWidget* parent, KeyNameDef def)
-    : CodeTableEdit(torzs, parent, def.objectName, def.helpTopic), m_def(std::move(def))
+KeyNameEdit::KeyNameEdit(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent, KeyNameDef def)
+    : CodeTableEdit(ctx, torzs, parent, def.objectName, def.helpTopic), m_def(std::move(def))
 {
     keyEdit = new QLineEdit(this);
     keyEdit->setObjectName(m_def.keyEdit);

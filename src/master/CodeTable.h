@@ -28,10 +28,11 @@ class Database;
 class Table;
 }  // namespace gabrolix::db
 
-namespace gabrolix::master {
+namespace gabrolix::shell {
+class WorkContext;
+}
 
-// "Raktar_<AktivRaktar>\<file>": a table of the active store room.
-QString StoreRoomTable(const QString& file);
+namespace gabrolix::master {
 
 // The shared message texts of the code tables.
 namespace msg {
@@ -113,6 +114,7 @@ public:
 
     const BrowseDef& def() const { return m_def; }
     db::Table& Torzs() const { return *tblTorzs; }
+    shell::WorkContext& ctx() const { return m_ctx; }
 
     // Handlers (public: the menu and the tests drive them like the buttons do).
     void btnFelvitelClick();
@@ -142,7 +144,7 @@ public:
                 *btnExport = nullptr, *btnSugo = nullptr, *btnKilep = nullptr;
 
 protected:
-    CodeTableBrowse(BrowseDef def, QWidget* parent);
+    CodeTableBrowse(shell::WorkContext& ctx, BrowseDef def, QWidget* parent);
 
     // The dialog of the table, in its two modes.
     virtual void openNew() = 0;
@@ -165,6 +167,7 @@ protected:
 private:
     void FormCreate();
 
+    shell::WorkContext& m_ctx;
     BrowseDef m_def;
 };
 
@@ -175,6 +178,7 @@ public:
 
     Mode mode() const { return m_mode; }
     db::Table& Torzs() const { return m_tbl; }
+    const shell::WorkContext& ctx() const { return m_ctx; }
 
     void ShowNew();
     void ShowModify();
@@ -185,7 +189,8 @@ public:
     QPushButton *btnRogzit = nullptr, *btnMegse = nullptr, *btnSugo = nullptr;
 
 protected:
-    CodeTableEdit(db::Table& torzs, QWidget* parent, const QString& objectName, const QString& helpTopic);
+    CodeTableEdit(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent, const QString& objectName,
+                  const QString& helpTopic);
 
     // Rows of edits go here, in entry order.
     QFormLayout* form() const { return m_form; }
@@ -210,6 +215,7 @@ protected:
 private:
     void show(Mode mode, const QString& caption);
 
+    const shell::WorkContext& m_ctx;
     db::Table& m_tbl;
     Mode m_mode = Mode::New;
     QFormLayout* m_form = nullptr;
@@ -241,7 +247,7 @@ public:
     QLineEdit* edtMegnev = nullptr;
 
 protected:
-    KeyNameEdit(db::Table& torzs, QWidget* parent, KeyNameDef def);
+    KeyNameEdit(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent, KeyNameDef def);
 
     // The key a new row gets from the key edit; nothing when refused (message shown).
     virtual std::optional<QString> newKey();

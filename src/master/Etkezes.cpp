@@ -6,7 +6,7 @@
 #include "shell/CsvExport.h"
 #include "shell/Dialog.h"
 #include "shell/ShowForm.h"
-#include "shell/Setup.h"
+#include "shell/core/WorkContext.h"
 #include "widgets/Controls.h"
 #include "widgets/FlEdit.h"
 #include "widgets/FormConventions.h"
@@ -24,7 +24,6 @@
 namespace gabrolix::master {
 
 using shell::frmDialog;
-using shell::frmSetup;
 
 widgets::FlEdit* DecimalEdit(QWidget* parent, const QString& objectName, int decimals, double maximum)
 {
@@ -141,8 +140,8 @@ TQrpEtk::TQrpEtk() : ListReport(QStringLiteral("QrpEtk"), QStringLiteral("Étkez
 
 // ---------------------------------------------------------------- code as typed
 
-CodeAsTypedEdit::CodeAsTypedEdit(db::Table& torzs, QWidget* parent, KeyNameDef def)
-    : KeyNameEdit(torzs, parent, std::move(def))
+CodeAsTypedEdit::CodeAsTypedEdit(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent, KeyNameDef def)
+    : KeyNameEdit(ctx, torzs, parent, std::move(def))
 {
 }
 
@@ -181,20 +180,20 @@ bool CodeAsTypedEdit::saveModify()
 
 // ---------------------------------------------------------------- meal norms
 
-TfrmTallozasENorm::TfrmTallozasENorm(QWidget* parent) : CodeTableBrowse(ENormaDef(), parent)
+TfrmTallozasENorm::TfrmTallozasENorm(shell::WorkContext& ctx, QWidget* parent) : CodeTableBrowse(ctx, ENormaDef(), parent)
 {
     InstallWholeCodeSearch(this, QStringLiteral("Enorma"));
 }
 
 void TfrmTallozasENorm::openNew()
 {
-    TfrmUjENorm dialog(Torzs(), this);
+    TfrmUjENorm dialog(ctx(), Torzs(), this);
     dialog.ShowNew();
 }
 
 void TfrmTallozasENorm::openModify()
 {
-    TfrmUjENorm dialog(Torzs(), this);
+    TfrmUjENorm dialog(ctx(), Torzs(), this);
     dialog.ShowModify();
 }
 
@@ -203,8 +202,8 @@ std::unique_ptr<report::Report> TfrmTallozasENorm::makeReport()
     return std::make_unique<TQrpEnorm>();
 }
 
-TfrmUjENorm::TfrmUjENorm(db::Table& torzs, QWidget* parent)
-    : CodeAsTypedEdit(torzs, parent,
+TfrmUjENorm::TfrmUjENorm(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent)
+    : CodeAsTypedEdit(ctx, torzs, parent,
                       {QStringLiteral("frmUjENorm"), QStringLiteral("UjENorm.htm"), QStringLiteral("edtEkod"),
                        QStringLiteral("Norma kód:"), QStringLiteral("Enorma"), 2, QStringLiteral("Megnevezes"),
                        QStringLiteral("Megnevezés:"), 30, 0, QString(),
@@ -216,20 +215,20 @@ TfrmUjENorm::TfrmUjENorm(db::Table& torzs, QWidget* parent)
 
 // ---------------------------------------------------------------- meal types
 
-TfrmTallozasEtkezes::TfrmTallozasEtkezes(QWidget* parent) : CodeTableBrowse(EtkTipDef(), parent)
+TfrmTallozasEtkezes::TfrmTallozasEtkezes(shell::WorkContext& ctx, QWidget* parent) : CodeTableBrowse(ctx, EtkTipDef(), parent)
 {
     InstallWholeCodeSearch(this, QStringLiteral("EtkAzon"));
 }
 
 void TfrmTallozasEtkezes::openNew()
 {
-    TfrmUjEtkezes dialog(Torzs(), this);
+    TfrmUjEtkezes dialog(ctx(), Torzs(), this);
     dialog.ShowNew();
 }
 
 void TfrmTallozasEtkezes::openModify()
 {
-    TfrmUjEtkezes dialog(Torzs(), this);
+    TfrmUjEtkezes dialog(ctx(), Torzs(), this);
     dialog.ShowModify();
 }
 
@@ -243,8 +242,8 @@ std::unique_ptr<report::Report> TfrmTallozasEtkezes::makeReport()
     return rep;
 }
 
-TfrmUjEtkezes::TfrmUjEtkezes(db::Table& torzs, QWidget* parent)
-    : CodeAsTypedEdit(torzs, parent,
+TfrmUjEtkezes::TfrmUjEtkezes(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent)
+    : CodeAsTypedEdit(ctx, torzs, parent,
                       {QStringLiteral("frmUjEtkezes"), QStringLiteral("UjEtkezes.htm"), QStringLiteral("edtEkod"),
                        QStringLiteral("Étkezés kód:"), QStringLiteral("EtkAzon"), 2, QStringLiteral("Megnevezes"),
                        QStringLiteral("Megnevezés:"), 20, 0, QString(),
@@ -256,7 +255,7 @@ TfrmUjEtkezes::TfrmUjEtkezes(db::Table& torzs, QWidget* parent)
 
 // ---------------------------------------------------------------- meal browse
 
-TfrmTallozasEtk::TfrmTallozasEtk(QWidget* parent) : QDialog(parent)
+TfrmTallozasEtk::TfrmTallozasEtk(shell::WorkContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
 {
     setObjectName(QStringLiteral("frmTallozasEtk"));
     setWindowTitle(QStringLiteral("Étkezések karbantartása"));
@@ -327,12 +326,12 @@ TfrmTallozasEtk::~TfrmTallozasEtk()
 
 void TfrmTallozasEtk::FormCreate()
 {
-    db::Database& d = frmSetup->Db();
-    tblTorzs = std::make_unique<db::Table>(d, StoreRoomTable(QStringLiteral("Etkezesek.DB")));
+    db::Database& d = m_ctx.Db();
+    tblTorzs = std::make_unique<db::Table>(d, m_ctx.RoomTable(QStringLiteral("Etkezesek.DB")));
     tblTorzs->Open();
-    tblENorma = std::make_unique<db::Table>(d, StoreRoomTable(QStringLiteral("Etknorma.DB")));
+    tblENorma = std::make_unique<db::Table>(d, m_ctx.RoomTable(QStringLiteral("Etknorma.DB")));
     tblENorma->Open();
-    tblEtkTip = std::make_unique<db::Table>(d, StoreRoomTable(QStringLiteral("EtkTip.DB")));
+    tblEtkTip = std::make_unique<db::Table>(d, m_ctx.RoomTable(QStringLiteral("EtkTip.DB")));
     tblEtkTip->Open();
     qryEtk = std::make_unique<db::Query>(d);
     comOrder->setCurrentIndex(Kod);
@@ -359,7 +358,7 @@ void TfrmTallozasEtk::comOrderChange(int order)
     qryEtk->Close();
     qryEtk->SetSQL(QStringLiteral("SELECT e.EtkTip, e.Megnevezes, e.Norma, e.Enorma, e.Tip, t.Megnevezes AS Fajta "
                                   "FROM \"%1\" e, \"%2\" t WHERE e.Tip = t.EtkAzon ORDER BY %3")
-                       .arg(StoreRoomTable(QStringLiteral("Etkezesek.DB")), StoreRoomTable(QStringLiteral("EtkTip.DB")),
+                       .arg(m_ctx.RoomTable(QStringLiteral("Etkezesek.DB")), m_ctx.RoomTable(QStringLiteral("EtkTip.DB")),
                             orderBy));
     qryEtk->Open();
     qryEtk->First();
@@ -405,7 +404,7 @@ void TfrmTallozasEtk::runDialog(bool modify)
             form->dsoTorzs->setEnabled(true);
         }
     } reattach{this};
-    TfrmUjEtk dialog(*tblTorzs, *tblENorma, *tblEtkTip, this);
+    TfrmUjEtk dialog(m_ctx, *tblTorzs, *tblENorma, *tblEtkTip, this);
     if (modify)
         dialog.ShowModify();
     else
@@ -428,8 +427,8 @@ void TfrmTallozasEtk::btnTorolClick()
     if (!positionOnCurrent())
         return;
     const QString kod = tblTorzs->FieldByName(QStringLiteral("EtkTip")).AsString();
-    const QVariant used = frmSetup->Db().scalar(
-        QStringLiteral("SELECT 1 FROM \"%1\" WHERE EtkTip = :k LIMIT 1").arg(StoreRoomTable(QStringLiteral("Etlap.DB"))),
+    const QVariant used = m_ctx.Db().scalar(
+        QStringLiteral("SELECT 1 FROM \"%1\" WHERE EtkTip = :k LIMIT 1").arg(m_ctx.RoomTable(QStringLiteral("Etlap.DB"))),
         {{QStringLiteral(":k"), kod}});
     if (!used.isNull()) {
         Warning(msg::NemTorolheto);
@@ -447,7 +446,7 @@ void TfrmTallozasEtk::btnPrintClick()
 {
     TQrpEtk rep;
     // The table in its primary order: also the meals whose type is missing.
-    ShowListReport(rep, *tblTorzs, this);
+    ShowListReport(rep, *tblTorzs, m_ctx, this);
     dsoTorzs->showCurrent();
 }
 
@@ -485,8 +484,8 @@ bool TfrmTallozasEtk::Search(int entry, const QString& text)
 
 // ---------------------------------------------------------------- meal dialog
 
-TfrmUjEtk::TfrmUjEtk(db::Table& torzs, db::Table& eNorma, db::Table& etkTip, QWidget* parent)
-    : CodeTableEdit(torzs, parent, QStringLiteral("frmUjEtk"), QStringLiteral("UjEtk.htm"))
+TfrmUjEtk::TfrmUjEtk(const shell::WorkContext& ctx, db::Table& torzs, db::Table& eNorma, db::Table& etkTip, QWidget* parent)
+    : CodeTableEdit(ctx, torzs, parent, QStringLiteral("frmUjEtk"), QStringLiteral("UjEtk.htm"))
 {
     edtEtKod = new QLineEdit(this);
     edtEtKod->setObjectName(QStringLiteral("edtEtKod"));

@@ -41,7 +41,7 @@ public:
 
 class TfrmTallozasENorm : public CodeTableBrowse {
 public:
-    explicit TfrmTallozasENorm(QWidget* parent = nullptr);
+    explicit TfrmTallozasENorm(shell::WorkContext& ctx, QWidget* parent = nullptr);
 
 protected:
     void openNew() override;
@@ -53,7 +53,7 @@ protected:
 // uniqueness (exact, with case) is tested; the name is not tested.
 class CodeAsTypedEdit : public KeyNameEdit {
 protected:
-    CodeAsTypedEdit(db::Table& torzs, QWidget* parent, KeyNameDef def);
+    CodeAsTypedEdit(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent, KeyNameDef def);
     std::optional<QString> newKey() override;
     bool saveNew() override;
     bool saveModify() override;
@@ -61,7 +61,7 @@ protected:
 
 class TfrmUjENorm : public CodeAsTypedEdit {
 public:
-    TfrmUjENorm(db::Table& torzs, QWidget* parent = nullptr);
+    TfrmUjENorm(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent = nullptr);
     QLineEdit* edtEkod = nullptr;
 };
 
@@ -69,7 +69,7 @@ public:
 
 class TfrmTallozasEtkezes : public CodeTableBrowse {
 public:
-    explicit TfrmTallozasEtkezes(QWidget* parent = nullptr);
+    explicit TfrmTallozasEtkezes(shell::WorkContext& ctx, QWidget* parent = nullptr);
 
 protected:
     void openNew() override;
@@ -79,7 +79,7 @@ protected:
 
 class TfrmUjEtkezes : public CodeAsTypedEdit {
 public:
-    TfrmUjEtkezes(db::Table& torzs, QWidget* parent = nullptr);
+    TfrmUjEtkezes(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent = nullptr);
     QLineEdit* edtEkod = nullptr;
 };
 
@@ -90,7 +90,7 @@ public:
 // Etkezesek.DB itself.
 class TfrmTallozasEtk : public QDialog {
 public:
-    explicit TfrmTallozasEtk(QWidget* parent = nullptr);
+    explicit TfrmTallozasEtk(shell::WorkContext& ctx, QWidget* parent = nullptr);
     ~TfrmTallozasEtk() override;
 
     enum Order { TipNorma = 0, Kod = 1, Megnevezes = 2 };
@@ -125,12 +125,14 @@ private:
     // Puts the table on the grid's meal; false (with the warning) when the grid is empty.
     bool positionOnCurrent();
     void runDialog(bool modify);
+
+    shell::WorkContext& m_ctx;
 };
 
 class TfrmUjEtk : public CodeTableEdit {
 public:
     // Works on the browse's meal table; the lookups list the norms and the types.
-    TfrmUjEtk(db::Table& torzs, db::Table& eNorma, db::Table& etkTip, QWidget* parent = nullptr);
+    TfrmUjEtk(const shell::WorkContext& ctx, db::Table& torzs, db::Table& eNorma, db::Table& etkTip, QWidget* parent = nullptr);
     void btnUjfelvitelClick() override;
 
     QLineEdit* edtEtKod = nullptr;

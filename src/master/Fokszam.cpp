@@ -29,17 +29,17 @@ BrowseDef FokszamDef()
 }
 }  // namespace
 
-TfrmTallozasFokszam::TfrmTallozasFokszam(QWidget* parent) : CodeTableBrowse(FokszamDef(), parent) {}
+TfrmTallozasFokszam::TfrmTallozasFokszam(shell::WorkContext& ctx, QWidget* parent) : CodeTableBrowse(ctx, FokszamDef(), parent) {}
 
 void TfrmTallozasFokszam::openNew()
 {
-    TfrmUjFokszam dialog(Torzs(), this);
+    TfrmUjFokszam dialog(ctx(), Torzs(), this);
     dialog.ShowNew();
 }
 
 void TfrmTallozasFokszam::openModify()
 {
-    TfrmUjFokszam dialog(Torzs(), this);
+    TfrmUjFokszam dialog(ctx(), Torzs(), this);
     dialog.ShowModify();
 }
 
@@ -48,8 +48,8 @@ std::unique_ptr<report::Report> TfrmTallozasFokszam::makeReport()
     return std::make_unique<TqrpFokszam>();
 }
 
-TfrmUjFokszam::TfrmUjFokszam(db::Table& torzs, QWidget* parent)
-    : KeyNameEdit(torzs, parent,
+TfrmUjFokszam::TfrmUjFokszam(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent)
+    : KeyNameEdit(ctx, torzs, parent,
                   {QStringLiteral("frmUjFokszam"), QStringLiteral("ujfokszam.htm"), QStringLiteral("edtFokszam"),
                    QStringLiteral("Főkönyvi szám:"), QStringLiteral("FokonyviSzam"), 3, QStringLiteral("Megnevezes"),
                    QStringLiteral("Megnevezés:"), 50, 3,

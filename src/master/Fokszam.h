@@ -7,7 +7,7 @@ namespace gabrolix::master {
 
 class TfrmTallozasFokszam : public CodeTableBrowse {
 public:
-    explicit TfrmTallozasFokszam(QWidget* parent = nullptr);
+    explicit TfrmTallozasFokszam(shell::WorkContext& ctx, QWidget* parent = nullptr);
 
 protected:
     void openNew() override;
@@ -17,7 +17,7 @@ protected:
 
 class TfrmUjFokszam : public KeyNameEdit {
 public:
-    TfrmUjFokszam(db::Table& torzs, QWidget* parent = nullptr);
+    TfrmUjFokszam(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent = nullptr);
     QLineEdit* edtFokszam = nullptr;
 };
 

@@ -1,7 +1,7 @@
 #include "master/Mertegys.h"
 
 #include "master/Reports.h"
-#include "shell/Setup.h"
+#include "shell/core/WorkContext.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -30,7 +30,7 @@ BrowseDef MertegysDef()
     return s;
 }
 
-BrowseDef RaktarDef()
+BrowseDef RaktarDef(int maxRaktar)
 {
     BrowseDef s;
     s.objectName = QStringLiteral("frmTallozasRaktar");
@@ -38,7 +38,7 @@ BrowseDef RaktarDef()
     s.table = QStringLiteral("raktarak.db");
     s.rootTable = true;
     // Rows beyond the store-room count have no store room behind them.
-    s.filter = QStringLiteral("RaktarKod<=%1").arg(shell::frmSetup->MaxRaktar);
+    s.filter = QStringLiteral("RaktarKod<=%1").arg(maxRaktar);
     s.keyField = QStringLiteral("RaktarKod");
     s.columns = {{.field = QStringLiteral("RaktarKod"), .title = QStringLiteral("Raktár sorszáma"),
                   .alignment = Qt::AlignRight | Qt::AlignVCenter, .width = 120},
@@ -90,17 +90,17 @@ QString UnitLetters(const QString& text)
 
 }  // namespace
 
-TfrmTallozasMertegys::TfrmTallozasMertegys(QWidget* parent) : CodeTableBrowse(MertegysDef(), parent) {}
+TfrmTallozasMertegys::TfrmTallozasMertegys(shell::WorkContext& ctx, QWidget* parent) : CodeTableBrowse(ctx, MertegysDef(), parent) {}
 
 void TfrmTallozasMertegys::openNew()
 {
-    TfrmUjMertegys dialog(Torzs(), this);
+    TfrmUjMertegys dialog(ctx(), Torzs(), this);
     dialog.ShowNew();
 }
 
 void TfrmTallozasMertegys::openModify()
 {
-    TfrmUjMertegys dialog(Torzs(), this);
+    TfrmUjMertegys dialog(ctx(), Torzs(), this);
     dialog.ShowModify();
 }
 
@@ -109,8 +109,8 @@ std::unique_ptr<report::Report> TfrmTallozasMertegys::makeReport()
     return std::make_unique<TqrpMertegys>();
 }
 
-TfrmUjMertegys::TfrmUjMertegys(db::Table& torzs, QWidget* parent)
-    : KeyNameEdit(torzs, parent,
+TfrmUjMertegys::TfrmUjMertegys(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent)
+    : KeyNameEdit(ctx, torzs, parent,
                   {QStringLiteral("frmUjMertegys"), QStringLiteral("ujmertegys.htm"), QStringLiteral("edtMertegys"),
                    QStringLiteral("Mértékegység kód:"), QStringLiteral("MertKod"), 4, QStringLiteral("Megnevezes"),
                    QStringLiteral("Megnevezés:"), 20, 0, QStringLiteral("A mértékegység kód megadása kötelező!"),
@@ -139,16 +139,16 @@ std::optional<QString> TfrmUjMertegys::newKey()
     return key;
 }
 
-TfrmTallozasRaktar::TfrmTallozasRaktar(QWidget* parent) : CodeTableBrowse(RaktarDef(), parent) {}
+TfrmTallozasRaktar::TfrmTallozasRaktar(shell::WorkContext& ctx, QWidget* parent) : CodeTableBrowse(ctx, RaktarDef(ctx.MaxRaktar), parent) {}
 
 void TfrmTallozasRaktar::openModify()
 {
-    TfrmUjRaktar dialog(Torzs(), this);
+    TfrmUjRaktar dialog(ctx(), Torzs(), this);
     dialog.ShowModify();
 }
 
-TfrmUjRaktar::TfrmUjRaktar(db::Table& torzs, QWidget* parent)
-    : KeyNameEdit(torzs, parent,
+TfrmUjRaktar::TfrmUjRaktar(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent)
+    : KeyNameEdit(ctx, torzs, parent,
                   {QStringLiteral("frmUjRaktar"), QStringLiteral("ujraktar.htm"), QStringLiteral("edtRaktar"),
                    QStringLiteral("Raktárszám:"), QStringLiteral("RaktarKod"), 0, QStringLiteral("RaktarNev"),
                    QStringLiteral("Megnevezés:"), 50, 0, QString(), QString()})

@@ -8,7 +8,7 @@ namespace gabrolix::master {
 
 class TfrmTallozasMertegys : public CodeTableBrowse {
 public:
-    explicit TfrmTallozasMertegys(QWidget* parent = nullptr);
+    explicit TfrmTallozasMertegys(shell::WorkContext& ctx, QWidget* parent = nullptr);
 
 protected:
     void openNew() override;
@@ -18,7 +18,7 @@ protected:
 
 class TfrmUjMertegys : public KeyNameEdit {
 public:
-    TfrmUjMertegys(db::Table& torzs, QWidget* parent = nullptr);
+    TfrmUjMertegys(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent = nullptr);
     QLineEdit* edtMertegys = nullptr;
 
 protected:
@@ -27,7 +27,7 @@ protected:
 
 class TfrmTallozasRaktar : public CodeTableBrowse {
 public:
-    explicit TfrmTallozasRaktar(QWidget* parent = nullptr);
+    explicit TfrmTallozasRaktar(shell::WorkContext& ctx, QWidget* parent = nullptr);
 
 protected:
     void openNew() override {}
@@ -36,7 +36,7 @@ protected:
 
 class TfrmUjRaktar : public KeyNameEdit {
 public:
-    TfrmUjRaktar(db::Table& torzs, QWidget* parent = nullptr);
+    TfrmUjRaktar(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent = nullptr);
     QLineEdit* edtRaktar = nullptr;
 };
 

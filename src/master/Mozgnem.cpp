@@ -38,11 +38,11 @@ bool IsFactoryMozgnem(const QString& kod)
     return kod.compare(QLatin1String("08")) <= 0;
 }
 
-TfrmTallozasMozgnem::TfrmTallozasMozgnem(QWidget* parent) : CodeTableBrowse(MozgnemDef(), parent) {}
+TfrmTallozasMozgnem::TfrmTallozasMozgnem(shell::WorkContext& ctx, QWidget* parent) : CodeTableBrowse(ctx, MozgnemDef(), parent) {}
 
 void TfrmTallozasMozgnem::openNew()
 {
-    TfrmUjMozgnem dialog(Torzs(), this);
+    TfrmUjMozgnem dialog(ctx(), Torzs(), this);
     dialog.ShowNew();
 }
 
@@ -57,7 +57,7 @@ bool TfrmTallozasMozgnem::modifyRefused()
 void TfrmTallozasMozgnem::openModify()
 {
     const bool locked = IsUsed();
-    TfrmUjMozgnem dialog(Torzs(), this);
+    TfrmUjMozgnem dialog(ctx(), Torzs(), this);
     dialog.ShowModify(locked);
 }
 
@@ -71,8 +71,8 @@ std::unique_ptr<report::Report> TfrmTallozasMozgnem::makeReport()
     return std::make_unique<TqrpMozgnem>();
 }
 
-TfrmUjMozgnem::TfrmUjMozgnem(db::Table& torzs, QWidget* parent)
-    : KeyNameEdit(torzs, parent,
+TfrmUjMozgnem::TfrmUjMozgnem(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent)
+    : KeyNameEdit(ctx, torzs, parent,
                   {QStringLiteral("frmUjMozgnem"), QStringLiteral("ujmozgnem.htm"), QStringLiteral("edtMozgnem"),
                    QStringLiteral("Mozgásnem kód:"), QStringLiteral("MozgnemKod"), 2, QStringLiteral("Megnevezes"),
                    QStringLiteral("Megnevezés:"), 50, 2, QStringLiteral("Hibás kódot adott meg!\rA szám 0 és 99 közötti lehet"),

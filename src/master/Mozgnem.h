@@ -13,7 +13,7 @@ bool IsFactoryMozgnem(const QString& kod);
 
 class TfrmTallozasMozgnem : public CodeTableBrowse {
 public:
-    explicit TfrmTallozasMozgnem(QWidget* parent = nullptr);
+    explicit TfrmTallozasMozgnem(shell::WorkContext& ctx, QWidget* parent = nullptr);
 
 protected:
     void openNew() override;
@@ -25,7 +25,7 @@ protected:
 
 class TfrmUjMozgnem : public KeyNameEdit {
 public:
-    TfrmUjMozgnem(db::Table& torzs, QWidget* parent = nullptr);
+    TfrmUjMozgnem(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent = nullptr);
     using KeyNameEdit::ShowModify;
     // Locked: the ledger uses the type, so its direction stays.
     void ShowModify(bool locked);

@@ -4,7 +4,7 @@
 #include "db/DataSet.h"
 #include "db/Database.h"
 #include "master/Reports.h"
-#include "shell/Setup.h"
+#include "shell/core/WorkContext.h"
 
 #include <QFormLayout>
 #include <QLineEdit>
@@ -127,23 +127,22 @@ bool UpdateCegPartner(db::Database& database, int storeRoom, const QString& cegN
     return true;
 }
 
-TfrmTallozasPartner::TfrmTallozasPartner(QWidget* parent) : CodeTableBrowse(PartnerDef(), parent) {}
+TfrmTallozasPartner::TfrmTallozasPartner(shell::WorkContext& ctx, QWidget* parent) : CodeTableBrowse(ctx, PartnerDef(), parent) {}
 
-void TfrmTallozasPartner::UpdateCegPartner()
+void TfrmTallozasPartner::UpdateCegPartner(shell::WorkContext& s)
 {
-    const shell::TfrmSetup& s = *shell::frmSetup;
-    master::UpdateCegPartner(shell::frmSetup->Db(), s.AktivRaktar, s.CegNev, s.CegIrsz, s.CegVaros, s.CegCim);
+    master::UpdateCegPartner(s.Db(), s.AktivRaktar, s.CegNev, s.CegIrsz, s.CegVaros, s.CegCim);
 }
 
 void TfrmTallozasPartner::openNew()
 {
-    TfrmUjPartner dialog(Torzs(), this);
+    TfrmUjPartner dialog(ctx(), Torzs(), this);
     dialog.ShowNew();
 }
 
 void TfrmTallozasPartner::openModify()
 {
-    TfrmUjPartner dialog(Torzs(), this);
+    TfrmUjPartner dialog(ctx(), Torzs(), this);
     dialog.ShowModify();
 }
 
@@ -165,8 +164,8 @@ std::unique_ptr<report::Report> TfrmTallozasPartner::makeReport()
     return std::make_unique<TqrpPartner>();
 }
 
-TfrmUjPartner::TfrmUjPartner(db::Table& torzs, QWidget* parent)
-    : CodeTableEdit(torzs, parent, QStringLiteral("frmUjPartner"), QStringLiteral("ujpartner.htm"))
+TfrmUjPartner::TfrmUjPartner(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent)
+    : CodeTableEdit(ctx, torzs, parent, QStringLiteral("frmUjPartner"), QStringLiteral("ujpartner.htm"))
 {
     struct Row {
         QLineEdit** edit;

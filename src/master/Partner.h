@@ -27,9 +27,9 @@ bool UpdateCegPartner(db::Database& database, int storeRoom, const QString& cegN
 
 class TfrmTallozasPartner : public CodeTableBrowse {
 public:
-    explicit TfrmTallozasPartner(QWidget* parent = nullptr);
+    explicit TfrmTallozasPartner(shell::WorkContext& ctx, QWidget* parent = nullptr);
     // Start-up: partner "00001" of the active store room from the working context.
-    static void UpdateCegPartner();
+    static void UpdateCegPartner(shell::WorkContext& ctx);
 
 protected:
     void openNew() override;
@@ -41,7 +41,7 @@ protected:
 
 class TfrmUjPartner : public CodeTableEdit {
 public:
-    TfrmUjPartner(db::Table& torzs, QWidget* parent = nullptr);
+    TfrmUjPartner(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent = nullptr);
     void btnUjfelvitelClick() override;
 
     QLineEdit *edtPartAzon = nullptr, *edtNev = nullptr, *edtIrszam = nullptr, *edtTelepules = nullptr,

@@ -148,11 +148,11 @@ TqrpVeszteseg::TqrpVeszteseg() : ListReport(QStringLiteral("qrpVeszteseg"), QStr
     addSummaryBand();
 }
 
-void ShowListReport(report::Report& rep, db::DataSet& ds, QWidget* owner)
+void ShowListReport(report::Report& rep, db::DataSet& ds, const shell::WorkContext& ctx, QWidget* owner)
 {
     rep.setDataSet(&ds);
-    shell::FillReportHeader(rep);
-    shell::ShowReport(rep, owner);
+    shell::FillReportHeader(rep, ctx);
+    shell::ShowReport(rep, ctx, owner);
 }
 
 }  // namespace gabrolix::master

@@ -15,6 +15,9 @@ class QWidget;
 namespace gabrolix::db {
 class DataSet;
 }
+namespace gabrolix::shell {
+class WorkContext;
+}
 
 namespace gabrolix::master {
 
@@ -71,6 +74,6 @@ public:
 };
 
 // A list of `ds` in its current order, through the report frame: header, output rule.
-void ShowListReport(report::Report& rep, db::DataSet& ds, QWidget* owner);
+void ShowListReport(report::Report& rep, db::DataSet& ds, const shell::WorkContext& ctx, QWidget* owner);
 
 }  // namespace gabrolix::master

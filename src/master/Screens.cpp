@@ -26,7 +26,7 @@ void RegisterScreens()
     TFormMain::RegisterScreen(QStringLiteral("kovra1Click"), shell::ShowForm<TfrmTallozasAnyag>);
     TFormMain::RegisterScreen(QStringLiteral("Partnerek1Click"), shell::ShowForm<TfrmTallozasPartner>);
     TFormMain::RegisterScreen(QStringLiteral("zemekkarbantartsa1Click"), shell::ShowForm<TfrmTallozasRaktar>);
-    TFormMain::UpdateCegPartner = [] { TfrmTallozasPartner::UpdateCegPartner(); };
+    TFormMain::UpdateCegPartner = TfrmTallozasPartner::UpdateCegPartner;
     RegisterEtkezesScreens();
 }
 

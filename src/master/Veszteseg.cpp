@@ -51,17 +51,17 @@ double VesztesegAtlag(const std::array<double, 12>& months)
     return RoundHalfEven(sum / (12 - zeros), 0);
 }
 
-TfrmTallozasVeszteseg::TfrmTallozasVeszteseg(QWidget* parent) : CodeTableBrowse(VesztesegDef(), parent) {}
+TfrmTallozasVeszteseg::TfrmTallozasVeszteseg(shell::WorkContext& ctx, QWidget* parent) : CodeTableBrowse(ctx, VesztesegDef(), parent) {}
 
 void TfrmTallozasVeszteseg::openNew()
 {
-    TfrmUjVeszteseg dialog(Torzs(), this);
+    TfrmUjVeszteseg dialog(ctx(), Torzs(), this);
     dialog.ShowNew();
 }
 
 void TfrmTallozasVeszteseg::openModify()
 {
-    TfrmUjVeszteseg dialog(Torzs(), this);
+    TfrmUjVeszteseg dialog(ctx(), Torzs(), this);
     dialog.ShowModify();
 }
 
@@ -70,8 +70,8 @@ std::unique_ptr<report::Report> TfrmTallozasVeszteseg::makeReport()
     return std::make_unique<TqrpVeszteseg>();
 }
 
-TfrmUjVeszteseg::TfrmUjVeszteseg(db::Table& torzs, QWidget* parent)
-    : CodeTableEdit(torzs, parent, QStringLiteral("frmUjVeszteseg"), QStringLiteral("UjVeszteseg.htm"))
+TfrmUjVeszteseg::TfrmUjVeszteseg(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent)
+    : CodeTableEdit(ctx, torzs, parent, QStringLiteral("frmUjVeszteseg"), QStringLiteral("UjVeszteseg.htm"))
 {
     edtVesztKod = new QLineEdit(this);
     edtVesztKod->setObjectName(QStringLiteral("edtVesztKod"));

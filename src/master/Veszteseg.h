@@ -15,7 +15,7 @@ double VesztesegAtlag(const std::array<double, 12>& months);
 
 class TfrmTallozasVeszteseg : public CodeTableBrowse {
 public:
-    explicit TfrmTallozasVeszteseg(QWidget* parent = nullptr);
+    explicit TfrmTallozasVeszteseg(shell::WorkContext& ctx, QWidget* parent = nullptr);
 
 protected:
     void openNew() override;
@@ -25,7 +25,7 @@ protected:
 
 class TfrmUjVeszteseg : public CodeTableEdit {
 public:
-    TfrmUjVeszteseg(db::Table& torzs, QWidget* parent = nullptr);
+    TfrmUjVeszteseg(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent = nullptr);
     void btnUjfelvitelClick() override;
     // The change handler of the twelve months: the average again.
     void flo01Change();

@@ -11,7 +11,7 @@
 #include "shell/Dialog.h"
 #include "shell/RaktarKiv.h"
 #include "shell/ReportFrame.h"
-#include "shell/Setup.h"
+#include "shell/core/WorkContext.h"
 #include "stock/StockLedger.h"
 #include "widgets/Controls.h"
 #include "widgets/DataSetModel.h"
@@ -41,7 +41,6 @@ using master::Information;
 using master::OnEnter;
 using master::Warning;
 using shell::frmDialog;
-using shell::frmSetup;
 
 namespace {
 
@@ -151,7 +150,7 @@ void TqrpEtlap::SetDatum(const QDate& day, bool allDates)
 
 // ---------------------------------------------------------------- screen
 
-TfrmTallozasEtlap::TfrmTallozasEtlap(QWidget* parent) : QDialog(parent)
+TfrmTallozasEtlap::TfrmTallozasEtlap(shell::WorkContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
 {
     setObjectName(QStringLiteral("frmTallozasEtlap"));
     setWindowTitle(QStringLiteral("Étlap karbantartása  (étlap 1 főre)"));
@@ -240,17 +239,17 @@ TfrmTallozasEtlap::~TfrmTallozasEtlap()
 
 int TfrmTallozasEtlap::StoreRoom() const
 {
-    return frmSetup->AktivRaktar;
+    return m_ctx.AktivRaktar;
 }
 
 void TfrmTallozasEtlap::FormCreate()
 {
-    tblTmpEtlap = std::make_unique<db::Table>(frmSetup->Db(), RoomTable(StoreRoom(), QStringLiteral("TmpEtlap.db")));
+    tblTmpEtlap = std::make_unique<db::Table>(m_ctx.Db(), RoomTable(StoreRoom(), QStringLiteral("TmpEtlap.db")));
     tblTmpEtlap->SetIndexName(QStringLiteral("OrderTip"));
     comSearch->setCurrentIndex(0);
     comOrder->setCurrentIndex(0);
     dtpEtlap->setDate(QDate::currentDate());
-    menu::BuildTmpEtlap(frmSetup->Db(), MenuScreenOptions(StoreRoom(), dtpEtlap->date(), false));
+    menu::BuildTmpEtlap(m_ctx.Db(), MenuScreenOptions(StoreRoom(), dtpEtlap->date(), false));
     tblTmpEtlap->Open();
     dsoTmpEtlap->setDataSet(tblTmpEtlap.get(),
                             {{.field = QStringLiteral("Datum"), .title = QStringLiteral("Dátum"), .width = 95},
@@ -270,7 +269,7 @@ void TfrmTallozasEtlap::BuildTmpEtlap()
         widgets::DataSetModel* model;
         ~Reattach() { model->setEnabled(true); }
     } reattach{dsoTmpEtlap};
-    menu::BuildTmpEtlap(frmSetup->Db(), MenuScreenOptions(StoreRoom(), dtpEtlap->date(), chkDatum->isChecked()));
+    menu::BuildTmpEtlap(m_ctx.Db(), MenuScreenOptions(StoreRoom(), dtpEtlap->date(), chkDatum->isChecked()));
     tblTmpEtlap->Refresh();
     tblTmpEtlap->First();
 }
@@ -303,7 +302,7 @@ void TfrmTallozasEtlap::returnTo(qint64 azon)
 
 void TfrmTallozasEtlap::btnFelvitelClick()
 {
-    db::Database& d = frmSetup->Db();
+    db::Database& d = m_ctx.Db();
     if (!DatumNyitott(d, StoreRoom(), dtpEtlap->date())) {
         Refusal(kLezart);
         return;
@@ -313,7 +312,7 @@ void TfrmTallozasEtlap::btnFelvitelClick()
     QString etkKod;
     currentLine(azon, datum, etkKod);
     {
-        TfrmUjEtlap dialog(d, StoreRoom(), this);
+        TfrmUjEtlap dialog(m_ctx, d, StoreRoom(), this);
         dialog.onSaved = [this] { BuildTmpEtlap(); };
         dialog.ShowNew(dtpEtlap->date());
     }
@@ -330,7 +329,7 @@ void TfrmTallozasEtlap::btnModositClick()
         Warning(master::msg::NincsKivalasztott);
         return;
     }
-    db::Database& d = frmSetup->Db();
+    db::Database& d = m_ctx.Db();
     switch (CanModify(d, StoreRoom(), datum, etkKod)) {
     case EtlapRefusal::ClosedMonth: Refusal(kLezart); return;
     case EtlapRefusal::Issued:
@@ -339,7 +338,7 @@ void TfrmTallozasEtlap::btnModositClick()
     default: break;
     }
     {
-        TfrmUjEtlap dialog(d, StoreRoom(), this);
+        TfrmUjEtlap dialog(m_ctx, d, StoreRoom(), this);
         dialog.ShowModify(azon);
     }
     BuildTmpEtlap();
@@ -355,7 +354,7 @@ void TfrmTallozasEtlap::btnTorolClick()
         Warning(master::msg::NincsKivalasztott);
         return;
     }
-    db::Database& d = frmSetup->Db();
+    db::Database& d = m_ctx.Db();
     switch (CanDelete(d, StoreRoom(), datum, etkKod)) {
     case EtlapRefusal::ClosedMonth: Refusal(kLezart); return;
     case EtlapRefusal::HasLetszam:
@@ -401,7 +400,7 @@ void TfrmTallozasEtlap::btnMasolClick()
         prompt.Label1->setText(QStringLiteral("Cél dátum:"));
         target = prompt.GetDatum();
     }
-    const CopyResult r = CopyEtlapDay(frmSetup->Db(), StoreRoom(), dtpEtlap->date(), StoreRoom(), target);
+    const CopyResult r = CopyEtlapDay(m_ctx.Db(), StoreRoom(), dtpEtlap->date(), StoreRoom(), target);
     copyDone(r);
 }
 
@@ -409,12 +408,12 @@ void TfrmTallozasEtlap::btnRaktMasolClick()
 {
     if (chkDatum->isChecked())
         return;
-    db::Database& d = frmSetup->Db();
+    db::Database& d = m_ctx.Db();
     QString nev;
     int raktar = 0;
     {
         shell::TfrmRaktarKiv chooser(d, this);
-        raktar = chooser.GetRaktar(frmSetup->MaxRaktar, nev);
+        raktar = chooser.GetRaktar(m_ctx.MaxRaktar, nev);
     }
     if (raktar <= 0)
         return;
@@ -438,9 +437,9 @@ void TfrmTallozasEtlap::btnPrintClick()
 {
     TqrpEtlap rep;
     rep.setDataSet(tblTmpEtlap.get());
-    shell::FillReportHeader(rep);
+    shell::FillReportHeader(rep, m_ctx);
     rep.SetDatum(dtpEtlap->date(), chkDatum->isChecked());
-    shell::ShowReport(rep, this);
+    shell::ShowReport(rep, m_ctx, this);
     dsoTmpEtlap->showCurrent();
 }
 
@@ -488,7 +487,8 @@ void TfrmTallozasEtlap::comOrderChange(int order)
 
 // ---------------------------------------------------------------- line dialog
 
-TfrmUjEtlap::TfrmUjEtlap(db::Database& db, int storeRoom, QWidget* parent) : QDialog(parent), m_db(db), m_room(storeRoom)
+TfrmUjEtlap::TfrmUjEtlap(const shell::WorkContext& ctx, db::Database& db, int storeRoom, QWidget* parent)
+    : QDialog(parent), m_db(db), m_room(storeRoom), m_ctx(ctx)
 {
     setObjectName(QStringLiteral("frmUjEtlap"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -613,8 +613,8 @@ void TfrmUjEtlap::setEarliest()
     stock::Context ctx;
     ctx.storeRoom = m_room;
     std::optional<QDate> closed = stock::StockLedger(m_db, ctx).LastClosedDate();
-    if (frmSetup->LezartHoDat.isValid() && (!closed || *closed < frmSetup->LezartHoDat))
-        closed = frmSetup->LezartHoDat;
+    if (m_ctx.LezartHoDat.isValid() && (!closed || *closed < m_ctx.LezartHoDat))
+        closed = m_ctx.LezartHoDat;
     dtpEtlap->setMinimumDate(closed ? closed->addDays(1) : QDate(1753, 1, 1));
 }
 
@@ -718,7 +718,7 @@ void TfrmUjEtlap::ShowNew(const QDate& day)
     setEarliest();
     dtpEtlap->setDate(day);
     dbcEtkTip->setCurrentIndex(dbcEtkTip->count() > 0 ? 0 : -1);
-    const int fok = dbcFokszam->findData(frmSetup->GetDefaultFokszam());
+    const int fok = dbcFokszam->findData(m_ctx.GetDefaultFokszam());
     dbcFokszam->setCurrentIndex(fok >= 0 ? fok : (dbcFokszam->count() > 0 ? 0 : -1));
     rbReceptClick();
     edtMennyiseg->SetValue(1);
@@ -790,12 +790,12 @@ void TfrmUjEtlap::btnRogzitClick()
     case EtlapRefusal::None: break;
     }
     if (m_mode == Mode::Modify) {
-        if (frmSetup->GetDisplayModify())
+        if (m_ctx.GetDisplayModify())
             Information(master::msg::ModositasSikeres);
         accept();
         return;
     }
-    if (frmSetup->GetDisplayNew())
+    if (m_ctx.GetDisplayNew())
         Information(master::msg::UjAdatBekerult);
     btnUjfelvitelClick();
     if (onSaved)

@@ -30,6 +30,10 @@ class DataSetModel;
 class FlEdit;
 }
 
+namespace gabrolix::shell {
+class WorkContext;
+}
+
 namespace gabrolix::menu {
 
 // The menu list over TmpEtlap.db in its current order.
@@ -42,7 +46,7 @@ public:
 
 class TfrmTallozasEtlap : public QDialog {
 public:
-    explicit TfrmTallozasEtlap(QWidget* parent = nullptr);
+    explicit TfrmTallozasEtlap(shell::WorkContext& ctx, QWidget* parent = nullptr);
     ~TfrmTallozasEtlap() override;
 
     // Refills the view for the picker's day (or every day) and shows its first row.
@@ -84,11 +88,12 @@ private:
     void copyDone(const CopyResult& result);
 
     std::unique_ptr<db::Table> tblTmpEtlap;
+    shell::WorkContext& m_ctx;
 };
 
 class TfrmUjEtlap : public QDialog {
 public:
-    TfrmUjEtlap(db::Database& db, int storeRoom, QWidget* parent = nullptr);
+    TfrmUjEtlap(const shell::WorkContext& ctx, db::Database& db, int storeRoom, QWidget* parent = nullptr);
     ~TfrmUjEtlap() override;
 
     enum class Mode { New, Modify };
@@ -137,6 +142,7 @@ private:
     Mode m_mode = Mode::New;
     qint64 m_azon = 0;
     QString m_checkedAzon;  // the edtAzon text last looked up
+    const shell::WorkContext& m_ctx;
 };
 
 }  // namespace gabrolix::menu

@@ -9,7 +9,7 @@
 #include "menu/EtlapOps.h"
 #include "shell/Dialog.h"
 #include "shell/ReportFrame.h"
-#include "shell/Setup.h"
+#include "shell/core/WorkContext.h"
 #include "widgets/Controls.h"
 #include "widgets/DataSetModel.h"
 #include "widgets/FlEdit.h"
@@ -29,7 +29,6 @@
 namespace gabrolix::menu {
 
 using shell::frmDialog;
-using shell::frmSetup;
 
 namespace {
 
@@ -123,7 +122,7 @@ std::unique_ptr<master::TQrpEnorm> MakeLetszamReport(const QDate& datum)
 
 // ---------------------------------------------------------------- screen
 
-TfrmTallozasLetszam::TfrmTallozasLetszam(QWidget* parent) : QDialog(parent)
+TfrmTallozasLetszam::TfrmTallozasLetszam(shell::WorkContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
 {
     setObjectName(QStringLiteral("frmTallozasLetszam"));
     setWindowTitle(QStringLiteral("Létszám karbantartása"));
@@ -189,12 +188,12 @@ TfrmTallozasLetszam::~TfrmTallozasLetszam()
 
 int TfrmTallozasLetszam::StoreRoom() const
 {
-    return frmSetup->AktivRaktar;
+    return m_ctx.AktivRaktar;
 }
 
 void TfrmTallozasLetszam::FormCreate()
 {
-    db::Database& d = frmSetup->Db();
+    db::Database& d = m_ctx.Db();
     tblTmpEtlap = std::make_unique<db::Table>(d, RoomTable(StoreRoom(), QStringLiteral("TmpEtlap.db")));
     tblTmpEtlap->SetIndexName(QStringLiteral("OrderTip"));
     qryEtk = std::make_unique<db::Query>(d, MealListSql(StoreRoom()));
@@ -220,7 +219,7 @@ void TfrmTallozasLetszam::Refill()
 {
     TmpEtlapOptions o = MenuScreenOptions(StoreRoom(), dtpEtlap->date(), chkDatum->isChecked());
     o.nyilvSzam = false;
-    menu::BuildTmpEtlap(frmSetup->Db(), o);
+    menu::BuildTmpEtlap(m_ctx.Db(), o);
     tblTmpEtlap->Close();
     tblTmpEtlap->Open();
     tblTmpEtlap->First();
@@ -234,7 +233,7 @@ void TfrmTallozasLetszam::Refill()
 
 void TfrmTallozasLetszam::dtpEtlapChange()
 {
-    btnModosit->setEnabled(DatumNyitott(frmSetup->Db(), StoreRoom(), dtpEtlap->date()));
+    btnModosit->setEnabled(DatumNyitott(m_ctx.Db(), StoreRoom(), dtpEtlap->date()));
     Refill();
     DBGrid2->setFocus();
 }
@@ -262,7 +261,7 @@ void TfrmTallozasLetszam::btnModositClick()
 {
     if (!btnModosit->isEnabled() || qryEtk->IsEmpty())
         return;
-    db::Database& d = frmSetup->Db();
+    db::Database& d = m_ctx.Db();
     const QDate datum = dtpEtlap->date();
     // Closed since the day was chosen: no change any more.
     if (!DatumNyitott(d, StoreRoom(), datum)) {
@@ -278,7 +277,7 @@ void TfrmTallozasLetszam::btnModositClick()
                                               "csak saját felelősségre módosítsa!"),
                                QStringLiteral("OK"));
     {
-        TfrmUjLetszam dialog(d, StoreRoom(), datum, kod, nev, this);
+        TfrmUjLetszam dialog(m_ctx, d, StoreRoom(), datum, kod, nev, this);
         dialog.ShowModify();
     }
     Refill();
@@ -291,16 +290,16 @@ void TfrmTallozasLetszam::btnPrintClick()
 {
     std::unique_ptr<master::TQrpEnorm> rep = MakeLetszamReport(dtpEtlap->date());
     rep->setDataSet(qryEtk.get());
-    shell::FillReportHeader(*rep);
-    shell::ShowReport(*rep, this);
+    shell::FillReportHeader(*rep, m_ctx);
+    shell::ShowReport(*rep, m_ctx, this);
     dsoEtk->showCurrent();
 }
 
 // ---------------------------------------------------------------- dialog
 
-TfrmUjLetszam::TfrmUjLetszam(db::Database& db, int storeRoom, const QDate& datum, const QString& etkKod,
-                             const QString& etkNev, QWidget* parent)
-    : QDialog(parent), m_db(db), m_room(storeRoom), m_datum(datum), m_kod(etkKod)
+TfrmUjLetszam::TfrmUjLetszam(const shell::WorkContext& ctx, db::Database& db, int storeRoom, const QDate& datum,
+                             const QString& etkKod, const QString& etkNev, QWidget* parent)
+    : QDialog(parent), m_db(db), m_room(storeRoom), m_datum(datum), m_kod(etkKod), m_ctx(ctx)
 {
     setObjectName(QStringLiteral("frmUjLetszam"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -372,7 +371,7 @@ void TfrmUjLetszam::btnRogzitClick()
     if (!row)
         EnsureLetszam(m_db, m_room, m_datum, m_kod);  // removed meanwhile at another workstation
     WriteLetszam(m_db, m_room, m_datum, m_kod, value);
-    if (frmSetup->GetDisplayModify())
+    if (m_ctx.GetDisplayModify())
         master::Information(master::msg::ModositasSikeres);
     accept();
 }

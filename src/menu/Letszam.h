@@ -28,6 +28,10 @@ namespace gabrolix::master {
 class TQrpEnorm;
 }
 
+namespace gabrolix::shell {
+class WorkContext;
+}
+
 namespace gabrolix::menu {
 
 struct LetszamSor {
@@ -52,7 +56,7 @@ std::unique_ptr<master::TQrpEnorm> MakeLetszamReport(const QDate& datum);
 
 class TfrmTallozasLetszam : public QDialog {
 public:
-    explicit TfrmTallozasLetszam(QWidget* parent = nullptr);
+    explicit TfrmTallozasLetszam(shell::WorkContext& ctx, QWidget* parent = nullptr);
     ~TfrmTallozasLetszam() override;
 
     // The view and the meal list again.
@@ -82,11 +86,12 @@ private:
 
     std::unique_ptr<db::Table> tblTmpEtlap;
     std::unique_ptr<db::Query> qryEtk;
+    shell::WorkContext& m_ctx;
 };
 
 class TfrmUjLetszam : public QDialog {
 public:
-    TfrmUjLetszam(db::Database& db, int storeRoom, const QDate& datum, const QString& etkKod, const QString& etkNev,
+    TfrmUjLetszam(const shell::WorkContext& ctx, db::Database& db, int storeRoom, const QDate& datum, const QString& etkKod, const QString& etkNev,
                   QWidget* parent = nullptr);
 
     // Shows the row's headcount; when the dialog closes on 0 (however it closes) and
@@ -105,6 +110,7 @@ private:
     int m_room;
     QDate m_datum;
     QString m_kod;
+    const shell::WorkContext& m_ctx;
 };
 
 }  // namespace gabrolix::menu

@@ -9,7 +9,7 @@
 #include "shell/CsvExport.h"
 #include "shell/Dialog.h"
 #include "shell/ReportFrame.h"
-#include "shell/Setup.h"
+#include "shell/core/WorkContext.h"
 #include "widgets/Controls.h"
 #include "widgets/DataSetModel.h"
 #include "widgets/FlEdit.h"
@@ -33,10 +33,8 @@ namespace gabrolix::menu {
 
 using master::ErrorMessage;
 using master::Information;
-using master::StoreRoomTable;
 using master::Warning;
 using shell::frmDialog;
-using shell::frmSetup;
 
 TfrmTallozasRecept* frmTallozasRecept = nullptr;
 
@@ -141,7 +139,7 @@ private:
 
 // ---------------------------------------------------------------- browse
 
-TfrmTallozasRecept::TfrmTallozasRecept(QWidget* parent) : QDialog(parent)
+TfrmTallozasRecept::TfrmTallozasRecept(shell::WorkContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
 {
     setObjectName(QStringLiteral("frmTallozasRecept"));
     resize(980, 640);
@@ -247,18 +245,18 @@ TfrmTallozasRecept::~TfrmTallozasRecept()
 
 ReceptContext TfrmTallozasRecept::Context() const
 {
-    return ReceptContext{frmSetup->Db(), m_storeRoom, QDate::currentDate()};
+    return ReceptContext{m_ctx.Db(), m_storeRoom, QDate::currentDate()};
 }
 
 void TfrmTallozasRecept::FormCreate()
 {
-    m_storeRoom = frmSetup->AktivRaktar;
-    db::Database& d = frmSetup->Db();
-    tblReceptfej = std::make_unique<db::Table>(d, StoreRoomTable(QStringLiteral("ReceptFej.DB")));
-    tblRecept = std::make_unique<db::Table>(d, StoreRoomTable(QStringLiteral("Recept.DB")));
-    tblAnyag = std::make_unique<db::Table>(d, StoreRoomTable(QStringLiteral("Anyag.DB")));
-    tblFokszam = std::make_unique<db::Table>(d, StoreRoomTable(QStringLiteral("Fokszam.DB")));
-    tblMertegys = std::make_unique<db::Table>(d, StoreRoomTable(QStringLiteral("Mertegys.DB")));
+    m_storeRoom = m_ctx.AktivRaktar;
+    db::Database& d = m_ctx.Db();
+    tblReceptfej = std::make_unique<db::Table>(d, m_ctx.RoomTable(QStringLiteral("ReceptFej.DB")));
+    tblRecept = std::make_unique<db::Table>(d, m_ctx.RoomTable(QStringLiteral("Recept.DB")));
+    tblAnyag = std::make_unique<db::Table>(d, m_ctx.RoomTable(QStringLiteral("Anyag.DB")));
+    tblFokszam = std::make_unique<db::Table>(d, m_ctx.RoomTable(QStringLiteral("Fokszam.DB")));
+    tblMertegys = std::make_unique<db::Table>(d, m_ctx.RoomTable(QStringLiteral("Mertegys.DB")));
     comSearch->setCurrentIndex(1);
     comOrder->setCurrentIndex(0);
     tblReceptfej->SetIndexName(QStringLiteral("OrderMegnev"));
@@ -322,7 +320,7 @@ void TfrmTallozasRecept::FormCreate()
     SyncDetail = true;
     tblReceptfejAfterScroll();
     setWindowTitle(QStringLiteral("Receptek karbantartása - az értékek 100 adagra értendőek"));
-    btnFresh->setEnabled(frmSetup->GetTapValt());
+    btnFresh->setEnabled(m_ctx.GetTapValt());
 }
 
 bool TfrmTallozasRecept::noDish()
@@ -523,7 +521,7 @@ void TfrmTallozasRecept::btnFelvitelAClick()
         return;
     // Also when the dialog ends in an error: a line may be in whose dish is not recalculated.
     const auto offerRecalc = [this] {
-        frmSetup->SetTapValt(true);
+        m_ctx.SetTapValt(true);
         btnFresh->setEnabled(true);
     };
     WithClose(
@@ -570,12 +568,12 @@ void TfrmTallozasRecept::btnTorolAClick()
 void TfrmTallozasRecept::btnFreshClick()
 {
     btnFresh->setEnabled(false);
-    frmSetup->SetTapValt(false);
+    m_ctx.SetTapValt(false);
     try {
         RecalcAllRecept();
     } catch (...) {
         // Nothing was written (one transaction): the totals are as stale as before.
-        frmSetup->SetTapValt(true);
+        m_ctx.SetTapValt(true);
         btnFresh->setEnabled(true);
         throw;
     }
@@ -591,18 +589,18 @@ void TfrmTallozasRecept::btnPrintClick()
         TqrpRecept rep;
         rep.SetRecept(*tblReceptfej);
         rep.setDataSet(Query1.get());
-        shell::FillReportHeader(rep);
-        shell::ShowReport(rep, this);
+        shell::FillReportHeader(rep, m_ctx);
+        shell::ShowReport(rep, m_ctx, this);
         dsoRecept->showCurrent();
         return;
     }
     const GridsDetached detached(*this, GridsDetached::KeepHeaders);
-    db::Query qryTemp(frmSetup->Db(), TqrpReceptLista::ListQuery(Context()));
+    db::Query qryTemp(m_ctx.Db(), TqrpReceptLista::ListQuery(Context()));
     TqrpReceptLista rep;
     rep.label(QStringLiteral("QRLabel1"))->setText(QStringLiteral("Receptek listája"));
     rep.setDataSet(&qryTemp);
-    shell::FillReportHeader(rep);
-    shell::ShowReport(rep, this);
+    shell::FillReportHeader(rep, m_ctx);
+    shell::ShowReport(rep, m_ctx, this);
 }
 
 void TfrmTallozasRecept::BitBtn1Click()
@@ -664,10 +662,10 @@ TfrmUjRecept::TfrmUjRecept(TfrmTallozasRecept& browse) : QDialog(&browse), m_bro
 
     // FormCreate: the browse stands still while the dialog works.
     m_browse.DetachGrids();
-    db::Database& d = frmSetup->Db();
-    db::Table norma(d, StoreRoomTable(QStringLiteral("Etknorma.DB")));
+    db::Database& d = m_browse.ctx().Db();
+    db::Table norma(d, m_browse.ctx().RoomTable(QStringLiteral("Etknorma.DB")));
     FillLookup(dblcNorma, norma, QStringLiteral("Enorma"), QStringLiteral("Megnevezes"), false);
-    db::Table fajta(d, StoreRoomTable(QStringLiteral("Etelfeleseg.DB")));
+    db::Table fajta(d, m_browse.ctx().RoomTable(QStringLiteral("Etelfeleseg.DB")));
     FillLookup(dblcEtelfeleseg, fajta, QStringLiteral("ValtAzon"), QStringLiteral("Etelfeleseg"), false);
 }
 
@@ -730,7 +728,7 @@ void TfrmUjRecept::btnRogzitClick()
         }
         if (!ModifyReceptFej(ctx, edtEtelkod->text(), input()))
             Warning(master::msg::NincsKivalasztott);  // deleted meanwhile at another workstation
-        else if (frmSetup->GetDisplayModify())
+        else if (m_browse.ctx().GetDisplayModify())
             Information(master::msg::ModositasSikeres);
         accept();
         return;
@@ -749,7 +747,7 @@ void TfrmUjRecept::btnRogzitClick()
         return;
     }
     InsertReceptFej(ctx, *kod, input());
-    if (frmSetup->GetDisplayNew())
+    if (m_browse.ctx().GetDisplayNew())
         Information(master::msg::UjAdatBekerult);
     btnUjfelvitelClick();
 }
@@ -878,12 +876,12 @@ void TfrmUjReceptA::ShowNew()
 {
     m_mode = Mode::New;
     setWindowTitle(QStringLiteral("Új anyag felvitele"));
-    if (!SelectKey(dbcFokszam, frmSetup->GetDefaultFokszam()))
+    if (!SelectKey(dbcFokszam, m_browse.ctx().GetDefaultFokszam()))
         dbcFokszam->setCurrentIndex(dbcFokszam->count() > 0 ? 0 : -1);
     fillAnyag(Key(dbcFokszam));
     showUnit();
     edtMennyiseg->setText(QStringLiteral("0"));
-    Label1->setText(QStringLiteral("Az anyag mennyisége %1 adagra értendő!").arg(frmSetup->GetReceptFo()));
+    Label1->setText(QStringLiteral("Az anyag mennyisége %1 adagra értendő!").arg(m_browse.ctx().GetReceptFo()));
     dbcFokszam->setFocus(Qt::OtherFocusReason);
     WithClose([this] { widgets::ExecModal(this); }, [this] { FormClose(); });
 }
@@ -944,19 +942,19 @@ void TfrmUjReceptA::btnRogzitClick()
         line.mennyiseg = RoundHalfEven(*typed * 1000.0, 0) / 1000.0;
         if (!ModifyReceptLine(ctx, m_receptAzon, line))
             Warning(master::msg::NincsKivalasztott);
-        else if (frmSetup->GetDisplayModify())
+        else if (m_browse.ctx().GetDisplayModify())
             Information(master::msg::ModositasSikeres);
         accept();
         return;
     }
-    line.mennyiseg = ReceptLineQuantity(*typed, frmSetup->GetReceptFo());
+    line.mennyiseg = ReceptLineQuantity(*typed, m_browse.ctx().GetReceptFo());
     if (AddReceptLine(ctx, m_etelKod, line) == 0) {
         // The dish went away meanwhile at another workstation.
         Warning(master::msg::NincsKivalasztott);
         reject();
         return;
     }
-    if (frmSetup->GetDisplayNew())
+    if (m_browse.ctx().GetDisplayNew())
         Information(master::msg::UjAdatBekerult);
     btnUjfelvitelClick();
 }

@@ -22,15 +22,20 @@ namespace gabrolix::widgets {
 class DataSetModel;
 }
 
+namespace gabrolix::shell {
+class WorkContext;
+}
+
 namespace gabrolix::menu {
 
 class TfrmTallozasRecept : public QDialog {
 public:
-    explicit TfrmTallozasRecept(QWidget* parent = nullptr);
+    explicit TfrmTallozasRecept(shell::WorkContext& ctx, QWidget* parent = nullptr);
     ~TfrmTallozasRecept() override;
 
     // The recipes of the active store room, today.
     ReceptContext Context() const;
+    shell::WorkContext& ctx() const { return m_ctx; }
 
     // Recalculates one dish and leaves tblReceptfej on it. The grids stay detached:
     // the caller attaches them again.
@@ -85,6 +90,7 @@ private:
     QString currentEtelKod();
 
     int m_storeRoom = 0;
+    shell::WorkContext& m_ctx;
 };
 
 // The browse while it is open; the dialogs work on its tables.

@@ -383,9 +383,14 @@ Element* Report::find(const QString& name) const
     return m_elementIndex.value(name.toLower(), nullptr);
 }
 
+Band* Report::findBand(const QString& name) const
+{
+    return m_bandIndex.value(name.toLower(), nullptr);
+}
+
 Band* Report::band(const QString& name) const
 {
-    Band* b = m_bandIndex.value(name.toLower(), nullptr);
+    Band* b = findBand(name);
     if (!b)
         throw ReportError(QStringLiteral("Nincs ilyen sáv a jelentésben: ") + name);
     return b;

@@ -478,6 +478,7 @@ public:
     Memo* memo(const QString& name) const { return element<Memo>(name); }
     Image* image(const QString& name) const { return element<Image>(name); }
     Band* band(const QString& name) const;  // throws ReportError
+    Band* findBand(const QString& name) const;  // nullptr when there is none
 
     // Walks the dataset once and lays out the pages (text is measured: a QGuiApplication
     // must exist). May be called again: bands disabled by their hooks stay disabled,

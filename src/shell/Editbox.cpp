@@ -3,7 +3,7 @@
 #include "base/CodePage.h"
 #include "db/DbError.h"
 #include "shell/Dialog.h"
-#include "shell/Setup.h"
+#include "shell/core/WorkContext.h"
 #include "widgets/FormConventions.h"
 #include "widgets/Modal.h"
 
@@ -19,19 +19,15 @@
 
 namespace gabrolix::shell {
 
-std::function<void(QWidget*, const QStringList&)> TfrmEditbox::PrintProtocol;
+std::function<void(QWidget*, const WorkContext&, const QStringList&)> TfrmEditbox::PrintProtocol;
 
 namespace {
 const QString kCaption = QStringLiteral("Szövegszerkesztő");
 const QString kFilter = QStringLiteral("szövegfájl|*.txt|Minden fájl|*.*");
-
-QString TextFolder()
-{
-    return (frmSetup ? frmSetup->ProgramPath : QString()) + QStringLiteral("/szovegek");
-}
 }  // namespace
 
-TfrmEditbox::TfrmEditbox(QWidget* parent) : QDialog(parent)
+TfrmEditbox::TfrmEditbox(const WorkContext& ctx, QWidget* parent)
+    : QDialog(parent), m_ctx(ctx), m_textFolder(ctx.ProgramPath + QStringLiteral("/szovegek"))
 {
     setObjectName(QStringLiteral("frmEditbox"));
     setMinimumSize(640, 457);
@@ -69,7 +65,7 @@ TfrmEditbox::TfrmEditbox(QWidget* parent) : QDialog(parent)
     widgets::ApplyFormConventions(this);
 
     setWindowTitle(kCaption);
-    const QString preset = frmSetup ? frmSetup->GetJegyzPath() : QString();
+    const QString preset = ctx.GetJegyzPath();
     if (!preset.isEmpty() && QFileInfo::exists(preset))
         LoadFile(preset);
     Modified = false;
@@ -116,7 +112,7 @@ void TfrmEditbox::memJegyzokonyvChange()
 void TfrmEditbox::SpeedButton1Click()
 {
     widgets::FileRequest r;
-    r.directory = TextFolder();
+    r.directory = m_textFolder;
     r.filter = kFilter;
     r.defaultSuffix = QStringLiteral("txt");
     const QString name = widgets::AskFileName(this, r);
@@ -128,7 +124,7 @@ bool TfrmEditbox::SpeedButton2Click()
 {
     widgets::FileRequest r;
     r.save = true;
-    r.directory = TextFolder();
+    r.directory = m_textFolder;
     r.fileName = m_fileName;
     r.filter = kFilter;
     r.defaultSuffix = QStringLiteral("txt");
@@ -152,7 +148,7 @@ bool TfrmEditbox::SpeedButton2Click()
 void TfrmEditbox::SpeedButton3Click()
 {
     if (PrintProtocol)
-        PrintProtocol(this, memJegyzokonyv->toPlainText().split(u'\n'));
+        PrintProtocol(this, m_ctx, memJegyzokonyv->toPlainText().split(u'\n'));
 }
 
 void TfrmEditbox::reject()

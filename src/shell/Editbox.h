@@ -9,9 +9,11 @@ class QPushButton;
 
 namespace gabrolix::shell {
 
+class WorkContext;
+
 class TfrmEditbox : public QDialog {
 public:
-    explicit TfrmEditbox(QWidget* parent = nullptr);
+    explicit TfrmEditbox(const WorkContext& ctx, QWidget* parent = nullptr);
 
     bool Modified = false;
     // Loads a text file (UTF-8, or the Windows code page of older files); false when it cannot be read.
@@ -19,7 +21,7 @@ public:
     const QString& fileName() const { return m_fileName; }
 
     // The protocol print; set by the report side of the shell.
-    static std::function<void(QWidget* owner, const QStringList& lines)> PrintProtocol;
+    static std::function<void(QWidget* owner, const WorkContext& ctx, const QStringList& lines)> PrintProtocol;
 
     QPushButton *BitBtn3 = nullptr, *BitBtn2 = nullptr, *btnNyomtat = nullptr, *btnSugo = nullptr, *BitBtn1 = nullptr;
     QPlainTextEdit* memJegyzokonyv = nullptr;
@@ -34,6 +36,8 @@ private:
     void memJegyzokonyvChange();
     void setCaption();
 
+    const WorkContext& m_ctx;
+    QString m_textFolder;  // <program path>/szovegek
     QString m_fileName;  // the file loaded or saved last
     bool m_loading = false;
 };

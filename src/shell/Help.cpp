@@ -1,7 +1,7 @@
 #include "shell/Help.h"
 
 #include "shell/Dialog.h"
-#include "shell/Setup.h"
+#include "shell/core/WorkContext.h"
 #include "widgets/FormConventions.h"
 #include "widgets/Modal.h"
 
@@ -101,7 +101,7 @@ public:
 
 }  // namespace
 
-TfrmHelp::TfrmHelp(QWidget* parent) : QDialog(parent)
+TfrmHelp::TfrmHelp(const QString& programPath, QWidget* parent) : QDialog(parent), m_programPath(programPath)
 {
     setObjectName(QStringLiteral("frmHelp"));
     setWindowTitle(QStringLiteral("Súgó"));
@@ -160,12 +160,11 @@ TfrmHelp::TfrmHelp(QWidget* parent) : QDialog(parent)
     widgets::ApplyFormConventions(this);
 }
 
-QString TfrmHelp::TopicPath(const QString& topic)
+QString TfrmHelp::TopicPath(const QString& topic) const
 {
-    const QString programPath = frmSetup ? frmSetup->ProgramPath : QDir::currentPath();
     if (topic.trimmed().isEmpty())
         return QString();
-    return ResolveNoCase(programPath, QStringLiteral("HtmlHelp/") + topic);
+    return ResolveNoCase(m_programPath, QStringLiteral("HtmlHelp/") + topic);
 }
 
 void TfrmHelp::ShowTopic(const QString& topic)
@@ -255,15 +254,16 @@ void TfrmHelp::btnNyomtatClick()
         browser->print(&printer);
 }
 
-void ShowHelpTopic(QWidget* owner, const QString& topic)
+void ShowHelpTopic(QWidget* owner, const QString& programPath, const QString& topic)
 {
-    TfrmHelp form(owner);
+    TfrmHelp form(programPath, owner);
     form.ShowTopic(topic);
 }
 
-void InstallHelpHandler()
+void InstallHelpHandler(const WorkContext& ctx)
 {
-    widgets::SetHelpHandler(ShowHelpTopic);
+    widgets::SetHelpHandler(
+        [&ctx](QWidget* owner, const QString& topic) { ShowHelpTopic(owner, ctx.ProgramPath, topic); });
 }
 
 }  // namespace gabrolix::shell

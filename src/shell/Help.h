@@ -9,14 +9,17 @@ class QUrl;
 
 namespace gabrolix::shell {
 
+class WorkContext;
+
 class TfrmHelp : public QDialog {
 public:
-    explicit TfrmHelp(QWidget* parent = nullptr);
+    // Pages come from <programPath>/HtmlHelp.
+    explicit TfrmHelp(const QString& programPath, QWidget* parent = nullptr);
     // Shows the topic modally, or warns when its file does not exist.
     // File names are matched without regard to letter case.
     void ShowTopic(const QString& topic);
     // The file a topic resolves to; empty when there is none.
-    static QString TopicPath(const QString& topic);
+    QString TopicPath(const QString& topic) const;
 
     QTextBrowser* browser = nullptr;
     QPushButton *btnBackward = nullptr, *btnHome = nullptr, *btnForward = nullptr, *btnNyomtat = nullptr,
@@ -29,12 +32,15 @@ private:
     void btnNyomtatClick();
     void followLink(const QUrl& link);
     void centre();
+
+    QString m_programPath;
 };
 
 // Creates the viewer with the owner, shows the topic, frees it.
-void ShowHelpTopic(QWidget* owner, const QString& topic);
+void ShowHelpTopic(QWidget* owner, const QString& programPath, const QString& topic);
 
-// Makes ShowHelpTopic the way every help button and F1 shows its topic.
-void InstallHelpHandler();
+// Makes ShowHelpTopic over the context's program path the way every help button
+// and F1 shows its topic.
+void InstallHelpHandler(const WorkContext& ctx);
 
 }  // namespace gabrolix::shell

@@ -1,5 +1,7 @@
 #include "shell/MainWindow.h"
 
+#include "shell/core/WorkContext.h"
+
 #include "admin/DbVersion.h"
 #include "shell/Dialog.h"
 #include "shell/Help.h"
@@ -27,10 +29,10 @@
 namespace gabrolix::shell {
 
 TFormMain* FormMain = nullptr;
-std::function<void()> TFormMain::UpdateCegPartner;
-std::function<void(bool)> TFormMain::CheckUpdate;
-std::function<bool()> TFormMain::EvZaras;
-std::function<TFormMain::MunkaEvState(QWidget*)> TFormMain::GetMunkaEv;
+std::function<void(WorkContext&)> TFormMain::UpdateCegPartner;
+std::function<void(WorkContext&, bool)> TFormMain::CheckUpdate;
+std::function<bool(WorkContext&)> TFormMain::EvZaras;
+std::function<TFormMain::MunkaEvState(QWidget*, WorkContext&)> TFormMain::GetMunkaEv;
 
 namespace {
 
@@ -96,7 +98,7 @@ bool TFormMain::HasScreen(const QString& handler)
     return Screens().contains(handler);
 }
 
-TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent)
+TFormMain::TFormMain(WorkContext& ctx, QWidget* parent) : QMainWindow(parent), m_ctx(ctx)
 {
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(QStringLiteral("Gabrolix"));
@@ -237,7 +239,7 @@ void TFormMain::SetStatusMark(const QString& text)
 
 void TFormMain::ApplyRights()
 {
-    int level = frmSetup ? frmSetup->SecurLevel : 3;
+    int level = m_ctx.SecurLevel;
     if (level != 1 && level != 2 && level != 5)
         level = 3;  // an unknown level gets the least
     std::vector<int> disabled;
@@ -256,7 +258,7 @@ void TFormMain::ApplyRights()
     if (QMenu* egyebek = topMenu(kEgyebek)) {
         for (QAction* a : egyebek->actions())
             if (a->menu() && a->text() == QStringLiteral("Adatbázis mentés / betöltés"))
-                a->setEnabled(frmSetup && frmSetup->MaxRaktar >= 2);
+                a->setEnabled(m_ctx.MaxRaktar >= 2);
     }
 }
 
@@ -298,7 +300,7 @@ void TFormMain::onAction(const QString& handler, const QString& status)
     }
     if (handler == u"ltalnoshasznlat1Click" || handler == u"Tmakrk1Click") {
         const QString topic = handler == u"Tmakrk1Click" ? QStringLiteral("tartalom.htm") : QStringLiteral("bevezetes.htm");
-        OpenMenuForm(status, [this, topic] { ShowHelpTopic(this, topic); });
+        OpenMenuForm(status, [this, topic] { ShowHelpTopic(this, m_ctx.ProgramPath, topic); });
         return;
     }
     if (handler == u"Gabrolixazinterneten1Click") {
@@ -310,22 +312,22 @@ void TFormMain::onAction(const QString& handler, const QString& status)
         return;
     const Screen screen = *it;
     if (status.isEmpty())
-        widgets::Guarded(this, [&] { screen(this); });
+        widgets::Guarded(this, [&] { screen(this, m_ctx); });
     else
-        OpenMenuForm(status, [&] { screen(this); });
+        OpenMenuForm(status, [&] { screen(this, m_ctx); });
 }
 
 void TFormMain::Aktvvlekrse1Click()
 {
     frmDialog->ShowMessage(QStringLiteral("Információ"), 3,
-                           QStringLiteral("Aktív munkaév:  ") + frmSetup->MunkaEv + u'\r' + QStringLiteral("Lezárt hónap:  ")
-                               + frmSetup->LezartHo,
+                           QStringLiteral("Aktív munkaév:  ") + m_ctx.MunkaEv + u'\r' + QStringLiteral("Lezárt hónap:  ")
+                               + m_ctx.LezartHo,
                            QStringLiteral("OK"));
 }
 
 void TFormMain::CheckDbVersion()
 {
-    const QString text = admin::CheckDbVersionText(frmSetup->DbPath, frmSetup->RaktarDirCount, frmSetup->DbMinVer);
+    const QString text = admin::CheckDbVersionText(m_ctx.DbPath, m_ctx.RaktarDirCount, m_ctx.DbMinVer);
     if (!text.isEmpty())
         frmDialog->ShowMessage(QStringLiteral("Figyelmeztetés"), 1, text, QStringLiteral("OK"));
 }
@@ -359,7 +361,7 @@ void TFormMain::showEvent(QShowEvent* event)
 void TFormMain::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_F1) {
-        widgets::Guarded(this, [this] { ShowHelpTopic(this, QStringLiteral("tartalom.htm")); });
+        widgets::Guarded(this, [this] { ShowHelpTopic(this, m_ctx.ProgramPath, QStringLiteral("tartalom.htm")); });
         return;
     }
     QMainWindow::keyPressEvent(event);
@@ -394,16 +396,16 @@ bool TFormMain::startupStep(int step, const std::function<void()>& body)
 void TFormMain::tmrInitTimer()
 {
     tmrInit->stop();
-    if (!startupStep(2, [] { frmSetup->OpenIniFile(QDir::currentPath()); }))
+    if (!startupStep(2, [this] { m_ctx.OpenIniFile(QDir::currentPath()); }))
         return;
-    if (!startupStep(3, [] {
-            if (frmSetup->GetDisplay3D())
+    if (!startupStep(3, [this] {
+            if (m_ctx.GetDisplay3D())
                 frmDialog->SymbolOffset = 10;
         }))
         return;
     if (!startupStep(4, [this] {
-            setWindowTitle(QStringLiteral("Gabrolix - [ ") + frmSetup->CegNev + QStringLiteral(" ] - ") + frmSetup->CegIrsz
-                           + u' ' + frmSetup->CegVaros + QStringLiteral(", ") + frmSetup->CegCim);
+            setWindowTitle(QStringLiteral("Gabrolix - [ ") + m_ctx.CegNev + QStringLiteral(" ] - ") + m_ctx.CegIrsz
+                           + u' ' + m_ctx.CegVaros + QStringLiteral(", ") + m_ctx.CegCim);
         }))
         return;
     bool loggedIn = false;
@@ -437,29 +439,29 @@ void TFormMain::tmrInitTimer()
     if (!startupStep(7, [] { frmSetup->RefreshMunkaEv(); }))
         return;
     if (!startupStep(8, [this] {
-            m_panels[0]->setText(frmSetup->LoginUser);
-            m_panels[1]->setText(frmSetup->SecurName);
-            m_panels[2]->setText(frmSetup->AktivRaktarNev);
+            m_panels[0]->setText(m_ctx.LoginUser);
+            m_panels[1]->setText(m_ctx.SecurName);
+            m_panels[2]->setText(m_ctx.AktivRaktarNev);
         }))
         return;
     if (!startupStep(9, [this] { ApplyRights(); }))
         return;
-    startupStep(10, [] {
+    startupStep(10, [this] {
         if (UpdateCegPartner)
-            UpdateCegPartner();
+            UpdateCegPartner(m_ctx);
     });
     startupStep(11, [this] {
-        frmSetup->ProgVer = m_version;
-        frmSetup->DbMinVer = QStringLiteral("1.23");
+        m_ctx.ProgVer = m_version;
+        m_ctx.DbMinVer = QStringLiteral("1.23");
     });
     startupStep(12, [this] { CheckDbVersion(); });
     startupStep(13, [this] {
-        if (!frmSetup->GetDisaLock())
+        if (!m_ctx.GetDisaLock())
             SetStatusMark(QStringLiteral("•"));
     });
-    startupStep(14, [] {
-        if (frmSetup->GetVerChk() && CheckUpdate)
-            CheckUpdate(false);
+    startupStep(14, [this] {
+        if (m_ctx.GetVerChk() && CheckUpdate)
+            CheckUpdate(m_ctx, false);
     });
 }
 
@@ -472,7 +474,7 @@ void TFormMain::Munkavlezrsa1Click()
                                QStringLiteral("Igen"), QStringLiteral("Nem"))
         != 6)
         return;
-    if (EvZaras()) {
+    if (EvZaras(m_ctx)) {
         frmDialog->ShowMessage(QStringLiteral("Figyelmeztetés"), 1,
                                QStringLiteral("Az aktív évet nem lehet lezárni!\rElőször zárja le a december hónapot!"),
                                QStringLiteral("OK"));

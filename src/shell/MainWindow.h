@@ -15,9 +15,13 @@ class QTimer;
 
 namespace gabrolix::shell {
 
+class WorkContext;
+
 class TFormMain : public QMainWindow {
 public:
-    explicit TFormMain(QWidget* parent = nullptr);
+    explicit TFormMain(WorkContext& ctx, QWidget* parent = nullptr);
+
+    WorkContext& Context() const { return m_ctx; }
 
     // While true, closing the window asks first; cleared before every forced end.
     bool AskExit = true;
@@ -32,22 +36,23 @@ public:
     void OpenMenuForm(const QString& status, const std::function<void()>& show);
 
     // The screens behind the menu items, by handler name. An item without one is disabled.
-    using Screen = std::function<void(TFormMain* owner)>;
+    // A screen gets the main window as its owner and the working context.
+    using Screen = std::function<void(TFormMain* owner, WorkContext& ctx)>;
     static void RegisterScreen(const QString& handler, Screen screen);
     static bool HasScreen(const QString& handler);
 
     // Start-up steps served by other subsystems; skipped while not set.
-    static std::function<void()> UpdateCegPartner;       // step 10
-    static std::function<void(bool verbose)> CheckUpdate; // step 14
+    static std::function<void(WorkContext& ctx)> UpdateCegPartner;            // step 10
+    static std::function<void(WorkContext& ctx, bool verbose)> CheckUpdate;  // step 14
     // The year closing of the work-year screen: true when it refused (December not closed).
-    static std::function<bool()> EvZaras;
+    static std::function<bool(WorkContext& ctx)> EvZaras;
     // The work year of the active store room for TfrmSetup::RefreshMunkaEv; the
     // work-year screen opens a new year first when none is active.
     struct MunkaEvState {
         QString munkaEv, lezartHo;
         QDate lezartHoDat;
     };
-    static std::function<MunkaEvState(QWidget* owner)> GetMunkaEv;
+    static std::function<MunkaEvState(QWidget* owner, WorkContext& ctx)> GetMunkaEv;
 
     // The start-up sequence (the 500 ms timer runs it once); public for tests.
     void tmrInitTimer();
@@ -84,6 +89,7 @@ private:
     QLabel* lblLogo = nullptr;
     QString m_version = QStringLiteral("0.0.0.0");
     bool m_started = false;
+    WorkContext& m_ctx;
 };
 
 extern TFormMain* FormMain;

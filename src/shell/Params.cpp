@@ -1,7 +1,7 @@
 #include "shell/Params.h"
 
 #include "base/HuFormat.h"
-#include "shell/Setup.h"
+#include "shell/core/WorkContext.h"
 #include "widgets/FormConventions.h"
 
 #include <QDialogButtonBox>
@@ -20,7 +20,7 @@ QString TfrmParams::WrapPath(const QString& path)
     return path.left(29) + u'\n' + path.mid(29, 250);
 }
 
-TfrmParams::TfrmParams(QWidget* parent) : QDialog(parent)
+TfrmParams::TfrmParams(const WorkContext& ctx, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmParams"));
     setWindowTitle(QStringLiteral("Program paraméterek"));
@@ -28,24 +28,23 @@ TfrmParams::TfrmParams(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     auto* group = new QGroupBox(QStringLiteral("frmSetup Settings"), this);
     auto* form = new QFormLayout(group);
-    const TfrmSetup* s = frmSetup;
     auto num = [](int v) { return QString::number(v); };
     const std::pair<const char*, QString> rows[] = {
-        {"ProgramPath:", s ? WrapPath(s->ProgramPath) : QString()},
-        {"DbPath:", s ? WrapPath(s->DbPath) : QString()},
-        {"LoginUser:", s ? s->LoginUser : QString()},
-        {"SecurLevel:", s ? num(s->SecurLevel) : QString()},
-        {"SecurName:", s ? s->SecurName : QString()},
-        {"MaxRaktar:", s ? num(s->MaxRaktar) : QString()},
-        {"AktivRaktar:", s ? num(s->AktivRaktar) : QString()},
-        {"AktivRaktarNev:", s ? s->AktivRaktarNev : QString()},
-        {"MunkaEv:", s ? s->MunkaEv : QString()},
-        {"LezartHo:", s ? s->LezartHo : QString()},
-        {"LezartHoDat:", s ? hu::DateToStr(s->LezartHoDat) : QString()},
-        {"BDEalias:", s ? s->BDEalias : QString()},
-        {"IsPrinter:", s ? num(s->IsPrinter) : QString()},
-        {"ProgVer:", s ? s->ProgVer : QString()},
-        {"DbMinVer:", s ? s->DbMinVer : QString()},
+        {"ProgramPath:", WrapPath(ctx.ProgramPath)},
+        {"DbPath:", WrapPath(ctx.DbPath)},
+        {"LoginUser:", ctx.LoginUser},
+        {"SecurLevel:", num(ctx.SecurLevel)},
+        {"SecurName:", ctx.SecurName},
+        {"MaxRaktar:", num(ctx.MaxRaktar)},
+        {"AktivRaktar:", num(ctx.AktivRaktar)},
+        {"AktivRaktarNev:", ctx.AktivRaktarNev},
+        {"MunkaEv:", ctx.MunkaEv},
+        {"LezartHo:", ctx.LezartHo},
+        {"LezartHoDat:", hu::DateToStr(ctx.LezartHoDat)},
+        {"BDEalias:", ctx.BDEalias},
+        {"IsPrinter:", num(ctx.IsPrinter)},
+        {"ProgVer:", ctx.ProgVer},
+        {"DbMinVer:", ctx.DbMinVer},
     };
     for (const auto& [caption, text] : rows) {
         auto* v = new QLabel(text, group);
@@ -66,7 +65,7 @@ QLabel* TfrmParams::value(const QString& caption) const
     return findChild<QLabel*>(QStringLiteral("val_") + QString(caption).remove(u':'));
 }
 
-TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
+TAboutBox::TAboutBox(const WorkContext& ctx, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(QStringLiteral("Névjegy"));
@@ -84,13 +83,11 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
     what->setAlignment(Qt::AlignCenter);
     layout->addWidget(what);
     layout->addSpacing(8);
-    lblNev = new QLabel(frmSetup ? frmSetup->CegNev : QString(), this);
+    lblNev = new QLabel(ctx.CegNev, this);
     lblNev->setObjectName(QStringLiteral("lblNev"));
-    lblCim = new QLabel(frmSetup ? frmSetup->CegIrsz + u' ' + frmSetup->CegVaros + QStringLiteral(", ") + frmSetup->CegCim
-                                 : QString(),
-                        this);
+    lblCim = new QLabel(ctx.CegIrsz + u' ' + ctx.CegVaros + QStringLiteral(", ") + ctx.CegCim, this);
     lblCim->setObjectName(QStringLiteral("lblCim"));
-    lblVer = new QLabel(QStringLiteral("Program verzió: ") + (frmSetup ? frmSetup->ProgVer : QString()), this);
+    lblVer = new QLabel(QStringLiteral("Program verzió: ") + ctx.ProgVer, this);
     lblVer->setObjectName(QStringLiteral("lblVer"));
     for (QLabel* l : {lblNev, lblCim, lblVer})
         layout->addWidget(l, 0, Qt::AlignHCenter);

@@ -7,9 +7,11 @@ class QLabel;
 
 namespace gabrolix::shell {
 
+class WorkContext;
+
 class TfrmParams : public QDialog {
 public:
-    explicit TfrmParams(QWidget* parent = nullptr);
+    explicit TfrmParams(const WorkContext& ctx, QWidget* parent = nullptr);
     // A path longer than 30 characters: its first 29, a line break, then characters 30 to 279.
     static QString WrapPath(const QString& path);
     // The value label of a row, by its caption ("DbPath:").
@@ -18,7 +20,7 @@ public:
 
 class TAboutBox : public QDialog {
 public:
-    explicit TAboutBox(QWidget* parent = nullptr);
+    explicit TAboutBox(const WorkContext& ctx, QWidget* parent = nullptr);
     QLabel *lblNev = nullptr, *lblCim = nullptr, *lblVer = nullptr;
 };
 

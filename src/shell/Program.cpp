@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <memory>
 
 namespace gabrolix::shell {
 
@@ -27,20 +28,24 @@ QIcon DrawIcon()
     p.drawText(QRectF(0, 0, 32, 32), Qt::AlignCenter, QStringLiteral("G"));
     return QIcon(pm);
 }
+// The working context of the run: outlives every window, which it is passed to.
+std::unique_ptr<WorkContext> g_context;
+
 }  // namespace
 
 void CreateProgramObjects()
 {
     QApplication::setApplicationName(QStringLiteral("Gabrolix"));
     RegisterScreens();  // before the menu is built: it enables the items served
-    FormMain = new TFormMain();
+    g_context = std::make_unique<WorkContext>();
+    FormMain = new TFormMain(*g_context);
     frmDialog = new TfrmDialog(FormMain);
-    frmSetup = new TfrmSetup(FormMain);
+    frmSetup = new TfrmSetup(*g_context, FormMain);
     frmSetup->Icon = DrawIcon();
     QApplication::setWindowIcon(frmSetup->Icon);
     frmSetup->OnForcedExit = [] { FormMain->ForceClose(); };
     InstallErrorHandler();
-    InstallHelpHandler();
+    InstallHelpHandler(*g_context);
 }
 
 void InstallErrorHandler()
@@ -54,10 +59,12 @@ void InstallErrorHandler()
 void DestroyProgramObjects()
 {
     widgets::SetErrorHandler({});
-    delete FormMain;  // owns the dialog and the settings, which flush the INI file
+    widgets::SetHelpHandler({});
+    delete FormMain;  // owns the dialog and the settings
     FormMain = nullptr;
     frmDialog = nullptr;
     frmSetup = nullptr;
+    g_context.reset();  // flushes the INI file
 }
 
 }  // namespace gabrolix::shell

@@ -1,6 +1,6 @@
 #pragma once
 // The objects that live for the whole run, created in their fixed order
-// (main window, message dialog, settings) and released at the end.
+// (the working context, main window, message dialog, settings) and released at the end.
 
 namespace gabrolix::shell {
 

@@ -5,7 +5,7 @@
 #include "shell/Dialog.h"
 #include "shell/Editbox.h"
 #include "shell/MainWindow.h"
-#include "shell/Setup.h"
+#include "shell/core/WorkContext.h"
 #include "widgets/Modal.h"
 
 #include <QFileInfo>
@@ -17,11 +17,9 @@ namespace gabrolix::shell {
 
 using namespace gabrolix::report;
 
-void FillReportHeader(Report& rep)
+void FillReportHeader(Report& rep, const WorkContext& ctx)
 {
-    const TfrmSetup* s = frmSetup;
-    if (!s)
-        return;
+    const WorkContext* const s = &ctx;
     if (auto* l = dynamic_cast<Label*>(rep.find(QStringLiteral("qrlTulajdonos"))))
         l->setText(QStringLiteral("Tulajdonos: [ ") + s->CegNev + QStringLiteral(" ] - ") + s->CegIrsz + u' ' + s->CegVaros
                    + QStringLiteral(", ") + s->CegCim);
@@ -34,11 +32,13 @@ void FillReportHeader(Report& rep)
         if (!logo.isEmpty() && QFileInfo::exists(logo))
             img->setImage(QImage(logo));
     }
+    if (rep.findBand(QStringLiteral("ChildBand2")))
+        FillFooterBand(rep, ctx);
 }
 
-void ShowReport(Report& rep, QWidget* parent)
+void ShowReport(Report& rep, const WorkContext& ctx, QWidget* parent)
 {
-    if (!frmSetup || frmSetup->IsPrinter <= 0)
+    if (ctx.IsPrinter <= 0)
         frmDialog->ShowMessage(QStringLiteral("Figyelmeztetés"), 1,
                                QStringLiteral("Nincs nyomtató telepítve!\rA nyomtatási képet megtekintheti és elmentheti, "
                                               "amit később kinyomtathat."),
@@ -47,12 +47,12 @@ void ShowReport(Report& rep, QWidget* parent)
     ShowPreview(pages, parent);
 }
 
-void FillFooterBand(Report& rep)
+void FillFooterBand(Report& rep, const WorkContext& ctx)
 {
     Band* band = rep.band(QStringLiteral("ChildBand2"));
-    band->setBeforePrint([&rep](Band& b, PrintContext&) {
+    band->setBeforePrint([&rep, &ctx](Band& b, PrintContext&) {
         b.setBeforePrint({});  // asked at most once for this report, also on a reprint
-        const bool wanted = frmSetup && frmSetup->GetEnableFooter()
+        const bool wanted = ctx.GetEnableFooter()
                             && frmDialog->ShowMessage(QStringLiteral("Kérdés"), 4,
                                                       QStringLiteral("Szeretné a láblécet is rányomtatni?"),
                                                       QStringLiteral("Igen"), QStringLiteral("Nem"))
@@ -61,9 +61,8 @@ void FillFooterBand(Report& rep)
             b.setEnabled(false);
             return;
         }
-        const QString texts[] = {frmSetup->GetFooter11(), frmSetup->GetFooter12(), frmSetup->GetFooter21(),
-                                 frmSetup->GetFooter22(), frmSetup->GetFooter31(), frmSetup->GetFooter32(),
-                                 frmSetup->GetFooter41(), frmSetup->GetFooter42()};
+        const QString texts[] = {ctx.GetFooter11(), ctx.GetFooter12(), ctx.GetFooter21(), ctx.GetFooter22(),
+                                 ctx.GetFooter31(), ctx.GetFooter32(), ctx.GetFooter41(), ctx.GetFooter42()};
         const char* const names[] = {"qrl11", "qrl12", "qrl21", "qrl22", "qrl31", "qrl32", "qrl41", "qrl42"};
         for (int i = 0; i < 8; ++i)
             if (auto* l = dynamic_cast<Label*>(rep.find(QLatin1String(names[i]))))
@@ -91,7 +90,6 @@ Band* AddSignatureBand(Band* parent, double widthMm, const SignatureFonts& fonts
         role->setAlignment(centre);
         role->setFontSize(8);
     }
-    FillFooterBand(parent->report());
     return sign;
 }
 
@@ -115,11 +113,11 @@ void TqrpJegyzokonyv::Fill(const QStringList& lines, const QString& town, const 
     label(QStringLiteral("qrlDatum"))->setText(town + QStringLiteral(", ") + today.toString(QStringLiteral("yyyy.MM.dd")));
 }
 
-void PrintProtocol(QWidget* owner, const QStringList& lines)
+void PrintProtocol(QWidget* owner, const WorkContext& ctx, const QStringList& lines)
 {
     TqrpJegyzokonyv rep;
-    rep.Fill(lines, frmSetup ? frmSetup->CegVaros : QString(), QDate::currentDate());
-    ShowReport(rep, owner);
+    rep.Fill(lines, ctx.CegVaros, QDate::currentDate());
+    ShowReport(rep, ctx, owner);
 }
 
 void TqrpOffline::PrintSaved(QWidget* owner)
@@ -146,7 +144,7 @@ void InstallReportFrame()
 {
     TfrmEditbox::PrintProtocol = PrintProtocol;
     TFormMain::RegisterScreen(QStringLiteral("Nyomtatsfjlbl1Click"),
-                              [](TFormMain* owner) { TqrpOffline::PrintSaved(owner); });
+                              [](TFormMain* owner, WorkContext&) { TqrpOffline::PrintSaved(owner); });
 }
 
 }  // namespace gabrolix::shell

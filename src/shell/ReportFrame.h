@@ -12,14 +12,18 @@ class QWidget;
 
 namespace gabrolix::shell {
 
-// qrlTulajdonos, qrlFelhasznalo, qrlRaktar and the logo QRImage1 (those the report has).
-void FillReportHeader(report::Report& rep);
+class WorkContext;
+
+// qrlTulajdonos, qrlFelhasznalo, qrlRaktar and the logo QRImage1 (those the report has),
+// and the signature footer's question (FillFooterBand) on a report with ChildBand2.
+// Every print handler calls it once on its new report.
+void FillReportHeader(report::Report& rep, const WorkContext& ctx);
 // Without a printer: the warning, then the preview of the prepared pages; else the preview.
-void ShowReport(report::Report& rep, QWidget* parent);
+void ShowReport(report::Report& rep, const WorkContext& ctx, QWidget* parent);
 // The signature footer ChildBand2: asked once per report object, off when the setting is off.
-void FillFooterBand(report::Report& rep);
-// Builds that footer as ChildBand2 of parent and hooks FillFooterBand: four columns across
-// width, each a dotted line, the title qrl<i>1 and the role qrl<i>2 (8 pt), centred.
+void FillFooterBand(report::Report& rep, const WorkContext& ctx);
+// Builds that footer as ChildBand2 of parent: four columns across width, each a dotted
+// line, the title qrl<i>1 and the role qrl<i>2 (8 pt), centred.
 struct SignatureFonts {
     std::optional<double> dots = {};  // points; unset: the report's default font
     std::optional<double> title = {};
@@ -33,7 +37,7 @@ public:
     // The lines, and "<town>, yyyy.mm.dd" under them.
     void Fill(const QStringList& lines, const QString& town, const QDate& today);
 };
-void PrintProtocol(QWidget* owner, const QStringList& lines);
+void PrintProtocol(QWidget* owner, const WorkContext& ctx, const QStringList& lines);
 
 // "Nyomtatás fájlból": choose a saved report file, the printer, then the preview.
 struct TqrpOffline {

@@ -37,21 +37,15 @@ TfrmSetup* frmSetup = nullptr;
 
 namespace {
 
-const QString kIniName = QStringLiteral("gabrolix.ini");
 const QString kHelpTopic = QStringLiteral("setup.htm");
 const QString kNetDir = QStringLiteral("\\DRIVERS\\PARADOX\\INIT\\;NET DIR");
 
-// Sections and keys of gabrolix.ini.
-const QString sDialog = QStringLiteral("DialogSettings");
-const QString sDefault = QStringLiteral("DefaultValues");
-const QString sPrint = QStringLiteral("PrintSettings");
-const QString sMukodes = QStringLiteral("Mukodes");
-const QString sSzamitas = QStringLiteral("Szamitas");
-const QString sZaq = QStringLiteral("ZAQ");
-const QString sTulajdonos = QStringLiteral("Tulajdonos");
-
-const QString kBadParam =
-    QStringLiteral("Hibás paraméter társítva a függvényhez. Pontosvesszővel tagolt karakterlánc szükséges!");
+using namespace ini;
+const QString& sDialog = DialogSettings;
+const QString& sDefault = DefaultValues;
+const QString& sPrint = PrintSettings;
+const QString& sMukodes = Mukodes;
+const QString& sSzamitas = Szamitas;
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption)
 {
@@ -90,24 +84,15 @@ QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> buttons)
     return row;
 }
 
-std::pair<QString, QString> SplitPathEntry(const QString& pathEntry)
-{
-    const qsizetype at = pathEntry.indexOf(u';');
-    if (at < 0)
-        throw db::DbError(kBadParam);
-    return {pathEntry.left(at), pathEntry.mid(at + 1)};
-}
-
 }  // namespace
 
-TfrmSetup::TfrmSetup(QWidget* parent) : QDialog(parent)
+TfrmSetup::TfrmSetup(WorkContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
 {
     setObjectName(QStringLiteral("frmSetup"));
     setWindowTitle(QStringLiteral("Program beállítások"));
-    m_iniOpened = false;
-    BDEalias = QStringLiteral("GabrolixDemo");
-    RaktarDirCount = 20;
-    IsPrinter = int(QPrinterInfo::availablePrinterNames().size());
+    m_ctx.BDEalias = QStringLiteral("GabrolixDemo");
+    m_ctx.RaktarDirCount = 20;
+    m_ctx.IsPrinter = int(QPrinterInfo::availablePrinterNames().size());
     Icon = QApplication::windowIcon();
     setWindowIcon(Icon);
 
@@ -115,11 +100,7 @@ TfrmSetup::TfrmSetup(QWidget* parent) : QDialog(parent)
     widgets::ApplyFormConventions(this);
 }
 
-TfrmSetup::~TfrmSetup()
-{
-    if (m_iniOpened && IniFile)
-        IniFile->UpdateFile();
-}
+TfrmSetup::~TfrmSetup() = default;
 
 // ---------------------------------------------------------------- pages
 
@@ -380,12 +361,12 @@ void TfrmSetup::TabSheet1Show()
 void TfrmSetup::btnBezar1Click()
 {
     widgets::Guarded(this, [this] {
-        IniFile->WriteString(sDefault, QStringLiteral("DefaultPartner"), edtPartnerAl->text());
-        IniFile->WriteString(sDefault, QStringLiteral("DefaultFokszam"), edtFokszamAl->text());
-        IniFile->WriteString(sDefault, QStringLiteral("DefaultMertegys"), edtMertegysAl->text());
-        IniFile->WriteString(sDefault, QStringLiteral("DefaultCsoport"), edtCsoportAl->text());
-        IniFile->WriteString(sDefault, QStringLiteral("DefaultAfa"), edtAfaAl->text());
-        IniFile->WriteString(sDefault, QStringLiteral("DefaultVeszteseg"), edtVesztesegAl->text());
+        m_ctx.IniFile->WriteString(sDefault, QStringLiteral("DefaultPartner"), edtPartnerAl->text());
+        m_ctx.IniFile->WriteString(sDefault, QStringLiteral("DefaultFokszam"), edtFokszamAl->text());
+        m_ctx.IniFile->WriteString(sDefault, QStringLiteral("DefaultMertegys"), edtMertegysAl->text());
+        m_ctx.IniFile->WriteString(sDefault, QStringLiteral("DefaultCsoport"), edtCsoportAl->text());
+        m_ctx.IniFile->WriteString(sDefault, QStringLiteral("DefaultAfa"), edtAfaAl->text());
+        m_ctx.IniFile->WriteString(sDefault, QStringLiteral("DefaultVeszteseg"), edtVesztesegAl->text());
         flush();
         accept();
     });
@@ -436,17 +417,17 @@ void TfrmSetup::SpeedButton1Click()
 void TfrmSetup::btnBezar2Click()
 {
     widgets::Guarded(this, [this] {
-        IniFile->WriteString(sPrint, QStringLiteral("Footer11"), edtLab11->text());
-        IniFile->WriteString(sPrint, QStringLiteral("Footer12"), edtLab12->text());
-        IniFile->WriteString(sPrint, QStringLiteral("Footer21"), edtLab21->text());
-        IniFile->WriteString(sPrint, QStringLiteral("Footer22"), edtLab22->text());
-        IniFile->WriteString(sPrint, QStringLiteral("Footer31"), edtLab31->text());
-        IniFile->WriteString(sPrint, QStringLiteral("Footer32"), edtLab32->text());
-        IniFile->WriteString(sPrint, QStringLiteral("Footer41"), edtLab41->text());
-        IniFile->WriteString(sPrint, QStringLiteral("Footer42"), edtLab42->text());
-        IniFile->WriteBool(sPrint, QStringLiteral("EnableFooter"), chkLablec->isChecked());
-        IniFile->WriteString(sPrint, QStringLiteral("FooterWeekly"), edtHetiLab->text());
-        IniFile->WriteString(sPrint, QStringLiteral("LogoPath"), edtLogoPath->text());
+        m_ctx.IniFile->WriteString(sPrint, QStringLiteral("Footer11"), edtLab11->text());
+        m_ctx.IniFile->WriteString(sPrint, QStringLiteral("Footer12"), edtLab12->text());
+        m_ctx.IniFile->WriteString(sPrint, QStringLiteral("Footer21"), edtLab21->text());
+        m_ctx.IniFile->WriteString(sPrint, QStringLiteral("Footer22"), edtLab22->text());
+        m_ctx.IniFile->WriteString(sPrint, QStringLiteral("Footer31"), edtLab31->text());
+        m_ctx.IniFile->WriteString(sPrint, QStringLiteral("Footer32"), edtLab32->text());
+        m_ctx.IniFile->WriteString(sPrint, QStringLiteral("Footer41"), edtLab41->text());
+        m_ctx.IniFile->WriteString(sPrint, QStringLiteral("Footer42"), edtLab42->text());
+        m_ctx.IniFile->WriteBool(sPrint, QStringLiteral("EnableFooter"), chkLablec->isChecked());
+        m_ctx.IniFile->WriteString(sPrint, QStringLiteral("FooterWeekly"), edtHetiLab->text());
+        m_ctx.IniFile->WriteString(sPrint, QStringLiteral("LogoPath"), edtLogoPath->text());
         flush();
         accept();
     });
@@ -454,7 +435,7 @@ void TfrmSetup::btnBezar2Click()
 
 void TfrmSetup::TabSheet3Show()
 {
-    const double stored = IniFile ? IniFile->ReadFloat(sSzamitas, QStringLiteral("ReceptFo"), 100.0) : 100.0;
+    const double stored = m_ctx.IniFile ? m_ctx.IniFile->ReadFloat(sSzamitas, QStringLiteral("ReceptFo"), 100.0) : 100.0;
     // The edit holds whole persons within its range; GetReceptFo's rule for the rest.
     if (!(stored >= 1.0))
         fleRecept->setValue(100);
@@ -466,8 +447,8 @@ void TfrmSetup::TabSheet3Show()
 void TfrmSetup::btnBezar3Click()
 {
     widgets::Guarded(this, [this] {
-        IniFile->WriteFloat(sSzamitas, QStringLiteral("ReceptFo"), double(fleRecept->value()));
-        IniFile->WriteBool(sSzamitas, QStringLiteral("KiadAr"), chkKiadAr->isChecked());
+        m_ctx.IniFile->WriteFloat(sSzamitas, QStringLiteral("ReceptFo"), double(fleRecept->value()));
+        m_ctx.IniFile->WriteBool(sSzamitas, QStringLiteral("KiadAr"), chkKiadAr->isChecked());
         flush();
         accept();
     });
@@ -485,11 +466,11 @@ void TfrmSetup::TabSheet4Show()
 void TfrmSetup::btnBezar4Click()
 {
     widgets::Guarded(this, [this] {
-        IniFile->WriteBool(sDialog, QStringLiteral("DisplayModify"), chkModify->isChecked());
-        IniFile->WriteBool(sDialog, QStringLiteral("DisplayNew"), chkNew->isChecked());
-        IniFile->WriteBool(sDialog, QStringLiteral("FormatFloppy"), chkFormat->isChecked());
-        IniFile->WriteBool(sDialog, QStringLiteral("DisplayTetelWarning"), chkTetelMenny->isChecked());
-        IniFile->WriteBool(sDialog, QStringLiteral("Display3D"), chk3D->isChecked());
+        m_ctx.IniFile->WriteBool(sDialog, QStringLiteral("DisplayModify"), chkModify->isChecked());
+        m_ctx.IniFile->WriteBool(sDialog, QStringLiteral("DisplayNew"), chkNew->isChecked());
+        m_ctx.IniFile->WriteBool(sDialog, QStringLiteral("FormatFloppy"), chkFormat->isChecked());
+        m_ctx.IniFile->WriteBool(sDialog, QStringLiteral("DisplayTetelWarning"), chkTetelMenny->isChecked());
+        m_ctx.IniFile->WriteBool(sDialog, QStringLiteral("Display3D"), chk3D->isChecked());
         flush();
         if (frmDialog)
             frmDialog->SymbolOffset = chk3D->isChecked() ? 10 : 0;
@@ -511,7 +492,7 @@ void TfrmSetup::TabSheet6Show()
 void TfrmSetup::SpeedButton2Click()
 {
     widgets::FileRequest r;
-    r.directory = ProgramPath + QStringLiteral("/szovegek");
+    r.directory = m_ctx.ProgramPath + QStringLiteral("/szovegek");
     r.fileName = edtJegyzPath->text();
     r.filter = QStringLiteral("szövegfájl|*.txt|Minden fájl|*.*");
     r.defaultSuffix = QStringLiteral("txt");
@@ -523,12 +504,12 @@ void TfrmSetup::SpeedButton2Click()
 void TfrmSetup::btnBezar6Click()
 {
     widgets::Guarded(this, [this] {
-        IniFile->WriteString(sMukodes, QStringLiteral("JegyzPath"), edtJegyzPath->text());
-        IniFile->WriteString(sMukodes, QStringLiteral("Mailaddr"), edtMailaddr->text());
-        IniFile->WriteBool(sMukodes, QStringLiteral("DisaLock"), chkDisaLock->isChecked());
-        IniFile->WriteBool(sMukodes, QStringLiteral("AutoLeltar"), chkAutoLeltar->isChecked());
-        IniFile->WriteBool(sMukodes, QStringLiteral("ShowAFA"), chkShowAFA->isChecked());
-        IniFile->WriteBool(sMukodes, QStringLiteral("VerChk"), chkVerChk->isChecked());
+        m_ctx.IniFile->WriteString(sMukodes, QStringLiteral("JegyzPath"), edtJegyzPath->text());
+        m_ctx.IniFile->WriteString(sMukodes, QStringLiteral("Mailaddr"), edtMailaddr->text());
+        m_ctx.IniFile->WriteBool(sMukodes, QStringLiteral("DisaLock"), chkDisaLock->isChecked());
+        m_ctx.IniFile->WriteBool(sMukodes, QStringLiteral("AutoLeltar"), chkAutoLeltar->isChecked());
+        m_ctx.IniFile->WriteBool(sMukodes, QStringLiteral("ShowAFA"), chkShowAFA->isChecked());
+        m_ctx.IniFile->WriteBool(sMukodes, QStringLiteral("VerChk"), chkVerChk->isChecked());
         flush();
         if (edtNetdir->text() != GetBdeConfig(kNetDir)) {
             SetBdeConfig(kNetDir, edtNetdir->text());
@@ -550,191 +531,45 @@ void TfrmSetup::message(const QString& caption, int kind, const QString& text) c
         frmDialog->ShowMessage(caption, kind, text, QStringLiteral("OK"));
 }
 
-// ---------------------------------------------------------------- INI file
-
-void TfrmSetup::OpenIniFile(const QString& programPath)
-{
-    ProgramPath = programPath;
-    IniFile = std::make_unique<gabrolix::IniFile>(QDir(programPath).filePath(kIniName));
-    m_iniOpened = true;
-    CegNev = readString(sTulajdonos, QStringLiteral("CegNev"), QString());
-    CegIrsz = readString(sTulajdonos, QStringLiteral("CegIrsz"), QString());
-    CegVaros = readString(sTulajdonos, QStringLiteral("CegVaros"), QString());
-    CegCim = readString(sTulajdonos, QStringLiteral("CegCim"), QString());
-}
-
 void TfrmSetup::flush()
 {
-    if (!IniFile)
-        return;
-    QString error;
-    if (!IniFile->UpdateFile(&error))
-        throw std::runtime_error(
-            QStringLiteral("A beállítások nem menthetők (%1): %2").arg(IniFile->fileName(), error).toStdString());
-}
-
-QString TfrmSetup::readString(const QString& section, const QString& key, const QString& def) const
-{
-    return IniFile ? IniFile->ReadString(section, key, def) : def;
-}
-
-bool TfrmSetup::readBool(const QString& section, const QString& key, bool def) const
-{
-    return IniFile ? IniFile->ReadBool(section, key, def) : def;
-}
-
-bool TfrmSetup::GetDisplayModify() const { return readBool(sDialog, QStringLiteral("DisplayModify"), true); }
-bool TfrmSetup::GetDisplayNew() const { return readBool(sDialog, QStringLiteral("DisplayNew"), true); }
-bool TfrmSetup::GetFormatFloppy() const { return readBool(sDialog, QStringLiteral("FormatFloppy"), true); }
-bool TfrmSetup::GetDisplayTetelWarning() const { return readBool(sDialog, QStringLiteral("DisplayTetelWarning"), true); }
-bool TfrmSetup::GetDisplay3D() const { return readBool(sDialog, QStringLiteral("Display3D"), false); }
-bool TfrmSetup::GetEnableFooter() const { return readBool(sPrint, QStringLiteral("EnableFooter"), true); }
-bool TfrmSetup::GetDisaLock() const { return readBool(sMukodes, QStringLiteral("DisaLock"), true); }
-bool TfrmSetup::GetAutoLeltar() const { return readBool(sMukodes, QStringLiteral("AutoLeltar"), false); }
-bool TfrmSetup::GetShowAFA() const { return readBool(sMukodes, QStringLiteral("ShowAFA"), false); }
-bool TfrmSetup::GetVerChk() const { return readBool(sMukodes, QStringLiteral("VerChk"), true); }
-bool TfrmSetup::GetTapValt() const { return readBool(sMukodes, QStringLiteral("TapValt"), true); }
-bool TfrmSetup::GetKiadAr() const { return readBool(sSzamitas, QStringLiteral("KiadAr"), false); }
-
-QString TfrmSetup::GetDefaultFokszam() const { return readString(sDefault, QStringLiteral("DefaultFokszam"), {}); }
-QString TfrmSetup::GetDefaultPartner() const { return readString(sDefault, QStringLiteral("DefaultPartner"), {}); }
-QString TfrmSetup::GetDefaultMertegys() const { return readString(sDefault, QStringLiteral("DefaultMertegys"), {}); }
-QString TfrmSetup::GetDefaultCsoport() const { return readString(sDefault, QStringLiteral("DefaultCsoport"), {}); }
-QString TfrmSetup::GetDefaultAfa() const { return readString(sDefault, QStringLiteral("DefaultAfa"), {}); }
-QString TfrmSetup::GetDefaultVeszteseg() const { return readString(sDefault, QStringLiteral("DefaultVeszteseg"), {}); }
-QString TfrmSetup::GetLogoPath() const { return readString(sPrint, QStringLiteral("LogoPath"), {}); }
-QString TfrmSetup::GetFooter11() const { return readString(sPrint, QStringLiteral("Footer11"), QStringLiteral("Beosztott")); }
-QString TfrmSetup::GetFooter12() const { return readString(sPrint, QStringLiteral("Footer12"), QStringLiteral("készítette")); }
-QString TfrmSetup::GetFooter21() const { return readString(sPrint, QStringLiteral("Footer21"), QStringLiteral("Főnök")); }
-QString TfrmSetup::GetFooter22() const { return readString(sPrint, QStringLiteral("Footer22"), QStringLiteral("ellenőrizte")); }
-QString TfrmSetup::GetFooter31() const { return readString(sPrint, QStringLiteral("Footer31"), QStringLiteral("Raktárnok")); }
-QString TfrmSetup::GetFooter32() const { return readString(sPrint, QStringLiteral("Footer32"), QStringLiteral("kiadta")); }
-QString TfrmSetup::GetFooter41() const { return readString(sPrint, QStringLiteral("Footer41"), QStringLiteral("Szakács")); }
-QString TfrmSetup::GetFooter42() const { return readString(sPrint, QStringLiteral("Footer42"), QStringLiteral("átvette")); }
-QString TfrmSetup::GetFooterWeekly() const { return readString(sPrint, QStringLiteral("FooterWeekly"), {}); }
-QString TfrmSetup::GetJegyzPath() const { return readString(sMukodes, QStringLiteral("JegyzPath"), {}); }
-// No built-in recipient: error reports go only where the site has configured them.
-QString TfrmSetup::GetMailaddr() const { return readString(sMukodes, QStringLiteral("Mailaddr"), {}); }
-QString TfrmSetup::GetCegAzon() const { return readString(sZaq, QStringLiteral("CegAzon"), QStringLiteral("A")); }
-QString TfrmSetup::GetBRendAz() const { return readString(sZaq, QStringLiteral("BRendAz"), QStringLiteral("H")); }
-QString TfrmSetup::GetEgys() const { return readString(sZaq, QStringLiteral("Egys"), QStringLiteral("0000")); }
-QString TfrmSetup::GetAdosz() const { return readString(sZaq, QStringLiteral("Adosz"), {}); }
-QString TfrmSetup::GetKoteg() const { return readString(sZaq, QStringLiteral("Koteg"), QStringLiteral("001")); }
-
-int TfrmSetup::GetReceptFo() const
-{
-    const double v = IniFile ? IniFile->ReadFloat(sSzamitas, QStringLiteral("ReceptFo"), 100.0) : 100.0;
-    // Zero or negative persons would divide every recipe by nothing.
-    if (!(v >= 1.0))
-        return 100;
-    const double r = RoundHalfEven(v, 0);
-    if (r > double(std::numeric_limits<int>::max()))
-        throw std::range_error("Tartományon kívüli érték: Szamitas/ReceptFo");
-    return int(r);
-}
-
-void TfrmSetup::SetTapValt(bool value)
-{
-    if (!IniFile)
-        return;
-    IniFile->WriteBool(sMukodes, QStringLiteral("TapValt"), value);
-    flush();
-}
-
-void TfrmSetup::SetCegAzon(const QString& v)
-{
-    if (IniFile)
-        IniFile->WriteString(sZaq, QStringLiteral("CegAzon"), v);
-}
-void TfrmSetup::SetBRendAz(const QString& v)
-{
-    if (IniFile)
-        IniFile->WriteString(sZaq, QStringLiteral("BRendAz"), v);
-}
-void TfrmSetup::SetEgys(const QString& v)
-{
-    if (IniFile)
-        IniFile->WriteString(sZaq, QStringLiteral("Egys"), v);
-}
-void TfrmSetup::SetAdosz(const QString& v)
-{
-    if (IniFile)
-        IniFile->WriteString(sZaq, QStringLiteral("Adosz"), v);
-}
-void TfrmSetup::SetKoteg(const QString& v)
-{
-    if (IniFile)
-        IniFile->WriteString(sZaq, QStringLiteral("Koteg"), v);
-}
-
-// ---------------------------------------------------------------- database and engine
-
-db::Database& TfrmSetup::Db()
-{
-    if (!m_db)
-        m_db = std::make_unique<db::Database>(GetAliasPath(BDEalias));
-    return *m_db;
-}
-
-void TfrmSetup::CloseDb()
-{
-    m_db.reset();
-}
-
-QString TfrmSetup::GetAliasPath(const QString& aliasName) const
-{
-    return db::GetAliasPath(aliasName, db::EngineConfig());
-}
-
-QString TfrmSetup::GetBdeConfig(const QString& pathEntry) const
-{
-    const auto [path, entry] = SplitPathEntry(pathEntry);
-    const db::EngineConfig config;
-    QString value;
-    for (const db::EngineConfig::Entry& e : config.entries(path))
-        if (e.name == entry)
-            value = e.value.left(db::EngineConfig::kMaxReadLength);
-    return value;
-}
-
-void TfrmSetup::SetBdeConfig(const QString& pathEntry, const QString& value) const
-{
-    const auto [path, entry] = SplitPathEntry(pathEntry);
-    db::EngineConfig config;
-    if (!config.modify(path, entry, value))
-        throw db::DbError(pathEntry + QStringLiteral(" bejegyzés nem található a konfigurációs fájlban"));
-    config.save();
+    m_ctx.FlushIniFile();
 }
 
 // ---------------------------------------------------------------- start-up
 
 void TfrmSetup::SelectRaktar()
 {
-    MaxRaktar = int(Db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"raktarak.db\"")).toLongLong());
+    m_ctx.MaxRaktar = int(Db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"raktarak.db\"")).toLongLong());
     int n = 1;
-    if (MaxRaktar >= 2) {
+    if (m_ctx.MaxRaktar >= 2) {
         TfrmRaktarKiv chooser(Db(), this);
-        n = chooser.GetRaktar(MaxRaktar, AktivRaktarNev);
+        n = chooser.GetRaktar(m_ctx.MaxRaktar, m_ctx.AktivRaktarNev);
     }
-    DbPath = GetAliasPath(BDEalias);
-    AktivRaktar = n;
+    m_ctx.DbPath = GetAliasPath(m_ctx.BDEalias);
+    m_ctx.AktivRaktar = n;
     Db().setDefaultStoreRoom(n);
 }
 
 void TfrmSetup::RefreshMunkaEv()
 {
+    shell::RefreshMunkaEv(m_ctx, this);
+}
+
+void RefreshMunkaEv(WorkContext& ctx, QWidget* owner)
+{
     if (!TFormMain::GetMunkaEv) {
         // A build without the stock screens (the shell's own tests): the clock's
         // year is the work year and no month is closed.
-        MunkaEv = QString::number(QDate::currentDate().year()).rightJustified(4, u'0');
-        LezartHo.clear();
-        LezartHoDat = QDate();
+        ctx.MunkaEv = QString::number(QDate::currentDate().year()).rightJustified(4, u'0');
+        ctx.LezartHo.clear();
+        ctx.LezartHoDat = QDate();
         return;
     }
-    const TFormMain::MunkaEvState state = TFormMain::GetMunkaEv(this);
-    MunkaEv = state.munkaEv;
-    LezartHo = state.lezartHo;
-    LezartHoDat = state.lezartHoDat;
+    const TFormMain::MunkaEvState state = TFormMain::GetMunkaEv(owner, ctx);
+    ctx.MunkaEv = state.munkaEv;
+    ctx.LezartHo = state.lezartHo;
+    ctx.LezartHoDat = state.lezartHoDat;
 }
 
 }  // namespace gabrolix::shell

@@ -1,15 +1,14 @@
 #pragma once
-// The settings dialog over gabrolix.ini and the holder of the working context
-// that every screen reads for the whole run.
+// The settings dialog over gabrolix.ini: it edits the working context, and the
+// start-up steps that ask the user (login, store room, work year) fill it.
 
-#include "base/IniFile.h"
+#include "shell/core/WorkContext.h"
 
 #include <QDate>
 #include <QDialog>
 #include <QIcon>
 #include <QString>
 #include <functional>
-#include <memory>
 
 class QCheckBox;
 class QLabel;
@@ -20,7 +19,6 @@ class QSpinBox;
 class QTabWidget;
 
 namespace gabrolix::db {
-class Database;
 class Table;
 }
 
@@ -28,80 +26,56 @@ namespace gabrolix::shell {
 
 class TfrmSetup : public QDialog {
 public:
-    explicit TfrmSetup(QWidget* parent = nullptr);
+    explicit TfrmSetup(WorkContext& ctx, QWidget* parent = nullptr);
     ~TfrmSetup() override;
 
-    // ---- working context (public, read directly by every screen)
-    QString ProgramPath;
-    std::unique_ptr<gabrolix::IniFile> IniFile;
-    QString CegNev, CegIrsz, CegVaros, CegCim;
-    QString BDEalias = QStringLiteral("GabrolixDemo");
-    int RaktarDirCount = 20;
-    int IsPrinter = 0;
-    QString LoginUser;
-    int SecurLevel = 0;
-    QString SecurName;
-    int MaxRaktar = 0;
-    int AktivRaktar = 0;
-    QString AktivRaktarNev;
-    QString DbPath;
-    QString MunkaEv;
-    QString LezartHo;
-    QDate LezartHoDat;
-    QString ProgVer = QStringLiteral("0.0.0.0");
-    QString DbMinVer;
-    QIcon Icon;
+    // The context this dialog edits and the start-up sequence fills.
+    WorkContext& Context() const { return m_ctx; }
+    QIcon Icon;  // the application icon every form takes
 
-    // Start-up step 2: ProgramPath := dir, opens gabrolix.ini there, reads the identity.
-    void OpenIniFile(const QString& programPath);
-    // The database of the alias; opened at the first use (login). Throws db::DbError.
-    db::Database& Db();
-    // For tests and restores: forget the open database.
-    void CloseDb();
-
-    // ---- accessors (read the INI file at the moment of the call)
-    bool GetDisplayModify() const;
-    bool GetDisplayNew() const;
-    bool GetFormatFloppy() const;
-    bool GetDisplayTetelWarning() const;
-    bool GetDisplay3D() const;
-    bool GetEnableFooter() const;
-    bool GetDisaLock() const;
-    bool GetAutoLeltar() const;
-    bool GetShowAFA() const;
-    bool GetVerChk() const;
-    bool GetTapValt() const;
-    bool GetKiadAr() const;
-    QString GetDefaultFokszam() const;
-    QString GetDefaultPartner() const;
-    QString GetDefaultMertegys() const;
-    QString GetDefaultCsoport() const;
-    QString GetDefaultAfa() const;
-    QString GetDefaultVeszteseg() const;
-    QString GetLogoPath() const;
-    QString GetFooter11() const;
-    QString GetFooter12() const;
-    QString GetFooter21() const;
-    QString GetFooter22() const;
-    QString GetFooter31() const;
-    QString GetFooter32() const;
-    QString GetFooter41() const;
-    QString GetFooter42() const;
-    QString GetFooterWeekly() const;
-    QString GetJegyzPath() const;
-    QString GetMailaddr() const;
-    QString GetCegAzon() const;
-    QString GetBRendAz() const;
-    QString GetEgys() const;
-    QString GetAdosz() const;
-    QString GetKoteg() const;
-    int GetReceptFo() const;  // whole persons; 100 for a stored value below 1
-    void SetTapValt(bool value);  // writes and flushes
-    void SetCegAzon(const QString& v);  // the five ZAQ setters do not flush
-    void SetBRendAz(const QString& v);
-    void SetEgys(const QString& v);
-    void SetAdosz(const QString& v);
-    void SetKoteg(const QString& v);
+    // ---- the accessors of the context, under the names the screens know
+    bool GetDisplayModify() const { return m_ctx.GetDisplayModify(); }
+    bool GetDisplayNew() const { return m_ctx.GetDisplayNew(); }
+    bool GetFormatFloppy() const { return m_ctx.GetFormatFloppy(); }
+    bool GetDisplayTetelWarning() const { return m_ctx.GetDisplayTetelWarning(); }
+    bool GetDisplay3D() const { return m_ctx.GetDisplay3D(); }
+    bool GetEnableFooter() const { return m_ctx.GetEnableFooter(); }
+    bool GetDisaLock() const { return m_ctx.GetDisaLock(); }
+    bool GetAutoLeltar() const { return m_ctx.GetAutoLeltar(); }
+    bool GetShowAFA() const { return m_ctx.GetShowAFA(); }
+    bool GetVerChk() const { return m_ctx.GetVerChk(); }
+    bool GetTapValt() const { return m_ctx.GetTapValt(); }
+    bool GetKiadAr() const { return m_ctx.GetKiadAr(); }
+    QString GetDefaultFokszam() const { return m_ctx.GetDefaultFokszam(); }
+    QString GetDefaultPartner() const { return m_ctx.GetDefaultPartner(); }
+    QString GetDefaultMertegys() const { return m_ctx.GetDefaultMertegys(); }
+    QString GetDefaultCsoport() const { return m_ctx.GetDefaultCsoport(); }
+    QString GetDefaultAfa() const { return m_ctx.GetDefaultAfa(); }
+    QString GetDefaultVeszteseg() const { return m_ctx.GetDefaultVeszteseg(); }
+    QString GetLogoPath() const { return m_ctx.GetLogoPath(); }
+    QString GetFooter11() const { return m_ctx.GetFooter11(); }
+    QString GetFooter12() const { return m_ctx.GetFooter12(); }
+    QString GetFooter21() const { return m_ctx.GetFooter21(); }
+    QString GetFooter22() const { return m_ctx.GetFooter22(); }
+    QString GetFooter31() const { return m_ctx.GetFooter31(); }
+    QString GetFooter32() const { return m_ctx.GetFooter32(); }
+    QString GetFooter41() const { return m_ctx.GetFooter41(); }
+    QString GetFooter42() const { return m_ctx.GetFooter42(); }
+    QString GetFooterWeekly() const { return m_ctx.GetFooterWeekly(); }
+    QString GetJegyzPath() const { return m_ctx.GetJegyzPath(); }
+    QString GetMailaddr() const { return m_ctx.GetMailaddr(); }
+    QString GetCegAzon() const { return m_ctx.GetCegAzon(); }
+    QString GetBRendAz() const { return m_ctx.GetBRendAz(); }
+    QString GetEgys() const { return m_ctx.GetEgys(); }
+    QString GetAdosz() const { return m_ctx.GetAdosz(); }
+    QString GetKoteg() const { return m_ctx.GetKoteg(); }
+    int GetReceptFo() const { return m_ctx.GetReceptFo(); }
+    void SetTapValt(bool value) { m_ctx.SetTapValt(value); }
+    void SetCegAzon(const QString& v) { m_ctx.SetCegAzon(v); }
+    void SetBRendAz(const QString& v) { m_ctx.SetBRendAz(v); }
+    void SetEgys(const QString& v) { m_ctx.SetEgys(v); }
+    void SetAdosz(const QString& v) { m_ctx.SetAdosz(v); }
+    void SetKoteg(const QString& v) { m_ctx.SetKoteg(v); }
 
     // ---- login and users
     // 0 logged in, 1 user not found, 2 wrong password, 3 cancelled.
@@ -117,9 +91,9 @@ public:
     void RefreshMunkaEv();
 
     // ---- engine configuration
-    QString GetAliasPath(const QString& aliasName) const;
-    QString GetBdeConfig(const QString& pathEntry) const;
-    void SetBdeConfig(const QString& pathEntry, const QString& value) const;
+    QString GetAliasPath(const QString& aliasName) const { return m_ctx.GetAliasPath(aliasName); }
+    QString GetBdeConfig(const QString& pathEntry) const { return m_ctx.GetBdeConfig(pathEntry); }
+    void SetBdeConfig(const QString& pathEntry, const QString& value) const { m_ctx.SetBdeConfig(pathEntry, value); }
 
     // Shows the dialog modally on page `page` (0..5), as the settings menu items do.
     int ShowPage(int page);
@@ -159,12 +133,10 @@ private:
     // Rights of the logged-in user over a row of login.DB, checked again on every action.
     bool mayChangeUser(const QString& name) const;
     bool mayCreateUsers() const;
-    QString readString(const QString& section, const QString& key, const QString& def) const;
-    bool readBool(const QString& section, const QString& key, bool def) const;
     void message(const QString& caption, int kind, const QString& text) const;
+    db::Database& Db() const { return m_ctx.Db(); }
 
-    bool m_iniOpened = false;
-    std::unique_ptr<db::Database> m_db;
+    WorkContext& m_ctx;
 
 public:
     // Page controls, by their names (tests and help find them by objectName too).
@@ -188,5 +160,9 @@ public:
 };
 
 extern TfrmSetup* frmSetup;
+
+// Reads the work year and the last closed month of the active store room into
+// the context (the work-year screen may ask for a new year first).
+void RefreshMunkaEv(WorkContext& ctx, QWidget* owner);
 
 }  // namespace gabrolix::shell

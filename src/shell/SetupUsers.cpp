@@ -114,9 +114,9 @@ int TfrmSetup::CheckLogin()
     if (!VerifyPassword(stored, password))
         return 2;
 
-    LoginUser = name;
-    SecurLevel = EffectiveLevel(login.FieldByName(fSecurLevel).AsInteger());
-    SecurName = SecurNameOf(SecurLevel);
+    m_ctx.LoginUser = name;
+    m_ctx.SecurLevel = EffectiveLevel(login.FieldByName(fSecurLevel).AsInteger());
+    m_ctx.SecurName = SecurNameOf(m_ctx.SecurLevel);
     if (!IsNewPasswordForm(stored)) {
         login.Edit();
         login.FieldByName(fPassword).SetString(HashPassword(password));
@@ -240,8 +240,8 @@ void TfrmSetup::buildUsersPage(QWidget* page)
 
 void TfrmSetup::TabSheet5Show()
 {
-    edtUserName->setText(LoginUser);
-    lblSecur->setText(PageLabel(EffectiveLevel(SecurLevel)));
+    edtUserName->setText(m_ctx.LoginUser);
+    lblSecur->setText(PageLabel(EffectiveLevel(m_ctx.SecurLevel)));
     const bool manager = mayCreateUsers();
     edtUserName->setEnabled(manager);
     if (auto* grpNew = findChild<QGroupBox*>(QStringLiteral("grpLetrehoz")))
@@ -262,12 +262,12 @@ void TfrmSetup::edtUserNameChange()
 
 bool TfrmSetup::mayCreateUsers() const
 {
-    return SecurLevel == 1 || SecurLevel == 5;
+    return m_ctx.SecurLevel == 1 || m_ctx.SecurLevel == 5;
 }
 
 bool TfrmSetup::mayChangeUser(const QString& name) const
 {
-    return mayCreateUsers() || (!LoginUser.isEmpty() && name == LoginUser);
+    return mayCreateUsers() || (!m_ctx.LoginUser.isEmpty() && name == m_ctx.LoginUser);
 }
 
 bool TfrmSetup::checkUserAction(db::Table& login, const QString& name, const QString& superuserRefusal)
@@ -286,7 +286,7 @@ bool TfrmSetup::checkUserAction(db::Table& login, const QString& name, const QSt
         message(QStringLiteral("Azonosítási hiba!"), 2, superuserRefusal);
         return false;
     }
-    if (SecurLevel != 5 && !VerifyPassword(login.FieldByName(fPassword).AsString(), edtOldPass->text())) {
+    if (m_ctx.SecurLevel != 5 && !VerifyPassword(login.FieldByName(fPassword).AsString(), edtOldPass->text())) {
         message(QStringLiteral("Jelszó hiba!"), 2, QStringLiteral("A megadott régi jelszó hibás!"));
         return false;
     }
@@ -335,7 +335,7 @@ void TfrmSetup::btnTorolClick()
             return;
         login.Delete();
         login.Close();
-        if (name == LoginUser) {
+        if (name == m_ctx.LoginUser) {
             message(QStringLiteral("Információ"), 3, QStringLiteral("Kizárta a rendszer. Indítsa újra a programot!"));
             edtUserName->clear();
             reject();

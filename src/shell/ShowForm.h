@@ -1,6 +1,6 @@
 #pragma once
-// The menu handler of most screens: the form with the main window as owner,
-// shown modally, freed.
+// The menu handler of most screens: the form with the main window as owner and
+// the working context, shown modally, freed.
 
 #include "shell/MainWindow.h"
 #include "widgets/Modal.h"
@@ -8,9 +8,9 @@
 namespace gabrolix::shell {
 
 template <typename Form>
-void ShowForm(TFormMain* owner)
+void ShowForm(TFormMain* owner, WorkContext& ctx)
 {
-    Form form(owner);
+    Form form(ctx, owner);
     widgets::ExecModal(&form);
 }
 

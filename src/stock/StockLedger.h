@@ -5,6 +5,7 @@
 // one transaction: a refusal or an error leaves every table as it was.
 // The ledger shows no message; the results carry them for the forms.
 
+#include "stock/Context.h"
 #include "stock/Messages.h"
 #include "stock/Walk.h"
 
@@ -20,17 +21,6 @@ class Database;
 }
 
 namespace gabrolix::stock {
-
-// What the rules read from the working context and the INI file.
-struct Context {
-    QString loginUser;           // LoginUser, written into User
-    int munkaEv = 0;             // MunkaEv; 0 gives no work-year warning
-    bool kiadAr = false;         // [Szamitas] KiadAr: issue values are typed
-    bool displayNew = false;     // [DialogSettings] DisplayNew
-    bool displayModify = false;  // [DialogSettings] DisplayModify
-    bool displayTetelWarning = false;  // [DialogSettings] DisplayTetelWarning
-    int storeRoom = 0;           // AktivRaktar; 0: the database's default store room
-};
 
 enum class Mode { New, Modify };
 // Who posts: an entry form (receipt or issue, told by the movement type's

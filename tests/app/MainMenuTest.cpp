@@ -51,7 +51,7 @@ TEST_F(MainMenuTest, EveryBuiltScreenHasItsEnabledMenuItem)
     stockforms::RegisterScreens();
     menu::RegisterScreens();
     rationforms::RegisterScreens();
-    TFormMain main;
+    TFormMain main(ctx());
     for (const char* h : kServed) {
         SCOPED_TRACE(h);
         EXPECT_TRUE(TFormMain::HasScreen(QLatin1String(h)));

@@ -74,7 +74,7 @@ TEST_F(AllergenTest, PictureIsTakenByNameFromThePicturesFolderOnly)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.chosen.toStdString());
-        TfrmTallozasAllergen browse;
+        TfrmTallozasAllergen browse(ctx());
         messages.clear();
         widgets::FileRequest request;
         widgets::SetFileHook([&](const widgets::FileRequest& r) {
@@ -105,7 +105,7 @@ TEST_F(AllergenTest, PictureIsTakenByNameFromThePicturesFolderOnly)
 TEST_F(AllergenTest, NewIdentifierIsPaddedAndModifyReplacesNameAndPicture)
 {
     addAllergen("01", "Glutén", "gluten.bmp");
-    TfrmTallozasAllergen browse;
+    TfrmTallozasAllergen browse(ctx());
     setDisplay(true, true);
     struct Case {
         const char* id;
@@ -175,7 +175,7 @@ TEST_F(AllergenTest, AllergenThatAMaterialContainsOrMayContainIsNotDeleted)
         SCOPED_TRACE(link);
         if (*link)
             exec(QString("INSERT INTO \"Raktar_1\\%1\" VALUES ('01', '001', '0001')").arg(link));
-        TfrmTallozasAllergen browse;
+        TfrmTallozasAllergen browse(ctx());
         messages.clear();
         browse.btnTorol->click();
         if (*link) {
@@ -194,7 +194,7 @@ TEST_F(AllergenTest, SearchByIdentifierPrefixAndByNameIgnoringCase)
     addAllergen("01", "Glutén", "gluten.bmp");
     addAllergen("12", "Élesztő", "");
     addAllergen("14", "Tej", "");
-    TfrmTallozasAllergen browse;
+    TfrmTallozasAllergen browse(ctx());
     const auto current = [&] { return browse.Torzs().FieldByName("AzonAl").AsString(); };
     EXPECT_TRUE(browse.Search(0, "1"));
     EXPECT_EQ(current(), "12");
@@ -216,7 +216,7 @@ TEST_F(AllergenTest, ListPrintsEachAllergenWithItsOwnPicture)
     addAllergen("03", "Tojás", "tojas.bmp");
     addAllergen("04", "Hal", "nincsilyen.bmp");  // a file gone from the folder: no picture, no failure
     addAllergen("05", "Zeller", "");
-    TfrmTallozasAllergen browse;
+    TfrmTallozasAllergen browse(ctx());
     std::unique_ptr<report::PageModel> pages;
     dialogs.push_back([&](QDialog* d) {
         pages = std::make_unique<report::PageModel>(dynamic_cast<report::PreviewWindow&>(*d).model());

@@ -201,13 +201,13 @@ TEST_F(AnyagTest, ProposalLimitsConversionsAndMultiplier)
 
 TEST_F(AnyagTest, MaterialWithTwoAllergensIsCreatedThroughTheDialogAndListed)
 {
-    frmSetup->IniFile->WriteString("DefaultValues", "DefaultFokszam", "001");
-    frmSetup->IniFile->WriteString("DefaultValues", "DefaultCsoport", "07");
-    frmSetup->IniFile->WriteString("DefaultValues", "DefaultMertegys", "KG");
-    frmSetup->IniFile->WriteString("DefaultValues", "DefaultVeszteseg", "01");
-    frmSetup->IniFile->WriteString("DefaultValues", "DefaultAfa", "05");
+    ctx().IniFile->WriteString("DefaultValues", "DefaultFokszam", "001");
+    ctx().IniFile->WriteString("DefaultValues", "DefaultCsoport", "07");
+    ctx().IniFile->WriteString("DefaultValues", "DefaultMertegys", "KG");
+    ctx().IniFile->WriteString("DefaultValues", "DefaultVeszteseg", "01");
+    ctx().IniFile->WriteString("DefaultValues", "DefaultAfa", "05");
     setDisplay(true, true);
-    TfrmTallozasAnyag browse;
+    TfrmTallozasAnyag browse(ctx());
     messages.clear();
     QStringList after;  // the dialog after the save
     dialogs.push_back([&](QDialog* d) {
@@ -326,7 +326,7 @@ TEST_F(AnyagTest, DialogRefusesWrongInputAndWritesNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TfrmTallozasAnyag browse;
+        TfrmTallozasAnyag browse(ctx());
         const int before = rows("Anyag.DB");
         messages.clear();
         QString focus;
@@ -365,7 +365,7 @@ TEST_F(AnyagTest, ModifyKeepsTheRegisteredPriceUnlessItIsTyped)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TfrmTallozasAnyag browse;
+        TfrmTallozasAnyag browse(ctx());
         ASSERT_TRUE(select(browse, "001", "0001"));
         QStringList shown;
         dialogs.push_back([&](QDialog* d) {
@@ -389,7 +389,7 @@ TEST_F(AnyagTest, ModifyKeepsTheRegisteredPriceUnlessItIsTyped)
     }
     // A stored energy of 1000 with multiplier 1 reopens as 1000 kJ and 239 kcal.
     addAnyag("001", "0002", "Cukor", 1, 0, 0, 1000);
-    TfrmTallozasAnyag browse;
+    TfrmTallozasAnyag browse(ctx());
     ASSERT_TRUE(select(browse, "001", "0002"));
     QString kj, kcal;
     dialogs.push_back([&](QDialog* d) {
@@ -421,7 +421,7 @@ TEST_F(AnyagTest, ModifyKeepsUntouchedNutrientsAtTheirStoredPrecision)
         SCOPED_TRACE(c.what);
         empty("Anyag.DB");
         addAnyag("001", "0001", "Liszt", 3, 0, 10, 1000);
-        TfrmTallozasAnyag browse;
+        TfrmTallozasAnyag browse(ctx());
         ASSERT_TRUE(select(browse, "001", "0001"));
         dialogs.push_back([&](QDialog* d) {
             c.edit(d);
@@ -438,7 +438,7 @@ TEST_F(AnyagTest, TartalmazhatSwitchStoresTheListItLeaves)
 {
     addAnyag("001", "0001", "Tojásos tészta");
     link("AllergenAny.DB", "01", "001", "0001");
-    TfrmTallozasAnyag browse;
+    TfrmTallozasAnyag browse(ctx());
     ASSERT_TRUE(select(browse, "001", "0001"));
 
     // Modify: the switch stores the contains list as shown; Mégse keeps it.
@@ -537,7 +537,7 @@ TEST_F(AnyagTest, DeleteIsRefusedWhileTheLedgerOrARecipeUsesTheMaterial)
         empty("Raktar.DB");
         empty("Recept.DB");
         c.use();
-        TfrmTallozasAnyag browse;
+        TfrmTallozasAnyag browse(ctx());
         ASSERT_TRUE(select(browse, "001", "0001"));
         messages.clear();
         answers = {c.answer};
@@ -564,7 +564,7 @@ TEST_F(AnyagTest, DeleteIsRefusedWhileTheLedgerOrARecipeUsesTheMaterial)
         EXPECT_TRUE(plan.FieldByName("detail").AsString().contains("INDEX")) << table;
     }
 
-    TfrmTallozasAnyag none;
+    TfrmTallozasAnyag none(ctx());
     empty("Anyag.DB");
     none.RefreshTorzs();
     messages.clear();
@@ -581,7 +581,7 @@ TEST_F(AnyagTest, ModifySetsTheRecipeFlagWhenARecipeUsesTheMaterial)
     exec("INSERT INTO \"Raktar_1\\Recept.DB\" (EtelKod, FokSzla, NyilvSzam, Mennyiseg) VALUES ('0001', '001', '0001', 5)");
     for (auto [nyilv, flag] : {std::pair{"0002", false}, {"0001", true}}) {
         frmSetup->SetTapValt(false);
-        TfrmTallozasAnyag browse;
+        TfrmTallozasAnyag browse(ctx());
         ASSERT_TRUE(select(browse, "001", nyilv));
         dialogs.push_back([](QDialog*) { return 0; });  // Mégse
         browse.btnModosit->click();
@@ -596,7 +596,7 @@ TEST_F(AnyagTest, SearchFindsNumbersAndNamesInTheCurrentOrder)
     addAnyag("002", "0004", "Árpadara");
     addAnyag("003", "0001", "Burgonya");
     exec("UPDATE \"Raktar_1\\Anyag.DB\" SET Csoport = '07' WHERE NyilvSzam = '0001'");
-    TfrmTallozasAnyag browse;
+    TfrmTallozasAnyag browse(ctx());
     const auto current = [&] { return browse.Torzs().FieldByName("NyilvSzam").AsString(); };
     struct Case {
         int entry;
@@ -637,7 +637,7 @@ TEST_F(AnyagTest, ListPrintsTwoLinesPerMaterialWithNutrientsPer100Grams)
     addAnyag("002", "0002", "Tojás", 0.6, 55, 7.8, 360);
     // A multiplier of 0 (another program's row) prints the values as stored.
     addAnyag("002", "0003", "Régi anyag", 0, 0, 3, 0);
-    TfrmTallozasAnyag browse;
+    TfrmTallozasAnyag browse(ctx());
     std::unique_ptr<report::PageModel> pages;
     dialogs.push_back([&](QDialog* d) {
         pages = std::make_unique<report::PageModel>(dynamic_cast<report::PreviewWindow&>(*d).model());
@@ -670,7 +670,7 @@ TEST_F(AnyagTest, ListPrintsTwoLinesPerMaterialWithNutrientsPer100Grams)
 TEST_F(AnyagTest, MenuAndAnyOwnerOpenTheBrowseModally)
 {
     RegisterScreens();
-    shell::FormMain = new shell::TFormMain();
+    shell::FormMain = new shell::TFormMain(ctx());
     for (auto [handler, caption] : {std::pair{"kovra1Click", "Nyersanyagok karbantartása"},
                                     {"Allergnanyagok1Click", "Allergén anyagok karbantartása"}}) {
         QString shown;
@@ -689,12 +689,12 @@ TEST_F(AnyagTest, MenuAndAnyOwnerOpenTheBrowseModally)
 
     // Another screen's new-material button: its own form as owner; what was created is there after.
     // Defaults that name no row take the first one.
-    frmSetup->IniFile->WriteString("DefaultValues", "DefaultFokszam", "999");
-    frmSetup->IniFile->WriteString("DefaultValues", "DefaultMertegys", "LIT");
-    frmSetup->IniFile->WriteString("DefaultValues", "DefaultAfa", "77");
+    ctx().IniFile->WriteString("DefaultValues", "DefaultFokszam", "999");
+    ctx().IniFile->WriteString("DefaultValues", "DefaultMertegys", "LIT");
+    ctx().IniFile->WriteString("DefaultValues", "DefaultAfa", "77");
     QDialog receipt;
     {
-        TfrmTallozasAnyag browse(&receipt);
+        TfrmTallozasAnyag browse(ctx(), &receipt);
         dialogs.push_back([&](QDialog* d) {
             EXPECT_EQ(d, &browse);
             EXPECT_EQ(d->parentWidget(), &receipt);
@@ -724,7 +724,7 @@ TEST_F(AnyagTest, BrowseOverThousandsOfMaterials)
                   {":m", QString("Anyag %1").arg(5000 - i, 4, 10, QChar('0'))}});
         tx.commit();
     }
-    TfrmTallozasAnyag browse;
+    TfrmTallozasAnyag browse(ctx());
     browse.resize(1000, 600);
     browse.DBGrid1->resize(980, 500);
     ASSERT_EQ(browse.dsoTorzs->rowCount(), 5000);

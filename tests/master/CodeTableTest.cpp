@@ -65,17 +65,17 @@ protected:
         const auto freeAnyag = [this] { empty("Anyag.DB"); };
         const auto freeRaktar = [this] { empty("Raktar.DB"); };
         std::vector<Form> f;
-        f.push_back({"Fokszam", [] { return std::make_unique<TfrmTallozasFokszam>(); }, "Fokszam.DB", "FokonyviSzam",
+        f.push_back({"Fokszam", [this] { return std::make_unique<TfrmTallozasFokszam>(ctx()); }, "Fokszam.DB", "FokonyviSzam",
                      "edtFokszam", "edtMegnev", "Megnevezes", noOthers,
                      ins("INSERT INTO \"Raktar_1\\Fokszam.DB\" VALUES (:k, :n)"),
                      [this](const QString& k) { addMaterial(k, "0001"); }, freeAnyag, "123", "Fokonyviszam.csv",
                      "\"FokonyviSzam\";\"Megnevezes\"", "Főkönyvi számok listája"});
-        f.push_back({"Mozgnem", [] { return std::make_unique<TfrmTallozasMozgnem>(); }, "Mozgnem.DB", "MozgnemKod",
+        f.push_back({"Mozgnem", [this] { return std::make_unique<TfrmTallozasMozgnem>(ctx()); }, "Mozgnem.DB", "MozgnemKod",
                      "edtMozgnem", "edtMegnev", "Megnevezes", noOthers,
                      ins("INSERT INTO \"Raktar_1\\Mozgnem.DB\" VALUES (:k, :n, 'BE')"),
                      [this](const QString& k) { addLedgerRow(k, "00000"); }, freeRaktar, "42", "Mozgasnem.csv",
                      "\"MozgnemKod\";\"Megnevezes\";\"Irany\"", "Mozgásnemek listája"});
-        f.push_back({"Afa", [] { return std::make_unique<TfrmTallozasAfa>(); }, "Afa.DB", "AfaKod", "edtAfa", "",
+        f.push_back({"Afa", [this] { return std::make_unique<TfrmTallozasAfa>(ctx()); }, "Afa.DB", "AfaKod", "edtAfa", "",
                      "", [](QDialog* d) {
                          Child<QLineEdit>(d, "edtCsoport")->setText("3");
                          Child<QLineEdit>(d, "edtMegnev")->setText("18");
@@ -84,12 +84,12 @@ protected:
                      ins("INSERT INTO \"Raktar_1\\Afa.DB\" VALUES (:k, :k, '2020-01-01', 27)"),
                      [this](const QString& k) { addMaterial("001", "0001", "KG", k); }, freeAnyag, "42", "Afa.csv",
                      "\"AfaKod\";\"AfaCsoport\";\"Datum\";\"AfaErtek\"", "ÁFA kódok listája"});
-        f.push_back({"Mertegys", [] { return std::make_unique<TfrmTallozasMertegys>(); }, "Mertegys.DB", "MertKod",
+        f.push_back({"Mertegys", [this] { return std::make_unique<TfrmTallozasMertegys>(ctx()); }, "Mertegys.DB", "MertKod",
                      "edtMertegys", "edtMegnev", "Megnevezes", noOthers,
                      ins("INSERT INTO \"Raktar_1\\Mertegys.DB\" VALUES (:k, :n)"),
                      [this](const QString& k) { addMaterial("001", "0001", k); }, freeAnyag, "DB", "Mertekegyseg.csv",
                      "\"MertKod\";\"Megnevezes\"", "Mértékegység kódok listája"});
-        f.push_back({"Partner", [] { return std::make_unique<TfrmTallozasPartner>(); }, "Partner.DB", "PartAzon", "",
+        f.push_back({"Partner", [this] { return std::make_unique<TfrmTallozasPartner>(ctx()); }, "Partner.DB", "PartAzon", "",
                      "edtNev", "Nev",
                      [](QDialog* d) {
                          Child<QLineEdit>(d, "edtIrszam")->setText("6720");
@@ -102,7 +102,7 @@ protected:
                      "\"PartAzon\";\"Nev\";\"Irszam\";\"Telepules\";\"Utca\";\"Telefon\";\"Mobil\";\"FAX\";\"E-mail\";"
                      "\"Adoszam\";\"Szamlaszam\"",
                      "Partnerek listája"});
-        f.push_back({"Veszteseg", [] { return std::make_unique<TfrmTallozasVeszteseg>(); }, "Veszteseg.db", "Vkod",
+        f.push_back({"Veszteseg", [this] { return std::make_unique<TfrmTallozasVeszteseg>(ctx()); }, "Veszteseg.db", "Vkod",
                      "edtVesztKod", "edtFajta", "ElelmiAnyag", noOthers,
                      ins("INSERT INTO \"Raktar_1\\Veszteseg.db\" (Vkod, ElelmiAnyag) VALUES (:k, :n)"),
                      [this](const QString& k) { addMaterial("001", "0001", "KG", "01", k); }, freeAnyag, "42",
@@ -589,7 +589,7 @@ TEST_F(CodeTableTest, HelpButtonsShowTheirOwnTopics)
 {
     QStringList topics;
     widgets::SetHelpHandler([&](QWidget*, const QString& topic) { topics << topic; });
-    auto raktar = std::make_unique<TfrmTallozasRaktar>();
+    auto raktar = std::make_unique<TfrmTallozasRaktar>(ctx());
     std::vector<CodeTableBrowse*> browses{raktar.get()};
     std::vector<std::unique_ptr<CodeTableBrowse>> owned;
     for (const Form& f : forms()) {

@@ -92,7 +92,7 @@ TEST_F(EtkezesTest, MealCodeIsAWholeNumberStoredWithTwoDigits)
                           {"01", "", dup},  {"x", "", range},  {"-1", "", range}, {"", "", range}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        TfrmTallozasEtk b;
+        TfrmTallozasEtk b(ctx());
         const int before = rows("Etkezesek.DB");
         messages.clear();
         QWidget* focus = nullptr;
@@ -129,7 +129,7 @@ TEST_F(EtkezesTest, MealCodeIsAWholeNumberStoredWithTwoDigits)
 TEST_F(EtkezesTest, MealModifyKeepsTheCodeAndSelectsTheStoredLookups)
 {
     seed();
-    TfrmTallozasEtk b;
+    TfrmTallozasEtk b(ctx());
     ASSERT_TRUE(select(b, "02"));
     QString shownNorma, shownTip;
     bool codeLocked = false;
@@ -156,7 +156,7 @@ TEST_F(EtkezesTest, MealGridJoinsTheTypeSortsAndSearches)
 {
     seed();
     addEtkezes("05", "Árva vacsora", "1", "X");  // its type is missing
-    TfrmTallozasEtk b;
+    TfrmTallozasEtk b(ctx());
     EXPECT_EQ(gridKeys(b), QStringList({"01", "02", "03"}));  // code order at opening
     EXPECT_EQ(b.comOrder->currentIndex(), 1);
     EXPECT_EQ(b.dsoTorzs->displayText(1, 3), "Ebéd");  // Fajta
@@ -258,7 +258,7 @@ TEST_F(EtkezesTest, DeleteRefusedWhileUsed)
         messages.clear();
         answers = {1};
         if (QLatin1String(c.form) == QLatin1String("etk")) {
-            TfrmTallozasEtk b;
+            TfrmTallozasEtk b(ctx());
             ASSERT_TRUE(select(b, c.key));
             b.btnTorol->click();
             if (!c.refused) {
@@ -267,9 +267,9 @@ TEST_F(EtkezesTest, DeleteRefusedWhileUsed)
         } else {
             std::unique_ptr<CodeTableBrowse> b;
             if (QLatin1String(c.form) == QLatin1String("norma"))
-                b = std::make_unique<TfrmTallozasENorm>();
+                b = std::make_unique<TfrmTallozasENorm>(ctx());
             else
-                b = std::make_unique<TfrmTallozasEtkezes>();
+                b = std::make_unique<TfrmTallozasEtkezes>(ctx());
             ASSERT_TRUE(b->Torzs().Locate(b->def().keyField, c.key));
             b->btnTorol->click();
         }
@@ -283,7 +283,7 @@ TEST_F(EtkezesTest, DeleteRefusedWhileUsed)
 TEST_F(EtkezesTest, EmptyMealGridRefusesModifyAndDelete)
 {
     addEtkezes("05", "Árva vacsora", "1", "X");  // in the table, not in the grid
-    TfrmTallozasEtk b;
+    TfrmTallozasEtk b(ctx());
     ASSERT_EQ(b.dsoTorzs->rowCount(), 0);
     b.btnModosit->click();
     b.btnTorol->click();
@@ -303,9 +303,9 @@ TEST_F(EtkezesTest, NormAndTypeCodesAreTakenAsTypedAndFoundInAnyCase)
         const char* reportHead;
     };
     const Form forms[] = {
-        {"norma", [] { return std::make_unique<TfrmTallozasENorm>(); }, "Etknorma.DB",
+        {"norma", [this] { return std::make_unique<TfrmTallozasENorm>(ctx()); }, "Etknorma.DB",
          "A normakód már létezik!\rMég nem létező számot adhat meg csak", "Étkezési normák", "Norma kód"},
-        {"tipus", [] { return std::make_unique<TfrmTallozasEtkezes>(); }, "EtkTip.DB",
+        {"tipus", [this] { return std::make_unique<TfrmTallozasEtkezes>(ctx()); }, "EtkTip.DB",
          "A kód már létezik!\rMég nem létező kódot adhat meg csak", "Étkezés tipusok", "Tip. kód"},
     };
     for (const Form& f : forms) {

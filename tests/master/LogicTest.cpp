@@ -122,9 +122,9 @@ TEST_F(LogicTest, InstitutionPartnerFollowsTheIdentity)
 TEST_F(LogicTest, StartUpRefreshesTheActiveStoreRoomOnly)
 {
     makeDatabase(2);
-    frmSetup->AktivRaktar = 2;
-    frmSetup->CegNev = "Kórház konyha";
-    TfrmTallozasPartner::UpdateCegPartner();
+    ctx().AktivRaktar = 2;
+    ctx().CegNev = "Kórház konyha";
+    TfrmTallozasPartner::UpdateCegPartner(ctx());
     const auto name = [&](int n) {
         return scalar(QString("SELECT Nev FROM \"Raktar_%1\\Partner.DB\" WHERE PartAzon = '00001'").arg(n)).toString();
     };

@@ -9,16 +9,16 @@ using namespace gabrolix::shell;
 void MasterTest::SetUp()
 {
     ShellTest::SetUp();
-    frmSetup->AktivRaktar = 1;
-    frmSetup->AktivRaktarNev = QStringLiteral("Raktár 1");
-    frmSetup->MaxRaktar = 1;
-    frmSetup->IsPrinter = 1;
-    frmSetup->LoginUser = QStringLiteral("admin");
-    frmSetup->SecurName = QStringLiteral("Rendszergazda");
-    frmSetup->CegNev = QStringLiteral("Napsugár Óvoda");
-    frmSetup->CegIrsz = QStringLiteral("6720");
-    frmSetup->CegVaros = QStringLiteral("Szeged");
-    frmSetup->CegCim = QStringLiteral("Fő utca 1.");
+    ctx().AktivRaktar = 1;
+    ctx().AktivRaktarNev = QStringLiteral("Raktár 1");
+    ctx().MaxRaktar = 1;
+    ctx().IsPrinter = 1;
+    ctx().LoginUser = QStringLiteral("admin");
+    ctx().SecurName = QStringLiteral("Rendszergazda");
+    ctx().CegNev = QStringLiteral("Napsugár Óvoda");
+    ctx().CegIrsz = QStringLiteral("6720");
+    ctx().CegVaros = QStringLiteral("Szeged");
+    ctx().CegCim = QStringLiteral("Fő utca 1.");
     widgets::SetModalHook([this](QDialog* d) {
         ++dialogsShown;
         if (dialogs.empty())
@@ -37,7 +37,7 @@ void MasterTest::TearDown()
 
 db::Database& MasterTest::database()
 {
-    return frmSetup->Db();
+    return ctx().Db();
 }
 
 void MasterTest::exec(const QString& sql, const std::vector<std::pair<QString, QVariant>>& params)
@@ -77,8 +77,8 @@ void MasterTest::addLedgerRow(const QString& mozgnem, const QString& partAzon)
 
 void MasterTest::setDisplay(bool onNew, bool onModify)
 {
-    frmSetup->IniFile->WriteBool(QStringLiteral("DialogSettings"), QStringLiteral("DisplayNew"), onNew);
-    frmSetup->IniFile->WriteBool(QStringLiteral("DialogSettings"), QStringLiteral("DisplayModify"), onModify);
+    ctx().IniFile->WriteBool(QStringLiteral("DialogSettings"), QStringLiteral("DisplayNew"), onNew);
+    ctx().IniFile->WriteBool(QStringLiteral("DialogSettings"), QStringLiteral("DisplayModify"), onModify);
 }
 
 QStringList MasterTest::texts() const

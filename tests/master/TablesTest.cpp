@@ -56,7 +56,7 @@ protected:
 
 TEST_F(TablesTest, FactoryMovementTypesCannotBeChangedOrDeleted)
 {
-    TfrmTallozasMozgnem b;
+    TfrmTallozasMozgnem b(ctx());
     for (int i = 0; i <= 8; ++i) {
         const QString kod = QString("0%1").arg(i);
         SCOPED_TRACE(kod.toStdString());
@@ -75,7 +75,7 @@ TEST_F(TablesTest, FactoryMovementTypesCannotBeChangedOrDeleted)
 TEST_F(TablesTest, UsedMovementTypeKeepsItsDirection)
 {
     exec("INSERT INTO \"Raktar_1\\Mozgnem.DB\" VALUES ('09', 'Átadás', 'BE')");
-    TfrmTallozasMozgnem b;
+    TfrmTallozasMozgnem b(ctx());
     for (const bool used : {true, false}) {
         SCOPED_TRACE(used ? "used" : "free");
         empty("Raktar.DB");
@@ -119,7 +119,7 @@ TEST_F(TablesTest, UsedMovementTypeKeepsItsDirection)
 
 TEST_F(TablesTest, UnitCodeTakesCapitalLettersOnly)
 {
-    TfrmTallozasMertegys b;
+    TfrmTallozasMertegys b(ctx());
     struct Case {
         QString typed;
         QString code;     // the edit afterwards
@@ -168,8 +168,8 @@ TEST_F(TablesTest, UnitCodeTakesCapitalLettersOnly)
 TEST_F(TablesTest, StoreRoomListShowsTheCountedRoomsAndChangesNamesOnly)
 {
     makeDatabase(3);
-    frmSetup->MaxRaktar = 2;
-    TfrmTallozasRaktar b;
+    ctx().MaxRaktar = 2;
+    TfrmTallozasRaktar b(ctx());
     EXPECT_EQ(b.dsoTorzs->rowCount(), 2);
     for (QPushButton* hidden : {b.btnFelvitel, b.btnTorol, b.btnPrint, b.btnExport})
         EXPECT_TRUE(hidden->isHidden()) << hidden->objectName().toStdString();
@@ -191,14 +191,14 @@ TEST_F(TablesTest, StoreRoomListShowsTheCountedRoomsAndChangesNamesOnly)
     }
     EXPECT_EQ(messages.back().text, "A módosítás sikeresen végrehajtódott");
     EXPECT_EQ(b.dsoTorzs->displayText(0, 1), "Főkonyha");  // the list shows it at once
-    EXPECT_EQ(frmSetup->AktivRaktarNev, "Raktár 1");      // the running program keeps the old name
+    EXPECT_EQ(ctx().AktivRaktarNev, "Raktár 1");      // the running program keeps the old name
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM \"raktarak.db\"").toInt(), 3);
 }
 
 TEST_F(TablesTest, PartnerDialogProposesTheNextIdentifier)
 {
     exec("INSERT INTO \"Raktar_1\\Partner.DB\" (PartAzon, Nev) VALUES ('00007', 'Hetes')");
-    TfrmTallozasPartner b;
+    TfrmTallozasPartner b(ctx());
     QStringList proposals;
     dialogs.push_back([&](QDialog* d) {
         auto* azon = Child<QLineEdit>(d, "edtPartAzon");
@@ -255,7 +255,7 @@ TEST_F(TablesTest, PartnerDialogProposesTheNextIdentifier)
 
 TEST_F(TablesTest, PartnerAddressFieldsHaveTheirMinimumLengths)
 {
-    TfrmTallozasPartner b;
+    TfrmTallozasPartner b(ctx());
     struct Case { const char* irszam; const char* utca; const char* message; };
     const Case cases[] = {
         {"672", "Fő utca 1.", "Az irányítószám megadása kötelező!"},
@@ -280,7 +280,7 @@ TEST_F(TablesTest, PartnerAddressFieldsHaveTheirMinimumLengths)
 
 TEST_F(TablesTest, FixedPartnersCannotBeChangedOrDeleted)
 {
-    TfrmTallozasPartner b;
+    TfrmTallozasPartner b(ctx());
     for (const char* azon : {"00000", "00001"}) {
         ASSERT_TRUE(select(b, azon));
         messages.clear();
@@ -296,7 +296,7 @@ TEST_F(TablesTest, FixedPartnersCannotBeChangedOrDeleted)
 
 TEST_F(TablesTest, VatRowsAreEnteredWithTheirDateAndRoundedRate)
 {
-    TfrmTallozasAfa b;
+    TfrmTallozasAfa b(ctx());
     struct Entry { const char* kod; const char* csoport; const char* rate; const char* message; };
     const Entry entries[] = {
         {"2", "1", "5,5", ""},
@@ -353,7 +353,7 @@ TEST_F(TablesTest, VatDeleteLooksAtTheGroup)
 {
     exec("INSERT INTO \"Raktar_1\\Afa.DB\" VALUES ('02', '01', '2030-01-01', 25), ('03', '05', '2010-01-01', 5)");
     addMaterial("001", "0001", "KG", "01");
-    TfrmTallozasAfa b;
+    TfrmTallozasAfa b(ctx());
     for (const char* kod : {"01", "02"}) {  // also the past rate of a group in use
         ASSERT_TRUE(select(b, kod));
         messages.clear();
@@ -369,7 +369,7 @@ TEST_F(TablesTest, VatDeleteLooksAtTheGroup)
 
 TEST_F(TablesTest, LossDialogAveragesTheMonthsAndClosesAfterOneNewRow)
 {
-    TfrmTallozasVeszteseg b;
+    TfrmTallozasVeszteseg b(ctx());
     int avg = -1;
     int result = -1;
     dialogs.push_back([&](QDialog* d) {
@@ -406,7 +406,7 @@ TEST_F(TablesTest, LossDialogAveragesTheMonthsAndClosesAfterOneNewRow)
 TEST_F(TablesTest, MenuItemsOpenTheScreensAndStartUpRefreshesThePartner)
 {
     RegisterScreens();
-    shell::FormMain = new shell::TFormMain();
+    shell::FormMain = new shell::TFormMain(ctx());
     const char* handlers[] = {"Fknyviszmok1Click", "Mozgsnemek1Click", "FAkdtr1Click", "Mrtkegysgkdtr1Click",
                               "Vesztesgikdok1Click", "Partnerek1Click", "zemekkarbantartsa1Click"};
     const char* captions[] = {"Főkönyvi számok karbantartása", "Mozgásnemek karbantartása", "Áfa kód karbantartása",
@@ -425,8 +425,8 @@ TEST_F(TablesTest, MenuItemsOpenTheScreensAndStartUpRefreshesThePartner)
         EXPECT_EQ(caption, captions[i]);
     }
     ASSERT_TRUE(shell::TFormMain::UpdateCegPartner);
-    frmSetup->CegNev = "Új intézménynév";
-    shell::TFormMain::UpdateCegPartner();
+    ctx().CegNev = "Új intézménynév";
+    shell::TFormMain::UpdateCegPartner(ctx());
     EXPECT_EQ(value("Partner.DB", "Nev", "PartAzon", "00001"), "Új intézménynév");
     shell::FormMain->AskExit = false;
     delete shell::FormMain;
@@ -444,13 +444,13 @@ TEST_F(TablesTest, ListReportsPrintTheirRowsAndTheLedgerListServesOtherTables)
     rep.dataText("QRDBText2")->setField("Megnevezes");
     rep.label("QRLabel1")->setText("Egységek");
     rep.label("QRLabel4")->setText("Kód");
-    frmSetup->IsPrinter = 0;
+    ctx().IsPrinter = 0;
     std::unique_ptr<report::PageModel> pages;
     dialogs.push_back([&](QDialog* d) {
         pages = std::make_unique<report::PageModel>(dynamic_cast<report::PreviewWindow&>(*d).model());
         return 0;
     });
-    ShowListReport(rep, units, nullptr);
+    ShowListReport(rep, units, ctx(), nullptr);
     // Without a printer the warning comes first, then the preview.
     EXPECT_EQ(texts(), QStringList{"Nincs nyomtató telepítve!\rA nyomtatási képet megtekintheti és elmentheti, amit "
                                    "később kinyomtathat."});
@@ -461,10 +461,10 @@ TEST_F(TablesTest, ListReportsPrintTheirRowsAndTheLedgerListServesOtherTables)
     EXPECT_EQ(pages->title, "Gabrolix nyomtatas");
 
     // Partners print on two lines, the address put together.
-    frmSetup->IsPrinter = 1;
+    ctx().IsPrinter = 1;
     exec("INSERT INTO \"Raktar_1\\Partner.DB\" (PartAzon, Nev, Irszam, Telepules, Utca, \"E-mail\") "
          "VALUES ('00002', 'Pék Bt.', '6720', 'Szeged', 'Kárász utca 2.', 'pek@example.hu')");
-    TfrmTallozasPartner partners;
+    TfrmTallozasPartner partners(ctx());
     dialogs.push_back([&](QDialog* d) {
         pages = std::make_unique<report::PageModel>(dynamic_cast<report::PreviewWindow&>(*d).model());
         return 0;

@@ -82,7 +82,7 @@ protected:
     {
         exec(QStringLiteral("INSERT INTO %1 VALUES (:d, 'zárás', 'admin')").arg(R(room, "Napizaras.DB")), {{":d", last}});
         if (room == 1)
-            frmSetup->LezartHoDat = last;
+            ctx().LezartHoDat = last;
     }
     // The lines of the view as "meal|name|unit|code" in its order.
     QStringList view(db::Table& v)
@@ -109,7 +109,7 @@ protected:
     }
     std::unique_ptr<TfrmTallozasEtlap> screen(const QDate& d = kNap)
     {
-        auto s = std::make_unique<TfrmTallozasEtlap>();
+        auto s = std::make_unique<TfrmTallozasEtlap>(ctx());
         s->dtpEtlap->setDate(d);
         return s;
     }
@@ -461,7 +461,7 @@ TEST_F(EtlapTest, ModifyDialogHasTheEarliestDayAndTestsTheClosedMonthOnSave)
 
     // In an open month the change is saved and the dialog closes.
     exec("DELETE FROM \"Raktar_1\\Napizaras.DB\" WHERE Datum = '2024-05-31'");
-    frmSetup->LezartHoDat = QDate(2024, 3, 31);
+    ctx().LezartHoDat = QDate(2024, 3, 31);
     messages.clear();
     dialogs.push_back([&](QDialog* d) {
         QTest::mouseClick(Child<QRadioButton>(d, "rbRecept"), Qt::LeftButton);
@@ -481,7 +481,7 @@ TEST_F(EtlapTest, ModifyDialogHasTheEarliestDayAndTestsTheClosedMonthOnSave)
 TEST_F(EtlapTest, CopyingADayToADateOrAnotherStoreRoom)
 {
     makeDatabase(2);
-    frmSetup->MaxRaktar = 2;
+    ctx().MaxRaktar = 2;
     seed(1);
     seed(2);
     const QDate target = kNap.addDays(7);
@@ -512,7 +512,7 @@ TEST_F(EtlapTest, CopyingADayToADateOrAnotherStoreRoom)
             exec(QStringLiteral("DELETE FROM %1").arg(R(room, "Etlap.DB")));
             exec(QStringLiteral("DELETE FROM %1").arg(R(room, "Napizaras.DB")));
         }
-        frmSetup->LezartHoDat = QDate();
+        ctx().LezartHoDat = QDate();
         addLine(kNap, "02", "1000", "0001", 1);
         addLine(kNap, "02", "001", "0001", 0.25);
         if (c.room == 0 && c.to == target)

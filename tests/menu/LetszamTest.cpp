@@ -63,7 +63,7 @@ protected:
     }
     std::unique_ptr<TfrmTallozasLetszam> screen(const QDate& d = kNap)
     {
-        auto s = std::make_unique<TfrmTallozasLetszam>();
+        auto s = std::make_unique<TfrmTallozasLetszam>(ctx());
         s->dtpEtlap->setDate(d);
         return s;
     }

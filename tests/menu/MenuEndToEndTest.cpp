@@ -52,7 +52,7 @@ TEST_F(MenuEndToEndTest, TwoDishesTwoMealsHeadcountsAndThePrint)
 
     // Two meals through the meal screen.
     {
-        master::TfrmTallozasEtk etk;
+        master::TfrmTallozasEtk etk(ctx());
         dialogs.push_back([](QDialog* d) {
             struct Meal {
                 const char *code, *name, *tip;
@@ -73,7 +73,7 @@ TEST_F(MenuEndToEndTest, TwoDishesTwoMealsHeadcountsAndThePrint)
 
     // Two dishes through the recipe screen, the soup with potatoes.
     {
-        TfrmTallozasRecept recept;
+        TfrmTallozasRecept recept(ctx());
         dialogs.push_back([](QDialog* d) {
             auto* dlg = dynamic_cast<TfrmUjRecept*>(d);
             EXPECT_NE(dlg, nullptr);
@@ -103,7 +103,7 @@ TEST_F(MenuEndToEndTest, TwoDishesTwoMealsHeadcountsAndThePrint)
     EXPECT_DOUBLE_EQ(scalar("SELECT Netto FROM \"Raktar_1\\ReceptFej.DB\" WHERE EtelKod = '0001'").toDouble(), 3600);
 
     // The day's menu: lunch is the soup; the snack is the semolina and a glass of milk.
-    TfrmTallozasEtlap etlap;
+    TfrmTallozasEtlap etlap(ctx());
     etlap.dtpEtlap->setDate(nap);
     dialogs.push_back([](QDialog* d) {
         auto* meal = Child<QComboBox>(d, "dbcEtkTip");
@@ -131,7 +131,7 @@ TEST_F(MenuEndToEndTest, TwoDishesTwoMealsHeadcountsAndThePrint)
 
     // Their headcounts.
     {
-        TfrmTallozasLetszam letszam;
+        TfrmTallozasLetszam letszam(ctx());
         letszam.dtpEtlap->setDate(nap);
         ASSERT_EQ(letszam.dsoEtk->rowCount(), 2);
         for (const auto& [meal, n] : {std::pair{"Ebéd", 25}, {"Tízórai", 18}}) {

@@ -38,7 +38,7 @@ protected:
         material("001", "0001", "Bab", 800, 2, 1200);
         material("001", "0002", "Hagyma", 300, 3, 160);
         material("002", "0001", "Sertéshús", 1900, 2, 900);
-        frmSetup->IniFile->WriteBool("Mukodes", "TapValt", false);
+        ctx().IniFile->WriteBool("Mukodes", "TapValt", false);
     }
     void TearDown() override
     {
@@ -96,10 +96,10 @@ const QString kToday = QDate::currentDate().toString(Qt::ISODate);
 // A new dish with two ingredient lines typed for 4 persons, then a line changed and one deleted.
 TEST_F(ReceptFormTest, NewDishWithTwoLinesThroughTheDialogs)
 {
-    frmSetup->IniFile->WriteFloat("Szamitas", "ReceptFo", 4);
-    frmSetup->IniFile->WriteString("DefaultValues", "DefaultFokszam", "002");
+    ctx().IniFile->WriteFloat("Szamitas", "ReceptFo", 4);
+    ctx().IniFile->WriteString("DefaultValues", "DefaultFokszam", "002");
     setDisplay(true, true);
-    TfrmTallozasRecept browse;
+    TfrmTallozasRecept browse(ctx());
     EXPECT_EQ(browse.windowTitle(), "Receptek karbantartása - az értékek 100 adagra értendőek");
     EXPECT_FALSE(browse.btnFresh->isEnabled());
 
@@ -228,7 +228,7 @@ TEST_F(ReceptFormTest, HeaderDialogRefusalsAndCodes)
     dish("0012", "Tökfőzelék");
     dish("9999", "Utolsó");
     setDisplay(false, false);
-    TfrmTallozasRecept browse;
+    TfrmTallozasRecept browse(ctx());
     struct Case {
         QString code, name, message;
         const char* focus;
@@ -308,7 +308,7 @@ TEST_F(ReceptFormTest, HeaderDialogRefusalsAndCodes)
 // Every action on a dish or a line with nothing selected only warns, and opens no dialog.
 TEST_F(ReceptFormTest, ActionsOnAnEmptyListWarn)
 {
-    TfrmTallozasRecept browse;
+    TfrmTallozasRecept browse(ctx());
     const std::vector<QPushButton*> buttons{browse.btnModosit, browse.btnTorol,     browse.btnMasol,
                                             browse.btnFelvitelA, browse.btnModositA, browse.btnTorolA};
     for (QPushButton* b : buttons) {
@@ -337,7 +337,7 @@ TEST_F(ReceptFormTest, CopyAndDeleteThroughTheBrowse)
     dish("0001", "Bableves");
     line("0001", "001", "0001", 10);
     exec("INSERT INTO \"Raktar_1\\Etlap.DB\" (Datum, EtkTip, FokSzam, Etelkod, Mennyiseg) VALUES ('2024-03-04', '01', '1000', '0001', 1)");
-    TfrmTallozasRecept browse;
+    TfrmTallozasRecept browse(ctx());
 
     struct Case {
         QString typed;
@@ -396,7 +396,7 @@ TEST_F(ReceptFormTest, SearchAndOrder)
     dish("0007", "Zöldborsóleves");
     dish("0003", "Almás pite");
     dish("0010", "Babgulyás");
-    TfrmTallozasRecept browse;
+    TfrmTallozasRecept browse(ctx());
     EXPECT_EQ(browse.comSearch->currentText(), "Receptnév");
     EXPECT_EQ(browse.dsoReceptfej->displayText(0, 1), "Almás pite") << "by name first";
 
@@ -436,7 +436,7 @@ TEST_F(ReceptFormTest, FullRecalculationClearsTheFlag)
     line("0001", "001", "0001", 10);
     line("0002", "002", "0001", 5);
     frmSetup->SetTapValt(true);
-    TfrmTallozasRecept browse;
+    TfrmTallozasRecept browse(ctx());
     ASSERT_TRUE(browse.btnFresh->isEnabled());
     browse.btnFresh->click();
     EXPECT_FALSE(browse.btnFresh->isEnabled());
@@ -459,7 +459,7 @@ TEST_F(ReceptFormTest, FailedRecalculationIsReportedAndStaysOnOffer)
 {
     dish("0001", "Bableves");
     line("0001", "001", "0001", 10);
-    TfrmTallozasRecept browse;
+    TfrmTallozasRecept browse(ctx());
     exec("CREATE TEMP TRIGGER fail_totals BEFORE UPDATE OF Netto ON \"Raktar_1\\ReceptFej.DB\" "
          "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
 
@@ -512,7 +512,7 @@ TEST_F(ReceptFormTest, RecipeSheetAndList)
     line("0002", "002", "0001", 5);
     exec("UPDATE \"Raktar_1\\Anyag.DB\" SET So = 0.25, Hso = 1 WHERE NyilvSzam = '0002' AND FokonyviSzam = '001'");
     RecalcAllRecept(ReceptContext{database(), 1});
-    TfrmTallozasRecept browse;
+    TfrmTallozasRecept browse(ctx());
     ASSERT_TRUE(browse.Search(0, "1"));
 
     auto sheet = capturePreview();

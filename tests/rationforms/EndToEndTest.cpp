@@ -51,7 +51,7 @@ TEST_F(RationEndToEndTest, DaysRationIsIssuedFromTheMainMenu)
     letszam("04", 40, false, kDay);
 
     RegisterRationScreens();
-    shell::TFormMain main;
+    shell::TFormMain main(ctx());
     QAction* item = main.action("Kiszabat1Click");
     ASSERT_NE(item, nullptr);
     ASSERT_TRUE(item->isEnabled());

@@ -37,7 +37,7 @@ TEST_F(KiszabatReportsTest, TotalWithStockBelowItsQuantityPrintsOnSilver)
     auto totals = table("TmpKiszabat_2.db");
     TqrpKiszabat rep;
     rep.BindDataSet(totals.get());
-    shell::FillReportHeader(rep);
+    shell::FillReportHeader(rep, ctx());
     rep.label("QRLabel5")->setText("Étkezések: 01, ");
     rep.label("QRLabel6")->setText("Kiszabat dátum: 2024. 03. 05.");
     rep.label("QRLabel14")->setText("Norma keret: 100,00 Ft");

@@ -19,10 +19,10 @@ using gabrolix::shell::frmSetup;
 void RationFormTest::SetUp()
 {
     MasterTest::SetUp();
-    frmSetup->MunkaEv = QStringLiteral("2024");
+    ctx().MunkaEv = QStringLiteral("2024");
     // No feedback boxes unless a test asks for them.
     setDisplay(false, false);
-    frmSetup->IniFile->WriteBool(QStringLiteral("DialogSettings"), QStringLiteral("DisplayTetelWarning"), false);
+    ctx().IniFile->WriteBool(QStringLiteral("DialogSettings"), QStringLiteral("DisplayTetelWarning"), false);
 }
 
 void RationFormTest::TearDown()
@@ -168,7 +168,7 @@ void RationFormTest::capturePreview()
 std::unique_ptr<rationforms::TfrmTallozasKiszabat> RationFormTest::openNew(const QStringList& meals)
 {
     answerParams(kNap, meals);
-    auto form = std::make_unique<rationforms::TfrmTallozasKiszabat>();
+    auto form = std::make_unique<rationforms::TfrmTallozasKiszabat>(ctx());
     EXPECT_TRUE(form->FormShow());
     return form;
 }

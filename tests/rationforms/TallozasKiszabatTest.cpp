@@ -152,14 +152,14 @@ TEST_F(TallozasKiszabatTest, CancelledOrEmptyParametersCloseTheFormAtOnce)
     for (bool accept : {false, true}) {
         SCOPED_TRACE(accept);
         answerParams(kNap, accept ? QStringList{} : QStringList{"01"}, accept);
-        TfrmTallozasKiszabat f;
+        TfrmTallozasKiszabat f(ctx());
         EXPECT_FALSE(f.FormShow());
         EXPECT_EQ(f.View, 0);
         EXPECT_EQ(rows("TmpKiszabat_2.db"), 0);
     }
     // Through ShowModal the form itself is never shown.
     answerParams(kNap, {}, false);
-    TfrmTallozasKiszabat f;
+    TfrmTallozasKiszabat f(ctx());
     const int before = dialogsShown;
     EXPECT_EQ(f.ShowModal(), int(QDialog::Rejected));
     EXPECT_EQ(dialogsShown, before + 1);
@@ -580,7 +580,7 @@ TEST_F(TallozasKiszabatTest, IssuePostsOneDocumentMarksTheMealsAndArchivesTheLin
         offered = Child<QListWidget>(d, "lstEtkezesek")->count() > 0;
         return int(QDialog::Rejected);
     });
-    TfrmTallozasKiszabat next;
+    TfrmTallozasKiszabat next(ctx());
     EXPECT_FALSE(next.FormShow());
     EXPECT_FALSE(offered);
 }
@@ -706,7 +706,7 @@ TEST_F(TallozasKiszabatTest, StartedRationIsResumedOrDropped)
     messages.clear();
     {
         answers = {6};
-        TfrmTallozasKiszabat f;
+        TfrmTallozasKiszabat f(ctx());
         ASSERT_TRUE(f.FormShow());
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].caption, "Kérdés");
@@ -735,7 +735,7 @@ TEST_F(TallozasKiszabatTest, StartedRationIsResumedOrDropped)
     messages.clear();
     answers = {7};
     answerParams(kNap, {"01"}, false);
-    TfrmTallozasKiszabat f;
+    TfrmTallozasKiszabat f(ctx());
     EXPECT_FALSE(f.FormShow());
     EXPECT_EQ(rows("TmpKiszabat_2.db"), 0);
 }

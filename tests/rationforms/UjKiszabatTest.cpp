@@ -48,7 +48,7 @@ protected:
 
 TEST_F(UjKiszabatTest, OffersTheOpenMealsOfTheDate)
 {
-    TfrmUjKiszabat f;
+    TfrmUjKiszabat f(ctx());
     EXPECT_EQ(f.windowTitle(), QString::fromUtf8("Kiszabat paraméterek"));
     EXPECT_EQ(f.dtpKezdet->date(), QDate::currentDate());
     f.dtpKezdet->setDate(kNap);  // refills through the change handler
@@ -72,8 +72,8 @@ TEST_F(UjKiszabatTest, OffersTheOpenMealsOfTheDate)
 
 TEST_F(UjKiszabatTest, ClosedDaysCannotBeChosen)
 {
-    shell::frmSetup->LezartHoDat = QDate(2024, 2, 29);
-    TfrmUjKiszabat f;
+    ctx().LezartHoDat = QDate(2024, 2, 29);
+    TfrmUjKiszabat f(ctx());
     EXPECT_EQ(f.dtpKezdet->minimumDate(), QDate(2024, 3, 1));
     f.dtpKezdet->setDate(QDate(2024, 2, 29));
     EXPECT_EQ(f.Datum(), QDate(2024, 3, 1));
@@ -81,7 +81,7 @@ TEST_F(UjKiszabatTest, ClosedDaysCannotBeChosen)
 
 TEST_F(UjKiszabatTest, MehetAndMegseCloseTheDialog)
 {
-    TfrmUjKiszabat f;
+    TfrmUjKiszabat f(ctx());
     f.dtpKezdet->setDate(kNap);
     dialogs.push_back([](QDialog* d) {
         auto* list = Child<QListWidget>(d, "lstEtkezesek");
@@ -103,7 +103,7 @@ TEST_F(UjKiszabatTest, HelpButtonShowsItsTopic)
 {
     QStringList topics;
     widgets::SetHelpHandler([&](QWidget*, const QString& topic) { topics << topic; });
-    TfrmUjKiszabat f;
+    TfrmUjKiszabat f(ctx());
     f.btnSugo->click();
     widgets::SetHelpHandler({});
     EXPECT_EQ(topics, QStringList{"UjKiszabat.htm"});

@@ -59,7 +59,7 @@ TEST_F(DialogsTest, PagesTakeTheirLookFromTheSharedStylesheet)
                 heading = b.charFormat().foreground().color();
         return 0;
     });
-    TfrmHelp help;
+    TfrmHelp help(ctx().ProgramPath);
     help.ShowTopic("setup.htm");
     EXPECT_EQ(heading, QColor("#2a4684"));
 }
@@ -78,7 +78,7 @@ TEST_F(DialogsTest, ShowTopicOpensThePageWhateverTheCaseOfItsName)
             text = help->browser->toPlainText();
             return 0;
         });
-        TfrmHelp help;
+        TfrmHelp help(ctx().ProgramPath);
         help.ShowTopic(topic);
         EXPECT_EQ(shown, "setup.htm");
         EXPECT_EQ(title, "Súgó");
@@ -93,7 +93,7 @@ TEST_F(DialogsTest, MissingTopicWarnsAndShowsNoViewer)
     widgets::SetModalHook([&](QDialog*) { return ++shown, 0; });
     for (const QString topic : {"NincsIlyen.htm", ""}) {
         messages.clear();
-        ShowHelpTopic(nullptr, topic);
+        ShowHelpTopic(nullptr, ctx().ProgramPath, topic);
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].caption, "Figyelmeztetés");
         EXPECT_EQ(messages[0].kind, 1);
@@ -105,7 +105,7 @@ TEST_F(DialogsTest, MissingTopicWarnsAndShowsNoViewer)
 
 TEST_F(DialogsTest, InstalledHandlerShowsTheTopicOfAHelpButton)
 {
-    InstallHelpHandler();
+    InstallHelpHandler(ctx());
     QString shown;
     widgets::SetModalHook([&](QDialog* d) {
         if (auto* help = dynamic_cast<TfrmHelp*>(d))
@@ -161,7 +161,7 @@ TEST_F(DialogsTest, BackAndForwardButtonsFollowTheHistory)
         EXPECT_EQ(Shown(help), "tartalom.htm");
         return 0;
     });
-    TfrmHelp help;
+    TfrmHelp help(ctx().ProgramPath);
     help.ShowTopic("setup.htm");
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].text.endsWith("<[Hianyzo.htm]>"));
@@ -183,7 +183,7 @@ TEST_F(DialogsTest, PrintAsksThroughThePrintDialogAndCloseEnds)
         result = help->result();
         return result;
     });
-    TfrmHelp help;
+    TfrmHelp help(ctx().ProgramPath);
     help.ShowTopic("tartalom.htm");
     EXPECT_TRUE(printAsked);
     EXPECT_EQ(result, QDialog::Rejected);

@@ -37,12 +37,12 @@ protected:
 TEST_F(EditboxTest, CaptionFollowsLoadEditAndSave)
 {
     {
-        TfrmEditbox empty;
+        TfrmEditbox empty(ctx());
         EXPECT_EQ(empty.windowTitle(), "Szövegszerkesztő");  // no JegyzPath
     }
     const QString tpl = writeText("selejt.txt", ToCp1250(QString::fromUtf8("Selejtezési jegyzőkönyv\r\nTétel: ")));
-    frmSetup->IniFile->WriteString("Mukodes", "JegyzPath", tpl);
-    TfrmEditbox ed;
+    ctx().IniFile->WriteString("Mukodes", "JegyzPath", tpl);
+    TfrmEditbox ed(ctx());
     EXPECT_EQ(ed.windowTitle(), "Szövegszerkesztő <selejt.txt>");
     EXPECT_EQ(ed.memJegyzokonyv->toPlainText(), QString::fromUtf8("Selejtezési jegyzőkönyv\nTétel: "));
     EXPECT_FALSE(ed.Modified);
@@ -78,7 +78,7 @@ TEST_F(EditboxTest, ClosingAChangedTextAsks)
     const Case cases[] = {{6, true, "eredeti\r\nmodositas\r\n"}, {7, true, "eredeti\n"}, {2, false, "eredeti\n"}};
     for (const Case& c : cases) {
         writeText("a.txt", "eredeti\n");
-        TfrmEditbox ed;
+        TfrmEditbox ed(ctx());
         ed.LoadFile(path);
         ed.show();
         ed.memJegyzokonyv->moveCursor(QTextCursor::End);
@@ -93,7 +93,7 @@ TEST_F(EditboxTest, ClosingAChangedTextAsks)
         EXPECT_EQ(ed.isVisible(), !c.closes) << c.answer;
         EXPECT_EQ(readBytes(path), c.onDisk) << c.answer;
     }
-    TfrmEditbox unchanged;
+    TfrmEditbox unchanged(ctx());
     unchanged.show();
     messages.clear();
     unchanged.BitBtn1->click();
@@ -103,11 +103,11 @@ TEST_F(EditboxTest, ClosingAChangedTextAsks)
 
 TEST_F(EditboxTest, ParamsAndAboutShowTheContext)
 {
-    frmSetup->ProgramPath = QString("/home/konyha/gabrolix/program/mappa/xyz123456");
-    ASSERT_EQ(frmSetup->ProgramPath.size(), 45);
-    frmSetup->SecurLevel = 5;
-    frmSetup->LezartHoDat = QDate(2026, 10, 31);
-    TfrmParams p;
+    ctx().ProgramPath = QString("/home/konyha/gabrolix/program/mappa/xyz123456");
+    ASSERT_EQ(ctx().ProgramPath.size(), 45);
+    ctx().SecurLevel = 5;
+    ctx().LezartHoDat = QDate(2026, 10, 31);
+    TfrmParams p(ctx());
     const QStringList lines = p.value("ProgramPath:")->text().split('\n');
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0].size(), 29);
@@ -116,12 +116,12 @@ TEST_F(EditboxTest, ParamsAndAboutShowTheContext)
     EXPECT_EQ(p.value("LezartHoDat:")->text(), "2026. 10. 31.");
     EXPECT_EQ(TfrmParams::WrapPath(QString(30, 'a')), QString(30, 'a'));
 
-    frmSetup->CegNev = "Napsugár Óvoda";
-    frmSetup->CegIrsz = "6720";
-    frmSetup->CegVaros = "Szeged";
-    frmSetup->CegCim = "Fő utca 1.";
-    frmSetup->ProgVer = "1.0.0.0";
-    TAboutBox about;
+    ctx().CegNev = "Napsugár Óvoda";
+    ctx().CegIrsz = "6720";
+    ctx().CegVaros = "Szeged";
+    ctx().CegCim = "Fő utca 1.";
+    ctx().ProgVer = "1.0.0.0";
+    TAboutBox about(ctx());
     EXPECT_EQ(about.lblNev->text(), "Napsugár Óvoda");
     EXPECT_EQ(about.lblCim->text(), "6720 Szeged, Fő utca 1.");
     EXPECT_EQ(about.lblVer->text(), "Program verzió: 1.0.0.0");

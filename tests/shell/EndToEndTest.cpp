@@ -62,11 +62,11 @@ TEST(EndToEnd, InstallLogInAndOpenASettingsPage)
     CreateProgramObjects();
     FormMain->show();
     FormMain->tmrInitTimer();
-    EXPECT_EQ(frmSetup->LoginUser, "gazda");
-    EXPECT_EQ(frmSetup->SecurName, "Superuser");
-    EXPECT_EQ(frmSetup->MaxRaktar, 2);
-    EXPECT_EQ(frmSetup->AktivRaktar, 1);
-    EXPECT_EQ(frmSetup->AktivRaktarNev, "Raktár 1");
+    EXPECT_EQ(FormMain->Context().LoginUser, "gazda");
+    EXPECT_EQ(FormMain->Context().SecurName, "Superuser");
+    EXPECT_EQ(FormMain->Context().MaxRaktar, 2);
+    EXPECT_EQ(FormMain->Context().AktivRaktar, 1);
+    EXPECT_EQ(FormMain->Context().AktivRaktarNev, "Raktár 1");
     EXPECT_TRUE(windows.contains("Raktár kiválasztása"));
     EXPECT_TRUE(messages.empty()) << messages.front().text.toStdString();  // every store room is current
 

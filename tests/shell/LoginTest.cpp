@@ -73,9 +73,9 @@ protected:
 
     void loggedInAs(const QString& name, int level)
     {
-        frmSetup->LoginUser = name;
-        frmSetup->SecurLevel = level;
-        frmSetup->SecurName = TfrmSetup::SecurNameOf(level);
+        ctx().LoginUser = name;
+        ctx().SecurLevel = level;
+        ctx().SecurName = TfrmSetup::SecurNameOf(level);
     }
 
     template <class T>
@@ -132,13 +132,13 @@ TEST_F(LoginTest, LoginResultsAndTheWaysToConfirmOrCancel)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(login(c.name, c.password, c.how), c.expected) << c.name.toStdString() << " " << int(c.how);
-        EXPECT_TRUE(frmSetup->LoginUser.isEmpty());
+        EXPECT_TRUE(ctx().LoginUser.isEmpty());
         EXPECT_EQ(frmPassword, nullptr);
     }
     EXPECT_EQ(login("anna", "titok", How::EnterInPassword), 0);
-    EXPECT_EQ(frmSetup->LoginUser, "anna");
-    EXPECT_EQ(frmSetup->SecurLevel, 1);
-    EXPECT_EQ(frmSetup->SecurName, "Teljes");
+    EXPECT_EQ(ctx().LoginUser, "anna");
+    EXPECT_EQ(ctx().SecurLevel, 1);
+    EXPECT_EQ(ctx().SecurName, "Teljes");
 }
 
 TEST_F(LoginTest, OldFormLoginRewritesTheRowInTheNewForm)
@@ -151,15 +151,15 @@ TEST_F(LoginTest, OldFormLoginRewritesTheRowInTheNewForm)
     EXPECT_TRUE(VerifyPassword(stored, "jelszo"));
     EXPECT_EQ(login("cili", "jelszo"), 0);
     EXPECT_EQ(row("cili")->first, stored);  // a new-form row is not rewritten
-    EXPECT_EQ(frmSetup->SecurName, "Adminisztrációs");
+    EXPECT_EQ(ctx().SecurName, "Adminisztrációs");
 }
 
 TEST_F(LoginTest, UnknownLevelLogsInWithUserRights)
 {
     addUser("gabi", "g", 7, true);
     EXPECT_EQ(login("gabi", "g"), 0);
-    EXPECT_EQ(frmSetup->SecurLevel, 3);
-    EXPECT_EQ(frmSetup->SecurName, "Felhasználói");
+    EXPECT_EQ(ctx().SecurLevel, 3);
+    EXPECT_EQ(ctx().SecurName, "Felhasználói");
     EXPECT_EQ(TfrmSetup::SecurNameOf(7), "");
 }
 

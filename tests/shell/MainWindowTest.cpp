@@ -29,7 +29,7 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        FormMain = new TFormMain();
+        FormMain = new TFormMain(ctx());
         frmSetup->OnForcedExit = [] { FormMain->ForceClose(); };
         InstallErrorHandler();
         QDir::setCurrent(programPath);
@@ -136,7 +136,7 @@ TEST_F(MainWindowTest, RightsByLevelAndTheBackupSubmenu)
         {7, {kTorzsadatok, kAdatkarbantartas, kEgyebek, kBeallitasok, kSzerviz}},  // unknown: as level 3
     };
     for (const auto& [level, disabled] : cases) {
-        frmSetup->SecurLevel = level;
+        ctx().SecurLevel = level;
         FormMain->ApplyRights();
         for (int i = 0; i < 11; ++i) {
             if (i == kSpacer) {
@@ -153,11 +153,11 @@ TEST_F(MainWindowTest, RightsByLevelAndTheBackupSubmenu)
                 return a->isEnabled();
         return true;
     };
-    frmSetup->SecurLevel = 5;
-    frmSetup->MaxRaktar = 1;
+    ctx().SecurLevel = 5;
+    ctx().MaxRaktar = 1;
     FormMain->ApplyRights();
     EXPECT_FALSE(backupEnabled());
-    frmSetup->MaxRaktar = 2;
+    ctx().MaxRaktar = 2;
     FormMain->ApplyRights();
     EXPECT_TRUE(backupEnabled());
 }
@@ -165,15 +165,15 @@ TEST_F(MainWindowTest, RightsByLevelAndTheBackupSubmenu)
 TEST_F(MainWindowTest, StartupLogsInAndFillsTheContext)
 {
     addUser("kati", "titok", 2);
-    frmSetup->IniFile->WriteString("Tulajdonos", "CegNev", "Napsugár Óvoda");
-    frmSetup->IniFile->WriteString("Tulajdonos", "CegIrsz", "6720");
-    frmSetup->IniFile->WriteString("Tulajdonos", "CegVaros", "Szeged");
-    frmSetup->IniFile->WriteString("Tulajdonos", "CegCim", "Fő utca 1.");
-    frmSetup->IniFile->WriteBool("Mukodes", "DisaLock", false);
-    frmSetup->IniFile->WriteBool("Mukodes", "VerChk", false);
-    frmSetup->IniFile->UpdateFile();
+    ctx().IniFile->WriteString("Tulajdonos", "CegNev", "Napsugár Óvoda");
+    ctx().IniFile->WriteString("Tulajdonos", "CegIrsz", "6720");
+    ctx().IniFile->WriteString("Tulajdonos", "CegVaros", "Szeged");
+    ctx().IniFile->WriteString("Tulajdonos", "CegCim", "Fő utca 1.");
+    ctx().IniFile->WriteBool("Mukodes", "DisaLock", false);
+    ctx().IniFile->WriteBool("Mukodes", "VerChk", false);
+    ctx().IniFile->UpdateFile();
     QStringList steps;
-    TFormMain::UpdateCegPartner = [&] { steps << "partner:" + frmSetup->LoginUser; };
+    TFormMain::UpdateCegPartner = [&](WorkContext& c) { steps << "partner:" + c.LoginUser; };
     scriptLogins({{"kati", "rossz"}, {"kati", "titok"}});
     FormMain->tmrInitTimer();
 
@@ -181,14 +181,14 @@ TEST_F(MainWindowTest, StartupLogsInAndFillsTheContext)
     EXPECT_EQ(messages.front().kind, 6);
     EXPECT_EQ(messages.front().text, "Hibás jelszó!");
     EXPECT_EQ(FormMain->windowTitle(), "Gabrolix - [ Napsugár Óvoda ] - 6720 Szeged, Fő utca 1.");
-    EXPECT_EQ(frmSetup->LoginUser, "kati");
-    EXPECT_EQ(frmSetup->AktivRaktar, 1);
+    EXPECT_EQ(ctx().LoginUser, "kati");
+    EXPECT_EQ(ctx().AktivRaktar, 1);
     EXPECT_EQ(FormMain->statusText(0), "kati");
     EXPECT_EQ(FormMain->statusText(1), "Adminisztrációs");
     EXPECT_EQ(FormMain->statusText(3), "•");
     EXPECT_EQ(steps, QStringList{"partner:kati"});
-    EXPECT_EQ(frmSetup->DbMinVer, "1.23");
-    EXPECT_EQ(frmSetup->ProgVer, FormMain->versionText());
+    EXPECT_EQ(ctx().DbMinVer, "1.23");
+    EXPECT_EQ(ctx().ProgVer, FormMain->versionText());
     EXPECT_FALSE(topEnabled(kTorzsadatok));
     EXPECT_TRUE(topEnabled(kLekerdezes));
     // Store rooms 2..20 have no version file: one warning lists them.
@@ -238,9 +238,9 @@ TEST_F(MainWindowTest, EarlyStepErrorEndsLaterOneIsReported)
 TEST_F(MainWindowTest, LaterStepErrorIsShownAndTheSequenceGoesOn)
 {
     addUser("kati", "titok", 5);
-    frmSetup->IniFile->WriteBool("Mukodes", "DisaLock", false);
-    frmSetup->IniFile->UpdateFile();  // the start-up reads the file again
-    TFormMain::UpdateCegPartner = [] { throw db::DbError("A partner nem írható."); };
+    ctx().IniFile->WriteBool("Mukodes", "DisaLock", false);
+    ctx().IniFile->UpdateFile();  // the start-up reads the file again
+    TFormMain::UpdateCegPartner = [](WorkContext&) { throw db::DbError("A partner nem írható."); };
     FormMain->show();
     scriptLogins({{"kati", "titok"}});
     FormMain->tmrInitTimer();
@@ -260,8 +260,8 @@ TEST_F(MainWindowTest, ExitQuestionAndMenuHandlers)
     EXPECT_EQ(messages.back().text, "Valóban ki akar lépni a programból?\rKészített biztonsági mentést?");
     EXPECT_EQ(messages.back().buttons, QStringList({"Igen", "Nem", "", ""}));
 
-    frmSetup->MunkaEv = "2026";
-    frmSetup->LezartHo = "2026. október";
+    ctx().MunkaEv = "2026";
+    ctx().LezartHo = "2026. október";
     FormMain->action("Aktvvlekrse1Click")->trigger();
     EXPECT_EQ(messages.back().text, "Aktív munkaév:  2026\rLezárt hónap:  2026. október");
     EXPECT_EQ(FormMain->statusText(4), "Főmenü       ");
@@ -278,7 +278,7 @@ TEST_F(MainWindowTest, ExitQuestionAndMenuHandlers)
     EXPECT_EQ(FormMain->statusText(4), "Főmenü       ");
 
     // A screen that fails leaves its status text and the program running.
-    TFormMain::RegisterScreen("test_fails", [](TFormMain*) { throw db::DbError("nem sikerült"); });
+    TFormMain::RegisterScreen("test_fails", [](TFormMain*, WorkContext&) { throw db::DbError("nem sikerült"); });
     FormMain->OpenMenuForm("Lekérdezés -> Próba", [] { throw db::DbError("nem sikerült"); });
     EXPECT_EQ(FormMain->statusText(4), "Lekérdezés -> Próba       ");
     EXPECT_EQ(messages.back().caption, "HIBA!");

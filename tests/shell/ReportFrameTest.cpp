@@ -49,15 +49,15 @@ protected:
 
 TEST_F(ReportFrameTest, HeaderComesFromTheWorkingContext)
 {
-    frmSetup->CegNev = "Napsugár Óvoda";
-    frmSetup->CegIrsz = "6720";
-    frmSetup->CegVaros = "Szeged";
-    frmSetup->CegCim = "Fő utca 1.";
-    frmSetup->LoginUser = "kati";
-    frmSetup->SecurName = "Teljes";
-    frmSetup->AktivRaktarNev = "Konyha";
+    ctx().CegNev = "Napsugár Óvoda";
+    ctx().CegIrsz = "6720";
+    ctx().CegVaros = "Szeged";
+    ctx().CegCim = "Fő utca 1.";
+    ctx().LoginUser = "kati";
+    ctx().SecurName = "Teljes";
+    ctx().AktivRaktarNev = "Konyha";
     FramedList rep;
-    FillReportHeader(rep);
+    FillReportHeader(rep, ctx());
     const QStringList texts = rep.prepare().texts(0);
     EXPECT_TRUE(texts.contains("Tulajdonos: [ Napsugár Óvoda ] - 6720 Szeged, Fő utca 1."));
     EXPECT_TRUE(texts.contains("Felhasználó: kati, Teljes"));
@@ -69,12 +69,12 @@ TEST_F(ReportFrameTest, FooterQuestionAskedOnceWithItsThreeOutcomes)
     struct Case { bool enabled; int answer; bool printed; int questions; };
     const Case cases[] = {{false, 6, false, 0}, {true, 7, false, 1}, {true, 6, true, 1}};
     for (const Case& c : cases) {
-        frmSetup->IniFile->WriteBool("PrintSettings", "EnableFooter", c.enabled);
-        frmSetup->IniFile->WriteString("PrintSettings", "Footer31", "Raktáros");
+        ctx().IniFile->WriteBool("PrintSettings", "EnableFooter", c.enabled);
+        ctx().IniFile->WriteString("PrintSettings", "Footer31", "Raktáros");
         messages.clear();
         answers = {c.answer};
         FramedList rep;
-        FillFooterBand(rep);
+        FillFooterBand(rep, ctx());
         for (int run = 0; run < 2; ++run) {  // a reprint from the preview asks nothing more
             const QStringList texts = rep.prepare().texts(0);
             EXPECT_EQ(texts.contains("Raktáros"), c.printed) << c.enabled << c.answer;
@@ -90,14 +90,14 @@ TEST_F(ReportFrameTest, FooterQuestionAskedOnceWithItsThreeOutcomes)
 TEST_F(ReportFrameTest, WithoutPrinterWarnsThenPreviews)
 {
     FramedList rep;
-    frmSetup->IsPrinter = 0;
-    ShowReport(rep, nullptr);
+    ctx().IsPrinter = 0;
+    ShowReport(rep, ctx(), nullptr);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text,
               "Nincs nyomtató telepítve!\rA nyomtatási képet megtekintheti és elmentheti, amit később kinyomtathat.");
     EXPECT_EQ(dialogs.size(), 1);  // the preview
-    frmSetup->IsPrinter = 1;
-    ShowReport(rep, nullptr);
+    ctx().IsPrinter = 1;
+    ShowReport(rep, ctx(), nullptr);
     EXPECT_EQ(messages.size(), 1u);
     EXPECT_EQ(dialogs.size(), 2);
 }

@@ -38,7 +38,7 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(text);
         f.close();
-        frmSetup->OpenIniFile(programPath);
+        ctx().OpenIniFile(programPath);
     }
 
     template <class T>
@@ -98,12 +98,40 @@ TEST_F(SetupTest, FreshInstallationReadsDefaultsAndFirstWriteCreatesFile)
     for (size_t i = 0; i < bools.size(); ++i)
         EXPECT_EQ((frmSetup->*bools[i].first)(), bools[i].second) << "bool getter " << i;
     EXPECT_EQ(frmSetup->GetReceptFo(), 100);
-    EXPECT_TRUE(frmSetup->CegNev.isEmpty());
+    EXPECT_TRUE(ctx().CegNev.isEmpty());
 
     EXPECT_FALSE(QFile::exists(iniPath()));
     showPage(3, [&] { click("btnBezar4"); });
     EXPECT_TRUE(QFile::exists(iniPath()));
     EXPECT_EQ(onDisk().ReadString("DialogSettings", "DisplayModify", "?"), "1");
+}
+
+TEST_F(SetupTest, StockContextIsReadFromTheContextAndTheFileAtTheCall)
+{
+    ctx().LoginUser = "kati";
+    ctx().AktivRaktar = 2;
+    ctx().MunkaEv = "2025";
+    writeIni("[Szamitas]\nKiadAr=1\n[DialogSettings]\nDisplayNew=0\n");
+    stock::Context c = ctx().stockContext();
+    EXPECT_EQ(c.loginUser, "kati");
+    EXPECT_EQ(c.storeRoom, 2);
+    EXPECT_EQ(c.munkaEv, 2025);
+    EXPECT_TRUE(c.kiadAr);
+    EXPECT_FALSE(c.displayNew);
+    EXPECT_TRUE(c.displayModify);
+    EXPECT_TRUE(c.displayTetelWarning);
+    EXPECT_EQ(ctx().RoomTable("Anyag.DB"), "Raktar_2\\Anyag.DB");
+
+    // A change saved through the dialog is seen by the next read, and a work year
+    // that is not a number gives no year.
+    showPage(2, [&] {
+        child<QCheckBox>("chkKiadAr")->setChecked(false);
+        click("btnBezar3");
+    });
+    ctx().MunkaEv = "nincs";
+    c = ctx().stockContext();
+    EXPECT_FALSE(c.kiadAr);
+    EXPECT_EQ(c.munkaEv, 0);
 }
 
 TEST_F(SetupTest, ReceptFoIsWholePersonsRoundedHalfToEven)
@@ -332,19 +360,19 @@ TEST_F(SetupTest, SelectRaktarAsksOnlyWithTwoOrMoreStoreRooms)
     });
     frmSetup->SelectRaktar();
     EXPECT_EQ(dialogs, 0);
-    EXPECT_EQ(frmSetup->MaxRaktar, 1);
-    EXPECT_EQ(frmSetup->AktivRaktar, 1);
-    EXPECT_TRUE(frmSetup->AktivRaktarNev.isEmpty());
-    EXPECT_EQ(frmSetup->DbPath, dbPath);
-    EXPECT_EQ(frmSetup->Db().defaultStoreRoom(), 1);
+    EXPECT_EQ(ctx().MaxRaktar, 1);
+    EXPECT_EQ(ctx().AktivRaktar, 1);
+    EXPECT_TRUE(ctx().AktivRaktarNev.isEmpty());
+    EXPECT_EQ(ctx().DbPath, dbPath);
+    EXPECT_EQ(ctx().Db().defaultStoreRoom(), 1);
 
     makeDatabase(2);
     frmSetup->SelectRaktar();
     EXPECT_EQ(dialogs, 1);
-    EXPECT_EQ(frmSetup->MaxRaktar, 2);
-    EXPECT_EQ(frmSetup->AktivRaktar, 2);
-    EXPECT_EQ(frmSetup->AktivRaktarNev, "Raktár 2");
-    EXPECT_EQ(frmSetup->Db().defaultStoreRoom(), 2);
+    EXPECT_EQ(ctx().MaxRaktar, 2);
+    EXPECT_EQ(ctx().AktivRaktar, 2);
+    EXPECT_EQ(ctx().AktivRaktarNev, "Raktár 2");
+    EXPECT_EQ(ctx().Db().defaultStoreRoom(), 2);
 }
 
 }  // namespace

@@ -59,14 +59,16 @@ void ShellTest::SetUp()
         return a;
     });
     frmDialog = new TfrmDialog();
-    frmSetup = new TfrmSetup();
-    frmSetup->OpenIniFile(programPath);
+    context = std::make_unique<WorkContext>();
+    frmSetup = new TfrmSetup(*context);
+    context->OpenIniFile(programPath);
 }
 
 void ShellTest::TearDown()
 {
     delete frmSetup;
     frmSetup = nullptr;
+    context.reset();
     delete frmDialog;
     frmDialog = nullptr;
     TfrmDialog::SetScriptedAnswers({});
@@ -77,8 +79,8 @@ void ShellTest::TearDown()
 
 void ShellTest::makeDatabase(int storeRooms)
 {
-    if (frmSetup)
-        frmSetup->CloseDb();
+    if (context)
+        context->CloseDb();
     QDir(dbPath).removeRecursively();
     db::Database d(dbPath, db::Database::Mode::Create);
     d.createRootTables();

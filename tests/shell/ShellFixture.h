@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <deque>
 #include <gtest/gtest.h>
+#include <memory>
 #include <vector>
 
 class ShellTest : public ::testing::Test {
@@ -26,6 +27,10 @@ protected:
     std::vector<gabrolix::shell::TfrmDialog::Record> messages;
     std::deque<int> answers;
     static int DefaultAnswer(const gabrolix::shell::TfrmDialog::Record& r);
+
+    // The working context the screens get; the settings dialog edits it.
+    gabrolix::shell::WorkContext& ctx() { return *context; }
+    std::unique_ptr<gabrolix::shell::WorkContext> context;
 
     QTemporaryDir tmp;
     QString programPath;  // holds gabrolix.ini

@@ -30,8 +30,8 @@ protected:
     void SetUp() override
     {
         MasterTest::SetUp();
-        gabrolix::shell::frmSetup->Db().setDefaultStoreRoom(1);
-        gabrolix::shell::frmSetup->MunkaEv = QString::number(today.year());
+        ctx().Db().setDefaultStoreRoom(1);
+        ctx().MunkaEv = QString::number(today.year());
         exec(
             "INSERT INTO \"Raktar_1\\Fokszam.DB\" (FokonyviSzam, Megnevezes) VALUES ('101', 'Élelmiszer'), "
             "('102', 'Vegyi áru')");
@@ -51,7 +51,7 @@ protected:
             "('00003', 'Béta Bt.', '1011', 'Budapest', 'Fő u. 2.')");
         // Only the messages a test asks for.
         setDisplay(false, false);
-        gabrolix::shell::frmSetup->IniFile->WriteBool(QStringLiteral("DialogSettings"),
+        ctx().IniFile->WriteBool(QStringLiteral("DialogSettings"),
                                                       QStringLiteral("DisplayTetelWarning"), false);
     }
 

@@ -37,8 +37,8 @@ protected:
     void SetUp() override
     {
         MasterTest::SetUp();
-        frmSetup->Db().setDefaultStoreRoom(1);
-        frmSetup->MunkaEv = QStringLiteral("2024");
+        ctx().Db().setDefaultStoreRoom(1);
+        ctx().MunkaEv = QStringLiteral("2024");
         for (auto [year, active] : {std::pair{"2023", false}, std::pair{"2024", true}})
             exec("INSERT INTO \"Raktar_1\\Munkaev.DB\" (MunkaEv, AktivEv) VALUES (:y, :a)", {{":y", year}, {":a", active}});
         for (auto [fok, name] : {std::pair{"101", "Élelmiszer"}, std::pair{"201", "Tisztítószer"}})
@@ -66,7 +66,7 @@ protected:
         c.loginUser = QStringLiteral("admin");
         c.munkaEv = 2024;
         c.storeRoom = 1;
-        stock::StockLedger ledger(frmSetup->Db(), c);
+        stock::StockLedger ledger(ctx().Db(), c);
         stock::TetelInput in;
         in.bizSzam = QString::fromLatin1(biz);
         in.datum = d;
@@ -93,7 +93,7 @@ protected:
         post(false, QDate(2024, 3, 1), 50, 0, "00000003");
         post(true, QDate(2024, 3, 1), 39, 200, "00000004");
     }
-    void open() { form = std::make_unique<TfrmLekAnyag>(); }
+    void open() { form = std::make_unique<TfrmLekAnyag>(ctx()); }
     void choose(const QString& nyilv)
     {
         form->edtAnyagKod->setText(nyilv);
@@ -146,15 +146,15 @@ TEST_F(LekAnyagTest, YearAndRangeFrame)
     exec("UPDATE \"Raktar_1\\Munkaev.DB\" SET AktivEv = 0");
     QComboBox box;
     box.setEditable(true);
-    EXPECT_EQ(FillEvCombo(&box), std::optional<int>(2024));
+    EXPECT_EQ(FillEvCombo(ctx(), &box), std::optional<int>(2024));
     exec("DELETE FROM \"Raktar_1\\Munkaev.DB\"");
-    EXPECT_EQ(FillEvCombo(&box), std::nullopt);
+    EXPECT_EQ(FillEvCombo(ctx(), &box), std::nullopt);
     EXPECT_EQ(box.count(), 0);
 }
 
 TEST_F(LekAnyagTest, ChoosingTheMaterial)
 {
-    frmSetup->IniFile->WriteString("DefaultValues", "DefaultFokszam", "201");
+    ctx().IniFile->WriteString("DefaultValues", "DefaultFokszam", "201");
     open();
     EXPECT_EQ(form->fokSzam(), "201");
     EXPECT_EQ(form->dbcAnyag->currentText(), "Szappan");
@@ -320,7 +320,7 @@ TEST_F(LekAnyagTest, PrintExportAndHelp)
 
 TEST_F(LekAnyagTest, CardQueryReadsThroughTheIndex)
 {
-    db::Statement st(frmSetup->Db(), "EXPLAIN QUERY PLAN " + AnyagKartonSql(1));
+    db::Statement st(ctx().Db(), "EXPLAIN QUERY PLAN " + AnyagKartonSql(1));
     QStringList plan;
     while (st.step())
         plan << st.value(3).toString();

@@ -62,9 +62,9 @@ protected:
 
 TEST_F(LekBizTest, OpensWithTheWorkYearAndTheDefaults)
 {
-    frmSetup->IniFile->WriteString("DefaultValues", "DefaultPartner", "00003");
-    frmSetup->IniFile->WriteString("DefaultValues", "DefaultFokszam", "102");
-    TfrmLekBevbiz f;
+    ctx().IniFile->WriteString("DefaultValues", "DefaultPartner", "00003");
+    ctx().IniFile->WriteString("DefaultValues", "DefaultFokszam", "102");
+    TfrmLekBevbiz f(ctx());
     EXPECT_EQ(f.windowTitle(), "Bevételi bizonylatok listája");
     EXPECT_EQ(f.dtpDatumtol->date(), QDate(year, 1, 1));
     EXPECT_EQ(f.dtpDatumig->date(), today);
@@ -74,7 +74,7 @@ TEST_F(LekBizTest, OpensWithTheWorkYearAndTheDefaults)
     EXPECT_EQ(widgets::LookupKey(f.dbcFokSzam), "102");
     EXPECT_EQ(f.comRendez->currentText(), "Dátum+bizonylat");
     EXPECT_FALSE(f.btnNyomtat->isEnabled());
-    TfrmLekKibiz k;
+    TfrmLekKibiz k(ctx());
     EXPECT_EQ(k.windowTitle(), "Kiadási bizonylatok listája");
     EXPECT_EQ(k.chkSzallito, nullptr);
     EXPECT_EQ(widgets::LookupKey(k.dblcMozgnemtol), "03");
@@ -83,7 +83,7 @@ TEST_F(LekBizTest, OpensWithTheWorkYearAndTheDefaults)
 
 TEST_F(LekBizTest, TheRangeStaysWithinOneYear)
 {
-    TfrmLekBevbiz f;
+    TfrmLekBevbiz f(ctx());
     const struct {
         QDate from, to, want;
     } cases[] = {
@@ -103,7 +103,7 @@ TEST_F(LekBizTest, TheRangeStaysWithinOneYear)
 TEST_F(LekBizTest, FiltersAndTotals)
 {
     ledgerOfDocuments();
-    TfrmLekBevbiz f;
+    TfrmLekBevbiz f(ctx());
     run(f);
     // Every receipt item with its master rows; not the issue, not the partnerless item.
     EXPECT_EQ(column(*f.qryLista, "BizSzam"),
@@ -162,7 +162,7 @@ TEST_F(LekBizTest, FiltersAndTotals)
         EXPECT_EQ(f.btnNyomtat->isEnabled(), !c.want.isEmpty());
     }
     // The issue list: issue items only.
-    TfrmLekKibiz k;
+    TfrmLekKibiz k(ctx());
     run(k);
     EXPECT_EQ(column(*k.qryLista, "BizSzam"), QStringList({"00000007"}));
     EXPECT_EQ(k.DBGrid1->model()->columnCount(), 23);
@@ -172,7 +172,7 @@ TEST_F(LekBizTest, FiltersAndTotals)
 TEST_F(LekBizTest, PrintsTheCurrentDocumentOrAllOfThem)
 {
     ledgerOfDocuments();
-    TfrmLekBevbiz f;
+    TfrmLekBevbiz f(ctx());
     run(f);
     answers.clear();
     // The current row: the second day's 00000012.
@@ -211,7 +211,7 @@ TEST_F(LekBizTest, PrintsTheCurrentDocumentOrAllOfThem)
 TEST_F(LekBizTest, PrintFollowsTheShownListNotTheChangedFilters)
 {
     ledgerOfDocuments();
-    TfrmLekBevbiz f;
+    TfrmLekBevbiz f(ctx());
     run(f);
     f.qryLista->MoveTo(2);  // 00000012 of January 3
     f.dtpDatumtol->setDate(QDate(year, 1, 4));
@@ -240,7 +240,7 @@ TEST_F(LekBizTest, PrintFollowsTheShownListNotTheChangedFilters)
 
 TEST_F(LekBizTest, EmptyResultAndExport)
 {
-    TfrmLekKibiz f;
+    TfrmLekKibiz f(ctx());
     run(f);
     EXPECT_FALSE(f.btnNyomtat->isEnabled());
 
@@ -261,7 +261,7 @@ TEST_F(LekBizTest, EmptyResultAndExport)
     EXPECT_TRUE(lines[0].startsWith("\"BizSzam\";\"Datum\"")) << lines[0].toStdString();
     EXPECT_TRUE(lines[1].contains("\"00000007\"")) << lines[1].toStdString();
 
-    TfrmLekBevbiz b;
+    TfrmLekBevbiz b(ctx());
     run(b);
     b.btnExportClick();
     EXPECT_TRUE(asked.fileName.endsWith("BevBiz.csv")) << asked.fileName.toStdString();

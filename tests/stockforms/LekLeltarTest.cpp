@@ -35,8 +35,8 @@ protected:
     void SetUp() override
     {
         MasterTest::SetUp();
-        frmSetup->Db().setDefaultStoreRoom(1);
-        frmSetup->MunkaEv = QStringLiteral("2024");
+        ctx().Db().setDefaultStoreRoom(1);
+        ctx().MunkaEv = QStringLiteral("2024");
         for (auto [year, active] : {std::pair{"2023", false}, std::pair{"2024", true}})
             exec("INSERT INTO \"Raktar_1\\Munkaev.DB\" (MunkaEv, AktivEv) VALUES (:y, :a)", {{":y", year}, {":a", active}});
         for (auto [fok, name] : {std::pair{"101", "Élelmiszer"}, std::pair{"201", "Tisztítószer"}})
@@ -78,7 +78,7 @@ protected:
     }
     void open()
     {
-        form = std::make_unique<TfrmLekLeltar>();
+        form = std::make_unique<TfrmLekLeltar>(ctx());
     }
     void run(QDate d = QDate(2024, 12, 31))
     {
@@ -92,7 +92,7 @@ protected:
             keys << form->dsoLeltar->displayText(r, 0) + form->dsoLeltar->displayText(r, 1);
         return keys;
     }
-    void setShowAfa(bool on) { frmSetup->IniFile->WriteBool("Mukodes", "ShowAFA", on); }
+    void setShowAfa(bool on) { ctx().IniFile->WriteBool("Mukodes", "ShowAFA", on); }
     // Presses "&Nyomtat" and returns the pages the preview got.
     std::unique_ptr<report::PageModel> print()
     {
@@ -115,7 +115,7 @@ protected:
 
 TEST_F(LekLeltarTest, StartOfTheScreen)
 {
-    frmSetup->IniFile->WriteString("DefaultValues", "DefaultFokszam", "201");
+    ctx().IniFile->WriteString("DefaultValues", "DefaultFokszam", "201");
     ledger();
     exec("INSERT INTO \"Raktar_1\\Leltar.db\" (FokSzam, NyilvSzam) VALUES ('999', '9999')");
     open();
@@ -147,7 +147,7 @@ TEST_F(LekLeltarTest, StartOfTheScreen)
     EXPECT_EQ(form->dtpDatum->minimumDate(), QDate(2023, 1, 1));
 
     // A default ledger number that does not exist: the first one.
-    frmSetup->IniFile->WriteString("DefaultValues", "DefaultFokszam", "555");
+    ctx().IniFile->WriteString("DefaultValues", "DefaultFokszam", "555");
     open();
     EXPECT_EQ(form->dbcFokSzam->currentData().toString(), "101");
 }

@@ -29,7 +29,7 @@ protected:
     void SetUp() override
     {
         MasterTest::SetUp();
-        frmSetup->Db().setDefaultStoreRoom(1);
+        ctx().Db().setDefaultStoreRoom(1);
         RegisterWorkYearScreens();
     }
     void TearDown() override
@@ -66,7 +66,7 @@ protected:
     }
     void makeMainWindow()
     {
-        FormMain = new TFormMain();
+        FormMain = new TFormMain(ctx());
         InstallErrorHandler();
         FormMain->show();
     }
@@ -89,7 +89,7 @@ TEST_F(MunkaEvTest, ActiveClockYearIsReturnedWithoutADialog)
 {
     addYear(kClock - 1, false);
     addYear(kClock, true);
-    TfrmMunkaEv form;
+    TfrmMunkaEv form(ctx());
     EXPECT_EQ(form.GetEv(), kClockText);
     EXPECT_EQ(dialogsShown, 0);
     EXPECT_TRUE(messages.empty());
@@ -98,7 +98,7 @@ TEST_F(MunkaEvTest, ActiveClockYearIsReturnedWithoutADialog)
 TEST_F(MunkaEvTest, AnotherActiveYearIsShownLockedAndKept)
 {
     addYear(kClock - 1, true);
-    TfrmMunkaEv form;
+    TfrmMunkaEv form(ctx());
     dialogs.push_back([&](QDialog* d) {
         EXPECT_EQ(d->windowTitle(), "Aktív munkaév beállítása");
         EXPECT_FALSE(form.edtDatum->isEnabled());
@@ -119,7 +119,7 @@ TEST_F(MunkaEvTest, OpeningRefusesBadYearsThenOpensWithTheOpeningRows)
 {
     addYear(kClock - 1, false);
     addReceipt(QDate(kClock - 1, 5, 1));
-    TfrmMunkaEv form;
+    TfrmMunkaEv form(ctx());
     dialogs.push_back([&](QDialog* d) -> int {
         QLineEdit* edt = Child<QLineEdit>(d, "edtDatum");
         EXPECT_TRUE(edt->isEnabled());
@@ -172,23 +172,23 @@ TEST_F(MunkaEvTest, RefreshMunkaEvReadsTheYearAndTheLastClosedMonth)
 {
     addYear(kClock, true);
     frmSetup->RefreshMunkaEv();
-    EXPECT_EQ(frmSetup->MunkaEv, kClockText);
-    EXPECT_EQ(frmSetup->LezartHo, "");
-    EXPECT_FALSE(frmSetup->LezartHoDat.isValid());
+    EXPECT_EQ(ctx().MunkaEv, kClockText);
+    EXPECT_EQ(ctx().LezartHo, "");
+    EXPECT_FALSE(ctx().LezartHoDat.isValid());
 
     addClosing(QDate(kClock - 1, 12, 31));
     addClosing(QDate(kClock, 3, 31));
     frmSetup->RefreshMunkaEv();
-    EXPECT_EQ(frmSetup->LezartHo, kClockText + ". március");
-    EXPECT_EQ(frmSetup->LezartHoDat, QDate(kClock, 3, 31));
+    EXPECT_EQ(ctx().LezartHo, kClockText + ". március");
+    EXPECT_EQ(ctx().LezartHoDat, QDate(kClock, 3, 31));
     EXPECT_EQ(dialogsShown, 0);
 }
 
 TEST_F(MunkaEvTest, MonthClosingDialog)
 {
-    frmSetup->MunkaEv = "2024";
+    ctx().MunkaEv = "2024";
     {
-        TfrmNapzaras form;
+        TfrmNapzaras form(ctx());
         EXPECT_EQ(form.windowTitle(), "Havi zárás");
         ASSERT_EQ(form.cmbHonap->count(), 12);
         EXPECT_EQ(form.cmbHonap->itemText(0), "1   - január");
@@ -214,7 +214,7 @@ TEST_F(MunkaEvTest, MonthClosingDialog)
     for (const Step& s : steps) {
         SCOPED_TRACE(s.month);
         messages.clear();
-        TfrmNapzaras form;
+        TfrmNapzaras form(ctx());
         form.cmbHonap->setCurrentIndex(s.month - 1);
         form.BitBtn1->click();
         EXPECT_EQ(form.result(), QDialog::Accepted);  // closes in both cases
@@ -253,22 +253,22 @@ TEST_F(MunkaEvTest, MenuMonthClosingRefreshesTheContext)
     });
     item->trigger();
     EXPECT_EQ(dialogsShown, 1);
-    EXPECT_EQ(frmSetup->LezartHoDat, QDate(kClock, 2, QDate(kClock, 2, 1).daysInMonth()));
-    EXPECT_EQ(frmSetup->LezartHo, kClockText + ". február");
+    EXPECT_EQ(ctx().LezartHoDat, QDate(kClock, 2, QDate(kClock, 2, 1).daysInMonth()));
+    EXPECT_EQ(ctx().LezartHo, kClockText + ". február");
     EXPECT_EQ(FormMain->statusText(4), "Főmenü       ");
 }
 
 TEST_F(MunkaEvTest, YearClosingComputesTheYearEndStockOnceBehindTheProgressBox)
 {
     addYear(2024, true);
-    frmSetup->MunkaEv = "2024";
+    ctx().MunkaEv = "2024";
     addReceipt(QDate(2024, 5, 1));
     addClosing(QDate(2024, 12, 31));
     // One material: one Leltar.db row per book-stock run.
     exec("CREATE TEMP TABLE runs (n INTEGER)");
     exec("CREATE TEMP TRIGGER counted AFTER INSERT ON \"Raktar_1\\Leltar.db\" BEGIN INSERT INTO runs VALUES (1); END");
     {
-        TfrmMunkaEv form;
+        TfrmMunkaEv form(ctx());
         EXPECT_FALSE(form.EvZaras());
     }
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM runs").toInt(), 1);
@@ -282,7 +282,7 @@ TEST_F(MunkaEvTest, YearClosingComputesTheYearEndStockOnceBehindTheProgressBox)
 TEST_F(MunkaEvTest, MenuYearClosingRefusedBeforeDecemberThenEndsTheProgram)
 {
     addYear(2024, true);
-    frmSetup->MunkaEv = "2024";
+    ctx().MunkaEv = "2024";
     addReceipt(QDate(2024, 5, 1));
     addClosing(QDate(2024, 11, 30));
     makeMainWindow();

@@ -41,8 +41,8 @@ protected:
 
 TEST_F(RaktarBevitelTest, NewModeStartsFromTheDefaults)
 {
-    frmSetup->IniFile->WriteString("DefaultValues", "DefaultPartner", "00003");
-    frmSetup->IniFile->WriteString("DefaultValues", "DefaultFokszam", "102");
+    ctx().IniFile->WriteString("DefaultValues", "DefaultPartner", "00003");
+    ctx().IniFile->WriteString("DefaultValues", "DefaultFokszam", "102");
     auto f = newForm();
     EXPECT_EQ(f->windowTitle(), "Bevételi bizonylat felvitele");
     EXPECT_EQ(f->edtBizSorsz->text(), "00000001");
@@ -62,8 +62,8 @@ TEST_F(RaktarBevitelTest, NewModeStartsFromTheDefaults)
         EXPECT_TRUE(QStringList({"00", "01", "02"}).contains(f->dbcMozgnem->itemData(i).toString()));
 
     // Unknown defaults: the first partner by name, the first ledger number.
-    frmSetup->IniFile->WriteString("DefaultValues", "DefaultPartner", "99999");
-    frmSetup->IniFile->WriteString("DefaultValues", "DefaultFokszam", "999");
+    ctx().IniFile->WriteString("DefaultValues", "DefaultPartner", "99999");
+    ctx().IniFile->WriteString("DefaultValues", "DefaultFokszam", "999");
     auto g = newForm();
     EXPECT_EQ(g->dbcPartner->currentText(), "Alfa Kft.");
     EXPECT_EQ(widgets::LookupKey(g->dbcFokszam), "101");
@@ -72,8 +72,8 @@ TEST_F(RaktarBevitelTest, NewModeStartsFromTheDefaults)
 
 TEST_F(RaktarBevitelTest, DateBoxLimits)
 {
-    frmSetup->LezartHoDat = QDate(today.year(), 1, 31);
-    TfrmRaktarBevitel f;
+    ctx().LezartHoDat = QDate(today.year(), 1, 31);
+    TfrmRaktarBevitel f(ctx());
     EXPECT_EQ(f.dtpBizDatum->minimumDate(), QDate(today.year(), 2, 1));
     EXPECT_EQ(f.dtpBizDatum->maximumDate(), QDate(today.year() + 1, 12, 31));
 }
@@ -157,7 +157,7 @@ TEST_F(RaktarBevitelTest, EdgeCases)
              const qint64 r2 = post("00000001", today, "01", "101", "0002", 4, 40);
              post("00000002", today, "03", "101", "0001", 8, 0, "00001");
              {
-                 TfrmRaktarBevitel f;
+                 TfrmRaktarBevitel f(ctx());
                  ASSERT_TRUE(f.PrepareModify(r1));
                  f.setResult(-1);
                  type(f.edtMennyiseg, "5");
@@ -167,7 +167,7 @@ TEST_F(RaktarBevitelTest, EdgeCases)
                  EXPECT_EQ(field(r1, "TetelMenny").toDouble(), 10);
              }
              {
-                 TfrmRaktarBevitel f;
+                 TfrmRaktarBevitel f(ctx());
                  ASSERT_TRUE(f.PrepareModify(r2));
                  f.setResult(-1);
                  type(f.edtAnyagKod, "1");
@@ -268,7 +268,7 @@ TEST_F(RaktarBevitelTest, SaveRefusals)
          1},
         {"outside the work year: a warning, then the item is posted",
          [&](TfrmRaktarBevitel& f) {
-             frmSetup->MunkaEv = QString::number(today.year() - 1);
+             ctx().MunkaEv = QString::number(today.year() - 1);
              type(f.edtMennyiseg, "1");
          },
          {"A megadott dátum kívül esik a munkaéven!\rFolytathatja a munkát."},
@@ -277,7 +277,7 @@ TEST_F(RaktarBevitelTest, SaveRefusals)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         resetLedger();
-        frmSetup->MunkaEv = year;
+        ctx().MunkaEv = year;
         frmSetup->SetTapValt(false);
         auto f = newForm();
         const int before = ledgerRows();
@@ -381,7 +381,7 @@ TEST_F(RaktarBevitelTest, EnterMovesAlongTheEntryOrder)
 
 TEST_F(RaktarBevitelTest, NewMaterialIsSelectableAtOnce)
 {
-    TfrmRaktarBevitel::OpenMaterialBrowse = [this](QWidget* owner) {
+    TfrmRaktarBevitel::OpenMaterialBrowse = [this](QWidget* owner, shell::WorkContext&) {
         EXPECT_NE(owner, nullptr);
         material("101", "0044", "Árpagyöngy", "KG", "01", 2);
     };
@@ -405,7 +405,7 @@ TEST_F(RaktarBevitelTest, ModifyLoadsTheRowAndChangesItInPlaceOrByANewRow)
         {{":l", today.addDays(30)}, {":r", r}});
     frmSetup->SetTapValt(false);
     {
-        TfrmRaktarBevitel f;
+        TfrmRaktarBevitel f(ctx());
         ASSERT_TRUE(f.PrepareModify(r));
         EXPECT_EQ(f.windowTitle(), "Bevételi bizonylat módosítása");
         EXPECT_EQ(f.edtBizSorsz->text(), "00000007");
@@ -425,7 +425,7 @@ TEST_F(RaktarBevitelTest, ModifyLoadsTheRowAndChangesItInPlaceOrByANewRow)
     }
     {
         // Another material: a new row, the old one gone, both materials up to date.
-        TfrmRaktarBevitel f;
+        TfrmRaktarBevitel f(ctx());
         ASSERT_TRUE(f.PrepareModify(r));
         type(f.edtAnyagKod, "2");
         enter(f.edtAnyagKod);
@@ -438,7 +438,7 @@ TEST_F(RaktarBevitelTest, ModifyLoadsTheRowAndChangesItInPlaceOrByANewRow)
     }
     EXPECT_FALSE(frmSetup->GetTapValt());
     // A row that is gone: the form does not open.
-    TfrmRaktarBevitel f;
+    TfrmRaktarBevitel f(ctx());
     EXPECT_FALSE(f.PrepareModify(r));
     EXPECT_EQ(texts().last(), "Nincs kiválasztott adatsor!");
 }
@@ -470,8 +470,8 @@ TEST_F(RaktarBevitelTest, ThreeItemReceiptEndToEnd)
         f->btnMegse->click();
         return f->result();
     });
-    shell::TFormMain owner;
-    TfrmRaktarBevitel form(&owner);
+    shell::TFormMain owner(ctx());
+    TfrmRaktarBevitel form(ctx(), &owner);
     form.ShowNew();
     EXPECT_EQ(texts(), QStringList({"Az új adat bekerült az adatbázisba", "Az új adat bekerült az adatbázisba",
                                     "Az új adat bekerült az adatbázisba"}));

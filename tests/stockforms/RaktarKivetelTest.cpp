@@ -25,12 +25,12 @@ class RaktarKivetelTest : public DocumentTest {
 protected:
     const int year = today.year();
 
-    void setKiadAr(bool on) { frmSetup->IniFile->WriteBool("Szamitas", "KiadAr", on); }
-    void setAutoLeltar(bool on) { frmSetup->IniFile->WriteBool("Mukodes", "AutoLeltar", on); }
+    void setKiadAr(bool on) { ctx().IniFile->WriteBool("Szamitas", "KiadAr", on); }
+    void setAutoLeltar(bool on) { ctx().IniFile->WriteBool("Mukodes", "AutoLeltar", on); }
 
     std::unique_ptr<TfrmRaktarKivetel> newForm()
     {
-        auto f = std::make_unique<TfrmRaktarKivetel>();
+        auto f = std::make_unique<TfrmRaktarKivetel>(ctx());
         f->PrepareNew();
         f->show();
         QApplication::setActiveWindow(f.get());
@@ -48,7 +48,7 @@ protected:
 TEST_F(RaktarKivetelTest, NewModeStartsFromTheDefaults)
 {
     twoReceipts();  // Liszt's registered price is now 20
-    frmSetup->IniFile->WriteString("DefaultValues", "DefaultFokszam", "101");
+    ctx().IniFile->WriteString("DefaultValues", "DefaultFokszam", "101");
     exec("INSERT INTO \"Raktar_1\\Leltar.db\" (FokSzam, NyilvSzam, KeszletMenny) VALUES ('101', '0001', 3)");
     auto f = newForm();
     EXPECT_EQ(f->windowTitle(), "Kiadási bizonylat felvitele");
@@ -92,10 +92,10 @@ TEST_F(RaktarKivetelTest, OpensWhenTodayLiesOutsideTheDateLimits)
     for (const auto& c : cases)
         for (bool autoLeltar : {false, true}) {
             SCOPED_TRACE(std::string(c.what) + (autoLeltar ? ", AutoLeltar" : ""));
-            frmSetup->LezartHoDat = c.lezart;
-            frmSetup->MunkaEv = QString::number(c.munkaEv);
+            ctx().LezartHoDat = c.lezart;
+            ctx().MunkaEv = QString::number(c.munkaEv);
             setAutoLeltar(autoLeltar);
-            TfrmRaktarKivetel f;
+            TfrmRaktarKivetel f(ctx());
             EXPECT_EQ(f.dtpBizDatum->date(), c.want);
             f.PrepareNew();
             EXPECT_EQ(f.dtpBizDatum->date(), c.want);
@@ -110,7 +110,7 @@ TEST_F(RaktarKivetelTest, BookStockBesideTheMaterial)
         GTEST_SKIP() << "needs both receipts of the year behind today";
     twoReceipts();
     setAutoLeltar(true);
-    TfrmRaktarKivetel f;
+    TfrmRaktarKivetel f(ctx());
     f.PrepareNew();
     choose(f.dbcAnyag, "0001");
     EXPECT_EQ(f.lblLeltar->text(), "20,00");  // at today
@@ -211,7 +211,7 @@ TEST_F(RaktarKivetelTest, KiadArTypedValueAndItsModification)
         EXPECT_DOUBLE_EQ(field(r, "TetelErtek").toDouble(), 60);
         EXPECT_DOUBLE_EQ(field(r, "BeAr").toDouble(), 15);
     }
-    TfrmRaktarKivetel f;
+    TfrmRaktarKivetel f(ctx());
     ASSERT_TRUE(f.PrepareModify(r));
     EXPECT_EQ(f.windowTitle(), "Kiadási bizonylat módosítása");
     EXPECT_DOUBLE_EQ(f.fleKiadAr->Value(), 60);
@@ -242,7 +242,7 @@ TEST_F(RaktarKivetelTest, DocumentNumberCheck)
     // In modify mode there is no proposal to go back to: the save is refused.
     post("00000001", QDate(year, 1, 1), "01", "101", "0001", 10, 100);
     post("00000002", QDate(year, 1, 2), "03", "101", "0001", 1, 0, "00001");
-    TfrmRaktarKivetel m;
+    TfrmRaktarKivetel m(ctx());
     ASSERT_TRUE(m.PrepareModify(lastRow()));
     m.edtBizSorsz->setText("0");
     m.edtBizSorszExit();
@@ -309,7 +309,7 @@ TEST_F(RaktarKivetelTest, LossProtocolOnClosing)
             editors += dynamic_cast<shell::TfrmEditbox*>(d) != nullptr;
             return int(QDialog::Rejected);
         });
-        TfrmRaktarKivetel f;
+        TfrmRaktarKivetel f(ctx());
         f.PrepareNew();
         choose(f.dbcMozgnem, c.mozgnem);
         f.btnMegse->click();
@@ -359,7 +359,7 @@ TEST_F(RaktarKivetelTest, DeletingAnItemHonoursVerbose)
     const qint64 issue = post("00000003", QDate(year, 1, 4), "03", "101", "0001", 5, 0, "00001");
     messages.clear();
     {
-        TfrmRaktarKivetel f;
+        TfrmRaktarKivetel f(ctx());
         f.Verbose = false;
         f.DeleteRaktarTetel(issue);
         EXPECT_FALSE(field(issue, "BK").isValid());
@@ -370,7 +370,7 @@ TEST_F(RaktarKivetelTest, DeletingAnItemHonoursVerbose)
     post("00000004", QDate(year, 1, 4), "03", "101", "0001", 15, 0, "00001");
     const qint64 receipt = scalar("SELECT MIN(RaktAzon) FROM \"Raktar_1\\Raktar.DB\"").toLongLong();
     messages.clear();
-    TfrmRaktarKivetel f;
+    TfrmRaktarKivetel f(ctx());
     f.Verbose = false;
     f.DeleteRaktarTetel(receipt);
     EXPECT_EQ(texts(), QStringList({"A készletek negatívba fordulnának, így\ra rekord nem lett törölve!"}));

@@ -14,7 +14,7 @@ protected:
     // A form in new mode, shown (not modal) so that focus moves can be seen.
     std::unique_ptr<gabrolix::stockforms::TfrmRaktarBevitel> newForm()
     {
-        auto f = std::make_unique<gabrolix::stockforms::TfrmRaktarBevitel>();
+        auto f = std::make_unique<gabrolix::stockforms::TfrmRaktarBevitel>(ctx());
         f->PrepareNew();
         f->show();
         QApplication::setActiveWindow(f.get());

@@ -40,7 +40,7 @@ protected:
     }
     void openMainWindow()
     {
-        FormMain = new TFormMain();
+        FormMain = new TFormMain(ctx());
         frmSetup->OnForcedExit = [] { FormMain->ForceClose(); };
         InstallErrorHandler();
         FormMain->show();
@@ -110,8 +110,8 @@ TEST_F(WorkYearEndToEndTest, ReceiptsIssueClosingsAndTheNextYearsOpening)
         return d->result();
     });
     trigger("Napizrs1Click");
-    EXPECT_EQ(frmSetup->LezartHo, year + ". december");
-    EXPECT_EQ(frmSetup->LezartHoDat, QDate(y, 12, 31));
+    EXPECT_EQ(ctx().LezartHo, year + ". december");
+    EXPECT_EQ(ctx().LezartHoDat, QDate(y, 12, 31));
 
     // The year closing ends the program without the exit question.
     messages.clear();
@@ -125,13 +125,14 @@ TEST_F(WorkYearEndToEndTest, ReceiptsIssueClosingsAndTheNextYearsOpening)
 
     // Before the next start an issue form opens (its earliest date lies after the
     // closed December) and empties Leltar.db.
-    { TfrmRaktarKivetel elsewhere; }
+    { TfrmRaktarKivetel elsewhere(ctx()); }
     EXPECT_EQ(rows("Leltar.db"), 0);
 
     // The restart: login, no active year, the year opening.
     closeMainWindow();
     delete frmSetup;
-    frmSetup = new TfrmSetup();
+    context = std::make_unique<WorkContext>();
+    frmSetup = new TfrmSetup(*context);
     openMainWindow();
     messages.clear();
     dialogs.push_back([](QDialog* d) {
@@ -154,9 +155,9 @@ TEST_F(WorkYearEndToEndTest, ReceiptsIssueClosingsAndTheNextYearsOpening)
     FormMain->tmrInitTimer();
     EXPECT_EQ(dialogsShown, 4);
     EXPECT_TRUE(FormMain->isVisible());
-    EXPECT_EQ(frmSetup->LoginUser, "kati");
-    EXPECT_EQ(frmSetup->MunkaEv, next);
-    EXPECT_EQ(frmSetup->LezartHo, year + ". december");
+    EXPECT_EQ(ctx().LoginUser, "kati");
+    EXPECT_EQ(ctx().MunkaEv, next);
+    EXPECT_EQ(ctx().LezartHo, year + ". december");
     EXPECT_EQ(texts("HIBA!"), QStringList{"A beírt dátum hibás! Régebbi, vagy azonos a már lezárt évvel, vagy a "
                                           "formátuma hibás!"});
     EXPECT_EQ(texts("Információ"), QStringList{"Az aktív év sikeresen be lett állítva, és elkészültek az új "

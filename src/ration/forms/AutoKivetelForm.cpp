@@ -3,7 +3,7 @@
 #include "db/DataSet.h"
 #include "master/CodeTable.h"
 #include "ration/AutoKivetel.h"
-#include "shell/Setup.h"
+#include "shell/core/WorkContext.h"
 #include "widgets/FormConventions.h"
 #include "widgets/Lookup.h"
 #include "widgets/Modal.h"
@@ -21,9 +21,9 @@
 
 namespace gabrolix::rationforms {
 
-using shell::frmSetup;
 
-TfrmAutoKivetelFejlec::TfrmAutoKivetelFejlec(ration::TfrmRaktarAutoKivetel& doc, QWidget* parent)
+TfrmAutoKivetelFejlec::TfrmAutoKivetelFejlec(shell::WorkContext& ctx, ration::TfrmRaktarAutoKivetel& doc,
+                                             QWidget* parent)
     : QDialog(parent), m_doc(doc)
 {
     setObjectName(QStringLiteral("frmRaktarAutoKivetel"));
@@ -76,10 +76,10 @@ TfrmAutoKivetelFejlec::TfrmAutoKivetelFejlec(ration::TfrmRaktarAutoKivetel& doc,
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     // The lists: issue movement types, partners by name.
-    db::Database& db = frmSetup->Db();
+    db::Database& db = ctx.Db();
     {
         db::Query q(db, QStringLiteral("SELECT MozgnemKod, Megnevezes FROM \"%1\" WHERE Irany = :irany ORDER BY MozgnemKod")
-                            .arg(master::StoreRoomTable(QStringLiteral("Mozgnem.DB"))));
+                            .arg(ctx.RoomTable(QStringLiteral("Mozgnem.DB"))));
         q.SetParam(QStringLiteral(":irany"), QStringLiteral("KI"));
         q.Open();
         std::vector<QStringList> rows;
@@ -91,7 +91,7 @@ TfrmAutoKivetelFejlec::TfrmAutoKivetelFejlec(ration::TfrmRaktarAutoKivetel& doc,
         widgets::FillLookup(dbcMozgnem, rows, keys);
     }
     {
-        db::Table t(db, master::StoreRoomTable(QStringLiteral("Partner.DB")));
+        db::Table t(db, ctx.RoomTable(QStringLiteral("Partner.DB")));
         t.SetIndexName(QStringLiteral("OrderNev"));
         t.Open();
         std::vector<QStringList> rows;
@@ -146,9 +146,9 @@ bool TfrmAutoKivetelFejlec::ShowHeader()
     return m_confirmed;
 }
 
-bool ShowAutoKivetelFejlec(ration::TfrmRaktarAutoKivetel& doc, QWidget* owner)
+bool ShowAutoKivetelFejlec(shell::WorkContext& ctx, ration::TfrmRaktarAutoKivetel& doc, QWidget* owner)
 {
-    TfrmAutoKivetelFejlec header(doc, owner);
+    TfrmAutoKivetelFejlec header(ctx, doc, owner);
     return header.ShowHeader();
 }
 

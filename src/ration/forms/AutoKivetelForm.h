@@ -15,11 +15,15 @@ namespace gabrolix::ration {
 class TfrmRaktarAutoKivetel;
 }
 
+namespace gabrolix::shell {
+class WorkContext;
+}
+
 namespace gabrolix::rationforms {
 
 class TfrmAutoKivetelFejlec : public QDialog {
 public:
-    TfrmAutoKivetelFejlec(ration::TfrmRaktarAutoKivetel& doc, QWidget* parent = nullptr);
+    TfrmAutoKivetelFejlec(shell::WorkContext& ctx, ration::TfrmRaktarAutoKivetel& doc, QWidget* parent = nullptr);
 
     // Shows the header modally; true when "&Rögzít" closed it.
     bool ShowHeader();
@@ -42,6 +46,6 @@ private:
 };
 
 // The header hook of an automatic issue document driven from `owner`.
-bool ShowAutoKivetelFejlec(ration::TfrmRaktarAutoKivetel& doc, QWidget* owner);
+bool ShowAutoKivetelFejlec(shell::WorkContext& ctx, ration::TfrmRaktarAutoKivetel& doc, QWidget* owner);
 
 }  // namespace gabrolix::rationforms

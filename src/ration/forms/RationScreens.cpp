@@ -7,8 +7,8 @@ namespace gabrolix::rationforms {
 
 void RegisterRationScreens()
 {
-    shell::TFormMain::RegisterScreen(QStringLiteral("Kiszabat1Click"), [](shell::TFormMain* owner) {
-        TfrmTallozasKiszabat form(owner);
+    shell::TFormMain::RegisterScreen(QStringLiteral("Kiszabat1Click"), [](shell::TFormMain* owner, shell::WorkContext& ctx) {
+        TfrmTallozasKiszabat form(ctx, owner);
         form.ShowModal();
     });
 }

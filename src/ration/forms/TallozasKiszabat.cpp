@@ -14,7 +14,7 @@
 #include "shell/CsvExport.h"
 #include "shell/Dialog.h"
 #include "shell/ReportFrame.h"
-#include "shell/Setup.h"
+#include "shell/core/WorkContext.h"
 #include "stock/forms/BizReports.h"
 #include "widgets/Controls.h"
 #include "widgets/DataSetModel.h"
@@ -38,7 +38,6 @@
 namespace gabrolix::rationforms {
 
 using shell::frmDialog;
-using shell::frmSetup;
 
 TfrmTallozasKiszabat* frmTallozasKiszabat = nullptr;
 std::function<void(QWidget*, const QDate&)> TfrmTallozasKiszabat::OpenTapReszl;
@@ -92,7 +91,7 @@ QColor TfrmTallozasKiszabat::RationModeColour()
     return QColor(192, 220, 192);
 }
 
-TfrmTallozasKiszabat::TfrmTallozasKiszabat(QWidget* parent) : QDialog(parent)
+TfrmTallozasKiszabat::TfrmTallozasKiszabat(shell::WorkContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
 {
     setObjectName(F("frmTallozasKiszabat"));
     setWindowTitle(QStringLiteral("Kiszabat, kiadás"));
@@ -194,8 +193,8 @@ TfrmTallozasKiszabat::TfrmTallozasKiszabat(QWidget* parent) : QDialog(parent)
 
     // FormCreate: the tables of the active store room.
     db::Database& db = database();
-    const auto table = [&db](const char* file) {
-        return std::make_unique<db::Table>(db, master::StoreRoomTable(QLatin1String(file)));
+    const auto table = [this, &db](const char* file) {
+        return std::make_unique<db::Table>(db, m_ctx.RoomTable(QLatin1String(file)));
     };
     tblTmpKisz = table("TmpKiszabat.db");
     tblTmpKisz2 = table("TmpKiszabat_2.db");
@@ -211,11 +210,11 @@ TfrmTallozasKiszabat::TfrmTallozasKiszabat(QWidget* parent) : QDialog(parent)
     tblKiszabat = table("Kiszabat.db");
     tblKiszabat->Open();
 
-    ration::KiszabatContext ctx;
-    ctx.aktivRaktar = frmSetup->AktivRaktar;
-    ctx.munkaEv = frmSetup->MunkaEv.toInt();
-    ctx.loginUser = frmSetup->LoginUser;
-    m_kiszabat = std::make_unique<ration::Kiszabat>(db, ctx);
+    ration::KiszabatContext kctx;
+    kctx.aktivRaktar = m_ctx.AktivRaktar;
+    kctx.munkaEv = m_ctx.WorkYear();
+    kctx.loginUser = m_ctx.LoginUser;
+    m_kiszabat = std::make_unique<ration::Kiszabat>(db, kctx);
 
     View = 0;
     btnModosit->setEnabled(false);
@@ -236,7 +235,7 @@ TfrmTallozasKiszabat::~TfrmTallozasKiszabat()
 
 db::Database& TfrmTallozasKiszabat::database() const
 {
-    return frmSetup->Db();
+    return m_ctx.Db();
 }
 
 bool TfrmTallozasKiszabat::LinesReady() const
@@ -281,7 +280,7 @@ void TfrmTallozasKiszabat::newRation()
     QDate datum;
     QStringList codes;
     {
-        TfrmUjKiszabat dialog(this);
+        TfrmUjKiszabat dialog(m_ctx, this);
         if (widgets::ExecModal(&dialog) == QDialog::Accepted) {
             codes = dialog.SelectedEtkKodok();
             datum = dialog.Datum();
@@ -305,7 +304,7 @@ void TfrmTallozasKiszabat::newRation()
 
 void TfrmTallozasKiszabat::resume()
 {
-    IniFile& ini = *frmSetup->IniFile;
+    IniFile& ini = *m_ctx.IniFile;
     KiszabatDatum = ini.ReadDate(kSection, F("KezdDat"), QDate::currentDate());
     EtkKodok.clear();
     const int count = ini.ReadInteger(kSection, F("Count"), 0);
@@ -336,7 +335,7 @@ void TfrmTallozasKiszabat::setInfoLabels()
 
 void TfrmTallozasKiszabat::writeIni()
 {
-    IniFile& ini = *frmSetup->IniFile;
+    IniFile& ini = *m_ctx.IniFile;
     ini.WriteDate(kSection, F("KezdDat"), KiszabatDatum);
     for (int i = 0; i < EtkKodok.size(); ++i)
         ini.WriteString(kSection, QStringLiteral("Etk-%1").arg(i), EtkKodok[i]);
@@ -591,7 +590,7 @@ void TfrmTallozasKiszabat::modifyTotal()
     const QString nyilv = tblTmpKisz2->FieldByName(F("NyilvSzam")).AsString();
     {
         const GridFreeze freeze(dsoGrid);
-        TfrmUjKiszabat_mod dialog({tblFokszam.get(), tblAnyag.get(), tblMertegys.get(), tblLeltar.get(),
+        TfrmUjKiszabat_mod dialog(m_ctx, {tblFokszam.get(), tblAnyag.get(), tblMertegys.get(), tblLeltar.get(),
                                    tblTmpKisz2.get(), &Added},
                                   this);
         dialog.ShowModify();
@@ -616,12 +615,12 @@ void TfrmTallozasKiszabat::modifyLine()
         return;
     }
     {
-        TfrmUjKiszabat_Mod3 dialog({tblFokszam.get(), tblAnyag.get(), tblMertegys.get(), tblLeltar.get(),
+        TfrmUjKiszabat_Mod3 dialog(m_ctx, {tblFokszam.get(), tblAnyag.get(), tblMertegys.get(), tblLeltar.get(),
                                     tblTmpKisz.get(), &Added},
                                    this);
         dialog.ShowModify();
     }
-    ration::RepriceLine(database(), frmSetup->AktivRaktar, azon);
+    ration::RepriceLine(database(), m_ctx.AktivRaktar, azon);
     tblTmpKisz->Close();
     ShowNezet3();
     CalcNorma();
@@ -632,7 +631,7 @@ void TfrmTallozasKiszabat::modifyLine()
 
 QStringList TfrmTallozasKiszabat::chooseMeals(bool single)
 {
-    TfrmUjKiszabat dialog(this);
+    TfrmUjKiszabat dialog(m_ctx, this);
     dialog.dtpKezdet->setMinimumDate(std::min(dialog.dtpKezdet->minimumDate(), KiszabatDatum));
     dialog.dtpKezdet->setDate(KiszabatDatum);
     dialog.dtpKezdet->setEnabled(false);
@@ -674,7 +673,7 @@ void TfrmTallozasKiszabat::addTotal()
     Added = false;
     {
         const GridFreeze freeze(dsoGrid);
-        TfrmUjKiszabat_mod dialog({tblFokszam.get(), tblAnyag.get(), tblMertegys.get(), tblLeltar.get(),
+        TfrmUjKiszabat_mod dialog(m_ctx, {tblFokszam.get(), tblAnyag.get(), tblMertegys.get(), tblLeltar.get(),
                                    tblTmpKisz2.get(), &Added},
                                   this);
         dialog.ShowNew();
@@ -693,7 +692,7 @@ void TfrmTallozasKiszabat::addTotal()
     std::vector<ration::EtkezesItem> items;
     for (const QString& text : meals)
         items.push_back(ration::EtkezesItem::FromText(text));
-    ration::SplitNewTotal(database(), frmSetup->AktivRaktar, KiszabatDatum, total, items);
+    ration::SplitNewTotal(database(), m_ctx.AktivRaktar, KiszabatDatum, total, items);
     CalcNorma();
     updateShortageLabel();
     reloadTotals(total.fokSzam, total.nyilvSzam);
@@ -707,7 +706,7 @@ void TfrmTallozasKiszabat::addLine()
     reopenLines();
     Added = false;
     {
-        TfrmUjKiszabat_Mod3 dialog({tblFokszam.get(), tblAnyag.get(), tblMertegys.get(), tblLeltar.get(),
+        TfrmUjKiszabat_Mod3 dialog(m_ctx, {tblFokszam.get(), tblAnyag.get(), tblMertegys.get(), tblLeltar.get(),
                                     tblTmpKisz.get(), &Added},
                                    this);
         dialog.ShowNew();
@@ -716,7 +715,7 @@ void TfrmTallozasKiszabat::addLine()
         return;
     const qint64 azon = tblTmpKisz->FieldByName(F("Azon")).AsInteger();
     tblTmpKisz->Close();
-    ration::FillAddedLine(database(), frmSetup->AktivRaktar, azon, KiszabatDatum,
+    ration::FillAddedLine(database(), m_ctx.AktivRaktar, azon, KiszabatDatum,
                           ration::EtkezesItem::FromText(meals.first()));
     ShowNezet3();
     CalcNorma();
@@ -743,17 +742,10 @@ void TfrmTallozasKiszabat::btnKiadasClick()
         != 6)
         return;
 
-    stock::Context ctx;
-    ctx.loginUser = frmSetup->LoginUser;
-    ctx.munkaEv = frmSetup->MunkaEv.toInt();
-    ctx.kiadAr = frmSetup->GetKiadAr();
-    ctx.displayNew = frmSetup->GetDisplayNew();
-    ctx.displayModify = frmSetup->GetDisplayModify();
-    ctx.displayTetelWarning = frmSetup->GetDisplayTetelWarning();
-    ctx.storeRoom = frmSetup->AktivRaktar;
+    const stock::Context ctx = m_ctx.stockContext();
 
     ration::KiadasInput in;
-    in.storeRoom = frmSetup->AktivRaktar;
+    in.storeRoom = m_ctx.AktivRaktar;
     in.kiszabatDatum = KiszabatDatum;
     in.etkKodok = EtkKodok;
     in.today = QDate::currentDate();
@@ -763,7 +755,7 @@ void TfrmTallozasKiszabat::btnKiadasClick()
         // The grid stands still while the work tables change under it.
         const GridFreeze freeze(dsoGrid);
         ration::TfrmRaktarAutoKivetel doc(database(), ctx);
-        doc.headerDialog = [this](ration::TfrmRaktarAutoKivetel& d) { return ShowAutoKivetelFejlec(d, this); };
+        doc.headerDialog = [this](ration::TfrmRaktarAutoKivetel& d) { return ShowAutoKivetelFejlec(m_ctx, d, this); };
         doc.showMessage = [](const stock::Message& m) { frmDialog->ShowMessage(m.caption, m.kind, m.text, kOk); };
         // The screen repaints between the lines; the user's input waits.
         r = ration::KiadKiszabat(database(), doc, in,
@@ -795,11 +787,11 @@ void TfrmTallozasKiszabat::btnKiadasClick()
 
 void TfrmTallozasKiszabat::printIssueDocument(const QString& bizSzam)
 {
-    std::unique_ptr<db::Query> rows = ration::KibizQuery(database(), frmSetup->AktivRaktar, KiszabatDatum, bizSzam);
+    std::unique_ptr<db::Query> rows = ration::KibizQuery(database(), m_ctx.AktivRaktar, KiszabatDatum, bizSzam);
     stockforms::TqrpKibiz rep;
-    shell::FillReportHeader(rep);
+    shell::FillReportHeader(rep, m_ctx);
     rep.BindDataSet(rows.get());
-    shell::ShowReport(rep, this);
+    shell::ShowReport(rep, m_ctx, this);
 }
 
 // ---------------------------------------------------------------- print, export, nutrients
@@ -807,7 +799,7 @@ void TfrmTallozasKiszabat::printIssueDocument(const QString& bizSzam)
 void TfrmTallozasKiszabat::btnPrintClick()
 {
     const auto frame = [this](KiszabatReport& rep, db::DataSet* ds) {
-        shell::FillReportHeader(rep);
+        shell::FillReportHeader(rep, m_ctx);
         rep.BindDataSet(ds);
         rep.label(F("QRLabel6"))->setText(lblDatumTart->text());
         rep.label(F("QRLabel5"))->setText(lblEtkezesek->text());
@@ -816,19 +808,19 @@ void TfrmTallozasKiszabat::btnPrintClick()
     case 1: {
         TqrpKisz01 rep;
         frame(rep, Query1.get());
-        shell::ShowReport(rep, this);
+        shell::ShowReport(rep, m_ctx, this);
         break;
     }
     case 2: {
         TqrpKisz02 rep;
         frame(rep, Query1.get());
-        shell::ShowReport(rep, this);
+        shell::ShowReport(rep, m_ctx, this);
         break;
     }
     case 3: {
         TqrpKisz04 rep;
         frame(rep, Table1.get());
-        shell::ShowReport(rep, this);
+        shell::ShowReport(rep, m_ctx, this);
         break;
     }
     case 4: {
@@ -855,7 +847,7 @@ void TfrmTallozasKiszabat::btnPrintClick()
         frame(rep, tblTmpKisz2.get());
         rep.label(F("QRLabel13"))->setText(lblHiany->text());
         rep.label(F("QRLabel14"))->setText(lblNorma->text());
-        shell::ShowReport(rep, this);
+        shell::ShowReport(rep, m_ctx, this);
         break;
     }
     default: break;

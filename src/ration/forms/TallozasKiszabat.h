@@ -30,11 +30,15 @@ namespace gabrolix::widgets {
 class DataSetModel;
 }
 
+namespace gabrolix::shell {
+class WorkContext;
+}
+
 namespace gabrolix::rationforms {
 
 class TfrmTallozasKiszabat : public QDialog {
 public:
-    explicit TfrmTallozasKiszabat(QWidget* parent = nullptr);
+    explicit TfrmTallozasKiszabat(shell::WorkContext& ctx, QWidget* parent = nullptr);
     ~TfrmTallozasKiszabat() override;
 
     // The menu item: FormShow, then the form modally unless it closed at once.
@@ -146,6 +150,7 @@ private:
     bool m_closesAtOnce = false;
     // The ration was issued in this opening: nothing is left to issue again.
     bool m_issued = false;
+    shell::WorkContext& m_ctx;
 };
 
 // The ration form's global, while one is open (the edit dialogs and reports reach it).

@@ -1,7 +1,7 @@
 #include "ration/forms/UjKiszabat.h"
 
 #include "ration/Kiszabat.h"
-#include "shell/Setup.h"
+#include "shell/core/WorkContext.h"
 #include "widgets/FormConventions.h"
 
 #include <QDateEdit>
@@ -16,9 +16,8 @@
 
 namespace gabrolix::rationforms {
 
-using shell::frmSetup;
 
-TfrmUjKiszabat::TfrmUjKiszabat(QWidget* parent) : QDialog(parent)
+TfrmUjKiszabat::TfrmUjKiszabat(shell::WorkContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
 {
     setObjectName(QStringLiteral("frmUjKiszabat"));
     setWindowTitle(QStringLiteral("Kiszabat paraméterek"));
@@ -84,8 +83,8 @@ TfrmUjKiszabat::TfrmUjKiszabat(QWidget* parent) : QDialog(parent)
 
     // FormCreate: today, no date up to the last closed day, the meals of the date.
     dtpKezdet->setDate(QDate::currentDate());
-    if (frmSetup && frmSetup->LezartHoDat.isValid())
-        dtpKezdet->setMinimumDate(frmSetup->LezartHoDat.addDays(1));
+    if (m_ctx.LezartHoDat.isValid())
+        dtpKezdet->setMinimumDate(m_ctx.LezartHoDat.addDays(1));
     connect(dtpKezdet, &QDateEdit::dateChanged, this, [this] { widgets::Guarded(this, [this] { dtpKezdetChange(); }); });
     widgets::Guarded(this, [this] { FillEtkezesek(); });
 }
@@ -109,10 +108,8 @@ bool TfrmUjKiszabat::eventFilter(QObject* watched, QEvent* event)
 void TfrmUjKiszabat::FillEtkezesek()
 {
     lstEtkezesek->clear();
-    if (!frmSetup)
-        return;
     for (const ration::NyitottEtkezes& e :
-         ration::NyitottEtkezesek(frmSetup->Db(), frmSetup->AktivRaktar, dtpKezdet->date()))
+         ration::NyitottEtkezesek(m_ctx.Db(), m_ctx.AktivRaktar, dtpKezdet->date()))
         lstEtkezesek->addItem(e.etkTip + u'-' + e.megnevezes);
     lstEtkezesek->selectAll();
 }

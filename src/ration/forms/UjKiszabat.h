@@ -13,11 +13,15 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 
+namespace gabrolix::shell {
+class WorkContext;
+}
+
 namespace gabrolix::rationforms {
 
 class TfrmUjKiszabat : public QDialog {
 public:
-    explicit TfrmUjKiszabat(QWidget* parent = nullptr);
+    explicit TfrmUjKiszabat(shell::WorkContext& ctx, QWidget* parent = nullptr);
 
     // Refills the meal list for the picker's date and selects every item.
     void FillEtkezesek();
@@ -43,6 +47,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    shell::WorkContext& m_ctx;
 };
 
 }  // namespace gabrolix::rationforms

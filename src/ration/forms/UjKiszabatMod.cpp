@@ -3,7 +3,7 @@
 #include "base/HuFormat.h"
 #include "db/DataSet.h"
 #include "master/CodeTable.h"
-#include "shell/Setup.h"
+#include "shell/core/WorkContext.h"
 #include "stock/forms/DocumentForm.h"
 #include "widgets/FormConventions.h"
 #include "widgets/Lookup.h"
@@ -20,7 +20,6 @@
 
 namespace gabrolix::rationforms {
 
-using shell::frmSetup;
 
 namespace {
 
@@ -33,9 +32,10 @@ QString F(const char* name)
 
 }  // namespace
 
-UjKiszabatDialog::UjKiszabatDialog(const KiszabatOpener& opener, const QString& objectName, const QString& helpTopic,
-                                   const QString& newCaption, const QString& modifyCaption, QWidget* parent)
-    : QDialog(parent), m_opener(opener), m_newCaption(newCaption), m_modifyCaption(modifyCaption)
+UjKiszabatDialog::UjKiszabatDialog(const shell::WorkContext& ctx, const KiszabatOpener& opener, const QString& objectName,
+                                   const QString& helpTopic, const QString& newCaption, const QString& modifyCaption,
+                                   QWidget* parent)
+    : QDialog(parent), m_ctx(ctx), m_opener(opener), m_newCaption(newCaption), m_modifyCaption(modifyCaption)
 {
     setObjectName(objectName);
     setWindowTitle(newCaption);
@@ -209,7 +209,7 @@ void UjKiszabatDialog::ShowNew()
 {
     setWindowTitle(m_newCaption);
     Mode = kNew;
-    positionLedger(frmSetup->GetDefaultFokszam());
+    positionLedger(m_ctx.GetDefaultFokszam());
     const QString fok =
         m_opener.tblFokszam->IsEmpty() ? QString() : m_opener.tblFokszam->FieldByName(F("FokonyviSzam")).AsString();
     widgets::SelectLookupKey(dbcFokszam, fok);
@@ -282,7 +282,7 @@ void UjKiszabatDialog::btnRogzitClick()
         row.Edit();
         row.FieldByName(F("Mennyiseg")).SetFloat(edtMennyiseg->Value());
         row.Post();
-        if (frmSetup->GetDisplayModify())
+        if (m_ctx.GetDisplayModify())
             master::Information(master::msg::ModositasSikeres);
         accept();
     } else if (Mode == kNew) {
@@ -293,7 +293,7 @@ void UjKiszabatDialog::btnRogzitClick()
         }
         if (!saveNew())
             return;
-        if (frmSetup->GetDisplayNew())
+        if (m_ctx.GetDisplayNew())
             master::Information(master::msg::UjAdatBekerult);
         if (m_opener.Added)
             *m_opener.Added = true;
@@ -308,8 +308,9 @@ void UjKiszabatDialog::done(int result)
     QDialog::done(result);
 }
 
-TfrmUjKiszabat_mod::TfrmUjKiszabat_mod(const KiszabatOpener& opener, QWidget* parent, const QString& helpTopic)
-    : UjKiszabatDialog(opener, F("frmUjKiszabat_mod"), helpTopic, QStringLiteral("Új anyag felvitele"),
+TfrmUjKiszabat_mod::TfrmUjKiszabat_mod(const shell::WorkContext& ctx, const KiszabatOpener& opener, QWidget* parent,
+                                       const QString& helpTopic)
+    : UjKiszabatDialog(ctx, opener, F("frmUjKiszabat_mod"), helpTopic, QStringLiteral("Új anyag felvitele"),
                        QStringLiteral("Anyag módosítása"), parent)
 {
 }
@@ -335,8 +336,8 @@ bool TfrmUjKiszabat_mod::saveNew()
     return true;
 }
 
-TfrmUjKiszabat_Mod3::TfrmUjKiszabat_Mod3(const KiszabatOpener& opener, QWidget* parent)
-    : UjKiszabatDialog(opener, F("frmUjKiszabat_Mod3"), F("UjKiszabat_Mod3.htm"), QStringLiteral("Új anyag felvitele:"),
+TfrmUjKiszabat_Mod3::TfrmUjKiszabat_Mod3(const shell::WorkContext& ctx, const KiszabatOpener& opener, QWidget* parent)
+    : UjKiszabatDialog(ctx, opener, F("frmUjKiszabat_Mod3"), F("UjKiszabat_Mod3.htm"), QStringLiteral("Új anyag felvitele:"),
                        QStringLiteral("Anyag módosítása:"), parent)
 {
 }

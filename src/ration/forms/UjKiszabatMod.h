@@ -24,6 +24,10 @@ namespace gabrolix::widgets {
 class FlEdit;
 }
 
+namespace gabrolix::shell {
+class WorkContext;
+}
+
 namespace gabrolix::rationforms {
 
 // What the dialogs use of their opener (the ration form, or an issue form of the
@@ -66,7 +70,7 @@ public:
     QPushButton* btnSugo = nullptr;
 
 protected:
-    UjKiszabatDialog(const KiszabatOpener& opener, const QString& objectName, const QString& helpTopic,
+    UjKiszabatDialog(const shell::WorkContext& ctx, const KiszabatOpener& opener, const QString& objectName, const QString& helpTopic,
                      const QString& newCaption, const QString& modifyCaption, QWidget* parent);
 
     // Mode 2: the row is inserted into the opener's table; false keeps the dialog open.
@@ -80,6 +84,7 @@ protected:
     QString anyagNev() const;
     double keszlet(const QString& fokSzam, const QString& nyilvSzam) const;
 
+    const shell::WorkContext& m_ctx;
     KiszabatOpener m_opener;
 
     void done(int result) override;
@@ -103,7 +108,7 @@ private:
 // The totals of a ration.
 class TfrmUjKiszabat_mod : public UjKiszabatDialog {
 public:
-    TfrmUjKiszabat_mod(const KiszabatOpener& opener, QWidget* parent = nullptr,
+    TfrmUjKiszabat_mod(const shell::WorkContext& ctx, const KiszabatOpener& opener, QWidget* parent = nullptr,
                        const QString& helpTopic = QStringLiteral("UjKiszabat_mod.htm"));
 
 protected:
@@ -113,7 +118,7 @@ protected:
 // The detail lines of a ration.
 class TfrmUjKiszabat_Mod3 : public UjKiszabatDialog {
 public:
-    explicit TfrmUjKiszabat_Mod3(const KiszabatOpener& opener, QWidget* parent = nullptr);
+    TfrmUjKiszabat_Mod3(const shell::WorkContext& ctx, const KiszabatOpener& opener, QWidget* parent = nullptr);
 
 protected:
     bool saveNew() override;

@@ -10,8 +10,8 @@ void RegisterBookStockScreens()
 {
     using shell::TFormMain;
     TFormMain::RegisterScreen(QStringLiteral("Leltr1Click"), shell::ShowForm<TfrmLekLeltar>);
-    TFormMain::RegisterScreen(QStringLiteral("resleltrvnyomtatsa1Click"), [](TFormMain* owner) {
-        TfrmLekLeltar form(owner);
+    TFormMain::RegisterScreen(QStringLiteral("resleltrvnyomtatsa1Click"), [](TFormMain* owner, shell::WorkContext& ctx) {
+        TfrmLekLeltar form(ctx, owner);
         form.ShowEmptyLeltarIv();
     });
     TFormMain::RegisterScreen(QStringLiteral("Anyagkarton1Click"), shell::ShowForm<TfrmLekAnyag>);

@@ -8,7 +8,7 @@
 #include "master/CodeTable.h"
 #include "shell/Dialog.h"
 #include "shell/ReportFrame.h"
-#include "shell/Setup.h"
+#include "shell/core/WorkContext.h"
 #include "stock/forms/BizReports.h"
 #include "widgets/Controls.h"
 #include "widgets/DataSetModel.h"
@@ -32,7 +32,6 @@
 namespace gabrolix::stockforms {
 
 using shell::frmDialog;
-using shell::frmSetup;
 
 // ---------------------------------------------------------------- item numbers
 
@@ -62,14 +61,15 @@ using widgets::Button;
 
 // ---------------------------------------------------------------- the form
 
-DocumentForm::DocumentForm(Kind kind, const PriceNames& names, QWidget* parent) : QDialog(parent), m_kind(kind)
+DocumentForm::DocumentForm(shell::WorkContext& ctx, Kind kind, const PriceNames& names, QWidget* parent)
+    : QDialog(parent), m_ctx(ctx), m_kind(kind)
 {
     build(names);
     const QSignalBlocker block(dtpBizDatum);
-    const QDate lezart = frmSetup->LezartHoDat;
+    const QDate lezart = m_ctx.LezartHoDat;
     if (lezart.isValid())
         dtpBizDatum->setMinimumDate(lezart.addDays(1));
-    const int munkaEv = frmSetup->MunkaEv.toInt();
+    const int munkaEv = m_ctx.WorkYear();
     if (munkaEv > 0)
         dtpBizDatum->setMaximumDate(QDate(munkaEv + 1, 12, 31));
     setDate(QDate::currentDate());
@@ -286,25 +286,17 @@ QString DocumentForm::bk() const
 
 db::Database& DocumentForm::database() const
 {
-    return frmSetup->Db();
+    return m_ctx.Db();
 }
 
 QString DocumentForm::table(const QString& file) const
 {
-    return master::StoreRoomTable(file);
+    return m_ctx.RoomTable(file);
 }
 
 stock::StockLedger DocumentForm::ledger() const
 {
-    stock::Context c;
-    c.loginUser = frmSetup->LoginUser;
-    c.munkaEv = frmSetup->MunkaEv.toInt();
-    c.kiadAr = frmSetup->GetKiadAr();
-    c.displayNew = frmSetup->GetDisplayNew();
-    c.displayModify = frmSetup->GetDisplayModify();
-    c.displayTetelWarning = frmSetup->GetDisplayTetelWarning();
-    c.storeRoom = frmSetup->AktivRaktar;
-    return stock::StockLedger(database(), c);
+    return stock::StockLedger(database(), m_ctx.stockContext());
 }
 
 void DocumentForm::loadLists()
@@ -420,7 +412,7 @@ void DocumentForm::dbcPartnerClick()
 
 void DocumentForm::chooseDefaultFokszam()
 {
-    const QString def = frmSetup->GetDefaultFokszam();
+    const QString def = m_ctx.GetDefaultFokszam();
     if (!widgets::SelectLookupKey(dbcFokszam, def) && dbcFokszam->count() > 0) {
         const QSignalBlocker block(dbcFokszam);
         dbcFokszam->setCurrentIndex(0);
@@ -690,7 +682,7 @@ void DocumentForm::btnRogzitClick()
     // On the receipt form every press in new mode flags the recipes for a recalculation.
     const auto tapValt = qScopeGuard([this] {
         if (m_kind == Kind::Receipt && Mode == kNew)
-            frmSetup->SetTapValt(true);
+            m_ctx.SetTapValt(true);
     });
 
     stock::TetelInput in;
@@ -760,13 +752,13 @@ void DocumentForm::btnPrintClick()
         rep = std::make_unique<TqrpBevbiz>();
     else
         rep = std::make_unique<TqrpKibiz>();
-    shell::FillReportHeader(*rep);
+    shell::FillReportHeader(*rep, m_ctx);
     rep->SetRangeLine(BizReport::RangeText(dtpBizDatum->date()));
     // The grid stands still while the report walks the rows.
     dsBizonylat->setEnabled(false);
     const auto reattach = qScopeGuard([this] { dsBizonylat->setEnabled(true); });
     rep->BindDataSet(qryBizonylat.get());
-    shell::ShowReport(*rep, this);
+    shell::ShowReport(*rep, m_ctx, this);
 }
 
 }  // namespace gabrolix::stockforms

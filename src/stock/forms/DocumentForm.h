@@ -35,6 +35,10 @@ namespace gabrolix::widgets {
 class DataSetModel;
 }
 
+namespace gabrolix::shell {
+class WorkContext;
+}
+
 namespace gabrolix::stockforms {
 
 // The numeric edit of a ledger item: what it cannot take is refused with "Hibás a bevitt
@@ -123,7 +127,7 @@ protected:
         const char* grossTotal;
         const char* vat;  // nullptr: the form shows no VAT total
     };
-    DocumentForm(Kind kind, const PriceNames& names, QWidget* parent);
+    DocumentForm(shell::WorkContext& ctx, Kind kind, const PriceNames& names, QWidget* parent);
 
     Kind kind() const { return m_kind; }
     QString bk() const;
@@ -184,6 +188,8 @@ protected:
         double nyilvAr = 0;
     };
     const AnyagRow* anyag() const;
+
+    shell::WorkContext& m_ctx;
 
 private:
     void build(const PriceNames& names);

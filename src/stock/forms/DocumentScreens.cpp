@@ -10,12 +10,12 @@ namespace gabrolix::stockforms {
 void RegisterDocumentScreens()
 {
     using shell::TFormMain;
-    TFormMain::RegisterScreen(QStringLiteral("Bevtelibizonylat1Click"), [](TFormMain* owner) {
-        TfrmRaktarBevitel form(owner);
+    TFormMain::RegisterScreen(QStringLiteral("Bevtelibizonylat1Click"), [](TFormMain* owner, shell::WorkContext& ctx) {
+        TfrmRaktarBevitel form(ctx, owner);
         form.ShowNew();
     });
-    TFormMain::RegisterScreen(QStringLiteral("Anyagkiads1Click"), [](TFormMain* owner) {
-        TfrmRaktarKivetel form(owner);
+    TFormMain::RegisterScreen(QStringLiteral("Anyagkiads1Click"), [](TFormMain* owner, shell::WorkContext& ctx) {
+        TfrmRaktarKivetel form(ctx, owner);
         form.ShowNew();
     });
     TFormMain::RegisterScreen(QStringLiteral("Bevtelibizonylatoklistja1Click"), shell::ShowForm<TfrmLekBevbiz>);

@@ -1,7 +1,7 @@
 #include "stock/forms/EvRange.h"
 
 #include "db/Database.h"
-#include "shell/Setup.h"
+#include "shell/core/WorkContext.h"
 #include "widgets/Controls.h"
 
 #include <QComboBox>
@@ -76,9 +76,9 @@ std::optional<int> FillEvCombo(db::Database& db, int storeRoom, QComboBox* cmbEv
     return year;
 }
 
-std::optional<int> FillEvCombo(QComboBox* cmbEv, QDateEdit* dtpDatumtol, QDateEdit* dtpDatumig)
+std::optional<int> FillEvCombo(shell::WorkContext& ctx, QComboBox* cmbEv, QDateEdit* dtpDatumtol, QDateEdit* dtpDatumig)
 {
-    return FillEvCombo(shell::frmSetup->Db(), shell::frmSetup->AktivRaktar, cmbEv, dtpDatumtol, dtpDatumig);
+    return FillEvCombo(ctx.Db(), ctx.AktivRaktar, cmbEv, dtpDatumtol, dtpDatumig);
 }
 
 void SetEvRange(int year, QDateEdit* dtpDatumtol, QDateEdit* dtpDatumig, const QDate& today)

@@ -18,6 +18,9 @@ class QWidget;
 namespace gabrolix::db {
 class Database;
 }
+namespace gabrolix::shell {
+class WorkContext;
+}
 
 namespace gabrolix::stockforms {
 
@@ -32,10 +35,11 @@ EvList ReadEvList(db::Database& db, int storeRoom = 0);
 // The year the box shows; nothing when its text is not a year (1900..2099).
 std::optional<int> EvOf(const QComboBox* cmbEv);
 
-// Fills the editable year box of the active store room (frmSetup) and, when
+// Fills the editable year box of the context's active store room and, when
 // given, sets the date boxes for the selected year. With no active year the
 // latest year is selected. Returns the selected year.
-std::optional<int> FillEvCombo(QComboBox* cmbEv, QDateEdit* dtpDatumtol = nullptr, QDateEdit* dtpDatumig = nullptr);
+std::optional<int> FillEvCombo(shell::WorkContext& ctx, QComboBox* cmbEv, QDateEdit* dtpDatumtol = nullptr,
+                               QDateEdit* dtpDatumig = nullptr);
 // The same on a given database and store room.
 std::optional<int> FillEvCombo(db::Database& db, int storeRoom, QComboBox* cmbEv, QDateEdit* dtpDatumtol = nullptr,
                                QDateEdit* dtpDatumig = nullptr);

@@ -7,7 +7,7 @@
 #include "shell/CsvExport.h"
 #include "shell/Dialog.h"
 #include "shell/ReportFrame.h"
-#include "shell/Setup.h"
+#include "shell/core/WorkContext.h"
 #include "stock/forms/EvRange.h"
 #include "widgets/Controls.h"
 #include "widgets/DataSetModel.h"
@@ -31,7 +31,6 @@
 
 namespace gabrolix::stockforms {
 
-using shell::frmSetup;
 using widgets::Button;
 
 namespace {
@@ -211,7 +210,7 @@ TqrpAnyagKarton::TqrpAnyagKarton() : Report(QStringLiteral("qrpAnyagKarton"))
 
 // ---------------------------------------------------------------- screen
 
-TfrmLekAnyag::TfrmLekAnyag(QWidget* parent) : QDialog(parent)
+TfrmLekAnyag::TfrmLekAnyag(shell::WorkContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
 {
     setObjectName(QStringLiteral("frmLekAnyag"));
     setWindowTitle(QStringLiteral("Anyagkarton"));
@@ -346,22 +345,22 @@ void TfrmLekAnyag::closeEvent(QCloseEvent* event)
 
 void TfrmLekAnyag::FormCreate()
 {
-    db::Database& db = frmSetup->Db();
-    tblAnyag = std::make_unique<db::Table>(db, master::StoreRoomTable(QStringLiteral("Anyag.DB")));
+    db::Database& db = m_ctx.Db();
+    tblAnyag = std::make_unique<db::Table>(db, m_ctx.RoomTable(QStringLiteral("Anyag.DB")));
     tblAnyag->SetIndexName(QStringLiteral("OrderMegn"));
-    qryKarton = std::make_unique<db::Query>(db, AnyagKartonSql(frmSetup->AktivRaktar));
+    qryKarton = std::make_unique<db::Query>(db, AnyagKartonSql(m_ctx.AktivRaktar));
     {
         const QSignalBlocker block(cmbEv);
-        FillEvCombo(cmbEv, dtpDatumtol, dtpDatumig);
+        FillEvCombo(m_ctx, cmbEv, dtpDatumtol, dtpDatumig);
     }
     {
         db::Statement st(db, QStringLiteral("SELECT FokonyviSzam, Megnevezes FROM \"%1\" ORDER BY FokonyviSzam")
-                                 .arg(master::StoreRoomTable(QStringLiteral("Fokszam.DB"))));
+                                 .arg(m_ctx.RoomTable(QStringLiteral("Fokszam.DB"))));
         while (st.step()) {
             const QString key = st.value(0).toString();
             dbcFokszam->addItem(key + QStringLiteral(" - ") + st.value(1).toString(), key);
         }
-        const int wanted = dbcFokszam->findData(frmSetup->GetDefaultFokszam());
+        const int wanted = dbcFokszam->findData(m_ctx.GetDefaultFokszam());
         dbcFokszam->setCurrentIndex(wanted >= 0 ? wanted : 0);
     }
     fillAnyag();
@@ -449,10 +448,10 @@ void TfrmLekAnyag::cmbEvChange()
 
 void TfrmLekAnyag::showProperties()
 {
-    db::Statement st(frmSetup->Db(),
+    db::Statement st(m_ctx.Db(),
                      QStringLiteral("SELECT NyilvSzam, Kerekites, MenySzorzo, KeszletMennyiseg, KeszletMin, KeszletMax, "
                                     "Mertekegyseg, NyilvAr FROM \"%1\" WHERE FokonyviSzam = :f AND NyilvSzam = :n")
-                         .arg(master::StoreRoomTable(QStringLiteral("Anyag.DB"))));
+                         .arg(m_ctx.RoomTable(QStringLiteral("Anyag.DB"))));
     st.bind(QStringLiteral(":f"), fokSzam()).bind(QStringLiteral(":n"), nyilvSzam());
     if (!st.step()) {
         for (QLabel* l : {dbtNyilvSzam, dbtKerekites, dbtMenySzorzo, lblKeszlet, dbtKeszletMin, dbtKeszletMax, lblAtlag})
@@ -504,16 +503,16 @@ void TfrmLekAnyag::btnNyomtatClick()
 {
     if (!qryKarton->Active() || qryKarton->RecordCount() == 0)
         return;
-    db::Statement st(frmSetup->Db(), QStringLiteral("SELECT Megnevezes, KeszletMennyiseg, KeszletErtek, Mertekegyseg "
+    db::Statement st(m_ctx.Db(), QStringLiteral("SELECT Megnevezes, KeszletMennyiseg, KeszletErtek, Mertekegyseg "
                                                     "FROM \"%1\" WHERE FokonyviSzam = :f AND NyilvSzam = :n")
-                                         .arg(master::StoreRoomTable(QStringLiteral("Anyag.DB"))));
+                                         .arg(m_ctx.RoomTable(QStringLiteral("Anyag.DB"))));
     st.bind(QStringLiteral(":f"), fokSzam()).bind(QStringLiteral(":n"), nyilvSzam());
     const bool found = st.step();
     const QString unit = found ? st.value(3).toString() : m_mertKod;
 
     TqrpAnyagKarton rep;
     rep.setDataSet(qryKarton.get());
-    shell::FillReportHeader(rep);
+    shell::FillReportHeader(rep, m_ctx);
     rep.label(QStringLiteral("qrlAnyagnev"))->setText(found ? st.value(0).toString() : QString());
     rep.label(QStringLiteral("qrlAzonosito"))->setText(QStringLiteral("Azonosító: ") + nyilvSzam());
     rep.label(QStringLiteral("qrlKeszlet"))
@@ -531,7 +530,7 @@ void TfrmLekAnyag::btnNyomtatClick()
                                                       {"qrlKi", lblKi},   {"qrlO", lblO}};
     for (const auto& [name, screen] : totals)
         rep.label(QLatin1String(name))->setText(screen->text());
-    shell::ShowReport(rep, this);
+    shell::ShowReport(rep, m_ctx, this);
     dsoKarton->showCurrent();
 }
 

@@ -28,6 +28,10 @@ namespace gabrolix::widgets {
 class DataSetModel;
 }
 
+namespace gabrolix::shell {
+class WorkContext;
+}
+
 namespace gabrolix::stockforms {
 
 // The card query over the tables of a store room (0: the default one): every
@@ -57,7 +61,7 @@ public:
 
 class TfrmLekAnyag : public QDialog {
 public:
-    explicit TfrmLekAnyag(QWidget* parent = nullptr);
+    explicit TfrmLekAnyag(shell::WorkContext& ctx, QWidget* parent = nullptr);
     ~TfrmLekAnyag() override;
 
     void BitBtn1Click();
@@ -103,6 +107,7 @@ private:
 
     KartonTotals m_totals;
     QString m_mertKod;  // the unit code of the last run's material
+    shell::WorkContext& m_ctx;
 };
 
 }  // namespace gabrolix::stockforms

@@ -7,7 +7,7 @@
 #include "shell/CsvExport.h"
 #include "shell/Dialog.h"
 #include "shell/ReportFrame.h"
-#include "shell/Setup.h"
+#include "shell/core/WorkContext.h"
 #include "stock/forms/BizReports.h"
 #include "widgets/Controls.h"
 #include "widgets/DataSetModel.h"
@@ -29,7 +29,6 @@
 namespace gabrolix::stockforms {
 
 using shell::frmDialog;
-using shell::frmSetup;
 
 namespace {
 
@@ -54,7 +53,7 @@ QString LikeLiteral(const QString& text)
 
 }  // namespace
 
-LekBiz::LekBiz(Kind kind, QWidget* parent) : QDialog(parent), m_kind(kind)
+LekBiz::LekBiz(shell::WorkContext& ctx, Kind kind, QWidget* parent) : QDialog(parent), m_ctx(ctx), m_kind(kind)
 {
     const bool receipt = kind == Kind::Receipt;
     setObjectName(receipt ? QStringLiteral("frmLekBevbiz") : QStringLiteral("frmLekKibiz"));
@@ -62,7 +61,7 @@ LekBiz::LekBiz(Kind kind, QWidget* parent) : QDialog(parent), m_kind(kind)
                            : QStringLiteral("Kiadási bizonylatok listája"));
     resize(980, 620);
 
-    const int munkaEv = frmSetup->MunkaEv.toInt();
+    const int munkaEv = m_ctx.WorkYear();
     const QDate today = QDate::currentDate();
     dtpDatumtol = DateBox(this, "dtpDatumtol", munkaEv > 0 ? QDate(munkaEv, 1, 1) : QDate(today.year(), 1, 1));
     dtpDatumig = DateBox(this, "dtpDatumig", today);
@@ -86,13 +85,13 @@ LekBiz::LekBiz(Kind kind, QWidget* parent) : QDialog(parent), m_kind(kind)
     }
 
     // The lookups of the active store room.
-    db::Database& db = frmSetup->Db();
+    db::Database& db = m_ctx.Db();
     {
         std::vector<QStringList> rows;
         QStringList keys;
         db::Statement st(
             db, QStringLiteral("SELECT MozgnemKod, Megnevezes FROM \"%1\" WHERE Irany = :bk ORDER BY MozgnemKod")
-                    .arg(master::StoreRoomTable(QStringLiteral("Mozgnem.DB"))));
+                    .arg(m_ctx.RoomTable(QStringLiteral("Mozgnem.DB"))));
         st.bind(QStringLiteral(":bk"), bk());
         while (st.step()) {
             rows.push_back({st.value(0).toString(), st.value(1).toString()});
@@ -107,25 +106,25 @@ LekBiz::LekBiz(Kind kind, QWidget* parent) : QDialog(parent), m_kind(kind)
         std::vector<QStringList> rows;
         QStringList keys;
         db::Statement st(db, QStringLiteral("SELECT FokonyviSzam, Megnevezes FROM \"%1\" ORDER BY FokonyviSzam")
-                                 .arg(master::StoreRoomTable(QStringLiteral("Fokszam.DB"))));
+                                 .arg(m_ctx.RoomTable(QStringLiteral("Fokszam.DB"))));
         while (st.step()) {
             rows.push_back({st.value(0).toString(), st.value(1).toString()});
             keys << st.value(0).toString();
         }
         widgets::FillLookup(dbcFokSzam, rows, keys, 0);
-        widgets::SelectLookupKey(dbcFokSzam, frmSetup->GetDefaultFokszam()) || widgets::SelectLookupKey(dbcFokSzam, keys.value(0));
+        widgets::SelectLookupKey(dbcFokSzam, m_ctx.GetDefaultFokszam()) || widgets::SelectLookupKey(dbcFokSzam, keys.value(0));
     }
     if (dbcPartner) {
         std::vector<QStringList> rows;
         QStringList keys;
         db::Statement st(db, QStringLiteral("SELECT PartAzon, Nev, Telepules, Utca FROM \"%1\" ORDER BY Nev")
-                                 .arg(master::StoreRoomTable(QStringLiteral("Partner.DB"))));
+                                 .arg(m_ctx.RoomTable(QStringLiteral("Partner.DB"))));
         while (st.step()) {
             rows.push_back({st.value(1).toString(), st.value(2).toString(), st.value(3).toString()});
             keys << st.value(0).toString();
         }
         widgets::FillLookup(dbcPartner, rows, keys, 0);
-        widgets::SelectLookupKey(dbcPartner, frmSetup->GetDefaultPartner()) || widgets::SelectLookupKey(dbcPartner, keys.value(0));
+        widgets::SelectLookupKey(dbcPartner, m_ctx.GetDefaultPartner()) || widgets::SelectLookupKey(dbcPartner, keys.value(0));
     }
 
     DBGrid1 = widgets::BrowseGrid(this, "DBGrid1", false);
@@ -210,7 +209,7 @@ LekBiz::Selection LekBiz::selection() const
 
 void LekBiz::prepare(db::Query& q, const Selection& sel, const QString& bizSzam, const QDate& datum) const
 {
-    const auto t = [](const char* file) { return master::StoreRoomTable(QLatin1String(file)); };
+    const auto t = [this](const char* file) { return m_ctx.RoomTable(QLatin1String(file)); };
     QString sql =
         QStringLiteral(
             "SELECT r.BizSzam, r.Datum, r.FokSzla, r.NyilvSzam, r.BK, r.Mozgnem, r.KiAr, r.TetelErtek, r.AfaErtek, "
@@ -341,19 +340,19 @@ void LekBiz::btnNyomtatClick()
     std::unique_ptr<db::Query> one;
     db::DataSet* rows = qryLista.get();
     if (!chkBizlista->isChecked()) {
-        one = std::make_unique<db::Query>(frmSetup->Db());
+        one = std::make_unique<db::Query>(m_ctx.Db());
         prepare(*one, m_shown, qryLista->FieldByName(QStringLiteral("BizSzam")).AsString(),
                 qryLista->FieldByName(QStringLiteral("Datum")).AsDate());
         one->Open();
         rows = one.get();
     }
     std::unique_ptr<BizReport> rep = makeReport();
-    shell::FillReportHeader(*rep);
+    shell::FillReportHeader(*rep, m_ctx);
     rep->SetRangeLine(BizReport::RangeText(m_shown.datumtol, m_shown.datumig));
     dsLista->setEnabled(false);
     const auto reattach = qScopeGuard([this] { dsLista->setEnabled(true); });
     rep->BindDataSet(rows);
-    shell::ShowReport(*rep, this);
+    shell::ShowReport(*rep, m_ctx, this);
 }
 
 void LekBiz::btnExportClick()
@@ -366,11 +365,11 @@ void LekBiz::btnExportClick()
                               m_kind == Kind::Receipt ? QStringLiteral("BevBiz.csv") : QStringLiteral("KiadasiBiz.csv"));
 }
 
-TfrmLekBevbiz::TfrmLekBevbiz(QWidget* parent) : LekBiz(Kind::Receipt, parent)
+TfrmLekBevbiz::TfrmLekBevbiz(shell::WorkContext& ctx, QWidget* parent) : LekBiz(ctx, Kind::Receipt, parent)
 {
 }
 
-TfrmLekKibiz::TfrmLekKibiz(QWidget* parent) : LekBiz(Kind::Issue, parent)
+TfrmLekKibiz::TfrmLekKibiz(shell::WorkContext& ctx, QWidget* parent) : LekBiz(ctx, Kind::Issue, parent)
 {
 }
 

@@ -23,6 +23,10 @@ namespace gabrolix::widgets {
 class DataSetModel;
 }
 
+namespace gabrolix::shell {
+class WorkContext;
+}
+
 namespace gabrolix::stockforms {
 
 class BizReport;
@@ -57,7 +61,7 @@ public:
 
 protected:
     enum class Kind { Receipt, Issue };
-    LekBiz(Kind kind, QWidget* parent);
+    LekBiz(shell::WorkContext& ctx, Kind kind, QWidget* parent);
 
 private:
     // The screen's values a query runs with.
@@ -73,6 +77,7 @@ private:
                  const QDate& datum = QDate()) const;
     std::unique_ptr<BizReport> makeReport() const;
 
+    shell::WorkContext& m_ctx;
     Kind m_kind;
     // What the shown list was queried with: the print narrows that list, whatever
     // the controls were changed to since.
@@ -83,13 +88,13 @@ private:
 // "Bevételi bizonylatok listája"
 class TfrmLekBevbiz : public LekBiz {
 public:
-    explicit TfrmLekBevbiz(QWidget* parent = nullptr);
+    explicit TfrmLekBevbiz(shell::WorkContext& ctx, QWidget* parent = nullptr);
 };
 
 // "Kiadási bizonylatok listája"
 class TfrmLekKibiz : public LekBiz {
 public:
-    explicit TfrmLekKibiz(QWidget* parent = nullptr);
+    explicit TfrmLekKibiz(shell::WorkContext& ctx, QWidget* parent = nullptr);
 };
 
 }  // namespace gabrolix::stockforms

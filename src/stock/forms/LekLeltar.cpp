@@ -7,7 +7,7 @@
 #include "shell/CsvExport.h"
 #include "shell/Dialog.h"
 #include "shell/ReportFrame.h"
-#include "shell/Setup.h"
+#include "shell/core/WorkContext.h"
 #include "stock/Leltar.h"
 #include "stock/forms/EvRange.h"
 #include "widgets/Controls.h"
@@ -28,7 +28,6 @@
 
 namespace gabrolix::stockforms {
 
-using shell::frmSetup;
 using widgets::Button;
 
 namespace {
@@ -138,7 +137,7 @@ void TqrpLeltar::Fill(const QString& datum, bool emptySheet, bool showAfa)
 
 // ---------------------------------------------------------------- screen
 
-TfrmLekLeltar::TfrmLekLeltar(QWidget* parent) : QDialog(parent)
+TfrmLekLeltar::TfrmLekLeltar(shell::WorkContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
 {
     setObjectName(QStringLiteral("frmLekLeltar"));
     setWindowTitle(QStringLiteral("Anyagleltár lista"));
@@ -229,29 +228,29 @@ TfrmLekLeltar::~TfrmLekLeltar()
 
 void TfrmLekLeltar::FormCreate()
 {
-    db::Database& db = frmSetup->Db();
+    db::Database& db = m_ctx.Db();
     // Not opened: the grid stays empty until "Indít".
-    tblLeltar = std::make_unique<db::Table>(db, master::StoreRoomTable(QStringLiteral("Leltar.db")));
+    tblLeltar = std::make_unique<db::Table>(db, m_ctx.RoomTable(QStringLiteral("Leltar.db")));
     tblLeltar->SetIndexFieldNames(QStringLiteral("FokSzam;NyilvSzam"));
 
     {
         const QSignalBlocker block(cmbEv);
-        const std::optional<int> year = FillEvCombo(cmbEv);
-        setDatumForYear(year.value_or(frmSetup->MunkaEv.toInt()));
+        const std::optional<int> year = FillEvCombo(m_ctx, cmbEv);
+        setDatumForYear(year.value_or(m_ctx.WorkYear()));
     }
 
     {
         db::Statement st(db, QStringLiteral("SELECT FokonyviSzam, Megnevezes FROM \"%1\" ORDER BY FokonyviSzam")
-                                 .arg(master::StoreRoomTable(QStringLiteral("Fokszam.DB"))));
+                                 .arg(m_ctx.RoomTable(QStringLiteral("Fokszam.DB"))));
         while (st.step()) {
             const QString key = st.value(0).toString();
             dbcFokSzam->addItem(key + QStringLiteral(" - ") + st.value(1).toString(), key);
         }
-        const int wanted = dbcFokSzam->findData(frmSetup->GetDefaultFokszam());
+        const int wanted = dbcFokSzam->findData(m_ctx.GetDefaultFokszam());
         dbcFokSzam->setCurrentIndex(wanted >= 0 ? wanted : 0);
     }
 
-    const bool showAfa = frmSetup->GetShowAFA();
+    const bool showAfa = m_ctx.GetShowAFA();
     dsoLeltar->setDataSet(tblLeltar.get(), {
         QueryColumn("FokSzam", u"Fk. sz.", 50),
         QueryColumn("NyilvSzam", u"Azon.", 50),
@@ -302,9 +301,9 @@ void TfrmLekLeltar::CalcLeltar()
     stock::LeltarParams p;
     p.datum = dtpDatum->date();
     p.selectedYear = EvOf(cmbEv).value_or(0);
-    p.munkaEv = frmSetup->MunkaEv.toInt();
-    p.storeRoom = frmSetup->AktivRaktar;
-    const stock::LeltarResult r = stock::CalcLeltar(frmSetup->Db(), p, true);
+    p.munkaEv = m_ctx.WorkYear();
+    p.storeRoom = m_ctx.AktivRaktar;
+    const stock::LeltarResult r = stock::CalcLeltar(m_ctx.Db(), p, true);
     // An earlier year is counted to its own end only: the box and the print show that day.
     if (r.end != p.datum)
         dtpDatum->setDate(r.end);
@@ -347,7 +346,7 @@ void TfrmLekLeltar::chkNullasClick()
     m_afa = afa.toDouble();
     m_brutto = brutto.toDouble();
     QString status = QStringLiteral("Napi készletérték: ") + hu::FormatMoney(m_ertek);
-    if (frmSetup->GetShowAFA())
+    if (m_ctx.GetShowAFA())
         status += QStringLiteral(" ÁFA:") + hu::FormatMoney(m_afa) + QStringLiteral(" Brutto:") + hu::FormatMoney(m_brutto);
     pnlStatus->setText(status);
     dsoLeltar->reload();
@@ -375,10 +374,10 @@ void TfrmLekLeltar::btnNyomtatClick()
         return;
     TqrpLeltar rep;
     rep.setDataSet(tblLeltar.get());
-    shell::FillReportHeader(rep);
+    shell::FillReportHeader(rep, m_ctx);
     rep.Fill(m_emptySheet ? QStringLiteral("Üres ív") : hu::DateToStr(dtpDatum->date()), m_emptySheet,
-             frmSetup->GetShowAFA());
-    shell::ShowReport(rep, this);
+             m_ctx.GetShowAFA());
+    shell::ShowReport(rep, m_ctx, this);
     dsoLeltar->showCurrent();
 }
 

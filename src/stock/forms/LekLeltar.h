@@ -24,6 +24,10 @@ namespace gabrolix::widgets {
 class DataSetModel;
 }
 
+namespace gabrolix::shell {
+class WorkContext;
+}
+
 namespace gabrolix::stockforms {
 
 // The printed inventory list of the rows of Leltar.db.
@@ -37,7 +41,7 @@ public:
 
 class TfrmLekLeltar : public QDialog {
 public:
-    explicit TfrmLekLeltar(QWidget* parent = nullptr);
+    explicit TfrmLekLeltar(shell::WorkContext& ctx, QWidget* parent = nullptr);
     ~TfrmLekLeltar() override;
 
     // Empty-sheet mode, shown modally.
@@ -82,6 +86,7 @@ private:
 
     bool m_emptySheet = false;
     double m_ertek = 0, m_afa = 0, m_brutto = 0;
+    shell::WorkContext& m_ctx;
 };
 
 }  // namespace gabrolix::stockforms

@@ -2,7 +2,7 @@
 
 #include "db/Database.h"
 #include "shell/Dialog.h"
-#include "shell/Setup.h"
+#include "shell/core/WorkContext.h"
 #include "stock/WorkYear.h"
 #include "widgets/FormConventions.h"
 #include "widgets/Modal.h"
@@ -19,21 +19,13 @@
 namespace gabrolix::stockforms {
 
 using shell::frmDialog;
-using shell::frmSetup;
 using stock::WorkYear;
 
 namespace {
 
-stock::WorkYear OpenWorkYear()
+stock::WorkYear OpenWorkYear(shell::WorkContext& ctx)
 {
-    return WorkYear(frmSetup->Db(), frmSetup->AktivRaktar);
-}
-
-int WorkYearNumber()
-{
-    bool ok = false;
-    const int year = frmSetup->MunkaEv.toInt(&ok);
-    return ok ? year : 0;
+    return WorkYear(ctx.Db(), ctx.AktivRaktar);
 }
 
 void LetEventsRun()
@@ -46,7 +38,7 @@ void LetEventsRun()
 
 // ---------------------------------------------------------------- TfrmMunkaEv
 
-TfrmMunkaEv::TfrmMunkaEv(QWidget* parent) : QDialog(parent)
+TfrmMunkaEv::TfrmMunkaEv(shell::WorkContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
 {
     setObjectName(QStringLiteral("frmMunkaEv"));
     setWindowTitle(QStringLiteral("Aktív munkaév beállítása"));
@@ -95,7 +87,7 @@ void TfrmMunkaEv::setMessage(const QString& text)
 
 QString TfrmMunkaEv::GetEv()
 {
-    WorkYear wy = OpenWorkYear();
+    WorkYear wy = OpenWorkYear(m_ctx);
     const std::optional<QString> active = wy.ActiveYear();
     switch (WorkYear::Classify(active, QDate::currentDate().year())) {
     case stock::GetEvMode::Silent:
@@ -123,31 +115,31 @@ QString TfrmMunkaEv::GetEv()
     if (!m_opened.isEmpty())
         return m_opened;
     // Only a test's answer can leave the dialog without an opening.
-    return OpenWorkYear().ActiveYear().value_or(QString());
+    return OpenWorkYear(m_ctx).ActiveYear().value_or(QString());
 }
 
 QString TfrmMunkaEv::GetHo()
 {
-    return WorkYear::GetHo(OpenWorkYear().LastClosing());
+    return WorkYear::GetHo(OpenWorkYear(m_ctx).LastClosing());
 }
 
 QDate TfrmMunkaEv::GetHoDat()
 {
-    return OpenWorkYear().LastClosing().value_or(QDate());
+    return OpenWorkYear(m_ctx).LastClosing().value_or(QDate());
 }
 
 void TfrmMunkaEv::ZaroLeltar()
 {
     const shell::ProgressMessage progress;  // while the book stock is computed
-    OpenWorkYear().ZaroLeltar(WorkYearNumber());
+    OpenWorkYear(m_ctx).ZaroLeltar(m_ctx.WorkYear());
 }
 
 bool TfrmMunkaEv::EvZaras()
 {
     // The closing computes the year-end stock itself, before its check: once is enough.
-    WorkYear wy = OpenWorkYear();
+    WorkYear wy = OpenWorkYear(m_ctx);
     const shell::ProgressMessage progress;  // while the book stock is computed
-    return wy.EvZaras(WorkYearNumber(), frmSetup->LoginUser);
+    return wy.EvZaras(m_ctx.WorkYear(), m_ctx.LoginUser);
 }
 
 void TfrmMunkaEv::BitBtn1Click()
@@ -158,7 +150,7 @@ void TfrmMunkaEv::BitBtn1Click()
         return;
     }
     const QString text = edtDatum->text();
-    WorkYear wy = OpenWorkYear();
+    WorkYear wy = OpenWorkYear(m_ctx);
     const std::optional<int> last = wy.LastYear();
     const auto refuse = [] {
         frmDialog->ShowMessage(QStringLiteral("HIBA!"), 2,
@@ -183,7 +175,7 @@ void TfrmMunkaEv::BitBtn1Click()
 
     stock::YearOpening r;
     try {
-        r = wy.OpenYear(text, frmSetup->LoginUser, [](int, int) { LetEventsRun(); });
+        r = wy.OpenYear(text, m_ctx.LoginUser, [](int, int) { LetEventsRun(); });
     } catch (...) {
         // Nothing was written: the year can be typed again.
         lblUzenet->setText(before);
@@ -237,7 +229,7 @@ void TfrmMunkaEv::reject()
 
 // ---------------------------------------------------------------- TfrmNapzaras
 
-TfrmNapzaras::TfrmNapzaras(QWidget* parent) : QDialog(parent)
+TfrmNapzaras::TfrmNapzaras(shell::WorkContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
 {
     setObjectName(QStringLiteral("frmNapzaras"));
     setWindowTitle(QStringLiteral("Havi zárás"));
@@ -288,7 +280,7 @@ void TfrmNapzaras::FormCreate()
         cmbHonap->addItem(QString::fromUtf16(m));
     // The month before this one; January in January.
     cmbHonap->setCurrentIndex(std::max(0, QDate::currentDate().month() - 2));
-    Label3->setText(frmSetup->MunkaEv + u'.');
+    Label3->setText(m_ctx.MunkaEv + u'.');
     Label2->setText(QStringLiteral("A havi zárás lezárja a munkaévben a kiválasztott, és az az előtti hónapokat. A "
                                    "lezárt hónapokon anyagmozgás nem lehetséges!"));
 }
@@ -296,7 +288,7 @@ void TfrmNapzaras::FormCreate()
 void TfrmNapzaras::BitBtn1Click()
 {
     const stock::MonthClosing r =
-        OpenWorkYear().CloseMonth(WorkYearNumber(), cmbHonap->currentIndex() + 1, frmSetup->LoginUser);
+        OpenWorkYear(m_ctx).CloseMonth(m_ctx.WorkYear(), cmbHonap->currentIndex() + 1, m_ctx.LoginUser);
     if (r.closed)
         frmDialog->ShowMessage(QStringLiteral("Információ"), 3, QStringLiteral("A havi zárás sikeresen végre lett hajtva"),
                                QStringLiteral("OK"));

@@ -11,13 +11,17 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+namespace gabrolix::shell {
+class WorkContext;
+}
+
 namespace gabrolix::stockforms {
 
 // Created by its user and shown only by GetEv: with a year active that is not the
 // clock's it warns, with none it opens a new year and cannot be left before.
 class TfrmMunkaEv : public QDialog {
 public:
-    explicit TfrmMunkaEv(QWidget* parent = nullptr);
+    explicit TfrmMunkaEv(shell::WorkContext& ctx, QWidget* parent = nullptr);
 
     // The active work year of the active store room, opening one first when none is.
     QString GetEv();
@@ -47,12 +51,13 @@ private:
     bool m_opening = false;   // opening mode; otherwise the warning
     bool m_mayClose = false;  // the warning was acknowledged or a year opened
     QString m_opened;
+    shell::WorkContext& m_ctx;
 };
 
 // "Havi zárás": closes the chosen month of the work year and every earlier one.
 class TfrmNapzaras : public QDialog {
 public:
-    explicit TfrmNapzaras(QWidget* parent = nullptr);
+    explicit TfrmNapzaras(shell::WorkContext& ctx, QWidget* parent = nullptr);
 
     void BitBtn1Click();
 
@@ -65,6 +70,7 @@ public:
 
 private:
     void FormCreate();
+    shell::WorkContext& m_ctx;
 };
 
 }  // namespace gabrolix::stockforms

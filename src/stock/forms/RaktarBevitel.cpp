@@ -1,7 +1,7 @@
 #include "stock/forms/RaktarBevitel.h"
 
 #include "db/Database.h"
-#include "shell/Setup.h"
+#include "shell/core/WorkContext.h"
 #include "stock/PriceEntry.h"
 #include "widgets/FormConventions.h"
 
@@ -16,12 +16,11 @@
 
 namespace gabrolix::stockforms {
 
-using shell::frmSetup;
 
-std::function<void(QWidget* owner)> TfrmRaktarBevitel::OpenMaterialBrowse;
+std::function<void(QWidget* owner, shell::WorkContext& ctx)> TfrmRaktarBevitel::OpenMaterialBrowse;
 
-TfrmRaktarBevitel::TfrmRaktarBevitel(QWidget* parent)
-    : DocumentForm(Kind::Receipt, {"edtNeEar", "edtBrEar", "edtNeOar", "edtBrOar", "edtOAfa"}, parent)
+TfrmRaktarBevitel::TfrmRaktarBevitel(shell::WorkContext& ctx, QWidget* parent)
+    : DocumentForm(ctx, Kind::Receipt, {"edtNeEar", "edtBrEar", "edtNeOar", "edtBrOar", "edtOAfa"}, parent)
 {
     setObjectName(QStringLiteral("frmRaktarBevitel"));
     setWindowTitle(QStringLiteral("Bevételi bizonylat"));
@@ -47,7 +46,7 @@ TfrmRaktarBevitel::TfrmRaktarBevitel(QWidget* parent)
 void TfrmRaktarBevitel::PrepareNew()
 {
     dtpLejarat->setDate(QDate::currentDate());
-    prepareNew(QStringLiteral("Bevételi bizonylat felvitele"), QStringLiteral("01"), frmSetup->GetDefaultPartner());
+    prepareNew(QStringLiteral("Bevételi bizonylat felvitele"), QStringLiteral("01"), m_ctx.GetDefaultPartner());
 }
 
 bool TfrmRaktarBevitel::PrepareModify(qint64 raktAzon)
@@ -85,7 +84,7 @@ void TfrmRaktarBevitel::spdNewClick()
 {
     if (!OpenMaterialBrowse)
         return;
-    OpenMaterialBrowse(this);
+    OpenMaterialBrowse(this, m_ctx);
     // A material just created must be selectable at once; the chosen one stays chosen.
     const QString kept = NyilvSzam();
     chooseFokszam(FokSzla().isEmpty() ? dbcFokszam->currentData(Qt::UserRole).toString() : FokSzla());

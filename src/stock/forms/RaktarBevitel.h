@@ -6,14 +6,18 @@
 
 #include <functional>
 
+namespace gabrolix::shell {
+class WorkContext;
+}
+
 namespace gabrolix::stockforms {
 
 class TfrmRaktarBevitel : public DocumentForm {
 public:
-    explicit TfrmRaktarBevitel(QWidget* parent = nullptr);
+    explicit TfrmRaktarBevitel(shell::WorkContext& ctx, QWidget* parent = nullptr);
 
     // The material browse behind spdNew (wired by the program; unset: the button does nothing).
-    static std::function<void(QWidget* owner)> OpenMaterialBrowse;
+    static std::function<void(QWidget* owner, shell::WorkContext& ctx)> OpenMaterialBrowse;
 
     void PrepareNew() override;
     bool PrepareModify(qint64 raktAzon) override;

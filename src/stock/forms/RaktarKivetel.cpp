@@ -4,7 +4,7 @@
 #include "db/Database.h"
 #include "shell/Dialog.h"
 #include "shell/Editbox.h"
-#include "shell/Setup.h"
+#include "shell/core/WorkContext.h"
 #include "stock/Leltar.h"
 #include "stock/PriceEntry.h"
 #include "widgets/FormConventions.h"
@@ -23,10 +23,9 @@
 namespace gabrolix::stockforms {
 
 using shell::frmDialog;
-using shell::frmSetup;
 
-TfrmRaktarKivetel::TfrmRaktarKivetel(QWidget* parent)
-    : DocumentForm(Kind::Issue, {"fleNEar", "fleBrEar", "fleKiadAr", "fleBroar", nullptr}, parent)
+TfrmRaktarKivetel::TfrmRaktarKivetel(shell::WorkContext& ctx, QWidget* parent)
+    : DocumentForm(ctx, Kind::Issue, {"fleNEar", "fleBrEar", "fleKiadAr", "fleBroar", nullptr}, parent)
 {
     setObjectName(QStringLiteral("frmRaktarKivetel"));
     setWindowTitle(QStringLiteral("Kiadási bizonylat"));
@@ -54,7 +53,7 @@ TfrmRaktarKivetel::TfrmRaktarKivetel(QWidget* parent)
     m_itemGrid->addLayout(stock, 3, 4);
 
     // Without KiadAr the ledger values the issue: the prices are only shown.
-    const bool kiadAr = frmSetup->GetKiadAr();
+    const bool kiadAr = m_ctx.GetKiadAr();
     if (!kiadAr)
         for (widgets::FlEdit* f : {fleNEar, fleBrEar, fleKiadAr, fleBroar}) {
             f->setReadOnly(true);
@@ -70,7 +69,7 @@ TfrmRaktarKivetel::TfrmRaktarKivetel(QWidget* parent)
     setEntryOrder({edtBizSorsz, dtpBizDatum, dbcMozgnem, dbcPartner, dbcFokszam, dbcAnyag, edtAnyagKod}, after);
     widgets::ConnectHelpButton(btnSugo, helpTopic());
 
-    if (frmSetup->GetAutoLeltar()) {
+    if (m_ctx.GetAutoLeltar()) {
         RefreshLeltar();
     } else {
         database().exec(QStringLiteral("DELETE FROM \"%1\"").arg(table(QStringLiteral("Leltar.db"))));
@@ -110,8 +109,8 @@ void TfrmRaktarKivetel::RefreshLeltar()
     const shell::ProgressMessage progress;
     stock::LeltarParams p;
     p.datum = dtpBizDatum->date();
-    p.munkaEv = frmSetup->MunkaEv.toInt();
-    p.storeRoom = frmSetup->AktivRaktar;
+    p.munkaEv = m_ctx.WorkYear();
+    p.storeRoom = m_ctx.AktivRaktar;
     stock::CalcLeltar(database(), p);
 }
 
@@ -170,7 +169,7 @@ void TfrmRaktarKivetel::done(int result)
                                       QStringLiteral("Kívánja a veszteségi jegyzőkönyvet kinyomtatni?"),
                                       QStringLiteral("Igen"), QStringLiteral("Nem"))
                    == 6) {
-            shell::TfrmEditbox editor(this);
+            shell::TfrmEditbox editor(m_ctx, this);
             widgets::ExecModal(&editor);
         }
     });

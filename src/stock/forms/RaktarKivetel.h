@@ -7,12 +7,16 @@
 
 class QLabel;
 
+namespace gabrolix::shell {
+class WorkContext;
+}
+
 namespace gabrolix::stockforms {
 
 class TfrmRaktarKivetel : public DocumentForm {
 public:
     // Opening runs the book stock at today under AutoLeltar, else empties Leltar.db.
-    explicit TfrmRaktarKivetel(QWidget* parent = nullptr);
+    explicit TfrmRaktarKivetel(shell::WorkContext& ctx, QWidget* parent = nullptr);
 
     void PrepareNew() override;
     bool PrepareModify(qint64 raktAzon) override;

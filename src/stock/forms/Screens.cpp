@@ -15,8 +15,8 @@ void RegisterScreens()
     RegisterBookStockScreens();
     RegisterWorkYearScreens();
     // The receipt form's quick button opens the materials browse.
-    TfrmRaktarBevitel::OpenMaterialBrowse = [](QWidget* owner) {
-        master::TfrmTallozasAnyag browse(owner);
+    TfrmRaktarBevitel::OpenMaterialBrowse = [](QWidget* owner, shell::WorkContext& ctx) {
+        master::TfrmTallozasAnyag browse(ctx, owner);
         widgets::ExecModal(&browse);
     };
 }

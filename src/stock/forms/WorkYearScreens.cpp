@@ -11,19 +11,19 @@ using shell::TFormMain;
 
 void RegisterWorkYearScreens()
 {
-    TFormMain::RegisterScreen(QStringLiteral("Napizrs1Click"), [](TFormMain* owner) {
+    TFormMain::RegisterScreen(QStringLiteral("Napizrs1Click"), [](TFormMain* owner, shell::WorkContext& ctx) {
         {
-            TfrmNapzaras form(owner);
+            TfrmNapzaras form(ctx, owner);
             widgets::ExecModal(&form);
         }
-        shell::frmSetup->RefreshMunkaEv();
+        shell::RefreshMunkaEv(ctx, owner);
     });
-    TFormMain::EvZaras = [] {
-        TfrmMunkaEv form(shell::FormMain);
+    TFormMain::EvZaras = [](shell::WorkContext& ctx) {
+        TfrmMunkaEv form(ctx, shell::FormMain);
         return form.EvZaras();
     };
-    TFormMain::GetMunkaEv = [](QWidget* owner) {
-        TfrmMunkaEv form(owner);
+    TFormMain::GetMunkaEv = [](QWidget* owner, shell::WorkContext& ctx) {
+        TfrmMunkaEv form(ctx, owner);
         TFormMain::MunkaEvState state;
         state.munkaEv = form.GetEv();
         state.lezartHo = form.GetHo();

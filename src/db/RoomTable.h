@@ -1,0 +1,20 @@
+#pragma once
+// The name of a store room's table as the engine resolves it: "Raktar_<n>\<file>",
+// or the bare file name (the database's default store room) for n of 0 or less.
+
+#include <QString>
+
+namespace gabrolix::db {
+
+inline QString RoomTable(int storeRoom, const QString& file)
+{
+    return storeRoom > 0 ? QStringLiteral("Raktar_%1\\").arg(storeRoom) + file : file;
+}
+
+// The same in double quotes, as SQL text names a table.
+inline QString QuotedRoomTable(int storeRoom, const QString& file)
+{
+    return u'"' + RoomTable(storeRoom, file) + u'"';
+}
+
+}  // namespace gabrolix::db
