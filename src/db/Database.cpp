@@ -535,13 +535,21 @@ void Database::recreateTable(const QString& tableName, const std::vector<FieldDe
 
 QStringList Database::checkStructure(int storeRoom)
 {
+    if (storeRoom <= 0)
+        return checkSchema(QStringLiteral("main"), schema::RootTables());
+    attach(storeRoom);
+    return checkSchema(QStringLiteral("r%1").arg(storeRoom), schema::StoreRoomTables());
+}
+
+QStringList Database::checkFileAs(TableLocation location)
+{
+    return checkSchema(QStringLiteral("main"),
+                       location == TableLocation::Root ? schema::RootTables() : schema::StoreRoomTables());
+}
+
+QStringList Database::checkSchema(const QString& schemaName, const std::vector<TableDef>& tables)
+{
     QStringList problems;
-    QString schemaName = QStringLiteral("main");
-    if (storeRoom > 0) {
-        attach(storeRoom);
-        schemaName = QStringLiteral("r%1").arg(storeRoom);
-    }
-    const auto& tables = storeRoom > 0 ? schema::StoreRoomTables() : schema::RootTables();
     for (const TableDef& def : tables) {
         const QString table = def.name();
         std::vector<FieldDef> actual;

@@ -112,6 +112,9 @@ public:
                        const QStringList& primaryKey = {});
     // Differences between a directory's file and the registry; empty when they agree.
     QStringList checkStructure(int storeRoom);
+    // The same for this directory's own file checked as the root or as a store
+    // room (a copy of a store room's file opened on its own).
+    QStringList checkFileAs(TableLocation location);
 
     // For the layer's own classes.
     sqlite3* handle() const { return m_db; }
@@ -127,6 +130,7 @@ private:
     void clearStatementCache();
     void createTable(const QString& schemaName, const TableDef& def);
     void insertFixedRows(const QString& schemaName);
+    QStringList checkSchema(const QString& schemaName, const std::vector<TableDef>& tables);
 
     struct Collators;
     QString m_rootDir;

@@ -1,0 +1,110 @@
+#pragma once
+// Backup and restore of the whole database or of one store room as a ZIP
+// archive. A backup never zips live files: each database file is first copied
+// through SQLite's online backup API into a staging folder, and the archive is
+// made of that snapshot. A restore checks the whole archive before it touches
+// anything, extracts it into a staging folder and verifies every database in
+// it, saves the current state, then copies the files in under an exclusive
+// lock; a failure puts the saved state back.
+//
+// Archive layout: the whole database holds "gabrolix.sqlite" (the root with
+// login and raktarak) and "Raktar_<n>/" folders with the store room's
+// "gabrolix.sqlite" and "db_version.txt"; a store room's archive holds its two
+// files and no folder.
+
+#include "admin/Zip.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace gabrolix::admin {
+
+enum class Scope { Database, StoreRoom };
+
+// What a backup reads or a restore replaces.
+struct Target {
+    QString dbPath;      // the alias root
+    Scope scope = Scope::Database;
+    int storeRoom = 0;   // StoreRoom: the store room; Database: the active one the archive must hold (0: any)
+};
+
+inline const QString kDbFile = QStringLiteral("gabrolix.sqlite");
+inline const QString kVersionFile = QStringLiteral("db_version.txt");
+
+// The folder of store room n below the alias root: "Raktar_<n>".
+QString StoreDirName(int n);
+// The store rooms (1..20) that have a database file under dbPath.
+QList<int> StoreRoomsOf(const QString& dbPath);
+// The names an archive of the target holds, relative to the folder archived
+// ("Raktar_1/" is a folder entry). Throws BackupError when the target is missing.
+QStringList ArchiveNames(const Target& target);
+
+// The folder of the safety copy and of the error report's archive; created when missing.
+QString BackupFolder(const QString& programPath);
+// The safety copy of the whole database made before every restore.
+QString SafetyCopyPath(const QString& programPath);
+
+class BackupError : public Error {
+public:
+    using Error::Error;
+};
+
+// Writes the target into `archive` (replaced). Snapshots go into a staging
+// folder under `stagingParent`, removed afterwards. Throws BackupError.
+void MakeBackup(const Target& target, const QString& archive, const QString& stagingParent,
+                const ZipProgress& progress = {});
+
+// The active store room into Backup/DBRaktar_<n>.zip for the error report,
+// without any message; the archive's path, or empty when it could not be made.
+QString ZipActiveRaktar(const QString& programPath, const QString& dbPath, int storeRoom);
+
+// ---------------------------------------------------------------- restore
+
+class RestoreError : public Error {
+public:
+    enum class Kind {
+        Refused,     // the archive does not fit: nothing was touched
+        Locked,      // another workstation holds a file being replaced: nothing was touched
+        SafetyCopy,  // the current state could not be saved: nothing was touched
+    };
+    RestoreError(Kind kind, const QString& message) : Error(message), m_kind(kind) {}
+    Kind kind() const { return m_kind; }
+
+private:
+    Kind m_kind;
+};
+
+enum class RestoreStep { Checking, SafetyCopy, SafetyTest, Restoring, RollingBack };
+
+struct RestoreRequest {
+    Target target;
+    QString archive;
+    QString safetyCopy;     // the whole database is saved here first (replaced)
+    QString stagingParent;  // where the staging folders go
+    int lockTimeoutMs = 3000;  // how long a workstation's running transaction is waited for
+    // Bytes free at a path; empty: what the file system says.
+    std::function<qint64(const QString& path)> freeSpace;
+    std::function<void(RestoreStep)> onStep;
+    // Called before each database file is replaced (tests inject a failure here).
+    std::function<void(const QString& relativePath)> beforeReplace;
+    ZipProgress progress;
+};
+
+enum class RestoreOutcome {
+    Restored,
+    RolledBack,      // the copying failed; the saved state is back
+    RollbackFailed,  // and putting it back failed too
+};
+
+struct RestoreResult {
+    RestoreOutcome outcome = RestoreOutcome::Restored;
+    QString detail;  // the error that made it roll back
+};
+
+// The whole restore. Our own connections to the target must be closed by the
+// caller first and opened again afterwards. Throws RestoreError while nothing
+// has been changed.
+RestoreResult RestoreArchive(const RestoreRequest& request);
+
+}  // namespace gabrolix::admin

@@ -1,0 +1,130 @@
+#include "db/Snapshot.h"
+
+#include "db/DbError.h"
+
+#include <QFile>
+#include <sqlite3.h>
+
+namespace gabrolix::db {
+
+namespace {
+
+QString Utf8(const char* s)
+{
+    return QString::fromUtf8(s ? s : "");
+}
+
+[[noreturn]] void Fail(int rc, sqlite3* db, const QString& file)
+{
+    const QString msg = db ? Utf8(sqlite3_errmsg(db)) : Utf8(sqlite3_errstr(rc));
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+        throw DatabaseLocked(QStringLiteral("Az adatbázist egy másik felhasználó zárolja: %1").arg(file));
+    throw DbError(QStringLiteral("Adatbázis hiba: %1 (%2)").arg(msg, file));
+}
+
+sqlite3* Open(const QString& file, int flags, int busyTimeoutMs)
+{
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(file.toUtf8().constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString msg = Utf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        sqlite3_close(db);
+        throw DbError(QStringLiteral("Az adatbázis nem nyitható meg: %1 (%2)").arg(file, msg));
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, busyTimeoutMs);
+    return db;
+}
+
+void Exec(sqlite3* db, const char* sql, const QString& file)
+{
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        Fail(rc, db, file);
+}
+
+// All pages in one step: the source is read under one shared lock, so the copy
+// is one consistent state even while other processes commit around it.
+void Copy(sqlite3* dest, sqlite3* source, const QString& file)
+{
+    sqlite3_backup* backup = sqlite3_backup_init(dest, "main", source, "main");
+    if (!backup)
+        Fail(sqlite3_errcode(dest), dest, file);
+    const int step = sqlite3_backup_step(backup, -1);
+    const int rc = sqlite3_backup_finish(backup);
+    if (step != SQLITE_DONE)
+        Fail(step, step == SQLITE_BUSY || step == SQLITE_LOCKED ? source : dest, file);
+    if (rc != SQLITE_OK)
+        Fail(rc, dest, file);
+}
+
+}  // namespace
+
+void SnapshotFile(const QString& source, const QString& dest, int busyTimeoutMs)
+{
+    sqlite3* src = Open(source, SQLITE_OPEN_READONLY, busyTimeoutMs);
+    sqlite3* out = nullptr;
+    try {
+        QFile::remove(dest);
+        out = Open(dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, busyTimeoutMs);
+        Copy(out, src, source);
+    } catch (...) {
+        sqlite3_close(out);
+        sqlite3_close(src);
+        throw;
+    }
+    const int rc = sqlite3_close(out);
+    sqlite3_close(src);
+    if (rc != SQLITE_OK)
+        throw DbError(QStringLiteral("A másolat nem zárható le: %1").arg(dest));
+}
+
+ExclusiveFile::ExclusiveFile(const QString& file, int busyTimeoutMs, bool create)
+    : m_file(file),
+      m_db(Open(file, SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0), busyTimeoutMs))
+{
+    try {
+        // In exclusive locking mode the lock taken by BEGIN EXCLUSIVE stays after
+        // the commit, until the connection closes.
+        Exec(m_db, "PRAGMA locking_mode=EXCLUSIVE", file);
+        Exec(m_db, "PRAGMA journal_mode=DELETE", file);
+        Exec(m_db, "BEGIN EXCLUSIVE", file);
+        Exec(m_db, "COMMIT", file);
+    } catch (...) {
+        sqlite3_close(m_db);
+        throw;
+    }
+}
+
+ExclusiveFile::~ExclusiveFile()
+{
+    sqlite3_close(m_db);
+}
+
+void ExclusiveFile::snapshotTo(const QString& dest)
+{
+    QFile::remove(dest);
+    sqlite3* out = Open(dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, 0);
+    try {
+        Copy(out, m_db, m_file);
+    } catch (...) {
+        sqlite3_close(out);
+        throw;
+    }
+    if (sqlite3_close(out) != SQLITE_OK)
+        throw DbError(QStringLiteral("A másolat nem zárható le: %1").arg(dest));
+}
+
+void ExclusiveFile::replaceFrom(const QString& source)
+{
+    sqlite3* src = Open(source, SQLITE_OPEN_READONLY, 0);
+    try {
+        Copy(m_db, src, source);
+    } catch (...) {
+        sqlite3_close(src);
+        throw;
+    }
+    sqlite3_close(src);
+}
+
+}  // namespace gabrolix::db

@@ -1,0 +1,41 @@
+#pragma once
+// Whole-file copies of one database file through SQLite's online backup API:
+// a backup reads a consistent snapshot while other workstations keep working,
+// and a restore writes into the live file (journaled, under an exclusive lock)
+// instead of replacing it underneath connections that other processes hold open.
+
+#include <QString>
+
+struct sqlite3;
+
+namespace gabrolix::db {
+
+// Copies `source` into `dest` (created or overwritten). Waits for a writer of
+// another workstation up to `busyTimeoutMs`; throws DatabaseLocked after that
+// and DbError on any other failure.
+void SnapshotFile(const QString& source, const QString& dest, int busyTimeoutMs = 8000);
+
+// Holds one database file so that no other connection reads or writes it,
+// until destroyed. While held, its content can be copied out or replaced.
+class ExclusiveFile {
+public:
+    // Throws DatabaseLocked when another connection keeps the file busy beyond
+    // `busyTimeoutMs`; with `create` a missing file is created empty.
+    ExclusiveFile(const QString& file, int busyTimeoutMs, bool create = false);
+    ~ExclusiveFile();
+    ExclusiveFile(const ExclusiveFile&) = delete;
+    ExclusiveFile& operator=(const ExclusiveFile&) = delete;
+
+    const QString& file() const { return m_file; }
+    // The content as held, into `dest`.
+    void snapshotTo(const QString& dest);
+    // Makes the held file a copy of `source`; one journaled step: a failure
+    // leaves the file as it was.
+    void replaceFrom(const QString& source);
+
+private:
+    QString m_file;
+    sqlite3* m_db = nullptr;
+};
+
+}  // namespace gabrolix::db

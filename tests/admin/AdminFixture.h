@@ -1,0 +1,73 @@
+#pragma once
+// An installation in a temporary folder: the program directory and the alias
+// root with two store rooms, materials and a consistent ledger; and the views
+// the backup and repair tests compare: every table row by row, and every file
+// below the temporary folder byte by byte.
+
+#include "admin/Backup.h"
+#include "db/Database.h"
+#include "stock/StockLedger.h"
+
+#include <QDate>
+#include <QDir>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <sys/types.h>
+
+namespace admintest {
+
+using namespace gabrolix;
+
+// Another workstation: a child process running `body` (its result is the exit
+// code). The two sides meet on pipes: the child says once that it is under way,
+// the parent says when it should end.
+class Workstation {
+public:
+    explicit Workstation(const std::function<int(Workstation&)>& body);
+    ~Workstation();
+    // The child's side.
+    void ready();
+    bool stopRequested();  // does not wait
+    void waitForStop();
+    // The parent's side.
+    bool awaitReady();
+    int finish();  // asks it to end and waits; its exit code, -1 when it did not exit
+
+private:
+    pid_t m_pid = -1;
+    int m_ready[2] = {-1, -1};
+    int m_stop[2] = {-1, -1};
+};
+
+class AdminTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+
+    // A connection that must not cross a fork or stay open over a restore.
+    void open();
+    void close();
+
+    // Three documents in each store room: receipts of Liszt and Cukor, an issue of Liszt.
+    void postLedger(int storeRoom, int year = 2024);
+    stock::PostResult post(int storeRoom, const stock::TetelInput& in);
+    // Items of Liszt ("0001") or Cukor ("0002") as the entry forms fill them.
+    static stock::TetelInput Receipt(const QString& biz, QDate d, const char* nyilv, double menny, double beAr);
+    static stock::TetelInput Issue(const QString& biz, QDate d, const char* nyilv, double menny);
+
+    // Every table of the root and of each store room, rows in rowid order, as text.
+    std::map<QString, QStringList> tables();
+    // Every file below the temporary folder (the program directory included).
+    std::map<QString, QByteArray> files() const;
+
+    admin::RestoreRequest request(admin::Scope scope, int storeRoom, const QString& archive) const;
+    QString backup(admin::Scope scope, int storeRoom, const QString& name) const;
+
+    QTemporaryDir tmp;
+    QString dbPath, programPath;
+    std::unique_ptr<db::Database> db;
+};
+
+}  // namespace admintest

@@ -1,0 +1,358 @@
+// Backup and restore: round trips at table level, the safety copy put back
+// after a failure, archives refused with the folder untouched, and a backup
+// taken while another process keeps posting.
+#include "AdminFixture.h"
+
+#include "admin/Repair.h"
+#include "admin/Zip.h"
+#include "db/DbError.h"
+
+#include <QFile>
+#include <sys/stat.h>
+#include <zip.h>
+
+using namespace admintest;
+using namespace gabrolix::admin;
+
+namespace {
+
+QByteArray Read(const QString& path)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    return f.readAll();
+}
+
+struct RawEntry {
+    QString name;
+    QByteArray data;
+    mode_t mode = S_IFREG | 0644;
+    bool store = false;  // uncompressed, so that a test can find and spoil its bytes
+};
+
+// An archive written entry by entry with whatever names and modes a test wants.
+void WriteRaw(const QString& archive, const std::vector<RawEntry>& entries)
+{
+    int err = 0;
+    zip_t* za = zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    ASSERT_NE(za, nullptr);
+    std::vector<QByteArray> keep;
+    for (const RawEntry& e : entries) {
+        keep.push_back(e.data);
+        zip_source_t* src = zip_source_buffer(za, keep.back().constData(), zip_uint64_t(keep.back().size()), 0);
+        const zip_int64_t i = zip_file_add(za, e.name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8);
+        ASSERT_GE(i, 0) << e.name.toStdString() << ": " << zip_strerror(za);
+        zip_file_set_external_attributes(za, zip_uint64_t(i), 0, ZIP_OPSYS_UNIX, zip_uint32_t(e.mode) << 16);
+        if (e.store)
+            zip_set_file_compression(za, zip_uint64_t(i), ZIP_CM_STORE, 0);
+    }
+    ASSERT_EQ(zip_close(za), 0);
+}
+
+// The restore refuses with an error of `kind` whose message holds `word`.
+void ExpectRefusal(const RestoreRequest& request, RestoreError::Kind kind, const char* word)
+{
+    try {
+        RestoreArchive(request);
+        ADD_FAILURE() << "restored";
+    } catch (const RestoreError& e) {
+        EXPECT_EQ(e.kind(), kind);
+        EXPECT_TRUE(e.message().contains(QString::fromUtf8(word))) << e.message().toStdString();
+    }
+}
+
+}  // namespace
+
+TEST_F(AdminTest, WholeDatabaseRoundTripRestoresEveryTable)
+{
+    const auto before = tables();
+    const QByteArray version = Read(dbPath + "/Raktar_1/db_version.txt");
+    const QString archive = backup(Scope::Database, 0, "teljes.zip");
+    EXPECT_TRUE(TestZip(archive).ok());
+
+    // Changes in the root and in both store rooms, a store room more, a version file lost.
+    db->exec("INSERT INTO \"login.DB\" (LoginName, Password, SecurLevel) VALUES ('uj', 'y', 3)");
+    ASSERT_TRUE(post(2, Issue("24000009", QDate(2024, 7, 1), "0002", 1)).posted);
+    db->exec("DELETE FROM \"Raktar_1\\Anyag.DB\" WHERE NyilvSzam = '0002'");
+    db->createStoreRoom(3);
+    QFile::remove(dbPath + "/Raktar_1/db_version.txt");
+    close();
+
+    const RestoreResult r = RestoreArchive(request(Scope::Database, 1, archive));
+    EXPECT_EQ(r.outcome, RestoreOutcome::Restored) << r.detail.toStdString();
+    open();
+    EXPECT_EQ(tables(), before);
+    EXPECT_FALSE(QDir(dbPath + "/Raktar_3").exists());
+    EXPECT_EQ(Read(dbPath + "/Raktar_1/db_version.txt"), version);
+    for (const char* journal : {"/gabrolix.sqlite-journal", "/Raktar_1/gabrolix.sqlite-journal"})
+        EXPECT_FALSE(QFile::exists(dbPath + journal));
+    // The safety copy holds the state the restore replaced, store room 3 too.
+    const QString safety = SafetyCopyPath(programPath);
+    EXPECT_TRUE(TestZip(safety).ok());
+    ZipReader reader(safety);
+    QStringList names;
+    for (const ZipEntry& e : reader.entries())
+        names << e.name;
+    EXPECT_TRUE(names.contains("Raktar_3/gabrolix.sqlite")) << names.join(' ').toStdString();
+}
+
+TEST_F(AdminTest, StoreRoomArchiveRestoresOnlyItsStoreRoomWhereverItGoes)
+{
+    auto room = [](const std::map<QString, QStringList>& all, int n) {
+        std::map<QString, QStringList> out;
+        const QString prefix = QStringLiteral("Raktar_%1\\").arg(n);
+        for (const auto& [name, rows] : all)
+            if (name.startsWith(prefix))
+                out[name.mid(prefix.size())] = rows;
+        return out;
+    };
+    const auto before = tables();
+    const QString archive = backup(Scope::StoreRoom, 1, "raktar1.zip");
+    ASSERT_TRUE(post(1, Receipt("24000010", QDate(2024, 8, 1), "0002", 3, 410)).posted);
+    ASSERT_TRUE(post(2, Receipt("24000011", QDate(2024, 8, 1), "0002", 5, 420)).posted);
+    const auto changed = tables();
+    close();
+
+    ASSERT_EQ(RestoreArchive(request(Scope::StoreRoom, 1, archive)).outcome, RestoreOutcome::Restored);
+    open();
+    auto now = tables();
+    EXPECT_EQ(room(now, 1), room(before, 1));
+    EXPECT_EQ(room(now, 2), room(changed, 2));
+    EXPECT_EQ(now["login.DB"], before.at("login.DB"));
+
+    // Restored into store room 2, the archive makes it a copy of store room 1.
+    close();
+    ASSERT_EQ(RestoreArchive(request(Scope::StoreRoom, 2, archive)).outcome, RestoreOutcome::Restored);
+    open();
+    now = tables();
+    EXPECT_EQ(room(now, 2), room(before, 1));
+}
+
+TEST_F(AdminTest, FailedCopyingPutsTheSafetyCopyBack)
+{
+    db->createStoreRoom(3);
+    db->createStoreRoom(4);
+    const QString archive = backup(Scope::Database, 0, "teljes.zip");
+    // Store rooms 3 and 4 are gone now, the others changed: the failed restore
+    // must give back exactly this, without store room 3 it had created.
+    close();
+    QDir(dbPath + "/Raktar_3").removeRecursively();
+    QDir(dbPath + "/Raktar_4").removeRecursively();
+    open();
+    db->exec("INSERT INTO \"login.DB\" (LoginName, Password, SecurLevel) VALUES ('uj', 'y', 3)");
+    ASSERT_TRUE(post(1, Issue("24000012", QDate(2024, 9, 1), "0001", 1)).posted);
+    const auto state = tables();
+    close();
+
+    RestoreRequest req = request(Scope::Database, 1, archive);
+    QStringList replaced;
+    req.beforeReplace = [&](const QString& rel) {
+        replaced << rel;
+        if (rel == "Raktar_4/gabrolix.sqlite")
+            throw gabrolix::db::DbError("lemez megtelt");
+    };
+    std::vector<RestoreStep> steps;
+    req.onStep = [&](RestoreStep s) { steps.push_back(s); };
+    const RestoreResult r = RestoreArchive(req);
+    EXPECT_EQ(r.outcome, RestoreOutcome::RolledBack);
+    EXPECT_TRUE(r.detail.contains("lemez megtelt"));
+    EXPECT_EQ(replaced, QStringList({"gabrolix.sqlite", "Raktar_1/gabrolix.sqlite", "Raktar_2/gabrolix.sqlite",
+                                     "Raktar_3/gabrolix.sqlite", "Raktar_4/gabrolix.sqlite"}));
+    EXPECT_EQ(steps, (std::vector<RestoreStep>{RestoreStep::Checking, RestoreStep::SafetyCopy, RestoreStep::SafetyTest,
+                                               RestoreStep::Restoring, RestoreStep::RollingBack}));
+    open();
+    EXPECT_EQ(tables(), state);
+    EXPECT_FALSE(QDir(dbPath + "/Raktar_3").exists());
+    EXPECT_FALSE(QDir(dbPath + "/Raktar_4").exists());
+}
+
+// Every archive that does not fit is refused before anything is written: the
+// whole temporary folder (database, program folder, the archive) stays as it was.
+TEST_F(AdminTest, UnfitArchivesAreRefusedWithNothingTouched)
+{
+    const QString whole = backup(Scope::Database, 0, "teljes.zip");
+    const QString store = backup(Scope::StoreRoom, 1, "raktar1.zip");
+    close();
+    const QByteArray rootDb = Read(dbPath + "/gabrolix.sqlite");
+    const QByteArray roomDb = Read(dbPath + "/Raktar_1/gabrolix.sqlite");
+    const QByteArray version = Read(dbPath + "/Raktar_1/db_version.txt");
+    auto valid = [&](std::vector<RawEntry> more) {
+        std::vector<RawEntry> e{{"gabrolix.sqlite", rootDb}, {"Raktar_1/gabrolix.sqlite", roomDb},
+                                {"Raktar_1/db_version.txt", version}};
+        e.insert(e.end(), more.begin(), more.end());
+        return e;
+    };
+    struct Case {
+        const char* what;
+        Scope scope;
+        std::vector<RawEntry> entries;  // empty: `archive` as it is
+        QString archive;
+        const char* reason;  // a word of the message
+        qint64 freeSpace = -1;
+    };
+    QByteArray spoilt = roomDb;
+    spoilt.replace(0, 16, "not a database!!");
+    const std::vector<Case> cases = {
+        {"parent folder", Scope::Database, valid({{"../kint.txt", "x"}}), {}, "tiltott"},
+        {"absolute path", Scope::Database, valid({{"/tmp/kint.txt", "x"}}), {}, "tiltott"},
+        {"drive letter", Scope::Database, valid({{"C:/kint.txt", "x"}}), {}, "tiltott"},
+        {"drive-relative", Scope::Database, valid({{"C:kint.txt", "x"}}), {}, "tiltott"},
+        {"backslashes up", Scope::Database, valid({{"Raktar_1\\..\\..\\kint.txt", "x"}}), {}, "tiltott"},
+        {"symlink", Scope::Database, valid({{"Raktar_2/gabrolix.sqlite", "/etc/passwd", S_IFLNK | 0777}}), {},
+         "hivatkozást"},
+        {"device", Scope::Database, valid({{"Raktar_2/gabrolix.sqlite", "", S_IFCHR | 0600}}), {}, "eszközfájlt"},
+        {"duplicate name", Scope::Database, valid({{"Raktar_1\\gabrolix.sqlite", roomDb}}), {}, "kétszer"},
+        {"duplicate in another case", Scope::Database, valid({{"raktar_1/GABROLIX.sqlite", roomDb}}), {}, "kétszer"},
+        {"unknown file", Scope::Database, valid({{"Raktar_1/setup.exe", "MZ"}}), {}, "ismeretlen"},
+        {"larger than the free space", Scope::Database, {}, whole, "szabad hely", 1000},
+        {"whole database as a store room", Scope::StoreRoom, {}, whole, "teljes adatbázis mentése"},
+        {"store room as the whole database", Scope::Database, {}, store, "egy raktár mentése"},
+        {"store room file as the root", Scope::Database,
+         {{"gabrolix.sqlite", roomDb}, {"Raktar_1/gabrolix.sqlite", roomDb}}, {}, "egy raktár mentése"},
+        {"root file as a store room", Scope::StoreRoom, {{"gabrolix.sqlite", rootDb}}, {}, "teljes adatbázis mentése"},
+        {"without the active store room", Scope::Database,
+         {{"gabrolix.sqlite", rootDb}, {"Raktar_2/gabrolix.sqlite", roomDb}}, {}, "aktív"},
+        {"not a database", Scope::StoreRoom, {{"gabrolix.sqlite", spoilt}}, {}, "nem Gabrolix adatbázis"},
+        {"empty archive", Scope::StoreRoom, {}, {}, "nem tartalmaz"},
+        {"not an archive", Scope::StoreRoom, {}, dbPath + "/Raktar_1/db_version.txt", "ZIP"},
+    };
+    const QString raw = QDir(tmp.path()).filePath("rossz.zip");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString archive = c.archive;
+        if (archive.isEmpty()) {
+            if (c.entries.empty()) {  // libzip writes no file for an empty archive: the bare end record
+                QFile f(raw);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write(QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'));
+            } else {
+                WriteRaw(raw, c.entries);
+            }
+            archive = raw;
+        }
+        const auto before = files();
+        RestoreRequest req = request(c.scope, 1, archive);
+        if (c.freeSpace >= 0)
+            req.freeSpace = [&](const QString&) { return c.freeSpace; };
+        ExpectRefusal(req, RestoreError::Kind::Refused, c.reason);
+        EXPECT_TRUE(files() == before);
+    }
+}
+
+TEST_F(AdminTest, SpoiltEntryIsRefusedByItsChecksum)
+{
+    close();
+    const QByteArray roomDb = Read(dbPath + "/Raktar_1/gabrolix.sqlite");
+    const QString archive = QDir(tmp.path()).filePath("serult.zip");
+    WriteRaw(archive, {{"gabrolix.sqlite", roomDb, S_IFREG | 0644, true}});
+    QFile f(archive);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    const qsizetype at = bytes.indexOf("SQLite format 3") + 2000;
+    bytes[at] = char(bytes[at] ^ 0x5a);
+    f.seek(0);
+    f.write(bytes);
+    f.close();
+
+    const ZipCounts counts = TestZip(archive);
+    EXPECT_EQ(counts.entries, 1);
+    EXPECT_EQ(counts.succeeded, 0);
+    const auto before = files();
+    ExpectRefusal(request(Scope::StoreRoom, 1, archive), RestoreError::Kind::Refused, "hibás");
+    EXPECT_TRUE(files() == before);
+}
+
+// A workstation in the middle of a transaction on the store room: the restore
+// waits a moment, then refuses naming the store room, and changes nothing.
+TEST_F(AdminTest, StoreRoomHeldByAnotherWorkstationIsNotReplaced)
+{
+    const QString archive = backup(Scope::StoreRoom, 1, "raktar1.zip");
+    ASSERT_TRUE(post(1, Receipt("24000013", QDate(2024, 8, 1), "0002", 3, 410)).posted);
+    const auto state = tables();
+    close();
+    Workstation other([&](Workstation& self) {
+        gabrolix::db::Database d(dbPath);
+        d.setDefaultStoreRoom(1);
+        gabrolix::db::Transaction tx(d);
+        d.exec("UPDATE \"Anyag.DB\" SET KeszletMin = 1 WHERE NyilvSzam = '0001'");
+        self.ready();
+        self.waitForStop();
+        return 0;
+    });
+    ASSERT_TRUE(other.awaitReady());
+    ExpectRefusal(request(Scope::StoreRoom, 1, archive), RestoreError::Kind::Locked, "1. raktárt");
+    EXPECT_EQ(other.finish(), 0);
+    open();
+    EXPECT_EQ(tables(), state);
+    close();
+    // Once the workstation is done, the same restore goes through.
+    EXPECT_EQ(RestoreArchive(request(Scope::StoreRoom, 1, archive)).outcome, RestoreOutcome::Restored);
+}
+
+// Another process posts receipts and issues all the while: the archive holds
+// one consistent state of each file, whatever it caught.
+TEST_F(AdminTest, BackupTakenWhileAnotherProcessPostsIsConsistent)
+{
+    close();
+    Workstation other([&](Workstation& self) {
+        open();
+        // Ready after five pairs of documents, then on until the backup is made.
+        for (int i = 0; i < 5 || !self.stopRequested(); ++i) {
+            auto biz = [&](int k) { return QStringLiteral("25%1").arg(2 * i + k, 6, 10, QChar('0')); };
+            const QDate d = QDate(2024, 7, 1).addDays(i % 150);
+            if (!post(1, Receipt(biz(0), d, "0001", 2, 300 + i % 7)).posted || !post(1, Issue(biz(1), d, "0001", 1)).posted)
+                return 3;
+            if (i == 4)
+                self.ready();
+        }
+        return 0;
+    });
+    ASSERT_TRUE(other.awaitReady());
+    const QString archive = backup(Scope::Database, 0, "futas.zip");
+    EXPECT_EQ(other.finish(), 0);
+
+    // The archive restored into a folder of its own.
+    const QString copy = QDir(tmp.path()).filePath("masolat");
+    QDir().mkpath(copy + "/Raktar_1");
+    {
+        gabrolix::db::Database fresh(copy, gabrolix::db::Database::Mode::Create);
+        fresh.createRootTables();
+        fresh.createStoreRoom(1);
+    }
+    RestoreRequest req = request(Scope::Database, 1, archive);
+    req.target.dbPath = copy;
+    ASSERT_EQ(RestoreArchive(req).outcome, RestoreOutcome::Restored);
+    gabrolix::db::Database snap(copy);
+    snap.setDefaultStoreRoom(1);
+    EXPECT_EQ(snap.scalar("PRAGMA r1.integrity_check").toString(), "ok");
+    EXPECT_GE(snap.scalar("SELECT COUNT(*) FROM \"Raktar.DB\"").toInt(), 3 + 2 * 5);
+    EXPECT_TRUE(CheckStoredStock(snap, 1, 2024).empty());
+    // Each material's stored figures are those of its last ledger row.
+    gabrolix::db::Statement st(snap, "SELECT a.NyilvSzam, a.KeszletMennyiseg, a.KeszletErtek, "
+                                     "(SELECT r.KeszletMenny FROM \"Raktar.DB\" r WHERE r.FokSzla = a.FokonyviSzam "
+                                     " AND r.NyilvSzam = a.NyilvSzam ORDER BY r.Datum DESC, r.BK DESC, r.Mozgnem DESC, "
+                                     " r.RaktAzon DESC LIMIT 1), "
+                                     "(SELECT r.KeszletErtek FROM \"Raktar.DB\" r WHERE r.FokSzla = a.FokonyviSzam "
+                                     " AND r.NyilvSzam = a.NyilvSzam ORDER BY r.Datum DESC, r.BK DESC, r.Mozgnem DESC, "
+                                     " r.RaktAzon DESC LIMIT 1) FROM \"Anyag.DB\" a");
+    while (st.step()) {
+        SCOPED_TRACE(st.value(0).toString().toStdString());
+        EXPECT_NEAR(st.real(1), st.real(3), 1e-9);
+        EXPECT_NEAR(st.real(2), st.real(4), 1e-6);
+    }
+}
+
+TEST_F(AdminTest, ZipActiveRaktarMakesTheBackupFolder)
+{
+    close();
+    QDir(programPath + "/Backup").removeRecursively();
+    const QString archive = ZipActiveRaktar(programPath, dbPath, 2);
+    EXPECT_EQ(archive, programPath + "/Backup/DBRaktar_2.zip");
+    EXPECT_TRUE(TestZip(archive).ok());
+    ZipReader reader(archive);
+    ASSERT_EQ(reader.entries().size(), 2u);
+    EXPECT_EQ(reader.entries()[0].name, "gabrolix.sqlite");
+    EXPECT_EQ(reader.entries()[1].name, "db_version.txt");
+    // No staging folder is left behind.
+    EXPECT_EQ(QDir(programPath + "/Backup").entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+}
