@@ -7,6 +7,7 @@
 // through the year; the rows are inserted in date order, materials interleaved,
 // as a real ledger grows. The ledgers live in /dev/shm when there is one
 // (GABROLIX_BENCH_DIR overrides).
+#include "BenchDatabase.h"
 #include "db/Database.h"
 #include "stock/Leltar.h"
 
@@ -50,11 +51,8 @@ Ledger& Build(int total)
     cache.clear();  // one big ledger at a time
     auto& l = cache[total];
     l = std::make_unique<Ledger>();
-    l->db = std::make_unique<db::Database>(l->dir.path(), db::Database::Mode::Create);
+    l->db = bench::CreateBenchDatabase(l->dir.path());
     db::Database& db = *l->db;
-    db.createRootTables();
-    db.createStoreRoom(1);
-    db.setDefaultStoreRoom(1);
     db::Transaction tx(db);
     db::Statement mat(db, "INSERT INTO \"Anyag.DB\" (FokonyviSzam, NyilvSzam, Megnevezes, Mertekegyseg, MenySzorzo, "
                           "AfaCsoport, Kerekites) VALUES ('101', ?, ?, 'KG', 1, '01', 2)");

@@ -2,6 +2,7 @@
 // materials in three VAT groups): one pass, one indexed join per dish, one
 // transaction, so its cost follows the number of lines. The store room lives in
 // /dev/shm when there is one (GABROLIX_BENCH_DIR overrides).
+#include "BenchDatabase.h"
 #include "db/Database.h"
 #include "menu/ReceptCalc.h"
 
@@ -47,11 +48,8 @@ Store& Build(int dishes)
         return *store;
     store = std::make_unique<Store>();
     store->dishes = dishes;
-    store->db = std::make_unique<db::Database>(store->dir.path(), db::Database::Mode::Create);
+    store->db = bench::CreateBenchDatabase(store->dir.path());
     db::Database& db = *store->db;
-    db.createRootTables();
-    db.createStoreRoom(1);
-    db.setDefaultStoreRoom(1);
     db::Transaction tx(db);
     db.exec("INSERT INTO \"Afa.DB\" VALUES ('02', '02', '2012-01-01', 5), ('03', '02', '2024-01-01', 18), "
             "('04', '03', '2012-01-01', 0)");

@@ -7,6 +7,7 @@
 // so the back-dated issue and the deletion in its middle each have 50 later rows.
 // The ledgers live in /dev/shm when there is one (GABROLIX_BENCH_DIR overrides):
 // a commit's wait on the disk is the same at every size and only adds noise.
+#include "BenchDatabase.h"
 #include "db/Database.h"
 #include "stock/StockLedger.h"
 #include "stock/Walk.h"
@@ -78,11 +79,8 @@ Ledger& Build(int total)
     cache.clear();  // one big ledger at a time
     auto& l = cache[total];
     l = std::make_unique<Ledger>();
-    l->db = std::make_unique<db::Database>(l->dir.path(), db::Database::Mode::Create);
+    l->db = bench::CreateBenchDatabase(l->dir.path());
     db::Database& db = *l->db;
-    db.createRootTables();
-    db.createStoreRoom(1);
-    db.setDefaultStoreRoom(1);
     db::Transaction tx(db);
     db::Statement ins(db, "INSERT INTO \"Raktar.DB\" (BizSzam, Datum, BK, Mozgnem, FokSzla, NyilvSzam, PartAzon, "
                           "\"User\", AfaKod, TetelMenny, TetelErtek, AfaErtek, Brutto, BeAr, KiAr, KeszletMenny, "
@@ -125,20 +123,7 @@ Ledger& Build(int total)
 
 TetelInput Receipt(const QString& nyilv, const QDate& d)
 {
-    TetelInput in;
-    in.bizSzam = QStringLiteral("90000001");
-    in.datum = d;
-    in.mozgnem = QStringLiteral("01");
-    in.partAzon = QStringLiteral("00002");
-    in.fokSzla = kFok;
-    in.nyilvSzam = nyilv;
-    in.tetelMenny = 5;
-    in.beAr = 120;
-    in.tetelErtek = 600;
-    in.afaErtek = 162;
-    in.brutto = 762;
-    in.afaKod = QStringLiteral("01");
-    return in;
+    return bench::BenchReceipt(QStringLiteral("90000001"), d, kFok, nyilv);
 }
 
 TetelInput BackDatedIssue()

@@ -171,7 +171,7 @@ ClosingResult FizikaiZaras(db::Database& db, int storeRoom, int securLevel, cons
     TableEngine engine(db);
     db.resolve(Table(storeRoom, QStringLiteral("Raktar.DB")));  // attached before the transaction
     {
-        db::Transaction tx(db);
+        db::Transaction tx(db, {storeRoom});
         // Checked again inside the transaction that deletes.
         result.refusal = CheckFizikaiZaras(db, storeRoom, securLevel, datum);
         if (result.refusal != ClosingRefusal::None) {

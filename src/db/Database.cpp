@@ -10,6 +10,8 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
+#include <climits>
+#include <iterator>
 #include <sqlite3.h>
 
 namespace gabrolix::db {
@@ -91,6 +93,17 @@ QString Utf8(const char* s)
     return QString::fromUtf8(s ? s : "");
 }
 
+bool IsBusy(int rc)
+{
+    return (rc & 0xff) == SQLITE_BUSY;
+}
+
+Database::LockWaitHook& LockWaitHookSlot()
+{
+    static Database::LockWaitHook hook;
+    return hook;
+}
+
 const QRegularExpression& StoreDirPattern()
 {
     static const QRegularExpression re(QStringLiteral("^raktar_(\\d+)$"), QRegularExpression::CaseInsensitiveOption);
@@ -118,7 +131,7 @@ Database::Database(const QString& rootDir, Mode mode)
         throw DbError(QStringLiteral("Az adatbázis nem nyitható meg: %1 (%2)").arg(file, msg));
     }
     sqlite3_extended_result_codes(m_db, 1);
-    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    sqlite3_busy_handler(m_db, &Database::busyHandler, this);
     sqlite3_create_collation_v2(m_db, "HU", SQLITE_UTF8, &m_collators->hu, Compare<false>, nullptr);
     sqlite3_create_collation_v2(m_db, "HUCI", SQLITE_UTF8, &m_collators->huCi, Compare<true>, nullptr);
     sqlite3_create_function_v2(m_db, "HU_FOLD", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, FoldFunction,
@@ -384,8 +397,11 @@ void Database::release(const QString& key, sqlite3_stmt* stmt)
 
 void Database::raise(int rc, const QString& context) const
 {
-    const int ext = sqlite3_extended_errcode(m_db);
-    const QString msg = Utf8(sqlite3_errmsg(m_db));
+    raiseMessage(rc, sqlite3_extended_errcode(m_db), Utf8(sqlite3_errmsg(m_db)), context);
+}
+
+void Database::raiseMessage(int rc, int ext, const QString& msg, const QString& context) const
+{
     const int primary = (rc & 0xff) == SQLITE_OK ? (ext & 0xff) : (rc & 0xff);
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
         throw DatabaseLocked(QStringLiteral("Az adatbázist egy másik felhasználó zárolja. Próbálja újra később!"));
@@ -406,6 +422,129 @@ void Database::raise(int rc, const QString& context) const
         throw DbError(QStringLiteral("Adatbázis hiba: %1").arg(msg));
     throw DbError(QStringLiteral("Adatbázis hiba: %1\n%2").arg(msg, context));
 }
+
+// ---------------------------------------------------------------- lock waits
+
+void Database::setLockWaitHook(LockWaitHook hook)
+{
+    LockWaitHookSlot() = std::move(hook);
+}
+
+int Database::busyHandler(void* self, int count)
+{
+    auto* db = static_cast<Database*>(self);
+    if (count == 0)
+        db->m_busyTimer.start();
+    const int limit = db->m_inLockWait ? kLockSliceMs : kBusyTimeoutMs;
+    const qint64 waited = db->m_busyTimer.elapsed();
+    if (waited >= limit)
+        return 0;
+    static constexpr int kDelays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50};
+    const int delay = count < int(std::size(kDelays)) ? kDelays[count] : 100;
+    sqlite3_sleep(int(std::min<qint64>(delay, limit - waited)));
+    return 1;
+}
+
+int Database::withLockWait(const std::function<int()>& attempt)
+{
+    if (m_inLockWait)  // reached again from the hook's event processing: one slice only
+        return attempt();
+    m_inLockWait = true;
+    QElapsedTimer waited;
+    waited.start();
+    bool told = false;
+    int rc = SQLITE_OK;
+    const LockWaitHook& hook = LockWaitHookSlot();
+    for (;;) {
+        rc = attempt();
+        if (!IsBusy(rc) || waited.elapsed() >= m_lockWaitMs)
+            break;
+        told = true;
+        if (hook)
+            hook(int(std::min<qint64>(waited.elapsed(), INT_MAX)));
+    }
+    m_inLockWait = false;
+    if (told && hook)
+        hook(-1);
+    return rc;
+}
+
+QStringList Database::writeTargets(const std::vector<int>& files)
+{
+    std::vector<int> rooms;
+    bool root = false;
+    for (int f : files) {
+        const int n = f == 0 ? m_defaultStoreRoom : f;
+        if (n <= 0)
+            root = true;
+        else if (std::find(rooms.begin(), rooms.end(), n) == rooms.end())
+            rooms.push_back(n);
+    }
+    // One order for every workstation, so that two transactions never wait for each other.
+    std::sort(rooms.begin(), rooms.end());
+    QStringList schemas;
+    if (root)
+        schemas << QStringLiteral("main");
+    for (int n : rooms) {
+        if (std::find(m_attached.begin(), m_attached.end(), n) == m_attached.end()) {
+            if (m_txDepth > 0 || !storeRoomExists(n))
+                continue;  // locked when first written
+            attach(n);
+        }
+        schemas << QStringLiteral("r%1").arg(n);
+    }
+    return schemas;
+}
+
+int Database::lockForWriting(const QString& schema, QString* error)
+{
+    if (m_locked.contains(schema))
+        return SQLITE_OK;
+    // A write that changes nothing takes the file's write lock, as BEGIN IMMEDIATE
+    // does for every attached file; it dirties no page, so the file is not synced
+    // unless something is written to it.
+    const QByteArray sql = "DELETE FROM " + schema.toUtf8()
+                           + (schema == u"main" ? QByteArray(".\"login\"") : QByteArray(".\"Sorszam\""))
+                           + " WHERE 0";
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &st, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(st);
+        if (rc == SQLITE_DONE)
+            rc = SQLITE_OK;
+    } else if (!IsBusy(rc) && Utf8(sqlite3_errmsg(m_db)).startsWith(QStringLiteral("no such table"))) {
+        rc = SQLITE_OK;  // a file still being created: locked when first written
+        sqlite3_finalize(st);
+        return rc;
+    }
+    if (rc != SQLITE_OK && error)
+        *error = Utf8(sqlite3_errmsg(m_db));
+    sqlite3_finalize(st);
+    if (rc == SQLITE_OK)
+        m_locked << schema;
+    return rc;
+}
+
+int Database::beginWriting(const QStringList& schemas, QString* error)
+{
+    m_locked.clear();
+    int rc = sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        *error = Utf8(sqlite3_errmsg(m_db));
+        return rc;
+    }
+    for (const QString& schema : schemas) {
+        rc = lockForWriting(schema, error);
+        if (rc != SQLITE_OK) {
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+            m_locked.clear();
+            return rc;
+        }
+    }
+    return SQLITE_OK;
+}
+
+// ---------------------------------------------------------------- statements
 
 int Database::exec(const QString& sql, const Params& params)
 {
@@ -488,7 +627,7 @@ void Database::insertFixedRows(const QString& schemaName)
 
 void Database::createRootTables()
 {
-    Transaction tx(*this);
+    Transaction tx(*this, {Transaction::kRoot});
     for (const TableDef& def : schema::RootTables())
         createTable(QStringLiteral("main"), def);
     tx.commit();
@@ -506,7 +645,7 @@ void Database::createStoreRoom(int n)
     attach(n);
     const QString schemaName = QStringLiteral("r%1").arg(n);
     {
-        Transaction tx(*this);
+        Transaction tx(*this, {n});
         for (const TableDef& def : schema::StoreRoomTables())
             createTable(schemaName, def);
         insertFixedRows(schemaName);
@@ -526,7 +665,7 @@ void Database::recreateTable(const QString& tableName, const std::vector<FieldDe
     def->primaryKey = primaryKey;
     def->indexes.clear();
     clearStatementCache();
-    Transaction tx(*this);
+    Transaction tx(*this, {ref.storeRoom > 0 ? ref.storeRoom : Transaction::kRoot});
     exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(ref.sql()));
     createTable(ref.schemaName, *def);
     tx.commit();
@@ -607,7 +746,7 @@ QStringList Database::checkSchema(const QString& schemaName, const std::vector<T
 Statement::Statement(Database& db, const QString& sql) : m_db(&db), m_stmt(db.acquire(sql, &m_key)) {}
 
 Statement::Statement(Statement&& other) noexcept
-    : m_db(other.m_db), m_key(std::move(other.m_key)), m_stmt(other.m_stmt)
+    : m_db(other.m_db), m_key(std::move(other.m_key)), m_stmt(other.m_stmt), m_started(other.m_started)
 {
     other.m_stmt = nullptr;
 }
@@ -645,7 +784,19 @@ Statement& Statement::bindAll(const Params& params)
 
 bool Statement::step()
 {
-    const int rc = sqlite3_step(m_stmt);
+    int rc;
+    if (!m_started && sqlite3_get_autocommit(m_db->handle())) {
+        // Outside a transaction a statement that met a lock has done nothing: it may wait and run again.
+        rc = m_db->withLockWait([this] {
+            const int r = sqlite3_step(m_stmt);
+            if (IsBusy(r))
+                sqlite3_reset(m_stmt);
+            return r;
+        });
+    } else {
+        rc = sqlite3_step(m_stmt);
+    }
+    m_started = rc == SQLITE_ROW;
     if (rc == SQLITE_ROW)
         return true;
     if (rc == SQLITE_DONE)
@@ -664,6 +815,7 @@ int Statement::exec()
 void Statement::reset()
 {
     sqlite3_reset(m_stmt);
+    m_started = false;
 }
 
 int Statement::columnCount() const
@@ -698,12 +850,32 @@ bool Statement::isNull(int column) const
 
 // ---------------------------------------------------------------- Transaction
 
-Transaction::Transaction(Database& db) : m_db(db), m_level(db.m_txDepth + 1)
+Transaction::Transaction(Database& db) : Transaction(db, std::vector<int>{0}) {}
+
+Transaction::Transaction(Database& db, const std::vector<int>& files) : m_db(db), m_level(db.m_txDepth + 1)
 {
-    const QByteArray sql = m_level == 1 ? QByteArray("BEGIN IMMEDIATE") : "SAVEPOINT sp" + QByteArray::number(m_level);
-    const int rc = sqlite3_exec(db.handle(), sql.constData(), nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK)
-        db.raise(rc, QString::fromUtf8(sql));
+    const QStringList schemas = db.writeTargets(files);
+    QString error;
+    if (m_level == 1) {
+        const int rc = db.withLockWait([&] { return db.beginWriting(schemas, &error); });
+        if (rc != SQLITE_OK)
+            db.raiseMessage(rc, rc, error, QStringLiteral("BEGIN"));
+    } else {
+        const QByteArray sp = "SAVEPOINT sp" + QByteArray::number(m_level);
+        int rc = sqlite3_exec(db.handle(), sp.constData(), nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            db.raise(rc, QString::fromUtf8(sp));
+        // Files the enclosing transaction did not lock: waited for here, without the hook.
+        for (const QString& schema : schemas) {
+            rc = db.lockForWriting(schema, &error);
+            if (rc != SQLITE_OK) {
+                const QByteArray undo = "ROLLBACK TO sp" + QByteArray::number(m_level) + "; RELEASE sp"
+                                        + QByteArray::number(m_level);
+                sqlite3_exec(db.handle(), undo.constData(), nullptr, nullptr, nullptr);
+                db.raiseMessage(rc, rc, error, QString::fromUtf8(sp));
+            }
+        }
+    }
     db.m_txDepth = m_level;
 }
 
@@ -711,10 +883,18 @@ void Transaction::commit()
 {
     if (!m_open)
         return;
-    const QByteArray sql = m_level == 1 ? QByteArray("COMMIT") : "RELEASE sp" + QByteArray::number(m_level);
-    const int rc = sqlite3_exec(m_db.handle(), sql.constData(), nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK)
-        m_db.raise(rc, QString::fromUtf8(sql));
+    if (m_level == 1) {
+        // Readers on other workstations may hold the file a moment longer: waited for like a lock.
+        const int rc = m_db.withLockWait([&] { return sqlite3_exec(m_db.handle(), "COMMIT", nullptr, nullptr, nullptr); });
+        if (rc != SQLITE_OK)
+            m_db.raise(rc, QStringLiteral("COMMIT"));
+        m_db.m_locked.clear();
+    } else {
+        const QByteArray sql = "RELEASE sp" + QByteArray::number(m_level);
+        const int rc = sqlite3_exec(m_db.handle(), sql.constData(), nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            m_db.raise(rc, QString::fromUtf8(sql));
+    }
     m_open = false;
     m_db.m_txDepth = m_level - 1;
 }
@@ -727,6 +907,7 @@ void Transaction::rollback()
     m_db.m_txDepth = m_level - 1;
     if (m_level == 1) {
         sqlite3_exec(m_db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        m_db.m_locked.clear();
     } else {
         const QByteArray sp = "sp" + QByteArray::number(m_level);
         const QByteArray sql = QByteArray("ROLLBACK TO ") + sp + "; RELEASE " + sp;

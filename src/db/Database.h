@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QElapsedTimer>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -64,13 +66,29 @@ private:
     Database* m_db;
     QString m_key;
     sqlite3_stmt* m_stmt;
+    bool m_started = false;  // stepped since the last reset
 };
 
 class Database {
 public:
     static constexpr const char* kFileName = "gabrolix.sqlite";
-    static constexpr int kBusyTimeoutMs = 8000;
     static constexpr int kMaxStoreRooms = 20;
+
+    // Locks of other workstations. The start of a transaction, its commit and a
+    // statement outside any transaction wait for a lock in slices of kLockSliceMs;
+    // between slices the lock-wait hook is told how long they have waited, and
+    // after lockWaitLimit() they give up with DatabaseLocked, having written nothing.
+    // A statement inside a transaction (a file its start did not lock) waits
+    // kBusyTimeoutMs at most, without the hook.
+    static constexpr int kLockWaitMs = 60000;
+    static constexpr int kLockSliceMs = 250;
+    static constexpr int kBusyTimeoutMs = 8000;
+    // waitedMs >= 0 while waiting (called once per slice), -1 once the wait is over.
+    // The db layer has no widgets: the shell sets a hook that shows its progress box.
+    using LockWaitHook = std::function<void(int waitedMs)>;
+    static void setLockWaitHook(LockWaitHook hook);
+    int lockWaitLimit() const { return m_lockWaitMs; }
+    void setLockWaitLimit(int ms) { m_lockWaitMs = ms; }
 
     enum class Mode { OpenExisting, Create };
 
@@ -119,6 +137,9 @@ public:
     // For the layer's own classes.
     sqlite3* handle() const { return m_db; }
     [[noreturn]] void raise(int rc, const QString& context = QString()) const;
+    // Runs `attempt` (an SQLite call that has done nothing when it fails for a lock)
+    // again until it gets past the lock or lockWaitLimit() has passed; its last result.
+    int withLockWait(const std::function<int()>& attempt);
     void attach(int storeRoom);
     const TableDef* runtimeDef(const QString& schemaName, const QString& table) const;
 
@@ -131,6 +152,13 @@ private:
     void createTable(const QString& schemaName, const TableDef& def);
     void insertFixedRows(const QString& schemaName);
     QStringList checkSchema(const QString& schemaName, const std::vector<TableDef>& tables);
+    // The schemas of the files a transaction writes, root first, then by store room.
+    QStringList writeTargets(const std::vector<int>& files);
+    // BEGIN and the write lock of every schema; on failure nothing is held.
+    int beginWriting(const QStringList& schemas, QString* error);
+    int lockForWriting(const QString& schema, QString* error);
+    [[noreturn]] void raiseMessage(int rc, int ext, const QString& msg, const QString& context) const;
+    static int busyHandler(void* self, int count);
 
     struct Collators;
     QString m_rootDir;
@@ -138,17 +166,30 @@ private:
     std::unique_ptr<Collators> m_collators;
     int m_defaultStoreRoom = 0;
     int m_txDepth = 0;
+    QStringList m_locked;  // schemas the open transaction holds the write lock of
+    int m_lockWaitMs = kLockWaitMs;
+    bool m_inLockWait = false;  // the busy handler waits one slice only
+    QElapsedTimer m_busyTimer;
     std::vector<int> m_attached;  // store rooms, least recently used first
     QHash<QString, std::vector<sqlite3_stmt*>> m_cache;
     // Declarations of tables re-created with run-time fields, by "schema.table" in lower case.
     QHash<QString, std::shared_ptr<TableDef>> m_runtimeDefs;
 };
 
-// A transaction for an operation that writes several rows: BEGIN IMMEDIATE, or a
-// savepoint when one is already open. Rolled back unless committed.
+// A transaction for an operation that writes several rows, or a savepoint when
+// one is already open. Rolled back unless committed. It takes the write locks of
+// the files it is to write before it reads anything, and of those only: a writer
+// in one store room never waits for one in another, and a change of one file
+// commits without a super-journal (BEGIN IMMEDIATE would lock every attached file).
+// A file written without having been named is locked when first written.
 class Transaction {
 public:
+    static constexpr int kRoot = -1;  // the alias root's file (login, raktarak)
+
+    // Writes the default store room's file (the root's when no store room is set).
     explicit Transaction(Database& db);
+    // Writes these files: store rooms by number (0: the default one) and kRoot.
+    Transaction(Database& db, const std::vector<int>& files);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;

@@ -107,7 +107,7 @@ void InsertRows(Database& db, const QString& table, const char* keyField, const 
 void WriteShippedRows(Database& db, int storeRoom)
 {
     const QString dir = QStringLiteral("Raktar_%1\\").arg(storeRoom);
-    Transaction tx(db);
+    Transaction tx(db, {storeRoom});
     InsertRows(db, dir + QStringLiteral("Anyagcsoport.DB"), "Kod", "Megnevezes", std::begin(kFoodGroups),
                std::end(kFoodGroups));
     InsertRows(db, dir + QStringLiteral("Etelfeleseg.DB"), "ValtAzon", "Etelfeleseg", std::begin(kDishKinds),
@@ -139,7 +139,7 @@ void CreateInstalledDatabase(const InstallOptions& o)
     Database db(o.dir, Database::Mode::Create);
     db.createRootTables();
     {
-        Transaction tx(db);
+        Transaction tx(db, {Transaction::kRoot});
         db.exec(QStringLiteral("INSERT INTO \"login.DB\" (LoginName, Password, SecurLevel) VALUES (:n, :p, 5)"),
                 {{":n", o.superuser}, {":p", HashPassword(o.password)}});
         for (int n = 1; n <= o.storeRooms; ++n)

@@ -130,7 +130,7 @@ CopyResult CopyEtlapDay(db::Database& db, int fromRoom, const QDate& from, int t
     // Resolving the target attaches its file, which cannot happen inside a transaction.
     db.resolve(RoomTable(toN, QStringLiteral("Etlap.DB")));
     db.resolve(RoomTable(fromN, QStringLiteral("Etlap.DB")));
-    db::Transaction tx(db);
+    db::Transaction tx(db, {toN});
     if (!DatumNyitott(db, toN, to)) {
         result.refusal = CopyRefusal::ClosedMonth;
         return result;

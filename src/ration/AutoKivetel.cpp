@@ -157,13 +157,18 @@ void TfrmRaktarAutoKivetel::btnRogzitClick()
     in.tetelMenny = m_mennyiseg;
     in.afaKod = m_afaKod;
     in.sorszam = m_sorszam;
+    // The proposal shown in the header is only settled by the first line's posting:
+    // a document another workstation numbered so meanwhile is never joined.
+    in.proposedNumber = m_posted.empty() && m_bizSzam == m_proposed;
     // Every line of the document goes into one transaction, held until Commit().
     if (!m_tx)
-        m_tx = std::make_unique<db::Transaction>(m_db);
+        m_tx = std::make_unique<db::Transaction>(m_db, std::vector<int>{m_ledger.context().storeRoom});
     m_last = m_ledger.PostRaktarTetel(in);
     for (const stock::Message& m : m_last.messages)
         say(m);
     if (m_last.posted) {
+        if (m_last.bizSzam != m_bizSzam)
+            m_bizSzam = m_proposed = m_last.bizSzam;
         m_postOk = true;
         m_rogzitEnabled = false;
         m_posted.push_back(m_last.raktAzon);

@@ -24,6 +24,11 @@
 // db::DbError with PostOk false; RollbackBizonylat() or the destruction then
 // undoes every line posted before it.
 //
+// Document number: proposed at the first AddTetel and shown in the header; the
+// first line's posting decides it inside the transaction. When another document
+// took the proposal on that date meanwhile, the document gets the next free number
+// (a message says which); a number the user typed in the header is kept.
+//
 // Identifier: reserved at the first AddTetel (the date is known then) in its own
 // short transaction, so the header dialog holds no lock; given back by
 // RollbackBizonylat only while the year's counter still holds the reserved

@@ -115,7 +115,7 @@ KiadasResult KiadKiszabat(db::Database& db, TfrmRaktarAutoKivetel& doc, const Ki
         r.mozgnem = doc.Mozgnem();
         {
             // Inside the document's transaction when a line was posted.
-            db::Transaction tx(db);
+            db::Transaction tx(db, {in.storeRoom});
             r.headcountsMarked = MarkHeadcounts(db, in, r.mozgnem);
             r.linesArchived = ArchiveLines(db, in.storeRoom, r.bizSzam);
             r.recipesStamped = db.exec(

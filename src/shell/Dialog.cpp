@@ -1,5 +1,6 @@
 #include "shell/Dialog.h"
 
+#include "db/Database.h"
 #include "shell/Symbols.h"
 #include "widgets/FormConventions.h"
 #include "widgets/Modal.h"
@@ -9,6 +10,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -532,6 +534,38 @@ void TfrmDialog::changeEvent(QEvent* event)
     QDialog::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isVisible() && !isActiveWindow())
         FormDeactivate();
+}
+
+namespace {
+QPointer<TfrmDialog>& LockWaitBox()
+{
+    static QPointer<TfrmDialog> box;
+    return box;
+}
+}  // namespace
+
+void InstallLockWaitNotice(QWidget* parent)
+{
+    LockWaitBox() = new TfrmDialog(parent);
+    db::Database::setLockWaitHook([](int waited) {
+        TfrmDialog* box = LockWaitBox();
+        if (!box)
+            return;
+        if (waited < 0) {
+            box->close();
+        } else if (!box->progressShowing()) {
+            box->NonModal = true;
+            box->ShowMessage(QStringLiteral("Folyamat"), 9, kLockWaitProgress);
+        } else {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
+    });
+}
+
+void RemoveLockWaitNotice()
+{
+    db::Database::setLockWaitHook({});
+    delete LockWaitBox();
 }
 
 ProgressMessage::ProgressMessage(const QString& text)

@@ -92,6 +92,16 @@ extern TfrmDialog* frmDialog;
 inline const QString kQueryProgress =
     QStringLiteral("Kérem várjon, lekérdezés folyamatban...\rEz több percet is igénybevehet!");
 
+// The text of the progress box while an operation waits for another workstation.
+inline const QString kLockWaitProgress =
+    QStringLiteral("Az adatbázist egy másik felhasználó zárolja.\rKérem várjon, a művelet folytatódik, amint felszabadul!");
+
+// While a database operation waits for another workstation's lock, a progress box of
+// its own (a progress box already up stays as it is) shows kLockWaitProgress and the
+// program repaints; installed as the database layer's lock-wait hook. `parent` owns the box.
+void InstallLockWaitNotice(QWidget* parent);
+void RemoveLockWaitNotice();
+
 // The non-modal "Folyamat" box of frmDialog for as long as this lives.
 class ProgressMessage {
 public:

@@ -46,6 +46,7 @@ void CreateProgramObjects()
     frmSetup->OnForcedExit = [] { FormMain->ForceClose(); };
     InstallErrorHandler();
     InstallHelpHandler(*g_context);
+    InstallLockWaitNotice(FormMain);
 }
 
 void InstallErrorHandler()
@@ -60,6 +61,7 @@ void DestroyProgramObjects()
 {
     widgets::SetErrorHandler({});
     widgets::SetHelpHandler({});
+    RemoveLockWaitNotice();
     delete FormMain;  // owns the dialog and the settings
     FormMain = nullptr;
     frmDialog = nullptr;

@@ -2,7 +2,7 @@
 
 namespace gabrolix::stock {
 
-Message MakeMessage(MessageId id, const QString& megnevezes)
+Message MakeMessage(MessageId id, const QString& megnevezes, const QString& used)
 {
     const QString info = QStringLiteral("Információ");
     const QString warning = QStringLiteral("Figyelmeztetés!");
@@ -63,6 +63,11 @@ Message MakeMessage(MessageId id, const QString& megnevezes)
                 QStringLiteral("A ") + megnevezes + QStringLiteral("\ranyag mennyisége a maximum fölött van!")};
     case MessageId::NoRow:
         return {id, QStringLiteral("Figyelmeztetés"), kWarning, QStringLiteral("Nincs kiválasztott adatsor!")};
+    case MessageId::Renumbered:
+        return {id, info, kInformation,
+                QStringLiteral("A(z) %1 bizonylatszámot közben egy másik bizonylat kapta meg ezen a napon.\r"
+                               "A tétel a(z) %2 számú bizonylatra került.")
+                    .arg(megnevezes, used)};
     }
     return {id, QString(), 0, QString()};
 }

@@ -27,6 +27,7 @@ enum class MessageId {
     BelowMinimum,        // DisplayTetelWarning
     AboveMaximum,        // DisplayTetelWarning
     NoRow,               // the row to change or delete is gone
+    Renumbered,          // the proposed number was taken meanwhile: the document got the next free one
 };
 
 // Message kinds of the message dialog.
@@ -39,8 +40,9 @@ struct Message {
     QString text;  // "\r" breaks the line, as the message dialog expects
 };
 
-// The message of `id`; `megnevezes` is the material's name where the text carries it.
-Message MakeMessage(MessageId id, const QString& megnevezes = QString());
+// The message of `id`; `megnevezes` is the material's name where the text carries it
+// (Renumbered: the number proposed, and `used` the number the document got).
+Message MakeMessage(MessageId id, const QString& megnevezes = QString(), const QString& used = QString());
 
 // The control a refused save puts the focus on.
 enum class Focus { None, BizDatum, Anyag, BizSorsz, Mozgnem, Mennyiseg };

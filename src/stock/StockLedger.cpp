@@ -284,7 +284,7 @@ WalkResult StockLedger::RecalcKeszlet(const QString& fokSzla, const QString& nyi
                                       qint64 leaveOut, Pass pass)
 {
     m_rates.clear();
-    Transaction tx(m_db);
+    Transaction tx(m_db, {m_ctx.storeRoom});
     std::optional<LedgerKey> start;
     if (startRaktAzon > 0) {
         const std::optional<Row> r = row(startRaktAzon);
@@ -375,7 +375,7 @@ SorszamInfo StockLedger::NextSorszam(const QString& bizSzam, const QDate& datum,
     }
     QString sorsz = yearCounter(datum.year(), false);
     if (sorsz.isEmpty()) {
-        Transaction tx(m_db);
+        Transaction tx(m_db, {m_ctx.storeRoom});
         sorsz = yearCounter(datum.year(), true);
         tx.commit();
     }
@@ -384,7 +384,7 @@ SorszamInfo StockLedger::NextSorszam(const QString& bizSzam, const QDate& datum,
 
 QString StockLedger::ReserveSorszam(const QDate& datum)
 {
-    Transaction tx(m_db);
+    Transaction tx(m_db, {m_ctx.storeRoom});
     const QString id = takeSorszam(datum.year());
     tx.commit();
     return id;
@@ -392,7 +392,7 @@ QString StockLedger::ReserveSorszam(const QDate& datum)
 
 void StockLedger::ReleaseSorszam(const QDate& datum)
 {
-    Transaction tx(m_db);
+    Transaction tx(m_db, {m_ctx.storeRoom});
     const QString sorsz = yearCounter(datum.year(), false);
     if (sorsz.isEmpty())
         return;
@@ -410,7 +410,7 @@ bool StockLedger::ReleaseSorszam(const QString& reserved)
     const qint64 number = reserved.mid(slash + 1).toLongLong(&numberOk);
     if (slash < 0 || !yearOk || !numberOk)
         return false;
-    Transaction tx(m_db);
+    Transaction tx(m_db, {m_ctx.storeRoom});
     const QString sorsz = yearCounter(year, false);
     if (sorsz.isEmpty() || sorsz.toLongLong() != number + 1)
         return false;
@@ -424,7 +424,7 @@ bool StockLedger::ReleaseSorszam(const QString& reserved)
 std::vector<DeleteResult> StockLedger::RollbackBizonylat(const std::vector<qint64>& postedAzon, const QString& reserved)
 {
     std::vector<DeleteResult> results;
-    Transaction tx(m_db);
+    Transaction tx(m_db, {m_ctx.storeRoom});
     DeleteOptions options;
     options.successMessage = false;
     for (qint64 id : postedAzon)
@@ -436,11 +436,12 @@ std::vector<DeleteResult> StockLedger::RollbackBizonylat(const std::vector<qint6
 
 // ---------------------------------------------------------------- posting
 
-PostResult StockLedger::PostRaktarTetel(const TetelInput& in)
+PostResult StockLedger::PostRaktarTetel(const TetelInput& input)
 {
+    TetelInput in = input;  // the number may change below
     m_rates.clear();
     PostResult res;
-    Transaction tx(m_db);
+    Transaction tx(m_db, {m_ctx.storeRoom});
 
     const QVariant irany = m_db.scalar(QStringLiteral("SELECT Irany FROM %1 WHERE MozgnemKod = :m").arg(m_mozgnem),
                                        {{QStringLiteral(":m"), in.mozgnem}});
@@ -488,6 +489,17 @@ PostResult StockLedger::PostRaktarTetel(const TetelInput& in)
         st.bindAll(params).bind(QStringLiteral(":self"), self);
         return st.step();
     };
+    // The proposal another workstation's document took meanwhile: decided here, where no
+    // other posting can come between the decision and the row.
+    QString renumberedFrom;
+    if (in.proposedNumber && in.mode == Mode::New
+        && exists(QStringLiteral("BizSzam = :b AND Datum = :d"), {{QStringLiteral(":b"), in.bizSzam}, {QStringLiteral(":d"), in.datum}})) {
+        const QString next = ProposeBizSzam();
+        if (next.isEmpty())
+            return refuse(Refusal::BadBizSzam, MakeMessage(MessageId::BadBizSzam), Focus::BizSorsz);
+        renumberedFrom = in.bizSzam;
+        in.bizSzam = next;
+    }
     const db::Params matKey{{QStringLiteral(":f"), in.fokSzla}, {QStringLiteral(":n"), in.nyilvSzam}};
     auto with = [&](db::Params p, const QString& name, const QVariant& value) {
         p.emplace_back(name, value);
@@ -636,6 +648,9 @@ PostResult StockLedger::PostRaktarTetel(const TetelInput& in)
 
     res.posted = true;
     res.raktAzon = r1;
+    res.bizSzam = in.bizSzam;
+    if (!renumberedFrom.isEmpty())
+        res.messages.push_back(MakeMessage(MessageId::Renumbered, renumberedFrom, in.bizSzam));
     res.replaced = old && !inPlace;
     if (!old && !automatic && m_ctx.displayNew)
         res.messages.push_back(MakeMessage(MessageId::Posted));
@@ -651,7 +666,7 @@ DeleteResult StockLedger::DeleteRaktarTetel(qint64 raktAzon, const DeleteOptions
 {
     m_rates.clear();
     DeleteResult res;
-    Transaction tx(m_db);
+    Transaction tx(m_db, {m_ctx.storeRoom});
     auto refuse = [&](Refusal why, MessageId id) {
         res.refusal = why;
         res.messages.push_back(MakeMessage(id));
@@ -687,7 +702,7 @@ DeleteResult StockLedger::DeleteRaktarTetel(qint64 raktAzon, const DeleteOptions
 std::vector<DeleteResult> StockLedger::RollbackBizonylat(const std::vector<qint64>& postedAzon, const QDate& datum)
 {
     std::vector<DeleteResult> results;
-    Transaction tx(m_db);
+    Transaction tx(m_db, {m_ctx.storeRoom});
     DeleteOptions options;
     options.successMessage = false;
     for (qint64 id : postedAzon)

@@ -51,6 +51,11 @@ struct TetelInput {
     // The automatic issue document's reserved identifier. Empty: the identifier
     // of the document's rows, or the next one of the year for a new document.
     QString sorszam;
+    // New mode: bizSzam is the number proposed for a document that had no rows yet.
+    // Should another document have taken it on this date meanwhile (another
+    // workstation), the item goes to the next free number instead and a message
+    // says which. A number typed on purpose (to add to a document) leaves it false.
+    bool proposedNumber = false;
 };
 
 enum class Refusal {
@@ -80,6 +85,7 @@ struct PostResult {
     Focus focus = Focus::None;
     std::vector<Message> messages;  // in the order the form shows them
     qint64 raktAzon = 0;     // the posted row; a replaced item's new row
+    QString bizSzam;         // the document number posted: the input's, or the next free one
     bool replaced = false;   // Modify: the item got a new row and the old one is gone
     QString sorszam;         // the identifier written
     bool newDocument = false;  // the year's counter was advanced
@@ -128,7 +134,7 @@ public:
     void setContext(const Context& context);
 
     // Posts one item (new mode) or changes one (modify mode).
-    PostResult PostRaktarTetel(const TetelInput& in);
+    PostResult PostRaktarTetel(const TetelInput& input);
     // Removes one item and re-walks the later rows of its material.
     DeleteResult DeleteRaktarTetel(qint64 raktAzon, const DeleteOptions& options = {});
     // Walks one material from the row `startRaktAzon` (0: from its first row),

@@ -100,7 +100,7 @@ YearOpening WorkYear::OpenYear(const QString& text, const QString& loginUser,
                                const std::function<void(int, int)>& afterRow)
 {
     YearOpening result;
-    Transaction tx(m_db);
+    Transaction tx(m_db, {m_storeRoom});
     // Read inside the transaction: another workstation may have opened a year meanwhile.
     if (const auto active = ActiveYear()) {
         result.refusal = OpenRefusal::YearActive;
@@ -167,7 +167,7 @@ MonthClosing WorkYear::CloseMonth(int munkaEv, int month, const QString& loginUs
     MonthClosing result;
     const QDate first(munkaEv, month, 1);
     result.datum = QDate(munkaEv, month, first.daysInMonth());
-    Transaction tx(m_db);
+    Transaction tx(m_db, {m_storeRoom});
     const std::optional<QDate> last = LastClosing();
     // Only the last row counts: closing a month closes the earlier ones of the year with it.
     // A closing of an earlier work year leaves every month of this one open.
@@ -198,7 +198,7 @@ bool WorkYear::EvZaras(int munkaEv, const QString& loginUser)
 {
     // The year-end stock goes into Leltar.db also when the closing is then refused.
     ZaroLeltar(munkaEv);
-    Transaction tx(m_db);
+    Transaction tx(m_db, {m_storeRoom});
     const std::optional<QDate> last = LastClosing();
     if (!last || *last != QDate(munkaEv, 12, 31))
         return true;

@@ -1,7 +1,11 @@
+#include "../TwoProcesses.h"
 #include "db/Database.h"
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <memory>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -56,4 +60,160 @@ TEST(Concurrency, TwoProcessesTakeTurns)
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM \"Raktar_1\\Raktar.DB\"").toInt(), 2 * kRows);
     // Each insert saw the count before it: the writes took turns, none overlapped.
     EXPECT_EQ(db.scalar("SELECT COUNT(DISTINCT TetelMenny) FROM \"Raktar_1\\Raktar.DB\"").toInt(), 2 * kRows);
+}
+
+// ---------------------------------------------------------------- lock waits
+
+namespace {
+
+using gabrolix::testing::OtherWorkstation;
+
+const QString kLocked = QString::fromUtf8("Az adatbázist egy másik felhasználó zárolja. Próbálja újra később!");
+
+class LockWaitTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp.isValid());
+        Database db(tmp.path(), Database::Mode::Create);
+        db.createRootTables();
+        db.createStoreRoom(1);
+        db.createStoreRoom(2);
+    }
+    void TearDown() override { Database::setLockWaitHook({}); }
+
+    // A connection on store room `room`; opened after the fork, never before.
+    std::unique_ptr<Database> open(int room) const
+    {
+        auto db = std::make_unique<Database>(tmp.path());
+        db->setDefaultStoreRoom(room);
+        return db;
+    }
+    static void addRow(Database& db, const char* user)
+    {
+        db.exec("INSERT INTO \"Raktar.DB\" (FokSzla, NyilvSzam, \"User\", TetelMenny) VALUES ('101', '0001', :u, 1)",
+                {{":u", QString(user)}});
+    }
+    int rows(int room, const char* user) const
+    {
+        return open(room)
+            ->scalar("SELECT COUNT(*) FROM \"Raktar.DB\" WHERE \"User\" = :u", {{":u", QString(user)}})
+            .toInt();
+    }
+
+    QTemporaryDir tmp;
+};
+
+}  // namespace
+
+// A posting in store room 2 commits while one in store room 1 holds its
+// transaction; that one writes only its own file, so it commits alone.
+TEST_F(LockWaitTest, StoreRoomTwoCommitsWhileStoreRoomOneIsWritten)
+{
+    OtherWorkstation other([this](OtherWorkstation& me) {
+        me.receive();  // store room 1 is being written
+        auto db = open(2);
+        db->setLockWaitLimit(0);  // a wait at all is the fault: no need to sit it out
+        try {
+            Transaction tx(*db);
+            addRow(*db, "room2");
+            tx.commit();
+        } catch (const DatabaseLocked&) {
+            me.send('x');
+            return 1;
+        }
+        me.send('c');
+        return 0;
+    });
+    ASSERT_TRUE(other.started());
+    auto db = open(1);
+    Transaction tx(*db);
+    addRow(*db, "room1");
+    EXPECT_EQ(sqlite3_txn_state(db->handle(), "r1"), SQLITE_TXN_WRITE);
+    EXPECT_NE(sqlite3_txn_state(db->handle(), "main"), SQLITE_TXN_WRITE);  // no super-journal
+    other.send('h');
+    EXPECT_EQ(other.receive(), 'c');  // while this transaction is still open
+    tx.commit();
+    EXPECT_EQ(other.wait(), 0);
+    EXPECT_EQ(rows(1, "room1"), 1);
+    EXPECT_EQ(rows(2, "room2"), 1);
+}
+
+// A writer that meets another's lock waits, tells the hook (the shell's progress
+// box) while it does, and gets through once the lock is gone.
+TEST_F(LockWaitTest, WaitingWriterTellsTheHookAndGetsThrough)
+{
+    OtherWorkstation other([this](OtherWorkstation& me) {
+        std::vector<int> told;
+        Database::setLockWaitHook([&](int waited) {
+            if (told.empty())
+                me.send('w');  // waiting now: the holder may let go
+            told.push_back(waited);
+        });
+        me.receive();
+        auto db = open(1);
+        Transaction tx(*db);
+        addRow(*db, "waiter");
+        tx.commit();
+        // Told while waiting, then once that the wait is over.
+        const bool ok = told.size() >= 2 && told.front() >= 0 && told.back() == -1
+                        && std::count(told.begin(), told.end(), -1) == 1;
+        me.send('c');
+        return ok ? 0 : 1;
+    });
+    ASSERT_TRUE(other.started());
+    auto db = open(1);
+    Transaction tx(*db);
+    addRow(*db, "holder");
+    other.send('h');
+    EXPECT_EQ(other.receive(), 'w');
+    tx.commit();
+    EXPECT_EQ(other.receive(), 'c');
+    EXPECT_EQ(other.wait(), 0);
+    EXPECT_EQ(rows(1, "holder"), 1);
+    EXPECT_EQ(rows(1, "waiter"), 1);
+}
+
+// After the wait limit the operation is refused with the message, having written
+// nothing: at the start of the transaction (another writer) and at its commit
+// (another's reading holds the file).
+TEST_F(LockWaitTest, GivesUpAfterTheLimitHavingWrittenNothing)
+{
+    for (const bool atCommit : {false, true}) {
+        SCOPED_TRACE(atCommit ? "at the commit" : "at the start");
+        OtherWorkstation other([this, atCommit](OtherWorkstation& me) {
+            me.receive();
+            auto db = open(1);
+            db->setLockWaitLimit(0);
+            QString message;
+            try {
+                Transaction tx(*db);
+                addRow(*db, "refused");
+                tx.commit();
+            } catch (const DatabaseLocked& e) {
+                message = e.message();
+            }
+            const bool nothing = db->scalar("SELECT COUNT(*) FROM \"Raktar.DB\" WHERE \"User\" = 'refused'").toInt() == 0;
+            me.send('d');
+            return message == kLocked && nothing && !db->inTransaction() ? 0 : 1;
+        });
+        ASSERT_TRUE(other.started());
+        auto db = open(1);
+        std::unique_ptr<Transaction> writer;
+        std::unique_ptr<Statement> reader;
+        if (atCommit) {  // a read in progress: the writer may start but not commit
+            addRow(*db, "x");
+            reader = std::make_unique<Statement>(*db, "SELECT * FROM \"Raktar.DB\"");
+            ASSERT_TRUE(reader->step());
+        } else {
+            writer = std::make_unique<Transaction>(*db);
+            addRow(*db, "holder");
+        }
+        other.send('h');
+        EXPECT_EQ(other.receive(), 'd');
+        EXPECT_EQ(other.wait(), 0);
+        reader.reset();
+        writer.reset();
+        EXPECT_EQ(rows(1, "refused"), 0);
+    }
 }

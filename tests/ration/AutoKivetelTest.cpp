@@ -1,5 +1,7 @@
 #include "RationFixture.h"
 
+#include "../TwoProcesses.h"
+
 #include "stock/Messages.h"
 
 namespace rationtest {
@@ -99,6 +101,60 @@ TEST_F(AutoKivetelTest, PostsARationAsOneDocument)
     close();
     open();
     EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM \"Raktar.DB\" WHERE Stat = 1").toInt(), 3);
+}
+
+// While the header is shown, another workstation's issue form posts a document
+// under the same proposed number on the same date. The ration's first line then
+// takes the next number: it joins nobody's document and is not rolled back.
+TEST_F(AutoKivetelTest, RacingAFormDocumentTakesTheNextNumber)
+{
+    ration.reset();
+    close();  // no connection may cross the fork
+    gabrolix::testing::OtherWorkstation form([this](gabrolix::testing::OtherWorkstation& me) {
+        me.receive();  // the ration's header is up
+        db::Database other(tmp.path());
+        other.setDefaultStoreRoom(1);
+        Context c = ctx;
+        c.loginUser = "form";
+        StockLedger ledger(other, c);
+        const bool posted = ledger.PostRaktarTetel(Issue(ledger.ProposeBizSzam(), kNap, kRound[0], 1)).posted;
+        me.send('d');
+        return posted ? 0 : 1;
+    });
+    ASSERT_TRUE(form.started());
+    open();
+    auto doc = document();
+    onHeader = [&](TfrmRaktarAutoKivetel&) {
+        form.send('h');
+        EXPECT_EQ(form.receive(), 'd');
+        return true;
+    };
+    ASSERT_TRUE(doc->AddLine(kRound[0].fok, kRound[0].nyilv, 10));
+    ASSERT_TRUE(doc->AddLine(kRound[1].fok, kRound[1].nyilv, 5));
+    EXPECT_EQ(form.wait(), 0);
+    EXPECT_EQ(headerBizSzam, "00000002");
+    EXPECT_EQ(doc->edtBizSorsz(), "00000003");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].id, stock::MessageId::Renumbered);
+    EXPECT_NE(sqlite3_txn_state(db->handle(), "main"), SQLITE_TXN_WRITE);  // the store room's file alone
+    doc->Commit();
+    doc.reset();
+
+    db::Statement st(*db, "SELECT BizSzam, COUNT(*), MIN(Stat), MAX(Stat), COUNT(DISTINCT Sorszam) FROM \"Raktar.DB\" "
+                          "WHERE Datum = :d GROUP BY BizSzam ORDER BY BizSzam");
+    st.bind(":d", kNap);
+    ASSERT_TRUE(st.step());  // the form's document: its own row only
+    EXPECT_EQ(st.value(0).toString(), "00000002");
+    EXPECT_EQ(st.int64(1), 1);
+    EXPECT_EQ(st.int64(3), 0);
+    ASSERT_TRUE(st.step());  // the ration's: both lines, one identifier
+    EXPECT_EQ(st.value(0).toString(), "00000003");
+    EXPECT_EQ(st.int64(1), 2);
+    EXPECT_EQ(st.int64(2), 1);
+    EXPECT_EQ(st.int64(4), 1);
+    EXPECT_FALSE(st.step());
+    st.reset();
+    expectConsistent();
 }
 
 // The second line would take the stock below zero: nothing of the document stays,

@@ -17,6 +17,7 @@
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTest>
 #include <QTextBlock>
@@ -337,6 +338,41 @@ TEST_F(RaktarKivTest, NoStoreRoomShowsNothing)
     EXPECT_EQ(form.GetRaktar(2, nev), 0);
     EXPECT_TRUE(nev.isEmpty());
     EXPECT_FALSE(shown);
+}
+
+// While another connection holds the store room, a posting waits behind the
+// progress box with the waiting text; once the lock is gone it goes through and
+// the box closes. The other connection lets go when the box appears.
+TEST_F(DialogsTest, LockWaitShowsTheProgressBoxUntilTheLockIsGone)
+{
+    InstallLockWaitNotice(nullptr);
+    const auto remove = qScopeGuard([] { RemoveLockWaitNotice(); });
+    db::Database holder(dbPath);
+    holder.setDefaultStoreRoom(1);
+    auto held = std::make_unique<db::Transaction>(holder);
+    holder.exec("INSERT INTO \"Raktar.DB\" (FokSzla, NyilvSzam) VALUES ('101', '0001')");
+    TfrmDialog::SetScriptedAnswers([&](const TfrmDialog::Record& r) {
+        messages.push_back(r);
+        if (r.nonModal && held) {
+            held->commit();
+            held.reset();
+        }
+        return 1;
+    });
+    db::Database waiter(dbPath);
+    waiter.setDefaultStoreRoom(1);
+    {
+        db::Transaction tx(waiter);
+        waiter.exec("INSERT INTO \"Raktar.DB\" (FokSzla, NyilvSzam) VALUES ('101', '0002')");
+        tx.commit();
+    }
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].caption, "Folyamat");
+    EXPECT_EQ(messages[0].kind, 9);
+    EXPECT_TRUE(messages[0].nonModal);
+    EXPECT_EQ(messages[0].text, kLockWaitProgress);
+    EXPECT_EQ(waiter.scalar("SELECT COUNT(*) FROM \"Raktar.DB\"").toInt(), 2);
+    EXPECT_FALSE(frmDialog->progressShowing());  // the shared box was never touched
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // their walks and the identifier counter apart, so nothing is lost.
 #include "StockFixture.h"
 
+#include "../TwoProcesses.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -67,4 +69,68 @@ TEST_F(StockTest, TwoProcessesPostingTheSameMaterialLoseNothing)
     // Every document got its own identifier.
     EXPECT_EQ(db->scalar("SELECT COUNT(DISTINCT Sorszam) FROM \"Raktar.DB\"").toInt(), 160);
     EXPECT_EQ(counter(2024), "00161");
+}
+
+// Two workstations open a new document on the same day and get the same proposal;
+// the second to post its first line gets the next number. Each document keeps
+// the rows of one workstation under one identifier.
+TEST_F(StockTest, TwoWorkstationsOpeningNewDocumentsGetOneDocumentEach)
+{
+    post(Receipt("00000001", D(2, 1), kLiszt, 100, 10));
+    post(Receipt("00000001", D(2, 1), kCukor, 100, 10));
+    close();
+    // A form's document: the number proposed when it opened, the first line, then the second.
+    auto station = [this](const char* user, const std::function<void(char)>& between) {
+        db::Database db(tmp.path());
+        db.setDefaultStoreRoom(1);
+        Context c = ctx;
+        c.loginUser = user;
+        StockLedger ledger(db, c);
+        const QString proposal = ledger.ProposeBizSzam();
+        between('p');  // both have proposed
+        TetelInput first = Issue(proposal, D(2, 5), kLiszt, 1);
+        first.proposedNumber = true;
+        const PostResult r = ledger.PostRaktarTetel(first);
+        between('1');  // first lines posted
+        TetelInput second = Issue(r.bizSzam, D(2, 5), kCukor, 1);
+        return r.posted && ledger.PostRaktarTetel(second).posted ? r : PostResult{};
+    };
+    gabrolix::testing::OtherWorkstation other([&](gabrolix::testing::OtherWorkstation& me) {
+        const PostResult r = station("b", [&](char step) {
+            if (step == 'p') {
+                me.send('p');
+                me.receive();  // the first station's first line is in
+            }
+        });
+        const bool ok = r.posted && r.bizSzam == "00000003" && r.messages.size() == 1
+                        && r.messages[0].id == MessageId::Renumbered;
+        return ok ? 0 : 1;
+    });
+    ASSERT_TRUE(other.started());
+    const PostResult mine = station("a", [&](char step) {
+        if (step == 'p')
+            other.receive();
+        else
+            other.send('1');
+    });
+    EXPECT_EQ(other.wait(), 0);
+    EXPECT_EQ(mine.bizSzam, "00000002");
+    EXPECT_TRUE(mine.messages.empty());
+
+    open();
+    db::Statement st(*db, "SELECT BizSzam, COUNT(*), COUNT(DISTINCT \"User\"), MIN(\"User\"), COUNT(DISTINCT Sorszam) "
+                          "FROM \"Raktar.DB\" WHERE Datum = :d GROUP BY BizSzam ORDER BY BizSzam");
+    st.bind(":d", D(2, 5));
+    for (const auto& [biz, user] : {std::pair{"00000002", "a"}, std::pair{"00000003", "b"}}) {
+        ASSERT_TRUE(st.step());
+        EXPECT_EQ(st.value(0).toString(), biz);
+        EXPECT_EQ(st.int64(1), 2);
+        EXPECT_EQ(st.int64(2), 1);
+        EXPECT_EQ(st.value(3).toString(), user);
+        EXPECT_EQ(st.int64(4), 1);
+    }
+    EXPECT_FALSE(st.step());
+    st.reset();
+    EXPECT_EQ(db->scalar("SELECT COUNT(DISTINCT Sorszam) FROM \"Raktar.DB\" WHERE Datum = :d", {{":d", D(2, 5)}}).toInt(), 2);
+    expectConsistent();
 }

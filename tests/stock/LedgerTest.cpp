@@ -41,6 +41,49 @@ TEST_F(StockTest, DocumentNumbers)
         EXPECT_EQ(StockLedger::CheckBizSzam(c.typed, c.lowest, "P"), c.expected) << c.typed;
 }
 
+// A proposal another document took on the same date meanwhile: the item goes to
+// the next free number and says so. Any other number keeps the document rules.
+TEST_F(StockTest, ProposedNumberTakenMeanwhile)
+{
+    const struct {
+        const char* what;
+        bool proposed;
+        QDate takenOn;  // the other document's date
+        const char* expected;
+    } cases[] = {
+        {"the proposal, taken on the same date", true, D(2, 1), "00000008"},
+        {"the proposal, taken on another date only", true, D(2, 2), "00000007"},
+        {"a number typed on purpose joins the document", false, D(2, 1), "00000007"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        db->exec("DELETE FROM \"Raktar.DB\"");
+        post(Receipt("00000007", c.takenOn, kCukor, 1, 10));  // the other workstation's document
+        TetelInput in = Receipt("00000007", D(2, 1), kLiszt, 2, 10);
+        in.proposedNumber = c.proposed;
+        const PostResult r = ledger->PostRaktarTetel(in);
+        ASSERT_TRUE(r.posted);
+        EXPECT_EQ(r.bizSzam, c.expected);
+        EXPECT_EQ(text(r.raktAzon, "BizSzam"), c.expected);
+        const bool renumbered = QString(c.expected) != "00000007";
+        EXPECT_EQ(Ids(r.messages), renumbered ? std::vector<MessageId>{MessageId::Renumbered} : std::vector<MessageId>{});
+        if (renumbered) {
+            EXPECT_EQ(r.messages[0].text, QString::fromUtf8("A(z) 00000007 bizonylatszámot közben egy másik bizonylat "
+                                                            "kapta meg ezen a napon.\rA tétel a(z) 00000008 számú "
+                                                            "bizonylatra került."));
+            EXPECT_TRUE(r.newDocument);  // a document of its own, with its own identifier
+        }
+    }
+    // At the top of the range there is no next number: refused, nothing written.
+    db->exec("DELETE FROM \"Raktar.DB\"");
+    post(Receipt("99999999", D(2, 1), kCukor, 1, 10));
+    TetelInput in = Receipt("99999999", D(2, 1), kLiszt, 2, 10);
+    in.proposedNumber = true;
+    const QByteArray before = snapshot();
+    EXPECT_EQ(ledger->PostRaktarTetel(in).refusal, Refusal::BadBizSzam);
+    EXPECT_EQ(snapshot(), before);
+}
+
 TEST_F(StockTest, ReceiptsAndIssuesAtTheMovingAverage)
 {
     const qint64 r = post(Receipt("00000001", D(2, 1), kLiszt, 3, 33.3333));  // net total 100.00

@@ -253,7 +253,7 @@ TEST_F(RaktarBevitelTest, SaveRefusals)
         {"the material is already on the document",
          [&](TfrmRaktarBevitel& f) {
              post("00000001", today, "01", "101", "0002", 1, 10);
-             f.edtBizSorsz->setText("00000001");
+             type(f.edtBizSorsz, "00000001");  // on purpose, though it is the proposal
              type(f.edtMennyiseg, "1");
          },
          {"Ezen a bizonylaton már létezik ilyen anyag!\rEgy bizonylaton nem lehetnek azonos anyagok!"},
@@ -357,6 +357,29 @@ TEST_F(RaktarBevitelTest, PartnerOfAnExistingDocumentIsTakenOver)
     EXPECT_EQ(rows("Raktar.DB"), 1);
     f->btnRogzitClick();  // the corrected partner goes through
     EXPECT_EQ(rows("Raktar.DB"), 2);
+}
+
+// Another workstation's document took the proposal after the form opened: the
+// first item goes to the next number, which the form then shows, and says so;
+// the next item joins that document.
+TEST_F(RaktarBevitelTest, ProposalTakenMeanwhileGoesToTheNextNumber)
+{
+    auto f = newForm();
+    ASSERT_EQ(f->edtBizSorsz->text(), "00000001");
+    post("00000001", today, "01", "102", "0001", 1, 10, "00003");  // the other workstation
+    item(*f, "101", "1", "2", "10");
+    f->btnRogzitClick();
+    EXPECT_EQ(texts(), QStringList({"A(z) 00000001 bizonylatszámot közben egy másik bizonylat kapta meg ezen a napon.\r"
+                                    "A tétel a(z) 00000002 számú bizonylatra került."}));
+    EXPECT_EQ(f->edtBizSorsz->text(), "00000002");
+    messages.clear();
+    item(*f, "101", "2", "3", "10");
+    f->btnRogzitClick();
+    EXPECT_TRUE(texts().isEmpty());
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM \"Raktar_1\\Raktar.DB\" WHERE BizSzam = '00000002' AND PartAzon = '00002'")
+                  .toInt(),
+              2);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM \"Raktar_1\\Raktar.DB\" WHERE BizSzam = '00000001'").toInt(), 1);
 }
 
 TEST_F(RaktarBevitelTest, EnterMovesAlongTheEntryOrder)

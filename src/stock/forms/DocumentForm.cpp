@@ -263,6 +263,7 @@ void DocumentForm::build(const PriceNames& names)
     connect(dbcAfa, &QComboBox::activated, this, guard(&DocumentForm::dbcAfaClick));
     connect(dtpBizDatum, &QDateEdit::dateChanged, this, guard(&DocumentForm::dtpBizDatumChange));
     connect(edtBizSorsz, &QLineEdit::editingFinished, this, guard(&DocumentForm::edtBizSorszExit));
+    connect(edtBizSorsz, &QLineEdit::textEdited, this, [this] { m_bizSzamTyped = true; });
     edtMennyiseg->OnChange = guard(&DocumentForm::edtMennyisegChange);
     m_netUnit->OnChange = guard(&DocumentForm::netUnitChange);
     m_grossUnit->OnChange = guard(&DocumentForm::grossUnitChange);
@@ -523,8 +524,11 @@ void DocumentForm::dtpBizDatumChange()
 
 void DocumentForm::edtBizSorszExit()
 {
-    const QString checked =
-        stock::StockLedger::CheckBizSzam(edtBizSorsz->text().trimmed(), m_kind == Kind::Receipt ? 0 : 1, Proposal);
+    const int lowest = m_kind == Kind::Receipt ? 0 : 1;
+    const QString typed = edtBizSorsz->text().trimmed();
+    const QString checked = stock::StockLedger::CheckBizSzam(typed, lowest, Proposal);
+    if (stock::StockLedger::CheckBizSzam(typed, lowest, QString()).isEmpty())
+        m_bizSzamTyped = false;  // what was typed gave way to the proposal
     if (checked != edtBizSorsz->text())
         edtBizSorsz->setText(checked);
     RefreshBizonylat();
@@ -641,6 +645,8 @@ void DocumentForm::prepareNew(const QString& caption, const QString& mozgnem, co
     setWindowTitle(caption);
     Proposal = ledger().ProposeBizSzam();
     edtBizSorsz->setText(Proposal);
+    m_bizSzamTyped = false;
+    m_proposalDates.clear();
     setDate(QDate::currentDate());
     selectMozgnem(mozgnem);
     choosePartner(partAzon);
@@ -696,13 +702,27 @@ void DocumentForm::btnRogzitClick()
     in.nyilvSzam = NyilvSzam();
     in.tetelMenny = edtMennyiseg->Value();
     in.afaKod = widgets::LookupKey(dbcAfa);
+    // The first item of a document under the proposal, not typed: should another workstation
+    // have taken the number meanwhile (whatever the view shows now), the next free one.
+    in.proposedNumber =
+        Mode == kNew && !m_bizSzamTyped && in.bizSzam == Proposal && !m_proposalDates.contains(in.datum);
     fillInput(in);
 
     const stock::PostResult r = ledger().PostRaktarTetel(in);
+    if (r.posted && in.proposedNumber) {
+        if (r.bizSzam != Proposal) {
+            Proposal = r.bizSzam;
+            m_proposalDates.clear();
+            edtBizSorsz->setText(r.bizSzam);
+        }
+        m_proposalDates.insert(in.datum);
+    }
     if (r.refusal == stock::Refusal::PartnerDiffers)
         choosePartner(r.partAzon);
-    if (r.refusal == stock::Refusal::BadBizSzam)
+    if (r.refusal == stock::Refusal::BadBizSzam) {
         edtBizSorsz->setText(Proposal);
+        m_bizSzamTyped = false;
+    }
     showMessages(r.messages);
     focusOn(r.focus);
 

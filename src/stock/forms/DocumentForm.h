@@ -11,6 +11,7 @@
 #include <QDate>
 #include <QDialog>
 #include <QLineEdit>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -200,6 +201,9 @@ private:
     void focusOn(stock::Focus focus);
 
     Kind m_kind;
+    // What decides whether an item starts a document under the proposal.
+    bool m_bizSzamTyped = false;  // the user typed the number (perhaps of an existing document)
+    QSet<QDate> m_proposalDates;  // the dates this form has posted a document under Proposal
     std::vector<AnyagRow> m_anyagok;
     struct AfaRow {
         QString kod;
