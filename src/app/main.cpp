@@ -1,4 +1,5 @@
 // The catering management program.
+#include "admin/forms/Screens.h"
 #include "master/Screens.h"
 #include "menu/Screens.h"
 #include "ration/forms/Screens.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv)
     gabrolix::stockforms::RegisterScreens();
     gabrolix::menu::RegisterScreens();
     gabrolix::rationforms::RegisterScreens();
+    gabrolix::adminforms::RegisterScreens();
     CreateProgramObjects();
     instance.onActivate = [] {
         FormMain->showMaximized();

@@ -33,6 +33,7 @@ std::function<void(WorkContext&)> TFormMain::UpdateCegPartner;
 std::function<void(WorkContext&, bool)> TFormMain::CheckUpdate;
 std::function<bool(WorkContext&)> TFormMain::EvZaras;
 std::function<TFormMain::MunkaEvState(QWidget*, WorkContext&)> TFormMain::GetMunkaEv;
+std::function<void(QWidget*, WorkContext&)> TFormMain::KeszletCheck;
 
 namespace {
 
@@ -260,6 +261,11 @@ void TFormMain::ApplyRights()
             if (a->menu() && a->text() == QStringLiteral("Adatbázis mentés / betöltés"))
                 a->setEnabled(m_ctx.MaxRaktar >= 2);
     }
+    // The physical closing deletes documents for good: only for the levels that
+    // have "Egyebek", as the database repair.
+    const bool egyebek = std::find(disabled.begin(), disabled.end(), int(kEgyebek)) == disabled.end();
+    if (QAction* a = action(QStringLiteral("Fizikaizrs1Click")))
+        a->setEnabled(egyebek && HasScreen(a->objectName()));
 }
 
 void TFormMain::ForceClose()

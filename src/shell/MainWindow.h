@@ -53,6 +53,10 @@ public:
         QDate lezartHoDat;
     };
     static std::function<MunkaEvState(QWidget* owner, WorkContext& ctx)> GetMunkaEv;
+    // The inventory-difference screen in its stored-against-real stock mode
+    // (PrepareKeszletCheck), offered after a repair; while not set, the repair
+    // reports the ledger's own check.
+    static std::function<void(QWidget* owner, WorkContext& ctx)> KeszletCheck;
 
     // The start-up sequence (the 500 ms timer runs it once); public for tests.
     void tmrInitTimer();

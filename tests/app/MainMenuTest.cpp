@@ -3,6 +3,7 @@
 // enabled, and no other item of the menu has a screen behind it.
 #include "ShellFixture.h"
 
+#include "admin/forms/Screens.h"
 #include "master/Screens.h"
 #include "menu/Screens.h"
 #include "ration/forms/Screens.h"
@@ -35,6 +36,9 @@ const char* const kServed[] = {
     "Receptek1Click", "tlapkszts1Click", "Ltszmfelvitele1Click",
     // ration
     "Kiszabat1Click",
+    // administration
+    "Biztonsgimentsadotthelyre1Click", "Visszatltsadotthelyrl1Click", "Raktrmentstetszlegeshelyre1Click",
+    "Raktrvisszatltstetszlegeshelyrl1Click", "Indexjavt1Click", "Fizikaizrs1Click",
 };
 
 bool Served(const QString& handler)
@@ -51,6 +55,7 @@ TEST_F(MainMenuTest, EveryBuiltScreenHasItsEnabledMenuItem)
     stockforms::RegisterScreens();
     menu::RegisterScreens();
     rationforms::RegisterScreens();
+    adminforms::RegisterScreens();
     TFormMain main(ctx());
     for (const char* h : kServed) {
         SCOPED_TRACE(h);

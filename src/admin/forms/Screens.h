@@ -1,0 +1,25 @@
+#pragma once
+// Registers the administration items of the main menu: the backup and restore
+// of the database and of the active store room, the database repair with its
+// watchdog, and the physical closing.
+
+#include "admin/Backup.h"
+
+namespace gabrolix::shell {
+class TFormMain;
+class WorkContext;
+}
+
+namespace gabrolix::adminforms {
+
+void RegisterScreens();
+
+// The menu handlers, for the menu and for each other.
+void BackupToFile(shell::TFormMain* owner, shell::WorkContext& ctx, admin::Scope scope);
+void RestoreFromFile(shell::TFormMain* owner, shell::WorkContext& ctx, admin::Scope scope);
+void Indexjavt1Click(shell::TFormMain* owner, shell::WorkContext& ctx);
+void Fizikaizrs1Click(shell::TFormMain* owner, shell::WorkContext& ctx);
+// The repair's watchdog: the repair did not end in five minutes.
+void tmrDBTimer(shell::TFormMain* owner);
+
+}  // namespace gabrolix::adminforms

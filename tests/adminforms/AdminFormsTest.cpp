@@ -1,0 +1,214 @@
+// The administration items through the real main menu: a store room's backup,
+// a change, its restore; an archive of the wrong scope refused; the repair and
+// its watchdog; the physical closing with its rights and date guard.
+#include "MasterFixture.h"
+
+#include "admin/Backup.h"
+#include "admin/Zip.h"
+#include "admin/forms/Screens.h"
+#include "db/Database.h"
+#include "shell/MainMenu.h"
+#include "shell/MainWindow.h"
+#include "shell/Program.h"
+#include "widgets/FormConventions.h"
+#include "widgets/Modal.h"
+
+#include <QAction>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QTimer>
+#include <stdexcept>
+
+using namespace gabrolix;
+using namespace gabrolix::shell;
+
+namespace {
+
+class AdminFormsTest : public MasterTest {
+protected:
+    void SetUp() override
+    {
+        MasterTest::SetUp();
+        ctx().DbPath = dbPath;
+        ctx().DbMinVer = QStringLiteral("1.23");
+        ctx().SecurLevel = 2;
+        ctx().MunkaEv = QStringLiteral("2024");
+        ctx().Db().setDefaultStoreRoom(1);
+        exec("INSERT INTO \"Raktar_1\\Munkaev.DB\" (MunkaEv, AktivEv) VALUES ('2024', 1)");
+        adminforms::RegisterScreens();
+        main = std::make_unique<TFormMain>(ctx());
+        InstallErrorHandler();
+        main->ApplyRights();
+    }
+    void TearDown() override
+    {
+        main->AskExit = false;
+        main.reset();
+        widgets::SetErrorHandler({});
+        MasterTest::TearDown();
+    }
+    void trigger(const char* handler)
+    {
+        QAction* a = main->action(QLatin1String(handler));
+        ASSERT_NE(a, nullptr) << handler;
+        ASSERT_TRUE(a->isEnabled()) << handler;
+        a->trigger();
+    }
+    bool shown(const QString& caption, const QString& part) const
+    {
+        for (const auto& m : messages)
+            if (m.caption == caption && m.text.contains(part))
+                return true;
+        return false;
+    }
+    // The next file dialog answers with this file.
+    void chooseFile(const QString& file)
+    {
+        widgets::SetFileHook([file](const widgets::FileRequest&) { return file; });
+    }
+    // The next date prompts answer with these dates, in order.
+    void answerDates(std::initializer_list<QDate> dates)
+    {
+        for (const QDate& d : dates)
+            dialogs.push_back([d](QDialog* dlg) {
+                dlg->findChild<QDateEdit*>(QStringLiteral("DateTimePicker1"))->setDate(d);
+                return int(QDialog::Accepted);
+            });
+    }
+
+    std::unique_ptr<TFormMain> main;
+};
+
+TEST_F(AdminFormsTest, StoreRoomBackupAndRestoreThroughTheMenu)
+{
+    const QString archive = tmp.filePath("raktar.zip");
+    chooseFile(archive);
+    answers = {1, 6};  // OK to the first question, Igen to the test
+    trigger("Raktrmentstetszlegeshelyre1Click");
+    EXPECT_TRUE(shown("Információ", "Az ellenőrzés hibátlan, a mentés sikerült!"));
+    EXPECT_EQ(main->statusText(4).trimmed(), "Főmenü");
+    EXPECT_TRUE(admin::TestZip(archive).ok());
+
+    addMaterial("101", "0001");
+    ASSERT_EQ(rows("Anyag.DB"), 1);
+    messages.clear();
+    answers = {6};  // Igen: restore
+    trigger("Raktrvisszatltstetszlegeshelyrl1Click");
+    EXPECT_TRUE(shown("Információ", "A visszatöltés sikeres!"));
+    EXPECT_EQ(rows("Anyag.DB"), 0);  // the connection was opened again on the restored file
+    EXPECT_EQ(ctx().Db().defaultStoreRoom(), 1);
+    EXPECT_TRUE(QFile::exists(programPath + "/Backup/DBBackup.zip"));
+    EXPECT_EQ(main->statusText(4).trimmed(), "Főmenü");
+
+    // The whole database's archive is no store room's.
+    ctx().MaxRaktar = 2;
+    main->ApplyRights();
+    const QString whole = tmp.filePath("teljes.zip");
+    chooseFile(whole);
+    answers = {1, 7};
+    trigger("Biztonsgimentsadotthelyre1Click");
+    EXPECT_TRUE(shown("Információ", "A mentés sikerült, de nem ellenőrzött"));
+    messages.clear();
+    chooseFile(whole);
+    answers = {6};
+    trigger("Raktrvisszatltstetszlegeshelyrl1Click");
+    EXPECT_TRUE(shown("HIBA!", "a teljes adatbázis mentése, raktárként nem tölthető vissza"));
+    EXPECT_TRUE(shown("HIBA!", "Az adatbázis nem változott."));
+
+    // Cancelled at the first question.
+    messages.clear();
+    answers = {2};
+    trigger("Raktrmentstetszlegeshelyre1Click");
+    EXPECT_TRUE(shown("Figyelmeztetés", "A mentés sikertelen!\rA felhasználó által leállítva"));
+}
+
+TEST_F(AdminFormsTest, RepairPacksTheStoreRoomAndOffersTheStockCheck)
+{
+    exec("INSERT INTO \"Raktar_1\\Raktar.DB\" (BizSzam, Datum, BK, Mozgnem, FokSzla, NyilvSzam, TetelMenny, "
+         "KeszletErtek) VALUES ('00000001', '2024-02-01', 'KI', '03', '101', '0001', 1, -101010)");
+    answers = {1, 4, 6};  // OK, the report, Igen to the stock check
+    trigger("Indexjavt1Click");
+    EXPECT_TRUE(shown("Információ", "táblái javítva lettek"));
+    EXPECT_TRUE(shown("Információ", "A tárolt és a valós raktári készletek megegyeznek."));
+    EXPECT_EQ(rows("Raktar.DB"), 0);
+    EXPECT_FALSE(main->tmrDB->isActive());
+    EXPECT_FALSE(frmDialog->progressShowing());
+    // The progress box named every table on its way.
+    int named = 0;
+    for (const auto& m : messages)
+        named += m.nonModal && m.text.contains("\rRaktar.DB") ? 1 : 0;
+    EXPECT_EQ(named, 1);
+}
+
+// An error inside the repair: the watchdog is disarmed and the progress box
+// closed at once, and the real error is shown.
+TEST_F(AdminFormsTest, ErrorInsideTheRepairDisarmsTheWatchdog)
+{
+    TfrmDialog::SetScriptedAnswers([this](const TfrmDialog::Record& r) {
+        messages.push_back(r);
+        if (r.nonModal && r.text.endsWith("\rRaktar.DB"))
+            throw std::runtime_error("A lemez nem olvasható.");
+        return DefaultAnswer(r);
+    });
+    trigger("Indexjavt1Click");
+    EXPECT_FALSE(main->tmrDB->isActive());
+    EXPECT_FALSE(frmDialog->progressShowing());
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back().caption, "HIBA!");
+    EXPECT_EQ(messages.back().text, "A lemez nem olvasható.");
+    EXPECT_FALSE(shown("SÚLYOS HIBA", "Végzetes hiba"));
+}
+
+// A repair that outlasts the watchdog ends the program with its message and
+// goes no further.
+TEST_F(AdminFormsTest, WatchdogEndsALongRepair)
+{
+    main->show();
+    main->tmrDB->setInterval(0);
+    trigger("Indexjavt1Click");
+    EXPECT_TRUE(shown("SÚLYOS HIBA", "Végzetes hiba történt!"));
+    EXPECT_FALSE(shown("Információ", "javítva lettek"));
+    EXPECT_FALSE(main->AskExit);
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_FALSE(main->tmrDB->isActive());
+}
+
+TEST_F(AdminFormsTest, PhysicalClosingKeepsToItsRightsAndDates)
+{
+    ctx().SecurLevel = 3;
+    main->ApplyRights();
+    EXPECT_FALSE(main->action("Fizikaizrs1Click")->isEnabled());
+    EXPECT_FALSE(main->topMenu(kEgyebek)->menuAction()->isEnabled());  // and with it the repair
+    ctx().SecurLevel = 1;
+    main->ApplyRights();
+    ASSERT_TRUE(main->action("Fizikaizrs1Click")->isEnabled());
+
+    exec("INSERT INTO \"Raktar_1\\Napizaras.DB\" (Datum) VALUES ('2024-01-31')");
+    for (const char* d : {"2023-12-31", "2024-01-02"}) {
+        exec("INSERT INTO \"Raktar_1\\Raktar.DB\" (BizSzam, Datum, BK, Mozgnem, FokSzla, NyilvSzam, TetelMenny, "
+             "KeszletMenny, KeszletErtek) VALUES ('00000001', :d, 'BE', '01', '999', '9999', 1, 1, 1)", {{":d", d}});
+        exec("INSERT INTO \"Raktar_1\\Etlap.DB\" (Datum, EtkTip, FokSzam, Etelkod, Mennyiseg) "
+             "VALUES (:d, '01', '1000', '0001', 1)", {{":d", d}});
+    }
+    // Igen, Nem (no backup), OK; the first date lies in the work year and is refused.
+    answers = {6, 7, 1};
+    answerDates({QDate(2024, 1, 15), QDate(2023, 12, 31)});
+    trigger("Fizikaizrs1Click");
+    EXPECT_TRUE(shown("Figyelmeztetés", "az aktív munkaév (2024) előtt"));
+    EXPECT_TRUE(shown("Információ", "A fizikai zárás sikeresen befejeződött."));
+    EXPECT_TRUE(shown("Információ", "megegyeznek"));
+    EXPECT_EQ(rows("Raktar.DB"), 1);
+    EXPECT_EQ(rows("Etlap.DB"), 1);
+    EXPECT_EQ(scalar("SELECT Datum FROM \"Raktar_1\\Etlap.DB\"").toString(), "2024-01-02");
+
+    // Cancelling the date prompt deletes nothing.
+    messages.clear();
+    answers = {6, 7, 1};
+    trigger("Fizikaizrs1Click");  // no date handler left: the prompt is cancelled
+    EXPECT_EQ(rows("Raktar.DB"), 1);
+    EXPECT_FALSE(shown("Információ", "sikeresen befejeződött"));
+}
+
+}  // namespace
