@@ -10,7 +10,7 @@
 #include "ReceiptFixture.h"
 
 #include "db/Database.h"
-#include "master/AnyagForms.h"
+#include "master/forms/AnyagForms.h"
 #include "shell/MainWindow.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // The catering management program.
 #include "admin/forms/Screens.h"
-#include "master/Screens.h"
-#include "menu/Screens.h"
+#include "master/forms/Screens.h"
+#include "menu/forms/Screens.h"
 #include "ration/forms/Screens.h"
 #include "stock/forms/Screens.h"
 #include "shell/MainWindow.h"

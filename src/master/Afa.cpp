@@ -2,31 +2,31 @@
 
 #include "base/Rounding.h"
 #include "db/DataSet.h"
-#include "db/Value.h"
+#include "db/Database.h"
+#include "db/RoomTable.h"
 
 #include <cmath>
 
 namespace gabrolix::master {
 
+QString AfaKodInForce(db::Database& db, int storeRoom, const QString& afaCsoport, const QDate& datum)
+{
+    if (!datum.isValid())
+        return QString();
+    // A row without a start date never applies; a blank group is the empty group.
+    db::Statement st(db, QStringLiteral("SELECT AfaKod FROM %1 WHERE COALESCE(AfaCsoport, '') = :c AND Datum <= :d "
+                                        "ORDER BY Datum DESC, AfaErtek DESC, AfaKod DESC LIMIT 1")
+                             .arg(db::QuotedRoomTable(storeRoom, QStringLiteral("Afa.DB"))));
+    st.bind(QStringLiteral(":c"), afaCsoport).bind(QStringLiteral(":d"), datum);
+    return st.step() ? st.value(0).toString() : QString();
+}
+
 QString AfaCalc(db::Table& tblAfa, const QString& afaCsoport, const QDate& datum)
 {
-    // The table is a short history; walking it in date order keeps the tie rule of
-    // OrderDatum without a filter expression built from the group's text.
+    const QString result = AfaKodInForce(tblAfa.database(), tblAfa.ref().storeRoom, afaCsoport, datum);
     tblAfa.SetFiltered(false);
     tblAfa.SetIndexName(QStringLiteral("OrderDatum"));
     tblAfa.Open();
-    const int kod = tblAfa.FieldIndex(QStringLiteral("AfaKod"));
-    const int csoport = tblAfa.FieldIndex(QStringLiteral("AfaCsoport"));
-    const int kezdet = tblAfa.FieldIndex(QStringLiteral("Datum"));
-    QString result;
-    const int rows = tblAfa.RecordCount();
-    for (int i = 0; i < rows; ++i) {
-        if (tblAfa.ValueAt(i, csoport).toString() != afaCsoport)
-            continue;
-        const QDate from = db::VariantToDate(tblAfa.ValueAt(i, kezdet));
-        if (from.isValid() && from <= datum)
-            result = tblAfa.ValueAt(i, kod).toString();
-    }
     if (!result.isEmpty())
         tblAfa.Locate(QStringLiteral("AfaKod"), result);
     return result;

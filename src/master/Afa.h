@@ -8,15 +8,21 @@
 #include <optional>
 
 namespace gabrolix::db {
+class Database;
 class Table;
-}
+}  // namespace gabrolix::db
 
 namespace gabrolix::master {
 
-// The VAT code of `afaCsoport` in force at `datum`: the code of the group's row with
-// the latest start date not after the date (among rows of one start date, the last
-// in the OrderDatum order). Empty when the group has no row starting by then.
-// The table is left on OrderDatum, unfiltered, and on the found row when there is one.
+// The VAT code of `afaCsoport` in force at `datum` in the store room's Afa.DB (0: the
+// database's default store room): the code of the group's row with the latest start
+// date not after the date; among rows of one start date the last in the OrderDatum
+// order (start date, rate, then the code). Empty when the group has no row starting
+// by then. The one place that decides it (Afa.DB is a short history).
+QString AfaKodInForce(db::Database& db, int storeRoom, const QString& afaCsoport, const QDate& datum);
+
+// AfaKodInForce on the table's store room, and the table left on OrderDatum,
+// unfiltered, and on the found row when there is one (the caller reads the rate there).
 QString AfaCalc(db::Table& tblAfa, const QString& afaCsoport, const QDate& datum);
 
 // Every "," as ".": the rate may be typed with either separator.

@@ -1,4 +1,5 @@
 #include "master/Anyag.h"
+#include "db/RoomTable.h"
 
 #include "base/Rounding.h"
 #include "db/Database.h"
@@ -30,15 +31,11 @@ double Multiplier(double menySzorzo)
 }
 }  // namespace
 
-QString RoomTable(int storeRoom, const QString& file)
-{
-    return QStringLiteral("Raktar_%1\\%2").arg(storeRoom).arg(file);
-}
 
 QString ProposeNyilvSzam(db::Database& db, int storeRoom)
 {
     const QVariant top = db.scalar(
-        QStringLiteral("SELECT MAX(CAST(NyilvSzam AS INTEGER)) FROM \"%1\"").arg(RoomTable(storeRoom, "Anyag.DB")));
+        QStringLiteral("SELECT MAX(CAST(NyilvSzam AS INTEGER)) FROM \"%1\"").arg(db::RoomTable(storeRoom, QStringLiteral("Anyag.DB"))));
     const qint64 next = (top.isNull() ? 0 : top.toLongLong()) + 1;
     if (next >= 10000)
         return QString();
@@ -81,7 +78,7 @@ bool MaterialInLedger(db::Database& db, int storeRoom, const QString& fokszam, c
 {
     // The posting's index leads with the material key.
     return !db.scalar(QStringLiteral("SELECT 1 FROM \"%1\" WHERE FokSzla = :f AND NyilvSzam = :n LIMIT 1")
-                          .arg(RoomTable(storeRoom, "Raktar.DB")),
+                          .arg(db::RoomTable(storeRoom, QStringLiteral("Raktar.DB"))),
                       {{kFokszam, fokszam}, {kNyilv, nyilvSzam}})
                 .isNull();
 }
@@ -89,7 +86,7 @@ bool MaterialInLedger(db::Database& db, int storeRoom, const QString& fokszam, c
 bool MaterialInRecipe(db::Database& db, int storeRoom, const QString& fokszam, const QString& nyilvSzam)
 {
     return !db.scalar(QStringLiteral("SELECT 1 FROM \"%1\" WHERE FokSzla = :f AND NyilvSzam = :n LIMIT 1")
-                          .arg(RoomTable(storeRoom, "Recept.DB")),
+                          .arg(db::RoomTable(storeRoom, QStringLiteral("Recept.DB"))),
                       {{kFokszam, fokszam}, {kNyilv, nyilvSzam}})
                 .isNull();
 }
@@ -103,7 +100,7 @@ QStringList LoadAllergenCodes(db::Database& db, int storeRoom, AllergenState sta
                               const QString& nyilvSzam)
 {
     db::Statement st(db, QStringLiteral("SELECT AzonAl FROM \"%1\" WHERE Fokszam = :f AND NyilvSzam = :n ORDER BY AzonAl")
-                             .arg(RoomTable(storeRoom, AllergenTable(state))));
+                             .arg(db::RoomTable(storeRoom, AllergenTable(state))));
     st.bind(kFokszam, fokszam).bind(kNyilv, nyilvSzam);
     QStringList codes;
     while (st.step())
@@ -114,7 +111,7 @@ QStringList LoadAllergenCodes(db::Database& db, int storeRoom, AllergenState sta
 void SaveAllergenCodes(db::Database& db, int storeRoom, AllergenState state, const QString& fokszam,
                        const QString& nyilvSzam, const QStringList& codes)
 {
-    const QString table = RoomTable(storeRoom, AllergenTable(state));
+    const QString table = db::RoomTable(storeRoom, AllergenTable(state));
     db::Transaction tx(db);
     db.exec(QStringLiteral("DELETE FROM \"%1\" WHERE Fokszam = :f AND NyilvSzam = :n").arg(table),
             {{kFokszam, fokszam}, {kNyilv, nyilvSzam}});
@@ -129,7 +126,7 @@ void DeleteAllergens(db::Database& db, int storeRoom, const QString& fokszam, co
     db::Transaction tx(db);
     for (AllergenState state : {AllergenState::Tartalmazhat, AllergenState::Tartalmaz})
         db.exec(QStringLiteral("DELETE FROM \"%1\" WHERE Fokszam = :f AND NyilvSzam = :n")
-                    .arg(RoomTable(storeRoom, AllergenTable(state))),
+                    .arg(db::RoomTable(storeRoom, AllergenTable(state))),
                 {{kFokszam, fokszam}, {kNyilv, nyilvSzam}});
     tx.commit();
 }
@@ -139,7 +136,7 @@ void DeleteMaterial(db::Database& db, int storeRoom, const QString& fokszam, con
     db::Transaction tx(db);
     DeleteAllergens(db, storeRoom, fokszam, nyilvSzam);
     db.exec(QStringLiteral("DELETE FROM \"%1\" WHERE FokonyviSzam = :f AND NyilvSzam = :n")
-                .arg(RoomTable(storeRoom, "Anyag.DB")),
+                .arg(db::RoomTable(storeRoom, QStringLiteral("Anyag.DB"))),
             {{kFokszam, fokszam}, {kNyilv, nyilvSzam}});
     tx.commit();
 }

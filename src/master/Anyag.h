@@ -23,9 +23,6 @@ struct NutrientField {
 // Every nutrient but the energy, in the entry order of the material dialog.
 extern const NutrientField kNutrients[12];
 
-// "Raktar_<n>\<file>".
-QString RoomTable(int storeRoom, const QString& file);
-
 // The number offered for a new material: the largest material number of the store room
 // (over all ledger numbers) plus one, four digits; empty when that would pass 9999.
 QString ProposeNyilvSzam(db::Database& db, int storeRoom);

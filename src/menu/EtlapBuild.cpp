@@ -1,15 +1,9 @@
 #include "menu/EtlapBuild.h"
 
 #include "db/Database.h"
+#include "db/RoomTable.h"
 
 namespace gabrolix::menu {
-
-QString RoomTable(int storeRoom, const QString& file)
-{
-    if (storeRoom > 0)
-        return QStringLiteral("Raktar_%1\\%2").arg(storeRoom).arg(file);
-    return file;
-}
 
 TmpEtlapOptions MenuScreenOptions(int storeRoom, const QDate& day, bool allDates)
 {
@@ -22,7 +16,7 @@ TmpEtlapOptions MenuScreenOptions(int storeRoom, const QDate& day, bool allDates
 
 int BuildTmpEtlap(db::Database& db, const TmpEtlapOptions& o)
 {
-    const auto t = [&](const char* file) -> QString { return u'"' + RoomTable(o.storeRoom, QLatin1String(file)) + u'"'; };
+    const auto t = [&](const char* file) { return db::QuotedRoomTable(o.storeRoom, QLatin1String(file)); };
 
     db::Params params;
     QString where;
@@ -31,7 +25,9 @@ int BuildTmpEtlap(db::Database& db, const TmpEtlapOptions& o)
         params.emplace_back(QStringLiteral(":from"), o.from);
         params.emplace_back(QStringLiteral(":to"), o.to.isValid() ? o.to : o.from);
     }
-    if (!o.etkKod.isEmpty()) {
+    if (o.etkKod.isEmpty() && o.mealsChosen) {
+        where += QStringLiteral(" AND 0 = 1");
+    } else if (!o.etkKod.isEmpty()) {
         QStringList names;
         for (int i = 0; i < o.etkKod.size(); ++i) {
             names << QStringLiteral(":k%1").arg(i);

@@ -19,7 +19,8 @@ struct TmpEtlapOptions {
     QDate from;             // the day, or the first day of a range
     QDate to;               // the last day of the range; invalid: `from` alone
     bool allDates = false;  // every day of Etlap.DB (from and to are not read)
-    QStringList etkKod;     // the meal codes to take; empty: every meal
+    QStringList etkKod;     // the meal codes to take; empty: every meal, unless mealsChosen
+    bool mealsChosen = false;  // etkKod is the user's choice: an empty one takes no meal
     bool fokSzam = false;   // write FokSzam ("1000" or the material's ledger number)
     bool nyilvSzam = true;  // write NyilvSzam (the dish code or the material number)
     bool tipEnorma = true;  // write Tip and Enorma of the meal
@@ -33,8 +34,5 @@ TmpEtlapOptions MenuScreenOptions(int storeRoom, const QDate& day, bool allDates
 // transaction; returns the number of rows written. Reads the menu lines of a day
 // through the date index of Etlap.DB and everything else by primary key.
 int BuildTmpEtlap(db::Database& db, const TmpEtlapOptions& options);
-
-// "Raktar_<n>\<file>" for n > 0, else the file of the default store room.
-QString RoomTable(int storeRoom, const QString& file);
 
 }  // namespace gabrolix::menu

@@ -1,4 +1,5 @@
 #include "menu/EtlapOps.h"
+#include "db/RoomTable.h"
 
 #include "db/Database.h"
 #include "menu/EtlapBuild.h"
@@ -12,7 +13,7 @@ namespace {
 
 QString T(int storeRoom, const char* file)
 {
-    return u'"' + RoomTable(storeRoom, QLatin1String(file)) + u'"';
+    return u'"' + db::RoomTable(storeRoom, QLatin1String(file)) + u'"';
 }
 
 const QDate kNoTarget{1900, 1, 1};
@@ -128,8 +129,8 @@ CopyResult CopyEtlapDay(db::Database& db, int fromRoom, const QDate& from, int t
         return result;
     }
     // Resolving the target attaches its file, which cannot happen inside a transaction.
-    db.resolve(RoomTable(toN, QStringLiteral("Etlap.DB")));
-    db.resolve(RoomTable(fromN, QStringLiteral("Etlap.DB")));
+    db.resolve(db::RoomTable(toN, QStringLiteral("Etlap.DB")));
+    db.resolve(db::RoomTable(fromN, QStringLiteral("Etlap.DB")));
     db::Transaction tx(db, {toN});
     if (!DatumNyitott(db, toN, to)) {
         result.refusal = CopyRefusal::ClosedMonth;

@@ -1,6 +1,7 @@
 #include "ration/AutoKivetel.h"
 
 #include "db/Database.h"
+#include "master/Afa.h"
 
 namespace gabrolix::ration {
 
@@ -102,14 +103,9 @@ bool TfrmRaktarAutoKivetel::SetTetel(const QString& fokSzam, const QString& nyil
 
 QString TfrmRaktarAutoKivetel::GetAfaKod()
 {
-    if (!m_materialFound || !m_datum.isValid())
+    if (!m_materialFound)
         return QString();
-    // The last row in OrderDatum order (date, rate, key) of the group starting by the date.
-    Statement st(m_db, QStringLiteral("SELECT AfaKod FROM %1 WHERE COALESCE(AfaCsoport, '') = :c AND Datum <= :d "
-                                      "ORDER BY Datum DESC, AfaErtek DESC, AfaKod DESC, rowid DESC LIMIT 1")
-                           .arg(t("Afa.DB")));
-    st.bind(QStringLiteral(":c"), m_afaCsoport).bind(QStringLiteral(":d"), m_datum);
-    return st.step() ? st.value(0).toString() : QString();
+    return master::AfaKodInForce(m_db, m_ledger.context().storeRoom, m_afaCsoport, m_datum);
 }
 
 // ---------------------------------------------------------------- posting

@@ -1,5 +1,7 @@
 #include "ration/Kiszabat.h"
 
+#include "menu/EtlapBuild.h"
+
 #include "base/HuFormat.h"
 #include "base/Rounding.h"
 #include "db/DataSet.h"
@@ -143,30 +145,17 @@ stock::LeltarResult Kiszabat::LoadLeltar()
 
 int Kiszabat::BuildTmpEtlap()
 {
-    Transaction tx(m_db);
-    m_db.exec(QStringLiteral("DELETE FROM %1").arg(t("TmpEtlap.db")));
-    db::Params params{{QStringLiteral(":d"), m_ctx.kiszabatDatum}};
-    const QString meals = etkKodList(params);
-    int rows = m_db.exec(
-        QStringLiteral("INSERT INTO %1 (EtlapAzon, Datum, EtkTip, Megnevezes, Mennyiseg, Mertekegyseg, EtkKod, "
-                       "FokSzam, NyilvSzam) "
-                       "SELECT e.EtlapAzon, e.Datum, k.Megnevezes, r.Megnevezes, e.Mennyiseg, 'Adag', e.EtkTip, "
-                       "'1000', e.Etelkod FROM %2 e JOIN %3 r ON r.EtelKod = e.Etelkod JOIN %4 k ON k.EtkTip = e.EtkTip "
-                       "WHERE e.Datum = :d AND e.FokSzam = '1000' AND e.EtkTip IN (%5)")
-            .arg(t("TmpEtlap.db"), t("Etlap.DB"), t("ReceptFej.DB"), t("Etkezesek.DB"), meals),
-        params);
-    rows += m_db.exec(
-        QStringLiteral("INSERT INTO %1 (EtlapAzon, Datum, EtkTip, Megnevezes, Mennyiseg, Mertekegyseg, EtkKod, "
-                       "FokSzam, NyilvSzam) "
-                       "SELECT e.EtlapAzon, e.Datum, k.Megnevezes, a.Megnevezes, e.Mennyiseg, a.Mertekegyseg, e.EtkTip, "
-                       "a.FokonyviSzam, a.NyilvSzam FROM %2 e "
-                       "JOIN %3 a ON a.FokonyviSzam = e.FokSzam AND a.NyilvSzam = e.Etelkod "
-                       "JOIN %4 m ON m.MertKod = a.Mertekegyseg JOIN %5 k ON k.EtkTip = e.EtkTip "
-                       "WHERE e.Datum = :d AND e.FokSzam <> '1000' AND e.EtkTip IN (%6)")
-            .arg(t("TmpEtlap.db"), t("Etlap.DB"), t("Anyag.DB"), t("Mertegys.DB"), t("Etkezesek.DB"), meals),
-        params);
-    tx.commit();
-    return rows;
+    // The menu's own builder: the day, the chosen meals only, FokSzam and NyilvSzam
+    // written, Tip and Enorma left empty.
+    menu::TmpEtlapOptions o;
+    o.storeRoom = m_ctx.aktivRaktar;
+    o.from = m_ctx.kiszabatDatum;
+    o.etkKod = m_ctx.etkKodok;
+    o.mealsChosen = true;
+    o.fokSzam = true;
+    o.nyilvSzam = true;
+    o.tipEnorma = false;
+    return menu::BuildTmpEtlap(m_db, o);
 }
 
 // ---------------------------------------------------------------- detail lines

@@ -3,6 +3,7 @@
 #include "db/DataSet.h"
 #include "db/Database.h"
 #include "db/Schema.h"
+#include "menu/LetszamOps.h"
 #include "ration/AutoKivetel.h"
 
 #include <exception>
@@ -64,21 +65,6 @@ int ArchiveLines(db::Database& db, int storeRoom, const QString& bizSzam)
                    {{QStringLiteral(":biz"), bizSzam.isEmpty() ? QVariant() : QVariant(bizSzam)}});
 }
 
-int MarkHeadcounts(db::Database& db, const KiadasInput& in, const QString& mozgnem)
-{
-    if (in.etkKodok.isEmpty())
-        return 0;
-    db::Params params{{QStringLiteral(":d"), in.kiszabatDatum}, {QStringLiteral(":m"), mozgnem}};
-    QStringList codes;
-    for (int i = 0; i < in.etkKodok.size(); ++i) {
-        codes << QStringLiteral(":k%1").arg(i);
-        params.emplace_back(codes.last(), in.etkKodok[i]);
-    }
-    return db.exec(QStringLiteral("UPDATE %1 SET Kiadva = 1, Mozgnem = :m WHERE Datum = :d AND Etkezesek IN (%2)")
-                       .arg(T(in.storeRoom, "Letszam.DB"), codes.join(u", ")),
-                   params);
-}
-
 Money LeltarAr(db::Database& db, int storeRoom, const QString& fokSzam, const QString& nyilvSzam)
 {
     const QVariant v = db.scalar(
@@ -116,7 +102,7 @@ KiadasResult KiadKiszabat(db::Database& db, TfrmRaktarAutoKivetel& doc, const Ki
         {
             // Inside the document's transaction when a line was posted.
             db::Transaction tx(db, {in.storeRoom});
-            r.headcountsMarked = MarkHeadcounts(db, in, r.mozgnem);
+            r.headcountsMarked = menu::MarkLetszamKiadva(db, in.storeRoom, in.kiszabatDatum, in.etkKodok, r.mozgnem);
             r.linesArchived = ArchiveLines(db, in.storeRoom, r.bizSzam);
             r.recipesStamped = db.exec(
                 QStringLiteral("UPDATE %1 SET UseDat = :today WHERE Megnevezes IN (SELECT Megnevezes FROM %2)")
@@ -168,10 +154,8 @@ EtkezesItem EtkezesItem::FromText(const QString& itemText)
 EtkezesAdat ReadEtkezesAdat(db::Database& db, int storeRoom, const QDate& datum, const QString& etkKod)
 {
     EtkezesAdat a;
-    a.letszam = db.scalar(QStringLiteral("SELECT Letszam FROM %1 WHERE Datum = :d AND Etkezesek = :k")
-                              .arg(T(storeRoom, "Letszam.DB")),
-                          {{QStringLiteral(":d"), datum}, {QStringLiteral(":k"), etkKod}})
-                    .toLongLong();
+    const std::optional<menu::LetszamSor> letszam = menu::ReadLetszam(db, storeRoom, datum, etkKod);
+    a.letszam = letszam ? letszam->letszam : 0;
     const QVariant norma =
         db.scalar(QStringLiteral("SELECT Norma FROM %1 WHERE EtkTip = :k").arg(T(storeRoom, "Etkezesek.DB")),
                   {{QStringLiteral(":k"), etkKod}});

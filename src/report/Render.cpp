@@ -6,11 +6,8 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrinter>
 
 namespace gabrolix::report {
-
-namespace {
 
 QPageLayout A4Layout(const PageModel& model)
 {
@@ -18,8 +15,6 @@ QPageLayout A4Layout(const PageModel& model)
                        model.landscape() ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
                        QPageLayout::Millimeter);
 }
-
-}  // namespace
 
 void RenderPage(QPainter& painter, const PageModel& model, int page, const QRectF& target)
 {
@@ -114,37 +109,6 @@ void WritePdf(const PageModel& model, const QString& fileName)
     }
     if (!painter.end())
         throw ReportError(QStringLiteral("A PDF fájl nem írható: ") + QDir::toNativeSeparators(fileName));
-}
-
-void PrintPages(const PageModel& model, QPrinter& printer)
-{
-    printer.setDocName(model.title);
-    printer.setFullPage(true);
-    printer.setPageLayout(A4Layout(model));
-    int from = printer.fromPage(), to = printer.toPage();
-    if (from <= 0 || to <= 0) {
-        from = 1;
-        to = model.pageCount();
-    }
-    from = std::max(1, from);
-    to = std::min(model.pageCount(), to);
-    if (from > to)
-        return;
-    // Copies the driver does not make itself are printed one after the other.
-    const int copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
-    QPainter painter;
-    if (!painter.begin(&printer))
-        throw ReportError(QStringLiteral("A nyomtatás nem indítható el."));
-    const QRectF target(QPointF(0, 0), printer.paperRect(QPrinter::DevicePixel).size());
-    bool first = true;
-    for (int c = 0; c < copies; ++c)
-        for (int p = from; p <= to; ++p) {
-            if (!first)
-                printer.newPage();
-            first = false;
-            RenderPage(painter, model, p - 1, target);
-        }
-    painter.end();
 }
 
 }  // namespace gabrolix::report

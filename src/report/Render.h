@@ -1,14 +1,14 @@
 #pragma once
 // Drawing a page model: one function paints a page onto any QPainter; the
-// preview, the printer and PDF all go through it.
+// preview, the printer (widgets/ReportPreview) and PDF all go through it.
 
 #include "report/PageModel.h"
 
 #include <QImage>
 #include <QRectF>
 
+class QPageLayout;
 class QPainter;
-class QPrinter;
 
 namespace gabrolix::report {
 
@@ -22,8 +22,7 @@ QImage RenderPageImage(const PageModel& model, int page, double dpi);
 // Throws ReportError when the file cannot be written.
 void WritePdf(const PageModel& model, const QString& fileName);
 
-// Prints on a printer already chosen: its page range (fromPage/toPage, 0: all)
-// and copy count apply. Throws ReportError when the printer cannot start.
-void PrintPages(const PageModel& model, QPrinter& printer);
+// The A4 paper of the model, portrait or landscape, without margins.
+QPageLayout A4Layout(const PageModel& model);
 
 }  // namespace gabrolix::report

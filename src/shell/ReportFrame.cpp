@@ -1,6 +1,6 @@
 #include "shell/ReportFrame.h"
 
-#include "report/Preview.h"
+#include "widgets/ReportPreview.h"
 #include "report/ReportFile.h"
 #include "shell/Dialog.h"
 #include "shell/Editbox.h"
@@ -16,6 +16,7 @@
 namespace gabrolix::shell {
 
 using namespace gabrolix::report;
+using widgets::ShowPreview;
 
 void FillReportHeader(Report& rep, const WorkContext& ctx)
 {

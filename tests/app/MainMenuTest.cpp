@@ -4,8 +4,8 @@
 #include "ShellFixture.h"
 
 #include "admin/forms/Screens.h"
-#include "master/Screens.h"
-#include "menu/Screens.h"
+#include "master/forms/Screens.h"
+#include "menu/forms/Screens.h"
 #include "ration/forms/Screens.h"
 #include "shell/MainMenu.h"
 #include "shell/MainWindow.h"

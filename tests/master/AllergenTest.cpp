@@ -4,8 +4,8 @@
 
 #include "base/CodePage.h"
 #include "db/DataSet.h"
-#include "master/Allergen.h"
-#include "report/Preview.h"
+#include "master/forms/Allergen.h"
+#include "widgets/ReportPreview.h"
 #include "report/Render.h"
 #include "widgets/Modal.h"
 
@@ -219,7 +219,7 @@ TEST_F(AllergenTest, ListPrintsEachAllergenWithItsOwnPicture)
     TfrmTallozasAllergen browse(ctx());
     std::unique_ptr<report::PageModel> pages;
     dialogs.push_back([&](QDialog* d) {
-        pages = std::make_unique<report::PageModel>(dynamic_cast<report::PreviewWindow&>(*d).model());
+        pages = std::make_unique<report::PageModel>(dynamic_cast<widgets::PreviewWindow&>(*d).model());
         return 0;
     });
     browse.btnPrint->click();

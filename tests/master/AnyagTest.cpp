@@ -7,10 +7,10 @@
 #include "db/DataSet.h"
 #include "db/Database.h"
 #include "db/Install.h"
-#include "master/AnyagForms.h"
-#include "master/AnyagReport.h"
-#include "master/Screens.h"
-#include "report/Preview.h"
+#include "master/forms/AnyagForms.h"
+#include "master/forms/AnyagReport.h"
+#include "master/forms/Screens.h"
+#include "widgets/ReportPreview.h"
 #include "report/Render.h"
 #include "shell/MainWindow.h"
 #include "widgets/Modal.h"
@@ -640,7 +640,7 @@ TEST_F(AnyagTest, ListPrintsTwoLinesPerMaterialWithNutrientsPer100Grams)
     TfrmTallozasAnyag browse(ctx());
     std::unique_ptr<report::PageModel> pages;
     dialogs.push_back([&](QDialog* d) {
-        pages = std::make_unique<report::PageModel>(dynamic_cast<report::PreviewWindow&>(*d).model());
+        pages = std::make_unique<report::PageModel>(dynamic_cast<widgets::PreviewWindow&>(*d).model());
         return 0;
     });
     browse.btnPrint->click();

@@ -4,13 +4,13 @@
 
 #include "base/CodePage.h"
 #include "db/DataSet.h"
-#include "master/AfaForms.h"
-#include "master/Fokszam.h"
-#include "master/Mertegys.h"
-#include "master/Mozgnem.h"
-#include "master/Partner.h"
-#include "master/Veszteseg.h"
-#include "report/Preview.h"
+#include "master/forms/AfaForms.h"
+#include "master/forms/Fokszam.h"
+#include "master/forms/Mertegys.h"
+#include "master/forms/Mozgnem.h"
+#include "master/forms/Partner.h"
+#include "master/forms/Veszteseg.h"
+#include "widgets/ReportPreview.h"
 #include "widgets/FormConventions.h"
 #include "widgets/Modal.h"
 
@@ -181,7 +181,7 @@ TEST_F(CodeTableTest, EmptyTableRefusesModifyAndDeleteAndListsNothing)
         // The list prints its frame and a count of 0.
         std::unique_ptr<report::PageModel> pages;
         dialogs.push_back([&](QDialog* d) {
-            if (auto* preview = dynamic_cast<report::PreviewWindow*>(d)) {
+            if (auto* preview = dynamic_cast<widgets::PreviewWindow*>(d)) {
                 pages = std::make_unique<report::PageModel>(preview->model());
             }
             return 0;

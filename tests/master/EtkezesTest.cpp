@@ -3,8 +3,8 @@
 
 #include "base/CodePage.h"
 #include "db/DataSet.h"
-#include "master/Etkezes.h"
-#include "report/Preview.h"
+#include "master/forms/Etkezes.h"
+#include "widgets/ReportPreview.h"
 #include "report/Render.h"
 #include "widgets/Modal.h"
 #include "widgets/FlEdit.h"
@@ -68,7 +68,7 @@ protected:
     {
         auto pages = std::make_shared<report::PageModel>();
         dialogs.push_back([pages](QDialog* d) {
-            if (auto* p = dynamic_cast<report::PreviewWindow*>(d))
+            if (auto* p = dynamic_cast<widgets::PreviewWindow*>(d))
                 *pages = p->model();
             return 0;
         });

@@ -4,8 +4,8 @@
 #include "db/DataSet.h"
 #include "db/Database.h"
 #include "master/Afa.h"
-#include "master/Partner.h"
-#include "master/Veszteseg.h"
+#include "master/forms/Partner.h"
+#include "master/forms/Veszteseg.h"
 
 using namespace gabrolix;
 using namespace gabrolix::master;
@@ -47,10 +47,19 @@ TEST_F(LogicTest, AfaCalcGivesTheCodeInForceAtTheDate)
             EXPECT_EQ(afa.FieldByName("AfaErtek").AsFloat(), c.rate);
         }
     }
-    // Among rows of one start date the last in the date order wins.
+    // Among rows of one start date the last in the date order wins: the higher rate,
+    // and at the same rate the higher code, whatever order they were entered in.
     add("05", "01", QDate(2006, 7, 1), 27);
     afa.Refresh();
     EXPECT_EQ(AfaCalc(afa, "01", QDate(2007, 1, 1)), "05");
+    add("09", "02", QDate(2006, 7, 1), 18);
+    add("08", "02", QDate(2006, 7, 1), 18);
+    afa.Refresh();
+    EXPECT_EQ(AfaCalc(afa, "02", QDate(2007, 1, 1)), "09");
+    EXPECT_EQ(afa.FieldByName("AfaKod").AsString(), "09");
+    // The one rule the ration's automatic issue document asks too.
+    EXPECT_EQ(AfaKodInForce(database(), 1, "02", QDate(2007, 1, 1)), "09");
+    EXPECT_EQ(AfaKodInForce(database(), 1, "02", QDate()), "");
 }
 
 TEST_F(LogicTest, TypedRatesAreRoundedHalfToEven)

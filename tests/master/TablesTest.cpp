@@ -3,14 +3,14 @@
 
 #include "base/HuFormat.h"
 #include "db/DataSet.h"
-#include "master/AfaForms.h"
-#include "master/Mertegys.h"
-#include "master/Mozgnem.h"
-#include "master/Partner.h"
-#include "master/Reports.h"
-#include "master/Screens.h"
-#include "master/Veszteseg.h"
-#include "report/Preview.h"
+#include "master/forms/AfaForms.h"
+#include "master/forms/Mertegys.h"
+#include "master/forms/Mozgnem.h"
+#include "master/forms/Partner.h"
+#include "master/forms/Reports.h"
+#include "master/forms/Screens.h"
+#include "master/forms/Veszteseg.h"
+#include "widgets/ReportPreview.h"
 #include "shell/MainWindow.h"
 #include "shell/Program.h"
 #include "widgets/FormConventions.h"
@@ -337,7 +337,7 @@ TEST_F(TablesTest, VatRowsAreEnteredWithTheirDateAndRoundedRate)
     // The list prints the rate with up to two decimals, without trailing zeros.
     std::unique_ptr<report::PageModel> pages;
     dialogs.push_back([&](QDialog* d) {
-        pages = std::make_unique<report::PageModel>(dynamic_cast<report::PreviewWindow&>(*d).model());
+        pages = std::make_unique<report::PageModel>(dynamic_cast<widgets::PreviewWindow&>(*d).model());
         return 0;
     });
     b.btnPrint->click();
@@ -447,7 +447,7 @@ TEST_F(TablesTest, ListReportsPrintTheirRowsAndTheLedgerListServesOtherTables)
     ctx().IsPrinter = 0;
     std::unique_ptr<report::PageModel> pages;
     dialogs.push_back([&](QDialog* d) {
-        pages = std::make_unique<report::PageModel>(dynamic_cast<report::PreviewWindow&>(*d).model());
+        pages = std::make_unique<report::PageModel>(dynamic_cast<widgets::PreviewWindow&>(*d).model());
         return 0;
     });
     ShowListReport(rep, units, ctx(), nullptr);
@@ -466,7 +466,7 @@ TEST_F(TablesTest, ListReportsPrintTheirRowsAndTheLedgerListServesOtherTables)
          "VALUES ('00002', 'Pék Bt.', '6720', 'Szeged', 'Kárász utca 2.', 'pek@example.hu')");
     TfrmTallozasPartner partners(ctx());
     dialogs.push_back([&](QDialog* d) {
-        pages = std::make_unique<report::PageModel>(dynamic_cast<report::PreviewWindow&>(*d).model());
+        pages = std::make_unique<report::PageModel>(dynamic_cast<widgets::PreviewWindow&>(*d).model());
         return 0;
     });
     partners.btnPrint->click();

@@ -4,10 +4,10 @@
 
 #include "base/CodePage.h"
 #include "db/DataSet.h"
-#include "menu/Etlap.h"
+#include "menu/forms/Etlap.h"
 #include "menu/EtlapBuild.h"
 #include "menu/EtlapOps.h"
-#include "report/Preview.h"
+#include "widgets/ReportPreview.h"
 #include "report/Render.h"
 #include "shell/Datum.h"
 #include "shell/RaktarKiv.h"
@@ -587,7 +587,7 @@ TEST_F(EtlapTest, MenuPrintOfADayAndOfEveryDay)
         s->chkDatum->setChecked(all);
         report::PageModel pages;
         dialogs.push_back([&](QDialog* d) {
-            if (auto* p = dynamic_cast<report::PreviewWindow*>(d))
+            if (auto* p = dynamic_cast<widgets::PreviewWindow*>(d))
                 pages = p->model();
             return 0;
         });

@@ -3,8 +3,8 @@
 #include "MasterFixture.h"
 
 #include "db/DataSet.h"
-#include "menu/Letszam.h"
-#include "report/Preview.h"
+#include "menu/forms/Letszam.h"
+#include "widgets/ReportPreview.h"
 #include "report/Render.h"
 #include "widgets/DataSetModel.h"
 #include "widgets/FlEdit.h"
@@ -246,7 +246,7 @@ TEST_F(LetszamTest, HeadcountListPrintsTheMealsWithTheirHeadcounts)
     auto s = screen();
     report::PageModel pages;
     dialogs.push_back([&](QDialog* d) {
-        if (auto* p = dynamic_cast<report::PreviewWindow*>(d))
+        if (auto* p = dynamic_cast<widgets::PreviewWindow*>(d))
             pages = p->model();
         return 0;
     });

@@ -3,11 +3,11 @@
 #include "MasterFixture.h"
 
 #include "db/DataSet.h"
-#include "master/Etkezes.h"
-#include "menu/Etlap.h"
-#include "menu/Letszam.h"
-#include "menu/Recept.h"
-#include "report/Preview.h"
+#include "master/forms/Etkezes.h"
+#include "menu/forms/Etlap.h"
+#include "menu/forms/Letszam.h"
+#include "menu/forms/Recept.h"
+#include "widgets/ReportPreview.h"
 #include "report/Render.h"
 #include "widgets/DataSetModel.h"
 #include "widgets/FlEdit.h"
@@ -153,7 +153,7 @@ TEST_F(MenuEndToEndTest, TwoDishesTwoMealsHeadcountsAndThePrint)
     // The menu print of the day.
     report::PageModel pages;
     dialogs.push_back([&](QDialog* d) {
-        if (auto* p = dynamic_cast<report::PreviewWindow*>(d))
+        if (auto* p = dynamic_cast<widgets::PreviewWindow*>(d))
             pages = p->model();
         return 0;
     });

@@ -3,9 +3,9 @@
 #include "MasterFixture.h"
 
 #include "db/Database.h"
-#include "menu/Recept.h"
+#include "menu/forms/Recept.h"
 #include "menu/ReceptCalc.h"
-#include "report/Preview.h"
+#include "widgets/ReportPreview.h"
 #include "report/Render.h"
 #include "widgets/DataSetModel.h"
 #include "widgets/FormConventions.h"
@@ -79,7 +79,7 @@ protected:
     {
         auto pages = std::make_shared<report::PageModel>();
         dialogs.push_back([pages](QDialog* d) {
-            auto* preview = dynamic_cast<report::PreviewWindow*>(d);
+            auto* preview = dynamic_cast<widgets::PreviewWindow*>(d);
             EXPECT_NE(preview, nullptr);
             if (preview)
                 *pages = preview->model();

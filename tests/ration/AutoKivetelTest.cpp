@@ -294,6 +294,8 @@ TEST_F(AutoKivetelTest, GetAfaKodTakesTheRateInForceAtTheDate)
 {
     db->exec("INSERT INTO \"Afa.DB\" (AfaKod, AfaCsoport, Datum, AfaErtek) VALUES ('10', '05', '2020-01-01', 5), "
              "('11', '05', '2024-03-05', 18), ('12', '05', '2024-06-01', 27), ('13', '06', '2025-01-01', 27)");
+    // Same group, day and rate, entered later: the higher code stands last in OrderDatum.
+    db->exec("INSERT INTO \"Afa.DB\" (AfaKod, AfaCsoport, Datum, AfaErtek) VALUES ('03', '06', '2025-01-01', 27)");
     db->exec("UPDATE \"Anyag.DB\" SET AfaCsoport = '05' WHERE NyilvSzam = '0000' AND FokonyviSzam = '201'");
     db->exec("UPDATE \"Anyag.DB\" SET AfaCsoport = '06' WHERE NyilvSzam = '0001' AND FokonyviSzam = '201'");
     const struct {
@@ -306,6 +308,7 @@ TEST_F(AutoKivetelTest, GetAfaKodTakesTheRateInForceAtTheDate)
         {kRound[0], QDate(2024, 7, 1), "12"},
         {kRound[0], QDate(2019, 12, 31), ""},     // nothing yet
         {kRound[1], kNap, ""},                    // the group starts later
+        {kRound[1], QDate(2025, 6, 1), "13"},     // a tie of day and rate goes to the code
         {kRound[2], kNap, "01"},
     };
     auto doc = document();

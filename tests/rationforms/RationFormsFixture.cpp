@@ -5,7 +5,7 @@
 #include "ration/forms/AutoKivetelForm.h"
 #include "ration/forms/TallozasKiszabat.h"
 #include "ration/forms/UjKiszabat.h"
-#include "report/Preview.h"
+#include "widgets/ReportPreview.h"
 #include "stock/StockLedger.h"
 
 #include <QDateEdit>
@@ -155,7 +155,7 @@ void RationFormTest::answerHeader(bool confirm, const QString& bizSzam)
 void RationFormTest::capturePreview()
 {
     dialogs.push_back([this](QDialog* dlg) {
-        auto* preview = dynamic_cast<report::PreviewWindow*>(dlg);
+        auto* preview = dynamic_cast<widgets::PreviewWindow*>(dlg);
         EXPECT_NE(preview, nullptr) << dlg->objectName().toStdString();
         if (preview) {
             printed = preview->model();

@@ -1,4 +1,4 @@
-#include "report/Preview.h"
+#include "widgets/ReportPreview.h"
 #include "report/Render.h"
 #include "report/Report.h"
 #include "report/ReportFile.h"
@@ -22,6 +22,7 @@
 
 using namespace gabrolix;
 using namespace gabrolix::report;
+using namespace gabrolix::widgets;
 
 namespace {
 

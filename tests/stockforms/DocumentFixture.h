@@ -6,7 +6,7 @@
 #include "MasterFixture.h"
 
 #include "db/Database.h"
-#include "report/Preview.h"
+#include "widgets/ReportPreview.h"
 #include "stock/StockLedger.h"
 #include "widgets/Modal.h"
 
@@ -152,7 +152,7 @@ protected:
     void catchPreview()
     {
         dialogs.push_back([this](QDialog* d) {
-            auto* p = dynamic_cast<gabrolix::report::PreviewWindow*>(d);
+            auto* p = dynamic_cast<gabrolix::widgets::PreviewWindow*>(d);
             EXPECT_NE(p, nullptr);
             if (p)
                 printed = p->model();

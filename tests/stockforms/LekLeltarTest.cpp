@@ -5,7 +5,7 @@
 
 #include "db/DataSet.h"
 #include "db/Database.h"
-#include "report/Preview.h"
+#include "widgets/ReportPreview.h"
 #include "report/Render.h"
 #include "stock/forms/EvRange.h"
 #include "stock/forms/LekLeltar.h"
@@ -98,7 +98,7 @@ protected:
     {
         std::unique_ptr<report::PageModel> pages;
         dialogs.push_back([&](QDialog* d) {
-            if (auto* preview = dynamic_cast<report::PreviewWindow*>(d))
+            if (auto* preview = dynamic_cast<widgets::PreviewWindow*>(d))
                 pages = std::make_unique<report::PageModel>(preview->model());
             return int(QDialog::Accepted);
         });

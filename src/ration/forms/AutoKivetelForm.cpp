@@ -1,7 +1,7 @@
 #include "ration/forms/AutoKivetelForm.h"
 
 #include "db/DataSet.h"
-#include "master/CodeTable.h"
+#include "master/forms/CodeTable.h"
 #include "ration/AutoKivetel.h"
 #include "shell/core/WorkContext.h"
 #include "widgets/FormConventions.h"

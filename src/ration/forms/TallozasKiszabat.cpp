@@ -3,7 +3,7 @@
 #include "base/HuFormat.h"
 #include "db/DataSet.h"
 #include "db/Value.h"
-#include "master/CodeTable.h"
+#include "master/forms/CodeTable.h"
 #include "ration/AutoKivetel.h"
 #include "ration/Kiszabat.h"
 #include "ration/KiszabatKiadas.h"

@@ -2,7 +2,7 @@
 
 #include "base/HuFormat.h"
 #include "db/DataSet.h"
-#include "master/CodeTable.h"
+#include "master/forms/CodeTable.h"
 #include "shell/core/WorkContext.h"
 #include "stock/forms/DocumentForm.h"
 #include "widgets/FormConventions.h"

@@ -5,7 +5,7 @@
 #include "db/DataSet.h"
 #include "db/Database.h"
 #include "master/Afa.h"
-#include "master/CodeTable.h"
+#include "master/forms/CodeTable.h"
 #include "shell/Dialog.h"
 #include "shell/ReportFrame.h"
 #include "shell/core/WorkContext.h"

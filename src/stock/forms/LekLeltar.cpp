@@ -3,7 +3,7 @@
 #include "base/HuFormat.h"
 #include "base/Money.h"
 #include "db/DataSet.h"
-#include "master/CodeTable.h"
+#include "master/forms/CodeTable.h"
 #include "shell/CsvExport.h"
 #include "shell/Dialog.h"
 #include "shell/ReportFrame.h"

@@ -1,6 +1,6 @@
 #include "stock/forms/Screens.h"
 
-#include "master/AnyagForms.h"
+#include "master/forms/AnyagForms.h"
 #include "stock/forms/BookStockScreens.h"
 #include "stock/forms/DocumentScreens.h"
 #include "stock/forms/RaktarBevitel.h"

@@ -1,0 +1,128 @@
+#include "master/forms/AfaForms.h"
+
+#include "base/ZeroPad.h"
+#include "db/DataSet.h"
+#include "master/Afa.h"
+#include "master/forms/Reports.h"
+
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace gabrolix::master {
+
+namespace {
+BrowseDef AfaDef()
+{
+    BrowseDef s;
+    s.objectName = QStringLiteral("frmTallozasAfa");
+    s.caption = QStringLiteral("Áfa kód karbantartása");
+    s.table = QStringLiteral("Afa.DB");
+    s.keyField = QStringLiteral("AfaKod");
+    s.columns = {{.field = QStringLiteral("AfaKod"), .title = QStringLiteral("ÁFA kód"),
+                  .alignment = Qt::AlignRight | Qt::AlignVCenter, .background = QColor(Qt::yellow), .width = 80},
+                 {.field = QStringLiteral("AfaCsoport"), .title = QStringLiteral("ÁFA csoport"),
+                  .alignment = Qt::AlignRight | Qt::AlignVCenter, .width = 90},
+                 {.field = QStringLiteral("Datum"), .title = QStringLiteral("Dátum"), .width = 110},
+                 {.field = QStringLiteral("AfaErtek"), .title = QStringLiteral("Áfa értéke (%)"),
+                  .alignment = Qt::AlignRight | Qt::AlignVCenter}};
+    s.searches = {{QStringLiteral("Áfakód"), QStringLiteral("AfaKod"), SearchEntry::Match::KeyExact, 2},
+                  {QStringLiteral("Dátum"), QStringLiteral("Datum"), SearchEntry::Match::Date},
+                  {QStringLiteral("Áfaérték"), QStringLiteral("AfaErtek"), SearchEntry::Match::Rate}};
+    s.orders = {{QStringLiteral("ÁFA kód szerint rendez"), QStringLiteral("AfaKod")},
+                {QStringLiteral("Dátum, és  érték szerint rendez"), {}, QStringLiteral("OrderDatum")},
+                {QStringLiteral("ÁFA értéke, és dátum szerint rendez"), {}, QStringLiteral("OrderErtek")},
+                {QStringLiteral("ÁFA csoport, és dátum szerint rendez"), {}, QStringLiteral("OrderCsopDate")}};
+    // Every row of a group in use stays, also a past rate.
+    s.usage = {{QStringLiteral("Anyag.DB"), QStringLiteral("AfaCsoport"), QStringLiteral("AfaCsoport")}};
+    s.csvFile = QStringLiteral("Afa.csv");
+    s.helpTopic = QStringLiteral("tallozasafa.htm");
+    return s;
+}
+}  // namespace
+
+TfrmTallozasAfa::TfrmTallozasAfa(shell::WorkContext& ctx, QWidget* parent) : CodeTableBrowse(ctx, AfaDef(), parent) {}
+
+void TfrmTallozasAfa::btnModositClick()
+{
+    Information(QStringLiteral("A módosítás nem alkalmazható itt.\rJavítani törléssel, és újbóli felvitellel lehet."));
+}
+
+void TfrmTallozasAfa::openNew()
+{
+    TfrmUjAfa dialog(ctx(), Torzs(), this);
+    dialog.ShowNew();
+}
+
+std::unique_ptr<report::Report> TfrmTallozasAfa::makeReport()
+{
+    return std::make_unique<TqrpAfa>();
+}
+
+TfrmUjAfa::TfrmUjAfa(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent)
+    : CodeTableEdit(ctx, torzs, parent, QStringLiteral("frmUjAfa"), QStringLiteral("ujafa.htm"))
+{
+    edtAfa = new QLineEdit(this);
+    edtAfa->setObjectName(QStringLiteral("edtAfa"));
+    edtAfa->setMaxLength(2);
+    edtCsoport = new QLineEdit(this);
+    edtCsoport->setObjectName(QStringLiteral("edtCsoport"));
+    edtCsoport->setMaxLength(2);
+    edtMegnev = new QLineEdit(this);
+    edtMegnev->setObjectName(QStringLiteral("edtMegnev"));
+    edtMegnev->setMaxLength(50);
+    dtpErvDat = new QDateEdit(QDate::currentDate(), this);
+    dtpErvDat->setObjectName(QStringLiteral("dtpErvDat"));
+    dtpErvDat->setDisplayFormat(QStringLiteral("yyyy. MM. dd."));
+    dtpErvDat->setCalendarPopup(true);
+
+    auto* rate = new QHBoxLayout;
+    rate->addWidget(edtMegnev);
+    rate->addWidget(new QLabel(QStringLiteral("%"), this));
+    form()->addRow(QStringLiteral("ÁFA kód:"), edtAfa);
+    form()->addRow(QStringLiteral("ÁFA csoport:"), edtCsoport);
+    form()->addRow(QStringLiteral("ÁFA értéke [%]:"), rate);
+    form()->addRow(QStringLiteral("Érvényesség kezdete:"), dtpErvDat);
+    setEntryOrder({edtAfa, edtCsoport, edtMegnev, dtpErvDat});
+}
+
+void TfrmUjAfa::prepareNew()
+{
+    setKeyEditable(edtAfa, true);
+    edtAfa->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrmUjAfa::btnUjfelvitelClick()
+{
+    edtAfa->clear();
+    edtCsoport->clear();
+    edtMegnev->clear();
+    edtAfa->setFocus(Qt::OtherFocusReason);
+}
+
+bool TfrmUjAfa::saveNew()
+{
+    const auto csoport = ZeroPad(edtCsoport->text(), 2);
+    if (!csoport)
+        return refuse(edtCsoport, QStringLiteral("Hibás Csoportkódot adott meg!\rA szám 0 és 99 közötti lehet"));
+    const auto kod = ZeroPad(edtAfa->text(), 2);
+    if (!kod)
+        return refuse(edtAfa, QStringLiteral("Hibás kódot adott meg!\rA szám 0 és 99 közötti lehet"));
+    const auto rate = ParseAfaRate(edtMegnev->text());
+    if (!rate)
+        return refuse(edtMegnev, QStringLiteral("Az ÁFA értéke hibás!\rCsak 0 és 100 közötti értéket adhat meg!"));
+    if (Torzs().Locate(QStringLiteral("AfaKod"), *kod))
+        return refuse(edtAfa, QStringLiteral("Az áfakód már létezik!\rMég nem létező számot adhat meg csak"));
+    const QDate from = dtpErvDat->date();
+    writeRow(true, [&](db::Table& t) {
+        t.FieldByName(QStringLiteral("AfaKod")).SetString(*kod);
+        t.FieldByName(QStringLiteral("AfaCsoport")).SetString(*csoport);
+        t.FieldByName(QStringLiteral("Datum")).SetDate(from);
+        t.FieldByName(QStringLiteral("AfaErtek")).SetFloat(*rate);
+    });
+    return true;
+}
+
+}  // namespace gabrolix::master

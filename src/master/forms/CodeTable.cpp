@@ -1,0 +1,556 @@
+#include "master/forms/CodeTable.h"
+
+#include "base/HuFormat.h"
+#include "base/ZeroPad.h"
+#include "db/DataSet.h"
+#include "db/Database.h"
+#include "master/Afa.h"
+#include "master/forms/Reports.h"
+#include "shell/CsvExport.h"
+#include "shell/Dialog.h"
+#include "shell/core/WorkContext.h"
+#include "widgets/Controls.h"
+#include "widgets/FormConventions.h"
+#include "widgets/Modal.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace gabrolix::master {
+
+using shell::frmDialog;
+
+void Warning(const QString& text)
+{
+    frmDialog->ShowMessage(QStringLiteral("Figyelmeztetés"), 1, text, QStringLiteral("OK"));
+}
+
+void ErrorMessage(const QString& text)
+{
+    frmDialog->ShowMessage(QStringLiteral("HIBA!"), 2, text, QStringLiteral("OK"));
+}
+
+void Information(const QString& text)
+{
+    frmDialog->ShowMessage(QStringLiteral("Információ"), 3, text, QStringLiteral("OK"));
+}
+
+namespace {
+
+// Enter in the search edit starts the search and goes no further (no default button).
+class EnterKey : public QObject {
+public:
+    EnterKey(QObject* parent, std::function<void()> onEnter) : QObject(parent), m_onEnter(std::move(onEnter)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                m_onEnter();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_onEnter;
+};
+
+using widgets::Button;
+
+}  // namespace
+
+void OnEnter(QWidget* widget, std::function<void()> onEnter)
+{
+    widget->installEventFilter(new EnterKey(widget, std::move(onEnter)));
+}
+
+// ---------------------------------------------------------------- browse
+
+CodeTableBrowse::CodeTableBrowse(shell::WorkContext& ctx, BrowseDef def, QWidget* parent)
+    : QDialog(parent), m_ctx(ctx), m_def(std::move(def))
+{
+    setObjectName(m_def.objectName);
+    setWindowTitle(m_def.caption);
+    resize(720, 480);
+
+    lblSearch = new QLabel(QStringLiteral("Keresés:"), this);
+    lblSearch->setObjectName(QStringLiteral("lblSearch"));
+    comSearch = new QComboBox(this);
+    comSearch->setObjectName(QStringLiteral("comSearch"));
+    for (const SearchEntry& e : m_def.searches)
+        comSearch->addItem(e.caption);
+    edtSearch = new QLineEdit(this);
+    edtSearch->setObjectName(QStringLiteral("edtSearch"));
+    edtSearch->setToolTip(m_def.searchHint);
+    edtSearch->setPlaceholderText(m_def.searchHint);
+    OnEnter(edtSearch, [this] { edtSearchKeyPress(); });
+    lblOrder = new QLabel(QStringLiteral("Rendezés:"), this);
+    lblOrder->setObjectName(QStringLiteral("lblOrder"));
+    comOrder = new QComboBox(this);
+    comOrder->setObjectName(QStringLiteral("comOrder"));
+    for (const OrderEntry& e : m_def.orders)
+        comOrder->addItem(e.caption);
+    const bool searchable = !m_def.searches.empty();
+    const bool sortable = !m_def.orders.empty();
+    for (QWidget* w : {static_cast<QWidget*>(lblSearch), static_cast<QWidget*>(comSearch), static_cast<QWidget*>(edtSearch)})
+        w->setVisible(searchable);
+    lblOrder->setVisible(sortable);
+    comOrder->setVisible(sortable);
+
+    DBGrid1 = widgets::BrowseGrid(this, "DBGrid1");
+    dsoTorzs = new widgets::DataSetModel(this);
+    dsoTorzs->setObjectName(QStringLiteral("dsoTorzs"));
+
+    btnFelvitel = Button(this, "btnFelvitel", QStringLiteral("&Új"));
+    btnModosit = Button(this, "btnModosit", QStringLiteral("&Módosít"));
+    btnTorol = Button(this, "btnTorol", QStringLiteral("&Töröl"));
+    btnPrint = Button(this, "btnPrint", QStringLiteral("&Nyomtat"));
+    btnExport = Button(this, "btnExport", QStringLiteral("&Export"));
+    btnSugo = Button(this, "btnSugo", QStringLiteral("&Súgó"));
+    btnKilep = Button(this, "btnKilep", QStringLiteral("&Bezár"));
+    btnFelvitel->setVisible(m_def.canInsert);
+    btnTorol->setVisible(m_def.canDelete);
+    btnPrint->setVisible(m_def.canPrint);
+    btnExport->setVisible(m_def.canExport);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(lblSearch);
+    top->addWidget(comSearch);
+    top->addWidget(edtSearch, 1);
+    top->addSpacing(12);
+    top->addWidget(lblOrder);
+    top->addWidget(comOrder);
+    if (!searchable)
+        top->addStretch(1);
+    buttonRow = widgets::ButtonRow({btnFelvitel, btnModosit, btnTorol, btnPrint, btnExport}, {btnSugo, btnKilep});
+    auto* layout = new QVBoxLayout(this);
+    if (searchable || sortable)
+        layout->addLayout(top);
+    layout->addWidget(DBGrid1, 1);
+    layout->addLayout(buttonRow);
+
+    connect(btnFelvitel, &QPushButton::clicked, this, widgets::GuardedSlot(this, &CodeTableBrowse::btnFelvitelClick));
+    connect(btnModosit, &QPushButton::clicked, this, widgets::GuardedSlot(this, &CodeTableBrowse::btnModositClick));
+    connect(btnTorol, &QPushButton::clicked, this, widgets::GuardedSlot(this, &CodeTableBrowse::btnTorolClick));
+    connect(btnPrint, &QPushButton::clicked, this, widgets::GuardedSlot(this, &CodeTableBrowse::btnPrintClick));
+    connect(btnExport, &QPushButton::clicked, this, widgets::GuardedSlot(this, &CodeTableBrowse::btnExportClick));
+    connect(btnKilep, &QPushButton::clicked, this, &QDialog::reject);
+    widgets::ConnectHelpButton(btnSugo, m_def.helpTopic);
+
+    FormCreate();
+    // Connected after the first order is set: opening is not a user's choice.
+    connect(comOrder, &QComboBox::currentIndexChanged, this,
+            [this](int entry) { widgets::Guarded(this, [&] { comOrderChange(entry); }); });
+    widgets::ApplyFormConventions(this);
+    DBGrid1->setFocus();
+}
+
+CodeTableBrowse::~CodeTableBrowse()
+{
+    // The grid must not read a closed table while it goes.
+    DBGrid1->setModel(nullptr);
+    if (tblTorzs)
+        tblTorzs->Close();
+}
+
+void CodeTableBrowse::FormCreate()
+{
+    const QString name = m_def.rootTable ? m_def.table : m_ctx.RoomTable(m_def.table);
+    tblTorzs = std::make_unique<db::Table>(database(), name);
+    if (!m_def.filter.isEmpty()) {
+        tblTorzs->SetFilter(m_def.filter);
+        tblTorzs->SetFiltered(true);
+    }
+    if (!m_def.orders.empty()) {
+        comSearch->setCurrentIndex(0);
+        comOrder->setCurrentIndex(0);
+        const OrderEntry& o = m_def.orders.front();
+        if (!o.indexName.isEmpty())
+            tblTorzs->SetIndexName(o.indexName);
+        else
+            tblTorzs->SetIndexFieldNames(o.fieldNames);
+    }
+    tblTorzs->Open();
+    dsoTorzs->setDataSet(tblTorzs.get(), m_def.columns);
+    dsoTorzs->attach(DBGrid1);
+}
+
+db::Database& CodeTableBrowse::database() const
+{
+    return m_ctx.Db();
+}
+
+bool CodeTableBrowse::isEmpty()
+{
+    return tblTorzs->IsEmpty();
+}
+
+QString CodeTableBrowse::currentKey()
+{
+    return tblTorzs->FieldByName(m_def.keyField).AsString();
+}
+
+void CodeTableBrowse::RefreshTorzs()
+{
+    tblTorzs->Refresh();
+    dsoTorzs->reload();
+}
+
+void CodeTableBrowse::runDialog(const std::function<void()>& show)
+{
+    dsoTorzs->setEnabled(false);
+    struct Reattach {
+        CodeTableBrowse* form;
+        ~Reattach()
+        {
+            try {
+                form->tblTorzs->Refresh();
+            } catch (...) {
+            }
+            form->dsoTorzs->setEnabled(true);
+        }
+    } reattach{this};
+    show();
+}
+
+void CodeTableBrowse::btnFelvitelClick()
+{
+    runDialog([this] { openNew(); });
+}
+
+void CodeTableBrowse::btnModositClick()
+{
+    if (isEmpty()) {
+        Warning(msg::NincsKivalasztott);
+        return;
+    }
+    if (modifyRefused())
+        return;
+    runDialog([this] { openModify(); });
+}
+
+void CodeTableBrowse::btnTorolClick()
+{
+    if (isEmpty()) {
+        Warning(msg::NincsKivalasztott);
+        return;
+    }
+    if (deleteRefused()) {
+        Warning(msg::NemTorolheto);
+        return;
+    }
+    if (frmDialog->ShowMessage(QStringLiteral("Figyelmeztetés"), 1, msg::ValobanTorli, QStringLiteral("OK"),
+                               QStringLiteral("Mégse"))
+        != 1)
+        return;
+    tblTorzs->Delete();
+    RefreshTorzs();
+}
+
+bool CodeTableBrowse::IsUsed()
+{
+    db::Database& d = database();
+    for (const UsageRef& u : m_def.usage) {
+        const QString value =
+            tblTorzs->FieldByName(u.sourceField.isEmpty() ? m_def.keyField : u.sourceField).AsString();
+        // One indexed probe: the first referring row is enough.
+        const QString sql = QStringLiteral("SELECT 1 FROM \"%1\" WHERE \"%2\" = :v LIMIT 1")
+                                .arg(m_ctx.RoomTable(u.table), u.field);
+        if (!d.scalar(sql, {{QStringLiteral(":v"), value}}).isNull())
+            return true;
+    }
+    return false;
+}
+
+void CodeTableBrowse::btnPrintClick()
+{
+    std::unique_ptr<report::Report> rep = makeReport();
+    if (!rep)
+        return;
+    ShowListReport(*rep, *tblTorzs, m_ctx, this);
+    dsoTorzs->showCurrent();
+}
+
+void CodeTableBrowse::btnExportClick()
+{
+    shell::ExportWithProgress(this, *tblTorzs, m_def.csvFile);
+    dsoTorzs->showCurrent();
+}
+
+void CodeTableBrowse::edtSearchKeyPress()
+{
+    const int entry = comSearch->currentIndex();
+    if (entry < 0 || entry >= int(m_def.searches.size()))
+        return;
+    widgets::Guarded(this, [&] { Search(entry, edtSearch->text()); });
+}
+
+bool CodeTableBrowse::Search(int entry, const QString& text)
+{
+    const SearchEntry& e = m_def.searches.at(size_t(entry));
+    db::Table& t = *tblTorzs;
+    const QString typed = text.trimmed();
+    bool found = false;
+    switch (e.match) {
+    case SearchEntry::Match::KeyPrefix:
+        if (!ZeroPad(typed, e.width)) {
+            ErrorMessage(e.error.isEmpty() ? msg::KeresesSzam : e.error);
+            return false;
+        }
+        // As typed: "7" looks for keys beginning with 7, not for "007".
+        found = t.Locate(e.field, typed, {.caseInsensitive = false, .partialKey = true});
+        break;
+    case SearchEntry::Match::KeyExact: {
+        const auto key = ZeroPad(typed, e.width);
+        if (!key) {
+            ErrorMessage(e.error.isEmpty() ? msg::KeresesSzam : e.error);
+            return false;
+        }
+        found = t.Locate(e.field, *key);
+        break;
+    }
+    case SearchEntry::Match::TextPrefix:
+        found = t.Locate(e.field, text, {.caseInsensitive = true, .partialKey = true});
+        break;
+    case SearchEntry::Match::TextExact:
+        found = t.Locate(e.field, text);
+        break;
+    case SearchEntry::Match::Date: {
+        const auto day = hu::StrToDate(typed);
+        if (!day || !day->isValid()) {
+            ErrorMessage(msg::KeresesDatum);
+            return false;
+        }
+        found = t.Locate(e.field, *day);
+        break;
+    }
+    case SearchEntry::Match::Rate: {
+        bool ok = false;
+        const double v = CommaToPoint(typed).toDouble(&ok);
+        if (!ok || !std::isfinite(v) || v < 0 || v > 100) {
+            ErrorMessage(msg::KeresesSzazalek);
+            return false;
+        }
+        found = t.Locate(e.field, v);
+        break;
+    }
+    }
+    if (!found) {
+        Warning(msg::NemTalalhato);
+        return false;
+    }
+    dsoTorzs->showCurrent();
+    return true;
+}
+
+void CodeTableBrowse::comOrderChange(int entry)
+{
+    if (entry < 0 || entry >= int(m_def.orders.size()))
+        return;
+    const OrderEntry& o = m_def.orders[size_t(entry)];
+    if (!o.indexName.isEmpty())
+        tblTorzs->SetIndexName(o.indexName);
+    else
+        tblTorzs->SetIndexFieldNames(o.fieldNames);
+    dsoTorzs->reload();
+}
+
+// ---------------------------------------------------------------- edit dialog
+
+CodeTableEdit::CodeTableEdit(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent,
+                             const QString& objectName, const QString& helpTopic)
+    : QDialog(parent), m_ctx(ctx), m_tbl(torzs)
+{
+    setObjectName(objectName);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    m_form = new QFormLayout;
+    btnRogzit = Button(this, "btnRogzit", QStringLiteral("&Rögzít"));
+    btnMegse = Button(this, "btnMegse", QStringLiteral("&Mégse"));
+    btnSugo = Button(this, "btnSugo", QStringLiteral("&Súgó"));
+    auto* buttons = widgets::ButtonRow({btnRogzit, btnMegse}, {btnSugo});
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(m_form);
+    layout->addSpacing(6);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);  // a fixed dialog frame
+
+    connect(btnRogzit, &QPushButton::clicked, this, [this] { widgets::Guarded(this, [this] { btnRogzitClick(); }); });
+    connect(btnMegse, &QPushButton::clicked, this, &QDialog::reject);
+    widgets::ConnectHelpButton(btnSugo, helpTopic);
+    widgets::ApplyFormConventions(this);
+}
+
+void CodeTableEdit::setEntryOrder(std::vector<QWidget*> order)
+{
+    order.push_back(btnRogzit);
+    widgets::SetEntryOrder(order);
+}
+
+void CodeTableEdit::show(Mode mode, const QString& caption)
+{
+    m_mode = mode;
+    setWindowTitle(caption);
+    if (mode == Mode::New)
+        prepareNew();
+    else
+        loadCurrent();
+    widgets::ExecModal(this);
+}
+
+void CodeTableEdit::ShowNew()
+{
+    show(Mode::New, QStringLiteral("Új adat felvitele"));
+}
+
+void CodeTableEdit::ShowModify()
+{
+    show(Mode::Modify, QStringLiteral("Adat módosítása"));
+}
+
+void CodeTableEdit::btnRogzitClick()
+{
+    if (m_mode == Mode::Modify) {
+        if (!saveModify())
+            return;
+        if (m_ctx.GetDisplayModify())
+            Information(msg::ModositasSikeres);
+        accept();
+        return;
+    }
+    if (!saveNew())
+        return;
+    if (m_ctx.GetDisplayNew())
+        Information(msg::UjAdatBekerult);
+    if (staysOpenAfterNew())
+        btnUjfelvitelClick();
+    else
+        accept();
+}
+
+bool CodeTableEdit::refuse(QWidget* focus, const QString& text)
+{
+    ErrorMessage(text);
+    if (focus && focus->isEnabled())
+        focus->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
+void CodeTableEdit::writeRow(bool insert, const std::function<void(db::Table&)>& fill)
+{
+    if (insert)
+        m_tbl.Insert();
+    else
+        m_tbl.Edit();
+    try {
+        fill(m_tbl);
+        m_tbl.Post();
+    } catch (...) {
+        // A key taken meanwhile by another workstation: the engine's message, no half row.
+        if (m_tbl.state() == db::DataSet::State::Edit || m_tbl.state() == db::DataSet::State::Insert)
+            m_tbl.Cancel();
+        throw;
+    }
+}
+
+void CodeTableEdit::setKeyEditable(QWidget* edit, bool editable)
+{
+    edit->setEnabled(editable);
+    QPalette pal = edit->palette();
+    const QColor base = editable ? QColor(Qt::white) : pal.color(QPalette::Active, QPalette::Button);
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        pal.setColor(g, QPalette::Base, base);
+    edit->setPalette(pal);
+}
+
+
+// ---------------------------------------------------------------- key and name
+
+KeyNameEdit::KeyNameEdit(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent, KeyNameDef def)
+    : CodeTableEdit(ctx, torzs, parent, def.objectName, def.helpTopic), m_def(std::move(def))
+{
+    keyEdit = new QLineEdit(this);
+    keyEdit->setObjectName(m_def.keyEdit);
+    if (m_def.keyMaxLength > 0)
+        keyEdit->setMaxLength(m_def.keyMaxLength);
+    edtMegnev = new QLineEdit(this);
+    edtMegnev->setObjectName(QStringLiteral("edtMegnev"));
+    edtMegnev->setMaxLength(m_def.nameMaxLength);
+    edtMegnev->setMinimumWidth(280);
+    form()->addRow(m_def.keyLabel, keyEdit);
+    form()->addRow(m_def.nameLabel, edtMegnev);
+}
+
+void KeyNameEdit::btnUjfelvitelClick()
+{
+    keyEdit->clear();
+    edtMegnev->clear();
+    resetExtra();
+    keyEdit->setFocus(Qt::OtherFocusReason);
+}
+
+void KeyNameEdit::prepareNew()
+{
+    setKeyEditable(keyEdit, true);
+    keyEdit->setFocus(Qt::OtherFocusReason);
+}
+
+void KeyNameEdit::loadCurrent()
+{
+    keyEdit->setText(Torzs().FieldByName(m_def.keyField).AsString());
+    edtMegnev->setText(Torzs().FieldByName(m_def.nameField).AsString());
+    loadExtra();
+    setKeyEditable(keyEdit, false);
+    edtMegnev->setFocus(Qt::OtherFocusReason);
+}
+
+std::optional<QString> KeyNameEdit::newKey()
+{
+    const auto key = ZeroPad(keyEdit->text(), m_def.digits);
+    if (!key)
+        refuse(keyEdit, m_def.keyError);
+    return key;
+}
+
+bool KeyNameEdit::saveNew()
+{
+    const QString name = edtMegnev->text();
+    if (name.trimmed().size() < 2)  // blanks alone are no name
+        return refuse(edtMegnev, msg::MegnevezesKotelezo);
+    const auto key = newKey();
+    if (!key)
+        return false;
+    if (Torzs().Locate(m_def.keyField, *key))
+        return refuse(keyEdit, m_def.duplicateError);
+    writeRow(true, [&](db::Table& t) {
+        t.FieldByName(m_def.keyField).SetString(*key);
+        t.FieldByName(m_def.nameField).SetString(name);
+        fillExtra(t);
+    });
+    return true;
+}
+
+bool KeyNameEdit::saveModify()
+{
+    const QString name = edtMegnev->text();
+    if (name.trimmed().size() < 2)  // blanks alone are no name
+        return refuse(edtMegnev, msg::MegnevezesKotelezo);
+    writeRow(false, [&](db::Table& t) {
+        t.FieldByName(m_def.nameField).SetString(name);
+        fillExtra(t);
+    });
+    return true;
+}
+
+}  // namespace gabrolix::master

@@ -1,0 +1,580 @@
+#include "master/forms/Etkezes.h"
+
+#include "base/Rounding.h"
+#include "base/ZeroPad.h"
+#include "db/DataSet.h"
+#include "shell/CsvExport.h"
+#include "shell/Dialog.h"
+#include "shell/ShowForm.h"
+#include "shell/core/WorkContext.h"
+#include "widgets/Controls.h"
+#include "widgets/FlEdit.h"
+#include "widgets/FormConventions.h"
+#include "widgets/Modal.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace gabrolix::master {
+
+using shell::frmDialog;
+
+widgets::FlEdit* DecimalEdit(QWidget* parent, const QString& objectName, int decimals, double maximum)
+{
+    auto* e = new widgets::FlEdit(parent, objectName, decimals, 0, maximum);
+    e->SetTypingFilter(true);
+    e->SetEmptyIsZero(false);
+    return e;
+}
+
+namespace {
+
+using widgets::Button;
+
+// The code searches of the norms and the types: the whole code, without regard to
+// case. Enter in the search box reaches this filter first and goes no further.
+void InstallWholeCodeSearch(CodeTableBrowse* b, const QString& field)
+{
+    OnEnter(b->edtSearch, [b, field] {
+        widgets::Guarded(b, [&] {
+            const int entry = b->comSearch->currentIndex();
+            if (entry != 0) {
+                b->Search(entry, b->edtSearch->text());
+                return;
+            }
+            if (!b->Torzs().Locate(field, b->edtSearch->text(), {.caseInsensitive = true, .partialKey = false})) {
+                Warning(msg::NemTalalhato);
+                return;
+            }
+            b->dsoTorzs->showCurrent();
+        });
+    });
+}
+
+// A lookup combo: the rows of `table` in its order, showing `listField`, keyed by `keyField`.
+void FillLookup(QComboBox* combo, db::Table& table, const QString& keyField, const QString& listField)
+{
+    combo->clear();
+    for (table.First(); !table.Eof(); table.Next())
+        combo->addItem(table.FieldByName(listField).AsString(), table.FieldByName(keyField).AsString());
+}
+
+QString LookupKey(const QComboBox* combo)
+{
+    return combo->currentIndex() < 0 ? QString() : combo->currentData().toString();
+}
+
+BrowseDef ENormaDef()
+{
+    BrowseDef s;
+    s.objectName = QStringLiteral("frmTallozasENorm");
+    s.caption = QStringLiteral("Étkezési norma karbantartása");
+    s.table = QStringLiteral("Etknorma.DB");
+    s.keyField = QStringLiteral("Enorma");
+    s.columns = {{.field = QStringLiteral("Enorma"), .title = QStringLiteral("Normakód"),
+                  .background = QColor(Qt::yellow), .width = 90},
+                 {.field = QStringLiteral("Megnevezes"), .title = QStringLiteral("Megnevezés")}};
+    s.searches = {{QStringLiteral("Normakód"), QStringLiteral("Enorma"), SearchEntry::Match::TextExact},
+                  {QStringLiteral("Megnevezés"), QStringLiteral("Megnevezes"), SearchEntry::Match::TextPrefix}};
+    s.orders = {{QStringLiteral("Normakód szerint rendez"), QStringLiteral("Enorma")}};
+    s.usage = {{QStringLiteral("Etkezesek.DB"), QStringLiteral("Enorma")}};
+    s.csvFile = QStringLiteral("EtkezesNorma.csv");
+    s.helpTopic = QStringLiteral("TallozasENorm.htm");
+    return s;
+}
+
+BrowseDef EtkTipDef()
+{
+    BrowseDef s;
+    s.objectName = QStringLiteral("frmTallozasEtkezes");
+    s.caption = QStringLiteral("Étkezés tipusok karbantartása");
+    s.table = QStringLiteral("EtkTip.DB");
+    s.keyField = QStringLiteral("EtkAzon");
+    s.columns = {{.field = QStringLiteral("EtkAzon"), .title = QStringLiteral("Tipus azon."),
+                  .background = QColor(Qt::yellow), .width = 90},
+                 {.field = QStringLiteral("Megnevezes"), .title = QStringLiteral("Megnevezés")}};
+    s.searches = {{QStringLiteral("Tipuskód"), QStringLiteral("EtkAzon"), SearchEntry::Match::TextExact},
+                  {QStringLiteral("Megnevezés"), QStringLiteral("Megnevezes"), SearchEntry::Match::TextPrefix}};
+    // The primary order: the one choice changes nothing.
+    s.orders = {{QStringLiteral("Kód szerint rendez"), QString()}};
+    s.usage = {{QStringLiteral("Etkezesek.DB"), QStringLiteral("Tip")}};
+    s.csvFile = QStringLiteral("EtkezesTipus.csv");
+    s.helpTopic = QStringLiteral("TallozasEtkezes.htm");
+    return s;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- reports
+
+TQrpEnorm::TQrpEnorm() : ListReport(QStringLiteral("QrpEnorm"), QStringLiteral("Étkezési normák"))
+{
+    auto* titles = head->addChild(QStringLiteral("ChildBand1"), 8);
+    titles->addLabel(QStringLiteral("QRLabel4"), QStringLiteral("Norma kód"), {0, 1, 33, 5})->setBold(true);
+    titles->addLabel(QStringLiteral("QRLabel8"), QStringLiteral("Megnevezés"), {35, 1, 150, 5})->setBold(true);
+    titles->addHLine(QStringLiteral("QRShape1"), {0, 7, 190, 0});
+    auto* detail = addDetail(QStringLiteral("QRBand2"), 6);
+    detail->addDataText(QStringLiteral("QRDBText1"), QStringLiteral("Enorma"), {0, 0.5, 33, 5});
+    detail->addDataText(QStringLiteral("QRDBText3"), QStringLiteral("Megnevezes"), {35, 0.5, 150, 5});
+    addSummaryBand();
+}
+
+TQrpEtk::TQrpEtk() : ListReport(QStringLiteral("QrpEtk"), QStringLiteral("Étkezések listája"))
+{
+    addColumns({{QStringLiteral("Tipuskód"), QStringLiteral("EtkTip"), 25},
+                {QStringLiteral("Megnevezés"), QStringLiteral("Megnevezes"), 85},
+                {QStringLiteral("Norma [Ft]"), QStringLiteral("Norma"), 40, Qt::AlignRight | Qt::AlignTop,
+                 QStringLiteral("###,###,##0.00")},
+                {QStringLiteral("Étk. típus"), QStringLiteral("Tip"), 40}});
+    // Room between the money column and the type code.
+    label(QStringLiteral("QRLabel7"))->moveToMm(155, 1);
+    dataText(QStringLiteral("QRDBText4"))->moveToMm(155, 0.5);
+    addSummaryBand();
+}
+
+// ---------------------------------------------------------------- code as typed
+
+CodeAsTypedEdit::CodeAsTypedEdit(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent, KeyNameDef def)
+    : KeyNameEdit(ctx, torzs, parent, std::move(def))
+{
+}
+
+std::optional<QString> CodeAsTypedEdit::newKey()
+{
+    const QString key = keyEdit->text();
+    // A blank key would be stored as no value, which no meal can refer to.
+    if (key.trimmed().isEmpty()) {
+        refuse(keyEdit, QStringLiteral("A kód megadása kötelező!"));
+        return std::nullopt;
+    }
+    return key;
+}
+
+bool CodeAsTypedEdit::saveNew()
+{
+    const auto key = newKey();
+    if (!key)
+        return false;
+    if (Torzs().Locate(m_def.keyField, *key))
+        return refuse(keyEdit, m_def.duplicateError);
+    const QString name = edtMegnev->text();
+    writeRow(true, [&](db::Table& t) {
+        t.FieldByName(m_def.keyField).SetString(*key);
+        t.FieldByName(m_def.nameField).SetString(name);
+    });
+    return true;
+}
+
+bool CodeAsTypedEdit::saveModify()
+{
+    const QString name = edtMegnev->text();
+    writeRow(false, [&](db::Table& t) { t.FieldByName(m_def.nameField).SetString(name); });
+    return true;
+}
+
+// ---------------------------------------------------------------- meal norms
+
+TfrmTallozasENorm::TfrmTallozasENorm(shell::WorkContext& ctx, QWidget* parent) : CodeTableBrowse(ctx, ENormaDef(), parent)
+{
+    InstallWholeCodeSearch(this, QStringLiteral("Enorma"));
+}
+
+void TfrmTallozasENorm::openNew()
+{
+    TfrmUjENorm dialog(ctx(), Torzs(), this);
+    dialog.ShowNew();
+}
+
+void TfrmTallozasENorm::openModify()
+{
+    TfrmUjENorm dialog(ctx(), Torzs(), this);
+    dialog.ShowModify();
+}
+
+std::unique_ptr<report::Report> TfrmTallozasENorm::makeReport()
+{
+    return std::make_unique<TQrpEnorm>();
+}
+
+TfrmUjENorm::TfrmUjENorm(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent)
+    : CodeAsTypedEdit(ctx, torzs, parent,
+                      {QStringLiteral("frmUjENorm"), QStringLiteral("UjENorm.htm"), QStringLiteral("edtEkod"),
+                       QStringLiteral("Norma kód:"), QStringLiteral("Enorma"), 2, QStringLiteral("Megnevezes"),
+                       QStringLiteral("Megnevezés:"), 30, 0, QString(),
+                       QStringLiteral("A normakód már létezik!\rMég nem létező számot adhat meg csak")})
+{
+    edtEkod = keyEdit;
+    setEntryOrder({edtEkod, edtMegnev});
+}
+
+// ---------------------------------------------------------------- meal types
+
+TfrmTallozasEtkezes::TfrmTallozasEtkezes(shell::WorkContext& ctx, QWidget* parent) : CodeTableBrowse(ctx, EtkTipDef(), parent)
+{
+    InstallWholeCodeSearch(this, QStringLiteral("EtkAzon"));
+}
+
+void TfrmTallozasEtkezes::openNew()
+{
+    TfrmUjEtkezes dialog(ctx(), Torzs(), this);
+    dialog.ShowNew();
+}
+
+void TfrmTallozasEtkezes::openModify()
+{
+    TfrmUjEtkezes dialog(ctx(), Torzs(), this);
+    dialog.ShowModify();
+}
+
+std::unique_ptr<report::Report> TfrmTallozasEtkezes::makeReport()
+{
+    auto rep = std::make_unique<TQrpEnorm>();
+    rep->label(QStringLiteral("QRLabel4"))->setText(QStringLiteral("Tip. kód"));
+    rep->label(QStringLiteral("QRLabel1"))->setText(QStringLiteral("Étkezés tipusok"));
+    rep->dataText(QStringLiteral("QRDBText1"))->setField(QStringLiteral("EtkAzon"));
+    rep->dataText(QStringLiteral("QRDBText3"))->setField(QStringLiteral("Megnevezes"));
+    return rep;
+}
+
+TfrmUjEtkezes::TfrmUjEtkezes(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent)
+    : CodeAsTypedEdit(ctx, torzs, parent,
+                      {QStringLiteral("frmUjEtkezes"), QStringLiteral("UjEtkezes.htm"), QStringLiteral("edtEkod"),
+                       QStringLiteral("Étkezés kód:"), QStringLiteral("EtkAzon"), 2, QStringLiteral("Megnevezes"),
+                       QStringLiteral("Megnevezés:"), 20, 0, QString(),
+                       QStringLiteral("A kód már létezik!\rMég nem létező kódot adhat meg csak")})
+{
+    edtEkod = keyEdit;
+    setEntryOrder({edtEkod, edtMegnev});
+}
+
+// ---------------------------------------------------------------- meal browse
+
+TfrmTallozasEtk::TfrmTallozasEtk(shell::WorkContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
+{
+    setObjectName(QStringLiteral("frmTallozasEtk"));
+    setWindowTitle(QStringLiteral("Étkezések karbantartása"));
+    resize(760, 480);
+
+    auto* lblSearch = new QLabel(QStringLiteral("Keresés:"), this);
+    lblSearch->setObjectName(QStringLiteral("lblSearch"));
+    comSearch = new QComboBox(this);
+    comSearch->setObjectName(QStringLiteral("comSearch"));
+    comSearch->addItems({QStringLiteral("Típuskód"), QStringLiteral("Megnevezés")});
+    edtSearch = new QLineEdit(this);
+    edtSearch->setObjectName(QStringLiteral("edtSearch"));
+    const QString hint = QStringLiteral("Kereséshez üsse le az ENTER-t");
+    edtSearch->setToolTip(hint);
+    edtSearch->setPlaceholderText(hint);
+    OnEnter(edtSearch, [this] { edtSearchKeyPress(); });
+    auto* lblOrder = new QLabel(QStringLiteral("Rendezés:"), this);
+    lblOrder->setObjectName(QStringLiteral("lblOrder"));
+    comOrder = new QComboBox(this);
+    comOrder->setObjectName(QStringLiteral("comOrder"));
+    comOrder->addItems({QStringLiteral("Étkezési típus + norma szerint rendez"),
+                        QStringLiteral("Étkezés kód szerint rendez"), QStringLiteral("Megnevezés szerint rendez")});
+
+    DBGrid1 = widgets::BrowseGrid(this, "DBGrid1");
+    dsoTorzs = new widgets::DataSetModel(this);
+    dsoTorzs->setObjectName(QStringLiteral("dsoTorzs"));
+
+    btnFelvitel = Button(this, "btnFelvitel", QStringLiteral("&Új"));
+    btnModosit = Button(this, "btnModosit", QStringLiteral("&Módosít"));
+    btnTorol = Button(this, "btnTorol", QStringLiteral("&Töröl"));
+    btnPrint = Button(this, "btnPrint", QStringLiteral("&Nyomtat"));
+    btnExport = Button(this, "btnExport", QStringLiteral("&Export"));
+    btnSugo = Button(this, "btnSugo", QStringLiteral("&Súgó"));
+    btnKilep = Button(this, "btnKilep", QStringLiteral("&Bezár"));
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(lblSearch);
+    top->addWidget(comSearch);
+    top->addWidget(edtSearch, 1);
+    top->addSpacing(12);
+    top->addWidget(lblOrder);
+    top->addWidget(comOrder);
+    auto* buttons = widgets::ButtonRow({btnFelvitel, btnModosit, btnTorol, btnPrint, btnExport}, {btnSugo, btnKilep});
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(DBGrid1, 1);
+    layout->addLayout(buttons);
+
+    connect(btnFelvitel, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasEtk::btnFelvitelClick));
+    connect(btnModosit, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasEtk::btnModositClick));
+    connect(btnTorol, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasEtk::btnTorolClick));
+    connect(btnPrint, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasEtk::btnPrintClick));
+    connect(btnExport, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasEtk::btnExportClick));
+    connect(btnKilep, &QPushButton::clicked, this, &QDialog::reject);
+    widgets::ConnectHelpButton(btnSugo, QStringLiteral("TallozasEtk.htm"));
+
+    FormCreate();
+    connect(comOrder, &QComboBox::currentIndexChanged, this,
+            [this](int order) { widgets::Guarded(this, [&] { comOrderChange(order); }); });
+    widgets::ApplyFormConventions(this);
+    DBGrid1->setFocus();
+}
+
+TfrmTallozasEtk::~TfrmTallozasEtk()
+{
+    DBGrid1->setModel(nullptr);
+}
+
+void TfrmTallozasEtk::FormCreate()
+{
+    db::Database& d = m_ctx.Db();
+    tblTorzs = std::make_unique<db::Table>(d, m_ctx.RoomTable(QStringLiteral("Etkezesek.DB")));
+    tblTorzs->Open();
+    tblENorma = std::make_unique<db::Table>(d, m_ctx.RoomTable(QStringLiteral("Etknorma.DB")));
+    tblENorma->Open();
+    tblEtkTip = std::make_unique<db::Table>(d, m_ctx.RoomTable(QStringLiteral("EtkTip.DB")));
+    tblEtkTip->Open();
+    qryEtk = std::make_unique<db::Query>(d);
+    comOrder->setCurrentIndex(Kod);
+    comOrderChange(Kod);
+    dsoTorzs->setDataSet(qryEtk.get(),
+                         {{.field = QStringLiteral("EtkTip"), .title = QStringLiteral("Tipuskód"),
+                           .background = QColor(Qt::yellow), .width = 80},
+                          {.field = QStringLiteral("Megnevezes"), .title = QStringLiteral("Megnevezés"), .width = 230},
+                          {.field = QStringLiteral("Norma"), .alignment = Qt::AlignRight | Qt::AlignVCenter,
+                           .mask = QStringLiteral("###,###,##0.00"), .width = 100},
+                          {.field = QStringLiteral("Fajta"), .title = QStringLiteral("Étk. tipus"), .width = 160},
+                          {.field = QStringLiteral("Enorma"), .title = QStringLiteral("Étk. norma")}});
+    dsoTorzs->attach(DBGrid1);
+}
+
+void TfrmTallozasEtk::comOrderChange(int order)
+{
+    QString orderBy;
+    switch (order) {
+    case TipNorma: orderBy = QStringLiteral("e.Tip, e.Enorma"); break;
+    case Megnevezes: orderBy = QStringLiteral("e.Megnevezes COLLATE HU"); break;
+    default: orderBy = QStringLiteral("e.EtkTip"); break;
+    }
+    qryEtk->Close();
+    qryEtk->SetSQL(QStringLiteral("SELECT e.EtkTip, e.Megnevezes, e.Norma, e.Enorma, e.Tip, t.Megnevezes AS Fajta "
+                                  "FROM \"%1\" e, \"%2\" t WHERE e.Tip = t.EtkAzon ORDER BY %3")
+                       .arg(m_ctx.RoomTable(QStringLiteral("Etkezesek.DB")), m_ctx.RoomTable(QStringLiteral("EtkTip.DB")),
+                            orderBy));
+    qryEtk->Open();
+    qryEtk->First();
+    dsoTorzs->reload();
+}
+
+void TfrmTallozasEtk::refresh()
+{
+    tblTorzs->Refresh();
+    tblENorma->Refresh();
+    tblEtkTip->Refresh();
+    comOrderChange(comOrder->currentIndex());
+}
+
+bool TfrmTallozasEtk::positionOnCurrent()
+{
+    if (qryEtk->IsEmpty()) {
+        Warning(msg::NincsKivalasztott);
+        return false;
+    }
+    const QString kod = qryEtk->FieldByName(QStringLiteral("EtkTip")).AsString();
+    tblTorzs->Refresh();
+    if (!tblTorzs->Locate(QStringLiteral("EtkTip"), kod)) {
+        // Deleted meanwhile at another workstation.
+        refresh();
+        Warning(msg::NincsKivalasztott);
+        return false;
+    }
+    return true;
+}
+
+void TfrmTallozasEtk::runDialog(bool modify)
+{
+    dsoTorzs->setEnabled(false);
+    struct Reattach {
+        TfrmTallozasEtk* form;
+        ~Reattach()
+        {
+            try {
+                form->refresh();
+            } catch (...) {
+            }
+            form->dsoTorzs->setEnabled(true);
+        }
+    } reattach{this};
+    TfrmUjEtk dialog(m_ctx, *tblTorzs, *tblENorma, *tblEtkTip, this);
+    if (modify)
+        dialog.ShowModify();
+    else
+        dialog.ShowNew();
+}
+
+void TfrmTallozasEtk::btnFelvitelClick()
+{
+    runDialog(false);
+}
+
+void TfrmTallozasEtk::btnModositClick()
+{
+    if (positionOnCurrent())
+        runDialog(true);
+}
+
+void TfrmTallozasEtk::btnTorolClick()
+{
+    if (!positionOnCurrent())
+        return;
+    const QString kod = tblTorzs->FieldByName(QStringLiteral("EtkTip")).AsString();
+    const QVariant used = m_ctx.Db().scalar(
+        QStringLiteral("SELECT 1 FROM \"%1\" WHERE EtkTip = :k LIMIT 1").arg(m_ctx.RoomTable(QStringLiteral("Etlap.DB"))),
+        {{QStringLiteral(":k"), kod}});
+    if (!used.isNull()) {
+        Warning(msg::NemTorolheto);
+        return;
+    }
+    if (frmDialog->ShowMessage(QStringLiteral("Figyelmeztetés"), 1, msg::ValobanTorli, QStringLiteral("OK"),
+                               QStringLiteral("Mégse"))
+        != 1)
+        return;
+    tblTorzs->Delete();
+    refresh();
+}
+
+void TfrmTallozasEtk::btnPrintClick()
+{
+    TQrpEtk rep;
+    // The table in its primary order: also the meals whose type is missing.
+    ShowListReport(rep, *tblTorzs, m_ctx, this);
+    dsoTorzs->showCurrent();
+}
+
+void TfrmTallozasEtk::btnExportClick()
+{
+    shell::ExportWithProgress(this, *qryEtk, QStringLiteral("Etkezesek.csv"));
+    dsoTorzs->showCurrent();
+}
+
+void TfrmTallozasEtk::edtSearchKeyPress()
+{
+    widgets::Guarded(this, [&] { Search(comSearch->currentIndex(), edtSearch->text()); });
+}
+
+bool TfrmTallozasEtk::Search(int entry, const QString& text)
+{
+    bool found = false;
+    if (entry == 0) {
+        const auto kod = ZeroPad(text.trimmed(), 2);
+        if (!kod) {
+            ErrorMessage(msg::KeresesSzam);
+            return false;
+        }
+        found = qryEtk->Locate(QStringLiteral("EtkTip"), *kod);
+    } else {
+        found = qryEtk->Locate(QStringLiteral("Megnevezes"), text, {.caseInsensitive = true, .partialKey = true});
+    }
+    if (!found) {
+        Warning(msg::NemTalalhato);
+        return false;
+    }
+    dsoTorzs->showCurrent();
+    return true;
+}
+
+// ---------------------------------------------------------------- meal dialog
+
+TfrmUjEtk::TfrmUjEtk(const shell::WorkContext& ctx, db::Table& torzs, db::Table& eNorma, db::Table& etkTip, QWidget* parent)
+    : CodeTableEdit(ctx, torzs, parent, QStringLiteral("frmUjEtk"), QStringLiteral("UjEtk.htm"))
+{
+    edtEtKod = new QLineEdit(this);
+    edtEtKod->setObjectName(QStringLiteral("edtEtKod"));
+    edtEtKod->setMaxLength(2);
+    edtMegnev = new QLineEdit(this);
+    edtMegnev->setObjectName(QStringLiteral("edtMegnev"));
+    edtMegnev->setMaxLength(30);
+    edtMegnev->setMinimumWidth(260);
+    fleNorma = DecimalEdit(this, QStringLiteral("fleNorma"), 2, 1000000);
+    dbcEtip = new QComboBox(this);
+    dbcEtip->setObjectName(QStringLiteral("dbcEtip"));
+    dbcEnorma = new QComboBox(this);
+    dbcEnorma->setObjectName(QStringLiteral("dbcEnorma"));
+    form()->addRow(QStringLiteral("Étkezés kód:"), edtEtKod);
+    form()->addRow(QStringLiteral("Megnevezés:"), edtMegnev);
+    form()->addRow(QStringLiteral("Norma [Ft]:"), fleNorma);
+    form()->addRow(QStringLiteral("Típus:"), dbcEtip);
+    form()->addRow(QStringLiteral("Étkezési norma:"), dbcEnorma);
+    FillLookup(dbcEtip, etkTip, QStringLiteral("EtkAzon"), QStringLiteral("Megnevezes"));
+    FillLookup(dbcEnorma, eNorma, QStringLiteral("Enorma"), QStringLiteral("Megnevezes"));
+    setEntryOrder({edtEtKod, edtMegnev, fleNorma, dbcEtip, dbcEnorma});
+}
+
+void TfrmUjEtk::btnUjfelvitelClick()
+{
+    edtEtKod->clear();
+    edtMegnev->clear();
+    fleNorma->SetValue(0);
+    edtEtKod->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrmUjEtk::prepareNew()
+{
+    setKeyEditable(edtEtKod, true);
+    fleNorma->SetValue(0);
+    dbcEnorma->setCurrentIndex(dbcEnorma->count() > 0 ? 0 : -1);
+    dbcEtip->setCurrentIndex(dbcEtip->count() > 0 ? 0 : -1);
+    edtEtKod->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrmUjEtk::loadCurrent()
+{
+    db::Table& t = Torzs();
+    edtEtKod->setText(t.FieldByName(QStringLiteral("EtkTip")).AsString());
+    edtMegnev->setText(t.FieldByName(QStringLiteral("Megnevezes")).AsString());
+    fleNorma->SetValue(t.FieldByName(QStringLiteral("Norma")).AsFloat());
+    dbcEnorma->setCurrentIndex(dbcEnorma->findData(t.FieldByName(QStringLiteral("Enorma")).AsString()));
+    dbcEtip->setCurrentIndex(dbcEtip->findData(t.FieldByName(QStringLiteral("Tip")).AsString()));
+    setKeyEditable(edtEtKod, false);
+    edtMegnev->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrmUjEtk::fill(db::Table& t)
+{
+    t.FieldByName(QStringLiteral("Megnevezes")).SetString(edtMegnev->text());
+    t.FieldByName(QStringLiteral("Norma")).SetFloat(RoundHalfEven(fleNorma->Value(), 4));
+    t.FieldByName(QStringLiteral("Enorma")).SetString(LookupKey(dbcEnorma));
+    t.FieldByName(QStringLiteral("Tip")).SetString(LookupKey(dbcEtip));
+}
+
+bool TfrmUjEtk::saveNew()
+{
+    const auto kod = ZeroPad(edtEtKod->text().trimmed(), 2);
+    if (!kod)
+        return refuse(edtEtKod, QStringLiteral("Hibás kódot adott meg!\rA szám 0 és 99 közötti lehet"));
+    if (Torzs().Locate(QStringLiteral("EtkTip"), *kod))
+        return refuse(edtEtKod, QStringLiteral("A tipuskód már létezik!\rMég nem létező számot adhat meg csak"));
+    writeRow(true, [&](db::Table& t) {
+        t.FieldByName(QStringLiteral("EtkTip")).SetString(*kod);
+        fill(t);
+    });
+    return true;
+}
+
+bool TfrmUjEtk::saveModify()
+{
+    writeRow(false, [&](db::Table& t) { fill(t); });
+    return true;
+}
+
+// ---------------------------------------------------------------- menu
+
+
+void RegisterEtkezesScreens()
+{
+    using shell::TFormMain;
+    TFormMain::RegisterScreen(QStringLiteral("tkezsinormk1Click"), shell::ShowForm<TfrmTallozasENorm>);
+    TFormMain::RegisterScreen(QStringLiteral("tkezstipusok1Click"), shell::ShowForm<TfrmTallozasEtkezes>);
+    TFormMain::RegisterScreen(QStringLiteral("tkezsek1Click"), shell::ShowForm<TfrmTallozasEtk>);
+}
+
+}  // namespace gabrolix::master

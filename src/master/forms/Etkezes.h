@@ -1,0 +1,157 @@
+#pragma once
+// Meal norms (Etknorma.DB), meal types (EtkTip.DB) and meals (Etkezesek.DB): the
+// codes that menus, headcounts and ration issues refer to. TQrpEnorm is also the
+// two-column list other screens rebind (QRLabel1 title, QRLabel4/QRDBText1 first
+// column, QRLabel8/QRDBText3 second column).
+
+#include "master/forms/CodeTable.h"
+#include "master/forms/Reports.h"
+
+#include <QDialog>
+#include <memory>
+
+class QComboBox;
+
+namespace gabrolix::widgets {
+class FlEdit;
+}
+
+namespace gabrolix::db {
+class Query;
+}
+
+namespace gabrolix::master {
+
+// A decimal edit of 0 to `maximum` that takes only what it can read: typing stays within
+// the decimals, and text it cannot take (an empty one too) gives way to the last value
+// taken as the field is left.
+widgets::FlEdit* DecimalEdit(QWidget* parent, const QString& objectName, int decimals, double maximum);
+
+class TQrpEnorm : public ListReport {
+public:
+    TQrpEnorm();
+};
+
+class TQrpEtk : public ListReport {
+public:
+    TQrpEtk();
+};
+
+// ---------------------------------------------------------------- meal norms
+
+class TfrmTallozasENorm : public CodeTableBrowse {
+public:
+    explicit TfrmTallozasENorm(shell::WorkContext& ctx, QWidget* parent = nullptr);
+
+protected:
+    void openNew() override;
+    void openModify() override;
+    std::unique_ptr<report::Report> makeReport() override;
+};
+
+// The dialogs of the norms and the types: the code is taken as typed, only its
+// uniqueness (exact, with case) is tested; the name is not tested.
+class CodeAsTypedEdit : public KeyNameEdit {
+protected:
+    CodeAsTypedEdit(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent, KeyNameDef def);
+    std::optional<QString> newKey() override;
+    bool saveNew() override;
+    bool saveModify() override;
+};
+
+class TfrmUjENorm : public CodeAsTypedEdit {
+public:
+    TfrmUjENorm(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent = nullptr);
+    QLineEdit* edtEkod = nullptr;
+};
+
+// ---------------------------------------------------------------- meal types
+
+class TfrmTallozasEtkezes : public CodeTableBrowse {
+public:
+    explicit TfrmTallozasEtkezes(shell::WorkContext& ctx, QWidget* parent = nullptr);
+
+protected:
+    void openNew() override;
+    void openModify() override;
+    std::unique_ptr<report::Report> makeReport() override;
+};
+
+class TfrmUjEtkezes : public CodeAsTypedEdit {
+public:
+    TfrmUjEtkezes(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent = nullptr);
+    QLineEdit* edtEkod = nullptr;
+};
+
+// ---------------------------------------------------------------- meals
+
+// The meal browse: the grid shows the meals joined with their types (a meal whose
+// type is missing is not listed); the dialog, the print and the delete work on
+// Etkezesek.DB itself.
+class TfrmTallozasEtk : public QDialog {
+public:
+    explicit TfrmTallozasEtk(shell::WorkContext& ctx, QWidget* parent = nullptr);
+    ~TfrmTallozasEtk() override;
+
+    enum Order { TipNorma = 0, Kod = 1, Megnevezes = 2 };
+
+    void btnFelvitelClick();
+    void btnModositClick();
+    void btnTorolClick();
+    void btnPrintClick();
+    void btnExportClick();
+    void edtSearchKeyPress();
+    void comOrderChange(int order);
+    // 0: the meal code, 1: the name. False with the message shown when refused or not found.
+    bool Search(int entry, const QString& text);
+
+    db::Table& Torzs() const { return *tblTorzs; }
+    db::Query& Nezet() const { return *qryEtk; }
+
+    QTableView* DBGrid1 = nullptr;
+    widgets::DataSetModel* dsoTorzs = nullptr;
+    QLineEdit* edtSearch = nullptr;
+    QComboBox* comSearch = nullptr;
+    QComboBox* comOrder = nullptr;
+    QPushButton *btnFelvitel = nullptr, *btnModosit = nullptr, *btnTorol = nullptr, *btnPrint = nullptr,
+                *btnExport = nullptr, *btnSugo = nullptr, *btnKilep = nullptr;
+    std::unique_ptr<db::Table> tblTorzs, tblENorma, tblEtkTip;
+    std::unique_ptr<db::Query> qryEtk;
+
+private:
+    void FormCreate();
+    // Reads the table again and runs the join (the grid goes to its first row).
+    void refresh();
+    // Puts the table on the grid's meal; false (with the warning) when the grid is empty.
+    bool positionOnCurrent();
+    void runDialog(bool modify);
+
+    shell::WorkContext& m_ctx;
+};
+
+class TfrmUjEtk : public CodeTableEdit {
+public:
+    // Works on the browse's meal table; the lookups list the norms and the types.
+    TfrmUjEtk(const shell::WorkContext& ctx, db::Table& torzs, db::Table& eNorma, db::Table& etkTip, QWidget* parent = nullptr);
+    void btnUjfelvitelClick() override;
+
+    QLineEdit* edtEtKod = nullptr;
+    QLineEdit* edtMegnev = nullptr;
+    widgets::FlEdit* fleNorma = nullptr;
+    QComboBox* dbcEtip = nullptr;
+    QComboBox* dbcEnorma = nullptr;
+
+protected:
+    void prepareNew() override;
+    void loadCurrent() override;
+    bool saveNew() override;
+    bool saveModify() override;
+
+private:
+    void fill(db::Table& t);
+};
+
+// The three menu items of Törzsadatok > Étkezések.
+void RegisterEtkezesScreens();
+
+}  // namespace gabrolix::master

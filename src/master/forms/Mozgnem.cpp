@@ -1,0 +1,107 @@
+#include "master/forms/Mozgnem.h"
+
+#include "db/DataSet.h"
+#include "master/forms/Reports.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLineEdit>
+
+namespace gabrolix::master {
+
+namespace {
+BrowseDef MozgnemDef()
+{
+    BrowseDef s;
+    s.objectName = QStringLiteral("frmTallozasMozgnem");
+    s.caption = QStringLiteral("Mozgásnemek karbantartása");
+    s.table = QStringLiteral("Mozgnem.DB");
+    s.keyField = QStringLiteral("MozgnemKod");
+    s.columns = {{.field = QStringLiteral("MozgnemKod"), .title = QStringLiteral("Mozgásnem kód"),
+                  .alignment = Qt::AlignRight | Qt::AlignVCenter, .background = QColor(Qt::yellow), .width = 110},
+                 {.field = QStringLiteral("Megnevezes"), .title = QStringLiteral("Megnevezés"), .width = 300},
+                 {.field = QStringLiteral("Irany"), .title = QStringLiteral("Irány")}};
+    s.searches = {{QStringLiteral("Mozgásnem kód"), QStringLiteral("MozgnemKod"), SearchEntry::Match::KeyPrefix, 2},
+                  {QStringLiteral("Megnevezés"), QStringLiteral("Megnevezes"), SearchEntry::Match::TextPrefix}};
+    s.orders = {{QStringLiteral("Mozgásnem kód szerint rendez"), QStringLiteral("MozgnemKod")},
+                {QStringLiteral("Megnevezés szerint rendez"), QStringLiteral("Megnevezes")},
+                {QStringLiteral("Mozgásnem iránya szerint rendez"), QStringLiteral("Irany")}};
+    s.usage = {{QStringLiteral("Raktar.DB"), QStringLiteral("Mozgnem")}};
+    s.csvFile = QStringLiteral("Mozgasnem.csv");
+    s.helpTopic = QStringLiteral("tallozasmozgnem.htm");
+    return s;
+}
+}  // namespace
+
+TfrmTallozasMozgnem::TfrmTallozasMozgnem(shell::WorkContext& ctx, QWidget* parent) : CodeTableBrowse(ctx, MozgnemDef(), parent) {}
+
+void TfrmTallozasMozgnem::openNew()
+{
+    TfrmUjMozgnem dialog(ctx(), Torzs(), this);
+    dialog.ShowNew();
+}
+
+bool TfrmTallozasMozgnem::modifyRefused()
+{
+    if (!IsFactoryMozgnem(currentKey()))
+        return false;
+    Warning(QStringLiteral("A tétel nem módosítható!\rGyárilag beállított érték."));
+    return true;
+}
+
+void TfrmTallozasMozgnem::openModify()
+{
+    const bool locked = IsUsed();
+    TfrmUjMozgnem dialog(ctx(), Torzs(), this);
+    dialog.ShowModify(locked);
+}
+
+bool TfrmTallozasMozgnem::deleteRefused()
+{
+    return IsUsed() || IsFactoryMozgnem(currentKey());
+}
+
+std::unique_ptr<report::Report> TfrmTallozasMozgnem::makeReport()
+{
+    return std::make_unique<TqrpMozgnem>();
+}
+
+TfrmUjMozgnem::TfrmUjMozgnem(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent)
+    : KeyNameEdit(ctx, torzs, parent,
+                  {QStringLiteral("frmUjMozgnem"), QStringLiteral("ujmozgnem.htm"), QStringLiteral("edtMozgnem"),
+                   QStringLiteral("Mozgásnem kód:"), QStringLiteral("MozgnemKod"), 2, QStringLiteral("Megnevezes"),
+                   QStringLiteral("Megnevezés:"), 50, 2, QStringLiteral("Hibás kódot adott meg!\rA szám 0 és 99 közötti lehet"),
+                   QStringLiteral("A mozgásnem kód már létezik!\rMég nem létező számot adhat meg csak")})
+{
+    edtMozgnem = keyEdit;
+    comIrany = new QComboBox(this);
+    comIrany->setObjectName(QStringLiteral("comIrany"));
+    comIrany->addItems({QStringLiteral("BE"), QStringLiteral("KI")});
+    comIrany->setCurrentIndex(0);
+    form()->addRow(QStringLiteral("Mozgás iránya:"), comIrany);
+    setEntryOrder({edtMozgnem, edtMegnev, comIrany});
+}
+
+void TfrmUjMozgnem::ShowModify(bool locked)
+{
+    m_locked = locked;
+    ShowModify();
+}
+
+void TfrmUjMozgnem::fillExtra(db::Table& t)
+{
+    t.FieldByName(QStringLiteral("Irany")).SetString(comIrany->currentIndex() == 1 ? QStringLiteral("KI") : QStringLiteral("BE"));
+}
+
+void TfrmUjMozgnem::resetExtra()
+{
+    comIrany->setCurrentIndex(0);
+}
+
+void TfrmUjMozgnem::loadExtra()
+{
+    comIrany->setCurrentIndex(Torzs().FieldByName(QStringLiteral("Irany")).AsString() == QLatin1String("KI") ? 1 : 0);
+    setKeyEditable(comIrany, !m_locked);
+}
+
+}  // namespace gabrolix::master

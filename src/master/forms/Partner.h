@@ -1,0 +1,44 @@
+#pragma once
+// Partners: suppliers and receivers of the stock documents. "00000" is the other
+// partner, "00001" the institution itself, refreshed from the settings at start-up.
+
+#include "master/PartnerOps.h"
+#include "master/forms/CodeTable.h"
+
+namespace gabrolix::master {
+
+class TfrmTallozasPartner : public CodeTableBrowse {
+public:
+    explicit TfrmTallozasPartner(shell::WorkContext& ctx, QWidget* parent = nullptr);
+    // Start-up: partner "00001" of the active store room from the working context.
+    static void UpdateCegPartner(shell::WorkContext& ctx);
+
+protected:
+    void openNew() override;
+    void openModify() override;
+    bool modifyRefused() override;
+    bool deleteRefused() override;
+    std::unique_ptr<report::Report> makeReport() override;
+};
+
+class TfrmUjPartner : public CodeTableEdit {
+public:
+    TfrmUjPartner(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent = nullptr);
+    void btnUjfelvitelClick() override;
+
+    QLineEdit *edtPartAzon = nullptr, *edtNev = nullptr, *edtIrszam = nullptr, *edtTelepules = nullptr,
+              *edtUtca = nullptr, *edtTelefon = nullptr, *edtMobil = nullptr, *edtFAX = nullptr, *edtEmail = nullptr,
+              *edtAdoszam = nullptr, *edtSzamlaszam = nullptr;
+
+protected:
+    void prepareNew() override;
+    void loadCurrent() override;
+    bool saveNew() override;
+    bool saveModify() override;
+
+private:
+    bool checkFields();
+    void fill(db::Table& t);
+};
+
+}  // namespace gabrolix::master

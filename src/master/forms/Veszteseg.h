@@ -1,0 +1,47 @@
+#pragma once
+// Loss codes: a kind of material with its loss rate for each month and their average.
+
+#include "master/Codes.h"
+#include "master/forms/CodeTable.h"
+
+#include <array>
+
+class QSpinBox;
+
+namespace gabrolix::master {
+
+class TfrmTallozasVeszteseg : public CodeTableBrowse {
+public:
+    explicit TfrmTallozasVeszteseg(shell::WorkContext& ctx, QWidget* parent = nullptr);
+
+protected:
+    void openNew() override;
+    void openModify() override;
+    std::unique_ptr<report::Report> makeReport() override;
+};
+
+class TfrmUjVeszteseg : public CodeTableEdit {
+public:
+    TfrmUjVeszteseg(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent = nullptr);
+    void btnUjfelvitelClick() override;
+    // The change handler of the twelve months: the average again.
+    void flo01Change();
+
+    QLineEdit* edtVesztKod = nullptr;
+    QLineEdit* edtFajta = nullptr;
+    std::array<QSpinBox*, 12> flo{};  // flo01 .. flo12
+    QSpinBox* floAVG = nullptr;
+
+protected:
+    void prepareNew() override;
+    void loadCurrent() override;
+    bool saveNew() override;
+    bool saveModify() override;
+    // One new row per opening.
+    bool staysOpenAfterNew() const override { return false; }
+
+private:
+    void fill(db::Table& t);
+};
+
+}  // namespace gabrolix::master

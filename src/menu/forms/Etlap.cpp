@@ -1,0 +1,806 @@
+#include "menu/forms/Etlap.h"
+#include "db/RoomTable.h"
+
+#include "base/HuFormat.h"
+#include "db/DataSet.h"
+#include "master/forms/CodeTable.h"
+#include "master/forms/Etkezes.h"
+#include "menu/EtlapBuild.h"
+#include "menu/EtlapOps.h"
+#include "shell/CsvExport.h"
+#include "shell/Datum.h"
+#include "shell/Dialog.h"
+#include "shell/RaktarKiv.h"
+#include "shell/ReportFrame.h"
+#include "shell/core/WorkContext.h"
+#include "stock/StockLedger.h"
+#include "widgets/Controls.h"
+#include "widgets/DataSetModel.h"
+#include "widgets/FlEdit.h"
+#include "widgets/FormConventions.h"
+#include "widgets/Modal.h"
+
+#include <QCheckBox>
+#include <algorithm>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace gabrolix::menu {
+
+using master::ErrorMessage;
+using master::Information;
+using master::OnEnter;
+using master::Warning;
+using shell::frmDialog;
+
+namespace {
+
+const QString kLezart = QStringLiteral("Már lezárta ezt a hónapot!\rErre a hónapra étlapot nem módosíthat!");
+const QString kOnmagara = QStringLiteral("Hibás értékadás!\rNem másolható önmagára!");
+const QString kMasolva = QStringLiteral("Az étlap másolása megtörtént.");
+
+// The refusals of this screen carry an exclamation mark in their caption.
+void Refusal(const QString& text)
+{
+    frmDialog->ShowMessage(QStringLiteral("Figyelmeztetés!"), 1, text, QStringLiteral("OK"));
+}
+
+using widgets::Button;
+
+QDateEdit* DateEdit(QWidget* parent, const char* name)
+{
+    auto* d = new QDateEdit(parent);
+    d->setObjectName(QString::fromLatin1(name));
+    d->setCalendarPopup(true);
+    d->setDisplayFormat(QStringLiteral("yyyy. MM. dd."));
+    d->setMinimumWidth(120);
+    return d;
+}
+
+QString Key(const QComboBox* combo)
+{
+    return combo->currentIndex() < 0 ? QString() : combo->currentData().toString();
+}
+
+// Item roles of the material list.
+constexpr int kUnitName = Qt::UserRole + 1;
+constexpr int kDigits = Qt::UserRole + 2;
+
+// Runs `leave` when the focus leaves the widget.
+class FocusOut : public QObject {
+public:
+    FocusOut(QObject* parent, std::function<void()> leave) : QObject(parent), m_leave(std::move(leave)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusOut)
+            m_leave();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_leave;
+};
+
+// Column layout of the menu list: caption, field, x and width (mm).
+struct Col {
+    const char* heading;
+    const char* text;
+    const char16_t* caption;
+    const char* field;
+    double x, w;
+};
+constexpr Col kCols[] = {{"QRLabel5", "QRDBText1", u"Azon.", "EtlapAzon", 0, 12},
+                         {"QRLabel6", "QRDBText2", u"Dátum", "Datum", 13, 24},
+                         {"QRLabel7", "QRDBText3", u"Étkezés típusa", "EtkTip", 38, 40},
+                         {"QRLabel8", "QRDBText4", u"Ételnév", "Megnevezes", 79, 52},
+                         {"QRLabel9", "QRDBText5", u"Mennyiség", "Mennyiseg", 132, 22},
+                         {"QRLabel10", "QRDBText6", u"Mértékegység", "Mertekegyseg", 156, 34}};
+constexpr double kDateShift = 25;  // what the other columns move left without the date column
+
+}  // namespace
+
+// ---------------------------------------------------------------- print
+
+TqrpEtlap::TqrpEtlap() : ListReport(QStringLiteral("qrpEtlap"), QStringLiteral("Étlap"))
+{
+    auto* day = head->addLabel(QStringLiteral("QRLabel4"), QString(), {80, 3, 60, 6});
+    day->setFont({.size = 12, .bold = true});
+    auto* titles = head->addChild(QStringLiteral("ChildBand1"), 8);
+    auto* detail = addDetail(QStringLiteral("QRBand2"), 6);
+    for (const Col& c : kCols) {
+        const bool number = QLatin1String(c.field) == QLatin1String("Mennyiseg");
+        const Qt::Alignment align = number ? Qt::AlignRight | Qt::AlignTop : Qt::AlignLeft | Qt::AlignTop;
+        auto* h = titles->addLabel(QLatin1String(c.heading), QString::fromUtf16(c.caption), {c.x, 1, c.w, 5});
+        h->setBold(true);
+        h->setAlignment(align);
+        auto* t = detail->addDataText(QLatin1String(c.text), QLatin1String(c.field), {c.x, 0.5, c.w, 5},
+                                      number ? QStringLiteral("0.00") : QString());
+        t->setAlignment(align);
+    }
+    titles->addHLine(QStringLiteral("QRShape1"), {0, 7, 190, 0});
+    addSummaryBand();
+    shell::AddSignatureBand(summary(), 190);
+}
+
+void TqrpEtlap::SetDatum(const QDate& day, bool allDates)
+{
+    label(QStringLiteral("QRLabel4"))->setText(allDates ? QStringLiteral("összes dátum") : hu::DateToStr(day));
+    label(QStringLiteral("QRLabel6"))->setEnabled(allDates);
+    dataText(QStringLiteral("QRDBText2"))->setEnabled(allDates);
+    // Without the date the meal and the dish name move left, and the name takes the room.
+    const double shift = allDates ? 0 : kDateShift;
+    for (int i : {2, 3}) {
+        const Col& c = kCols[i];
+        const double w = c.w + (i == 3 ? shift : 0);
+        label(QLatin1String(c.heading))->setGeometryMm({c.x - shift, 1, w, 5});
+        dataText(QLatin1String(c.text))->setGeometryMm({c.x - shift, 0.5, w, 5});
+    }
+}
+
+// ---------------------------------------------------------------- screen
+
+TfrmTallozasEtlap::TfrmTallozasEtlap(shell::WorkContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
+{
+    setObjectName(QStringLiteral("frmTallozasEtlap"));
+    setWindowTitle(QStringLiteral("Étlap karbantartása  (étlap 1 főre)"));
+    resize(860, 540);
+
+    auto* lblDatum = new QLabel(QStringLiteral("Étlap dátuma:"), this);
+    dtpEtlap = DateEdit(this, "dtpEtlap");
+    lblDatum->setBuddy(dtpEtlap);
+    chkDatum = new QCheckBox(QStringLiteral("Minden bejegyzést mutasson"), this);
+    chkDatum->setObjectName(QStringLiteral("chkDatum"));
+
+    auto* lblSearch = new QLabel(QStringLiteral("Keresés:"), this);
+    comSearch = new QComboBox(this);
+    comSearch->setObjectName(QStringLiteral("comSearch"));
+    comSearch->addItems({QStringLiteral("Ételnév"), QStringLiteral("Dátum")});
+    edtSearch = new QLineEdit(this);
+    edtSearch->setObjectName(QStringLiteral("edtSearch"));
+    const QString hint = QStringLiteral("Kereséshez üsse le az ENTER-t");
+    edtSearch->setToolTip(hint);
+    edtSearch->setPlaceholderText(hint);
+    OnEnter(edtSearch, [this] { edtSearchKeyPress(); });
+    auto* lblOrder = new QLabel(QStringLiteral("Rendezés:"), this);
+    comOrder = new QComboBox(this);
+    comOrder->setObjectName(QStringLiteral("comOrder"));
+    comOrder->addItems({QStringLiteral("Dátum + étkezés + ételnév rendezés"), QStringLiteral("Ételnév szerint rendez"),
+                        QStringLiteral("Azonosító szerint rendez")});
+
+    DBGrid1 = widgets::BrowseGrid(this, "DBGrid1");
+    dsoTmpEtlap = new widgets::DataSetModel(this);
+    dsoTmpEtlap->setObjectName(QStringLiteral("dsoTmpEtlap"));
+
+    btnFelvitel = Button(this, "btnFelvitel", QStringLiteral("&Új"));
+    btnModosit = Button(this, "btnModosit", QStringLiteral("&Módosít"));
+    btnTorol = Button(this, "btnTorol", QStringLiteral("&Töröl"));
+    btnMasol = Button(this, "btnMasol", QStringLiteral("Más&ol"));
+    btnRaktMasol = Button(this, "btnRaktMasol", QStringLiteral("Raktárba átmáso&l"));
+    btnPrint = Button(this, "btnPrint", QStringLiteral("&Nyomtat"));
+    btnExport = Button(this, "btnExport", QStringLiteral("&Export"));
+    btnSugo = Button(this, "btnSugo", QStringLiteral("&Súgó"));
+    btnKilep = Button(this, "btnKilep", QStringLiteral("&Bezár"));
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(lblDatum);
+    top->addWidget(dtpEtlap);
+    top->addSpacing(12);
+    top->addWidget(chkDatum);
+    top->addStretch(1);
+    auto* search = new QHBoxLayout;
+    search->addWidget(lblSearch);
+    search->addWidget(comSearch);
+    search->addWidget(edtSearch, 1);
+    search->addSpacing(12);
+    search->addWidget(lblOrder);
+    search->addWidget(comOrder);
+    auto* buttons = widgets::ButtonRow({btnFelvitel, btnModosit, btnTorol, btnMasol, btnRaktMasol, btnPrint, btnExport},
+                                       {btnSugo, btnKilep});
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(search);
+    layout->addWidget(DBGrid1, 1);
+    layout->addLayout(buttons);
+
+    connect(btnFelvitel, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasEtlap::btnFelvitelClick));
+    connect(btnModosit, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasEtlap::btnModositClick));
+    connect(btnTorol, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasEtlap::btnTorolClick));
+    connect(btnMasol, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasEtlap::btnMasolClick));
+    connect(btnRaktMasol, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasEtlap::btnRaktMasolClick));
+    connect(btnPrint, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasEtlap::btnPrintClick));
+    connect(btnExport, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasEtlap::btnExportClick));
+    connect(btnKilep, &QPushButton::clicked, this, &QDialog::reject);
+    widgets::ConnectHelpButton(btnSugo, QStringLiteral("TallozasEtlap.htm"));
+
+    FormCreate();
+    connect(dtpEtlap, &QDateEdit::dateChanged, this, widgets::GuardedSlot(this, &TfrmTallozasEtlap::chkDatumClick));
+    connect(chkDatum, &QCheckBox::toggled, this, widgets::GuardedSlot(this, &TfrmTallozasEtlap::chkDatumClick));
+    connect(comOrder, &QComboBox::currentIndexChanged, this,
+            [this](int order) { widgets::Guarded(this, [&] { comOrderChange(order); }); });
+    widgets::ApplyFormConventions(this);
+    DBGrid1->setFocus();
+}
+
+TfrmTallozasEtlap::~TfrmTallozasEtlap()
+{
+    DBGrid1->setModel(nullptr);
+}
+
+int TfrmTallozasEtlap::StoreRoom() const
+{
+    return m_ctx.AktivRaktar;
+}
+
+void TfrmTallozasEtlap::FormCreate()
+{
+    tblTmpEtlap = std::make_unique<db::Table>(m_ctx.Db(), db::RoomTable(StoreRoom(), QStringLiteral("TmpEtlap.db")));
+    tblTmpEtlap->SetIndexName(QStringLiteral("OrderTip"));
+    comSearch->setCurrentIndex(0);
+    comOrder->setCurrentIndex(0);
+    dtpEtlap->setDate(QDate::currentDate());
+    menu::BuildTmpEtlap(m_ctx.Db(), MenuScreenOptions(StoreRoom(), dtpEtlap->date(), false));
+    tblTmpEtlap->Open();
+    dsoTmpEtlap->setDataSet(tblTmpEtlap.get(),
+                            {{.field = QStringLiteral("Datum"), .title = QStringLiteral("Dátum"), .width = 95},
+                             {.field = QStringLiteral("EtkTip"), .title = QStringLiteral("Étkezés típusa"), .width = 150},
+                             {.field = QStringLiteral("NyilvSzam"), .title = QStringLiteral("Kód"), .width = 50},
+                             {.field = QStringLiteral("Megnevezes"), .title = QStringLiteral("Ételnév"), .width = 280},
+                             {.field = QStringLiteral("Mennyiseg"), .title = QStringLiteral("Mennyiség"),
+                              .alignment = Qt::AlignRight | Qt::AlignVCenter, .width = 80},
+                             {.field = QStringLiteral("Mertekegyseg"), .title = QStringLiteral("Mértékegység")}});
+    dsoTmpEtlap->attach(DBGrid1);
+}
+
+void TfrmTallozasEtlap::BuildTmpEtlap()
+{
+    dsoTmpEtlap->setEnabled(false);
+    struct Reattach {
+        widgets::DataSetModel* model;
+        ~Reattach() { model->setEnabled(true); }
+    } reattach{dsoTmpEtlap};
+    menu::BuildTmpEtlap(m_ctx.Db(), MenuScreenOptions(StoreRoom(), dtpEtlap->date(), chkDatum->isChecked()));
+    tblTmpEtlap->Refresh();
+    tblTmpEtlap->First();
+}
+
+void TfrmTallozasEtlap::chkDatumClick()
+{
+    BuildTmpEtlap();
+    const bool oneDay = !chkDatum->isChecked();
+    btnMasol->setEnabled(oneDay);
+    btnRaktMasol->setEnabled(oneDay);
+}
+
+bool TfrmTallozasEtlap::currentLine(qint64& azon, QDate& datum, QString& etkKod)
+{
+    db::Table& v = *tblTmpEtlap;
+    if (v.IsEmpty())
+        return false;
+    azon = v.FieldByName(QStringLiteral("EtlapAzon")).AsInteger();
+    datum = v.FieldByName(QStringLiteral("Datum")).AsDate();
+    etkKod = v.FieldByName(QStringLiteral("EtkKod")).AsString();
+    return true;
+}
+
+void TfrmTallozasEtlap::returnTo(qint64 azon)
+{
+    if (azon != 0)
+        tblTmpEtlap->Locate(QStringLiteral("EtlapAzon"), azon);
+    dsoTmpEtlap->showCurrent();
+}
+
+void TfrmTallozasEtlap::btnFelvitelClick()
+{
+    db::Database& d = m_ctx.Db();
+    if (!DatumNyitott(d, StoreRoom(), dtpEtlap->date())) {
+        Refusal(kLezart);
+        return;
+    }
+    qint64 azon = 0;
+    QDate datum;
+    QString etkKod;
+    currentLine(azon, datum, etkKod);
+    {
+        TfrmUjEtlap dialog(m_ctx, d, StoreRoom(), this);
+        dialog.onSaved = [this] { BuildTmpEtlap(); };
+        dialog.ShowNew(dtpEtlap->date());
+    }
+    BuildTmpEtlap();
+    returnTo(azon);
+}
+
+void TfrmTallozasEtlap::btnModositClick()
+{
+    qint64 azon = 0;
+    QDate datum;
+    QString etkKod;
+    if (!currentLine(azon, datum, etkKod)) {
+        Warning(master::msg::NincsKivalasztott);
+        return;
+    }
+    db::Database& d = m_ctx.Db();
+    switch (CanModify(d, StoreRoom(), datum, etkKod)) {
+    case EtlapRefusal::ClosedMonth: Refusal(kLezart); return;
+    case EtlapRefusal::Issued:
+        Refusal(QStringLiteral("A tétel nem módosítható!\rMár ki lett adva a raktárból kiszabattal."));
+        return;
+    default: break;
+    }
+    {
+        TfrmUjEtlap dialog(m_ctx, d, StoreRoom(), this);
+        dialog.ShowModify(azon);
+    }
+    BuildTmpEtlap();
+    returnTo(azon);
+}
+
+void TfrmTallozasEtlap::btnTorolClick()
+{
+    qint64 azon = 0;
+    QDate datum;
+    QString etkKod;
+    if (!currentLine(azon, datum, etkKod)) {
+        Warning(master::msg::NincsKivalasztott);
+        return;
+    }
+    db::Database& d = m_ctx.Db();
+    switch (CanDelete(d, StoreRoom(), datum, etkKod)) {
+    case EtlapRefusal::ClosedMonth: Refusal(kLezart); return;
+    case EtlapRefusal::HasLetszam:
+        Refusal(QStringLiteral("A tétel nem törölhető!\rA tételhez tartozik létszám. Először törölje azt!"));
+        return;
+    default: break;
+    }
+    if (frmDialog->ShowMessage(QStringLiteral("Figyelmeztetés"), 1, master::msg::ValobanTorli, QStringLiteral("Mégse"),
+                               QStringLiteral("OK"))
+        != 1)
+        return;
+    // Checked again inside the deletion: another workstation may have entered a headcount.
+    switch (DeleteEtlapSor(d, StoreRoom(), azon)) {
+    case EtlapRefusal::ClosedMonth: Refusal(kLezart); break;
+    case EtlapRefusal::HasLetszam:
+        Refusal(QStringLiteral("A tétel nem törölhető!\rA tételhez tartozik létszám. Először törölje azt!"));
+        break;
+    default: break;
+    }
+    BuildTmpEtlap();
+    dsoTmpEtlap->showCurrent();
+}
+
+void TfrmTallozasEtlap::copyDone(const CopyResult& result)
+{
+    switch (result.refusal) {
+    case CopyRefusal::Self: ErrorMessage(kOnmagara); return;
+    case CopyRefusal::ClosedMonth: Refusal(kLezart); return;
+    case CopyRefusal::None: break;
+    }
+    BuildTmpEtlap();
+    dsoTmpEtlap->showCurrent();
+    Information(kMasolva);
+}
+
+void TfrmTallozasEtlap::btnMasolClick()
+{
+    if (chkDatum->isChecked())
+        return;
+    QDate target;
+    {
+        shell::TfrmDatum prompt(this);
+        prompt.Label1->setText(QStringLiteral("Cél dátum:"));
+        target = prompt.GetDatum();
+    }
+    const CopyResult r = CopyEtlapDay(m_ctx.Db(), StoreRoom(), dtpEtlap->date(), StoreRoom(), target);
+    copyDone(r);
+}
+
+void TfrmTallozasEtlap::btnRaktMasolClick()
+{
+    if (chkDatum->isChecked())
+        return;
+    db::Database& d = m_ctx.Db();
+    QString nev;
+    int raktar = 0;
+    {
+        shell::TfrmRaktarKiv chooser(d, this);
+        raktar = chooser.GetRaktar(m_ctx.MaxRaktar, nev);
+    }
+    if (raktar <= 0)
+        return;
+    QDate target;
+    {
+        shell::TfrmDatum prompt(this);
+        prompt.Label1->setText(QStringLiteral("Cél dátum:"));
+        target = prompt.GetDatum();
+    }
+    if (frmDialog->ShowMessage(QStringLiteral("Megerősítés"), 4,
+                               QStringLiteral("Valóban másolja az étlapot a\r") + nev + QStringLiteral("\r")
+                                   + QStringLiteral("raktárba a ") + hu::DateToStr(target) + QStringLiteral("dáumra?"),
+                               QStringLiteral("Igen"), QStringLiteral("Nem"))
+        != 6)
+        return;
+    const CopyResult r = CopyEtlapDay(d, StoreRoom(), dtpEtlap->date(), raktar, target);
+    copyDone(r);
+}
+
+void TfrmTallozasEtlap::btnPrintClick()
+{
+    TqrpEtlap rep;
+    rep.setDataSet(tblTmpEtlap.get());
+    shell::FillReportHeader(rep, m_ctx);
+    rep.SetDatum(dtpEtlap->date(), chkDatum->isChecked());
+    shell::ShowReport(rep, m_ctx, this);
+    dsoTmpEtlap->showCurrent();
+}
+
+void TfrmTallozasEtlap::btnExportClick()
+{
+    shell::ExportWithProgress(this, *tblTmpEtlap, QStringLiteral("Etlap.csv"));
+    dsoTmpEtlap->showCurrent();
+}
+
+void TfrmTallozasEtlap::edtSearchKeyPress()
+{
+    widgets::Guarded(this, [&] { Search(comSearch->currentIndex(), edtSearch->text()); });
+}
+
+bool TfrmTallozasEtlap::Search(int entry, const QString& text)
+{
+    bool found = false;
+    if (entry == 1) {
+        const auto day = hu::StrToDate(text.trimmed());
+        if (!day || !day->isValid()) {
+            ErrorMessage(master::msg::KeresesDatum);
+            return false;
+        }
+        found = tblTmpEtlap->Locate(QStringLiteral("Datum"), *day);
+    } else {
+        found = tblTmpEtlap->Locate(QStringLiteral("Megnevezes"), text, {.caseInsensitive = true, .partialKey = true});
+    }
+    if (!found) {
+        Warning(master::msg::NemTalalhato);
+        return false;
+    }
+    dsoTmpEtlap->showCurrent();
+    return true;
+}
+
+void TfrmTallozasEtlap::comOrderChange(int order)
+{
+    switch (order) {
+    case 1: tblTmpEtlap->SetIndexName(QStringLiteral("OrderEtel")); break;
+    case 2: tblTmpEtlap->SetIndexFieldNames(QStringLiteral("EtlapAzon")); break;
+    default: tblTmpEtlap->SetIndexName(QStringLiteral("OrderTip")); break;
+    }
+    dsoTmpEtlap->reload();
+}
+
+// ---------------------------------------------------------------- line dialog
+
+TfrmUjEtlap::TfrmUjEtlap(const shell::WorkContext& ctx, db::Database& db, int storeRoom, QWidget* parent)
+    : QDialog(parent), m_db(db), m_room(storeRoom), m_ctx(ctx)
+{
+    setObjectName(QStringLiteral("frmUjEtlap"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+    dtpEtlap = DateEdit(this, "dtpEtlap");
+    dbcEtkTip = new QComboBox(this);
+    dbcEtkTip->setObjectName(QStringLiteral("dbcEtkTip"));
+    dbcEtkTip->setMinimumWidth(260);
+
+    GroupBox1 = new QGroupBox(QStringLiteral(" Étel "), this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    rbRecept = new QRadioButton(QStringLiteral("Étel receptekből"), GroupBox1);
+    rbRecept->setObjectName(QStringLiteral("rbRecept"));
+    rbAnyag = new QRadioButton(QStringLiteral("Étel nyersanyagokból"), GroupBox1);
+    rbAnyag->setObjectName(QStringLiteral("rbAnyag"));
+    rbRecept->setChecked(true);
+    dbcFokszam = new QComboBox(GroupBox1);
+    dbcFokszam->setObjectName(QStringLiteral("dbcFokszam"));
+    edtAzon = new QLineEdit(GroupBox1);
+    edtAzon->setObjectName(QStringLiteral("edtAzon"));
+    edtAzon->setMaxLength(4);
+    edtAzon->setMaximumWidth(70);
+    dbcAnyag = new QComboBox(GroupBox1);
+    dbcAnyag->setObjectName(QStringLiteral("dbcAnyag"));
+    dbcAnyag->setMinimumWidth(300);
+    auto* group = new QFormLayout(GroupBox1);
+    auto* radios = new QHBoxLayout;
+    radios->addWidget(rbRecept);
+    radios->addWidget(rbAnyag);
+    radios->addStretch(1);
+    group->addRow(radios);
+    group->addRow(QStringLiteral("Főkönyvi szám:"), dbcFokszam);
+    group->addRow(QStringLiteral("Azonosító:"), edtAzon);
+    group->addRow(QStringLiteral("Étel:"), dbcAnyag);
+
+    edtMennyiseg = master::DecimalEdit(this, QStringLiteral("edtMennyiseg"), 2, 1000);
+    edtMennyiseg->setMinimumWidth(100);
+    lblMertegys = new QLabel(this);
+    lblMertegys->setObjectName(QStringLiteral("lblMertegys"));
+    auto* quantity = new QHBoxLayout;
+    quantity->addWidget(edtMennyiseg);
+    quantity->addWidget(lblMertegys);
+    quantity->addStretch(1);
+    auto* notice = new QLabel(QStringLiteral("Az étlap ételeit 1 főre kell megadni!"), this);
+    notice->setObjectName(QStringLiteral("Label1"));
+    QFont bold = notice->font();
+    bold.setBold(true);
+    notice->setFont(bold);
+    notice->setStyleSheet(QStringLiteral("color: red"));
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Dátum:"), dtpEtlap);
+    form->addRow(QStringLiteral("Étkezés típusa:"), dbcEtkTip);
+    form->addRow(GroupBox1);
+    form->addRow(QStringLiteral("Mennyiség:"), quantity);
+    form->addRow(notice);
+
+    btnRogzit = Button(this, "btnRogzit", QStringLiteral("&Rögzít"));
+    btnMegse = Button(this, "btnMegse", QStringLiteral("&Mégse"));
+    btnSugo = Button(this, "btnSugo", QStringLiteral("&Súgó"));
+    auto* buttons = widgets::ButtonRow({btnRogzit, btnMegse}, {btnSugo});
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addSpacing(6);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(btnRogzit, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmUjEtlap::btnRogzitClick));
+    connect(btnMegse, &QPushButton::clicked, this, &QDialog::reject);
+    widgets::ConnectHelpButton(btnSugo, QStringLiteral("UjEtlap.htm"));
+    connect(rbRecept, &QRadioButton::clicked, this, widgets::GuardedSlot(this, &TfrmUjEtlap::rbReceptClick));
+    connect(rbAnyag, &QRadioButton::clicked, this, widgets::GuardedSlot(this, &TfrmUjEtlap::rbAnyagClick));
+    connect(dbcFokszam, &QComboBox::activated, this, widgets::GuardedSlot(this, &TfrmUjEtlap::dbcFokszamClick));
+    connect(dbcAnyag, &QComboBox::activated, this, widgets::GuardedSlot(this, &TfrmUjEtlap::dbcAnyagClick));
+
+    // Enter: date, meal, the mode, then the ledger number and the key (materials)
+    // or the dish itself; the dish, the quantity, Rögzít.
+    widgets::SetEntryOrder({dtpEtlap, dbcEtkTip});
+    OnEnter(dbcEtkTip, [this] { (materialMode() ? rbAnyag : rbRecept)->setFocus(Qt::TabFocusReason); });
+    for (QRadioButton* rb : {rbRecept, rbAnyag})
+        OnEnter(rb, [this] { (materialMode() ? static_cast<QWidget*>(dbcFokszam) : dbcAnyag)->setFocus(Qt::TabFocusReason); });
+    OnEnter(dbcFokszam, [this] { edtAzon->setFocus(Qt::TabFocusReason); });
+    OnEnter(edtAzon, [this] { widgets::Guarded(this, [this] { edtAzonKeyPress(); }); });
+    edtAzon->installEventFilter(new FocusOut(edtAzon, [this] {
+        if (edtAzon->text() != m_checkedAzon)
+            widgets::Guarded(this, [this] { edtAzonKeyPress(); });
+    }));
+    widgets::SetEntryOrder({dbcAnyag, edtMennyiseg, btnRogzit});
+
+    FormCreate();
+    widgets::ApplyFormConventions(this);
+}
+
+TfrmUjEtlap::~TfrmUjEtlap() = default;
+
+void TfrmUjEtlap::FormCreate()
+{
+    dbcFokszam->clear();
+    {
+        db::Statement st(m_db, QStringLiteral("SELECT FokonyviSzam, Megnevezes FROM \"%1\" ORDER BY FokonyviSzam")
+                                   .arg(db::RoomTable(m_room, QStringLiteral("Fokszam.DB"))));
+        while (st.step())
+            dbcFokszam->addItem(st.value(0).toString() + QStringLiteral(" - ") + st.value(1).toString(), st.value(0));
+    }
+    dbcEtkTip->clear();
+    {
+        db::Statement st(m_db, QStringLiteral("SELECT EtkTip, Megnevezes FROM \"%1\" ORDER BY Tip, Enorma, EtkTip")
+                                   .arg(db::RoomTable(m_room, QStringLiteral("Etkezesek.DB"))));
+        while (st.step())
+            dbcEtkTip->addItem(st.value(1).toString(), st.value(0));
+    }
+}
+
+bool TfrmUjEtlap::materialMode() const
+{
+    return rbAnyag->isChecked();
+}
+
+void TfrmUjEtlap::setEarliest()
+{
+    // The day after the last closed one: the closings table, or the working context when it is later.
+    stock::Context ctx;
+    ctx.storeRoom = m_room;
+    std::optional<QDate> closed = stock::StockLedger(m_db, ctx).LastClosedDate();
+    if (m_ctx.LezartHoDat.isValid() && (!closed || *closed < m_ctx.LezartHoDat))
+        closed = m_ctx.LezartHoDat;
+    dtpEtlap->setMinimumDate(closed ? closed->addDays(1) : QDate(1753, 1, 1));
+}
+
+void TfrmUjEtlap::fillDishes()
+{
+    dbcAnyag->clear();
+    db::Statement st(m_db, QStringLiteral("SELECT EtelKod, Megnevezes FROM \"%1\" ORDER BY Megnevezes COLLATE HU, EtelKod")
+                               .arg(db::RoomTable(m_room, QStringLiteral("ReceptFej.DB"))));
+    while (st.step())
+        dbcAnyag->addItem(st.value(1).toString(), st.value(0));
+}
+
+void TfrmUjEtlap::fillMaterials()
+{
+    dbcAnyag->clear();
+    db::Statement st(m_db, QStringLiteral("SELECT a.NyilvSzam, a.Megnevezes, m.Megnevezes, a.Kerekites FROM \"%1\" a "
+                                          "LEFT JOIN \"%2\" m ON m.MertKod = a.Mertekegyseg "
+                                          "WHERE a.FokonyviSzam = :f ORDER BY a.Megnevezes COLLATE HU, a.NyilvSzam")
+                               .arg(db::RoomTable(m_room, QStringLiteral("Anyag.DB")),
+                                    db::RoomTable(m_room, QStringLiteral("Mertegys.DB"))));
+    st.bind(QStringLiteral(":f"), Key(dbcFokszam));
+    while (st.step()) {
+        dbcAnyag->addItem(st.value(1).toString(), st.value(0));
+        const int i = dbcAnyag->count() - 1;
+        dbcAnyag->setItemData(i, st.value(2), kUnitName);
+        dbcAnyag->setItemData(i, st.int64(3), kDigits);
+    }
+}
+
+void TfrmUjEtlap::showUnit()
+{
+    if (!materialMode()) {
+        lblMertegys->setText(QStringLiteral("adag"));
+        edtMennyiseg->SetDigits(2);
+    } else if (dbcAnyag->currentIndex() >= 0) {
+        lblMertegys->setText(dbcAnyag->currentData(kUnitName).toString());
+        edtMennyiseg->SetDigits(std::clamp(dbcAnyag->currentData(kDigits).toInt(), 0, 3));
+    } else {
+        lblMertegys->clear();
+    }
+    edtAzon->setText(Key(dbcAnyag));
+    m_checkedAzon = edtAzon->text();
+}
+
+void TfrmUjEtlap::rbReceptClick()
+{
+    rbRecept->setChecked(true);
+    dbcFokszam->setEnabled(false);
+    fillDishes();
+    dbcAnyag->setCurrentIndex(dbcAnyag->count() > 0 ? 0 : -1);
+    showUnit();
+}
+
+void TfrmUjEtlap::rbAnyagClick()
+{
+    rbAnyag->setChecked(true);
+    dbcFokszam->setEnabled(true);
+    fillMaterials();
+    dbcAnyag->setCurrentIndex(dbcAnyag->count() > 0 ? 0 : -1);
+    showUnit();
+}
+
+void TfrmUjEtlap::dbcFokszamClick()
+{
+    if (!materialMode())
+        return;
+    fillMaterials();
+    dbcAnyag->setCurrentIndex(dbcAnyag->count() > 0 ? 0 : -1);
+    showUnit();
+}
+
+void TfrmUjEtlap::dbcAnyagClick()
+{
+    showUnit();
+}
+
+void TfrmUjEtlap::edtAzonKeyPress()
+{
+    m_checkedAzon = edtAzon->text();
+    // Exactly as typed: "12" does not find the dish 0012.
+    const int i = dbcAnyag->findData(edtAzon->text());
+    if (i < 0) {
+        ErrorMessage(QStringLiteral("A megadott azonosítón nem létezik tétel!"));
+        return;
+    }
+    dbcAnyag->setCurrentIndex(i);
+    showUnit();
+    dbcAnyag->setFocus(Qt::TabFocusReason);
+}
+
+int TfrmUjEtlap::exec(Mode mode, const QString& caption)
+{
+    m_mode = mode;
+    setWindowTitle(caption);
+    return widgets::ExecModal(this);
+}
+
+void TfrmUjEtlap::ShowNew(const QDate& day)
+{
+    m_azon = 0;
+    setEarliest();
+    dtpEtlap->setDate(day);
+    dbcEtkTip->setCurrentIndex(dbcEtkTip->count() > 0 ? 0 : -1);
+    const int fok = dbcFokszam->findData(m_ctx.GetDefaultFokszam());
+    dbcFokszam->setCurrentIndex(fok >= 0 ? fok : (dbcFokszam->count() > 0 ? 0 : -1));
+    rbReceptClick();
+    edtMennyiseg->SetValue(1);
+    exec(Mode::New, QStringLiteral("Új adat felvitele"));
+}
+
+void TfrmUjEtlap::ShowModify(qint64 etlapAzon)
+{
+    const std::optional<EtlapSorRow> row = ReadEtlapSor(m_db, m_room, etlapAzon);
+    if (!row) {
+        Warning(master::msg::NincsKivalasztott);
+        return;
+    }
+    m_azon = etlapAzon;
+    // The same earliest day as for a new line: a change cannot move a line into a closed month.
+    setEarliest();
+    dtpEtlap->setDate(row->sor.datum);
+    dbcEtkTip->setCurrentIndex(dbcEtkTip->findData(row->sor.etkTip));
+    if (row->sor.fokSzam != kEtelFokSzam) {
+        dbcFokszam->setCurrentIndex(dbcFokszam->findData(row->sor.fokSzam));
+        rbAnyagClick();
+    } else {
+        rbReceptClick();
+    }
+    dbcAnyag->setCurrentIndex(dbcAnyag->findData(row->sor.etelkod));
+    showUnit();
+    edtMennyiseg->SetValue(row->sor.mennyiseg);
+    exec(Mode::Modify, QStringLiteral("Adat módosítása"));
+}
+
+void TfrmUjEtlap::btnUjfelvitelClick()
+{
+    rbReceptClick();
+    edtMennyiseg->SetValue(1);
+    rbRecept->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrmUjEtlap::btnRogzitClick()
+{
+    if (dbcAnyag->currentIndex() < 0) {
+        // A line of no dish or material would never show and could not be deleted.
+        ErrorMessage(QStringLiteral("A megadott azonosítón nem létezik tétel!"));
+        dbcAnyag->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    EtlapSor sor;
+    sor.datum = dtpEtlap->date();
+    sor.etkTip = Key(dbcEtkTip);
+    sor.fokSzam = materialMode() ? Key(dbcFokszam) : kEtelFokSzam;
+    sor.etelkod = Key(dbcAnyag);
+    sor.mennyiseg = edtMennyiseg->Value();
+    switch (SaveEtlapSor(m_db, m_room, m_mode == Mode::Modify ? m_azon : 0, sor)) {
+    case EtlapRefusal::ClosedMonth:
+        Refusal(kLezart);
+        dtpEtlap->setFocus(Qt::OtherFocusReason);
+        return;
+    case EtlapRefusal::Issued:
+        ErrorMessage(QStringLiteral("Erre az étkezésre új tétel nem vihető fel!\rMár ki lett adva a raktárból kiszabattal."));
+        return;
+    case EtlapRefusal::TooLittle:
+        ErrorMessage(QStringLiteral("Túl kevés a megadott mennyiség!"));
+        edtMennyiseg->setFocus(Qt::OtherFocusReason);
+        return;
+    case EtlapRefusal::NoRow:
+        Warning(master::msg::NincsKivalasztott);
+        reject();
+        return;
+    case EtlapRefusal::HasLetszam:
+    case EtlapRefusal::None: break;
+    }
+    if (m_mode == Mode::Modify) {
+        if (m_ctx.GetDisplayModify())
+            Information(master::msg::ModositasSikeres);
+        accept();
+        return;
+    }
+    if (m_ctx.GetDisplayNew())
+        Information(master::msg::UjAdatBekerult);
+    btnUjfelvitelClick();
+    if (onSaved)
+        onSaved();
+}
+
+}  // namespace gabrolix::menu

@@ -1,0 +1,148 @@
+#pragma once
+// The daily menu screen (lines per person of every meal, from dishes and raw
+// materials), its line dialog, the copy of a day to another date or store room,
+// and the menu list print.
+
+#include "master/forms/Reports.h"
+#include "menu/EtlapOps.h"
+
+#include <QDate>
+#include <QDialog>
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTableView;
+
+namespace gabrolix::db {
+class Database;
+class Table;
+}  // namespace gabrolix::db
+namespace gabrolix::widgets {
+class DataSetModel;
+class FlEdit;
+}
+
+namespace gabrolix::shell {
+class WorkContext;
+}
+
+namespace gabrolix::menu {
+
+// The menu list over TmpEtlap.db in its current order.
+class TqrpEtlap : public master::ListReport {
+public:
+    TqrpEtlap();
+    // QRLabel4: the day printed, or "összes dátum"; a single day drops the date column.
+    void SetDatum(const QDate& day, bool allDates);
+};
+
+class TfrmTallozasEtlap : public QDialog {
+public:
+    explicit TfrmTallozasEtlap(shell::WorkContext& ctx, QWidget* parent = nullptr);
+    ~TfrmTallozasEtlap() override;
+
+    // Refills the view for the picker's day (or every day) and shows its first row.
+    void BuildTmpEtlap();
+    // The picker or the box changed: the view again; the copies only for a single day.
+    void chkDatumClick();
+
+    void btnFelvitelClick();
+    void btnModositClick();
+    void btnTorolClick();
+    void btnMasolClick();
+    void btnRaktMasolClick();
+    void btnPrintClick();
+    void btnExportClick();
+    void edtSearchKeyPress();
+    void comOrderChange(int order);
+    // 0: the name's beginning, 1: a date. False with the message shown when refused or not found.
+    bool Search(int entry, const QString& text);
+
+    db::Table& View() const { return *tblTmpEtlap; }
+    int StoreRoom() const;
+
+    QDateEdit* dtpEtlap = nullptr;
+    QCheckBox* chkDatum = nullptr;
+    QTableView* DBGrid1 = nullptr;
+    widgets::DataSetModel* dsoTmpEtlap = nullptr;
+    QLineEdit* edtSearch = nullptr;
+    QComboBox* comSearch = nullptr;
+    QComboBox* comOrder = nullptr;
+    QPushButton *btnFelvitel = nullptr, *btnModosit = nullptr, *btnTorol = nullptr, *btnMasol = nullptr,
+                *btnRaktMasol = nullptr, *btnPrint = nullptr, *btnExport = nullptr, *btnKilep = nullptr,
+                *btnSugo = nullptr;
+
+private:
+    void FormCreate();
+    // The view's current line: its identifier, day and meal code; false when the view is empty.
+    bool currentLine(qint64& azon, QDate& datum, QString& etkKod);
+    void returnTo(qint64 azon);
+    void copyDone(const CopyResult& result);
+
+    std::unique_ptr<db::Table> tblTmpEtlap;
+    shell::WorkContext& m_ctx;
+};
+
+class TfrmUjEtlap : public QDialog {
+public:
+    TfrmUjEtlap(const shell::WorkContext& ctx, db::Database& db, int storeRoom, QWidget* parent = nullptr);
+    ~TfrmUjEtlap() override;
+
+    enum class Mode { New, Modify };
+
+    // New lines for `day` (no earlier than the day after the last closed one).
+    void ShowNew(const QDate& day);
+    // The line `etlapAzon`, under the same earliest day.
+    void ShowModify(qint64 etlapAzon);
+
+    void rbReceptClick();
+    void rbAnyagClick();
+    void dbcFokszamClick();
+    void dbcAnyagClick();
+    // Enter in edtAzon, or leaving it: the typed key in the current list.
+    void edtAzonKeyPress();
+    void btnRogzitClick();
+    void btnUjfelvitelClick();
+
+    Mode mode() const { return m_mode; }
+    // After every saved new line (the screen refills its view).
+    std::function<void()> onSaved;
+
+    QDateEdit* dtpEtlap = nullptr;
+    QComboBox* dbcEtkTip = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    QRadioButton* rbRecept = nullptr;
+    QRadioButton* rbAnyag = nullptr;
+    QComboBox* dbcFokszam = nullptr;
+    QLineEdit* edtAzon = nullptr;
+    QComboBox* dbcAnyag = nullptr;
+    widgets::FlEdit* edtMennyiseg = nullptr;
+    QLabel* lblMertegys = nullptr;
+    QPushButton *btnRogzit = nullptr, *btnMegse = nullptr, *btnSugo = nullptr;
+
+private:
+    void FormCreate();
+    void setEarliest();
+    void fillDishes();
+    void fillMaterials();
+    void showUnit();
+    bool materialMode() const;
+    int exec(Mode mode, const QString& caption);
+
+    db::Database& m_db;
+    int m_room;
+    Mode m_mode = Mode::New;
+    qint64 m_azon = 0;
+    QString m_checkedAzon;  // the edtAzon text last looked up
+    const shell::WorkContext& m_ctx;
+};
+
+}  // namespace gabrolix::menu

@@ -1,0 +1,1000 @@
+#include "menu/forms/Recept.h"
+
+#include "base/HuFormat.h"
+#include "base/Rounding.h"
+#include "base/ZeroPad.h"
+#include "db/Database.h"
+#include "master/forms/CodeTable.h"
+#include "menu/forms/ReceptReports.h"
+#include "shell/CsvExport.h"
+#include "shell/Dialog.h"
+#include "shell/ReportFrame.h"
+#include "shell/core/WorkContext.h"
+#include "widgets/Controls.h"
+#include "widgets/DataSetModel.h"
+#include "widgets/FlEdit.h"
+#include "widgets/FormConventions.h"
+#include "widgets/Modal.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace gabrolix::menu {
+
+using master::ErrorMessage;
+using master::Information;
+using master::Warning;
+using shell::frmDialog;
+
+TfrmTallozasRecept* frmTallozasRecept = nullptr;
+
+namespace {
+
+const QString kNevKotelezo = QStringLiteral("A receptnevet kötelező megadni!");
+const QString kHibasAdat = QStringLiteral("Hibás a bevitt adat!");
+constexpr double kMaxMennyiseg = 10000000;
+
+using widgets::Button;
+
+// The code edit of the two modes: white and enabled for a new dish, grey and disabled otherwise.
+void SetKeyEditable(QWidget* edit, bool editable)
+{
+    edit->setEnabled(editable);
+    QPalette pal = edit->palette();
+    const QColor base = editable ? QColor(Qt::white) : pal.color(QPalette::Active, QPalette::Button);
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        pal.setColor(g, QPalette::Base, base);
+    edit->setPalette(pal);
+}
+
+// Items of a lookup combo: the shown text and the key as its data.
+void FillLookup(QComboBox* combo, db::Table& t, const QString& keyField, const QString& nameField, bool keyFirst)
+{
+    combo->clear();
+    t.Open();
+    for (t.First(); !t.Eof(); t.Next()) {
+        const QString key = t.FieldByName(keyField).AsString();
+        const QString name = t.FieldByName(nameField).AsString();
+        combo->addItem(keyFirst ? QString(key + QStringLiteral(" - ") + name) : QString(name + QStringLiteral(" (") + key + u')'),
+                       key);
+    }
+}
+
+QString Key(const QComboBox* combo)
+{
+    return combo->currentIndex() < 0 ? QString() : combo->currentData().toString();
+}
+
+// Selects the item of `key`; a key that is not there leaves the combo where it was.
+bool SelectKey(QComboBox* combo, const QString& key)
+{
+    const int i = combo->findData(key);
+    if (i < 0)
+        return false;
+    combo->setCurrentIndex(i);
+    return true;
+}
+
+int DecimalsOf(const QString& text)
+{
+    const qsizetype sep = std::max(text.indexOf(u','), text.indexOf(u'.'));
+    return sep < 0 ? 0 : int(text.size() - sep - 1);
+}
+
+// Runs `body`, then `close` however `body` ends. An error of `close` reaches the
+// caller's handler instead of escaping a destructor, which would end the program.
+template <typename Body, typename Close>
+void WithClose(Body&& body, Close&& close)
+{
+    try {
+        body();
+    } catch (...) {
+        try {
+            close();
+        } catch (...) {
+        }
+        throw;
+    }
+    close();
+}
+
+
+// The browse's grids detached for a scope: attached again (and the headers read
+// again when asked) however the scope ends.
+class GridsDetached {
+public:
+    enum Headers { KeepHeaders, RefreshHeaders };
+    GridsDetached(TfrmTallozasRecept& form, Headers headers) : m_form(form), m_headers(headers)
+    {
+        m_form.DetachGrids();
+    }
+    ~GridsDetached()
+    {
+        try {
+            m_form.AttachGrids();
+            if (m_headers == RefreshHeaders)
+                m_form.RefreshReceptfej();
+        } catch (...) {
+        }
+    }
+    GridsDetached(const GridsDetached&) = delete;
+    GridsDetached& operator=(const GridsDetached&) = delete;
+
+private:
+    TfrmTallozasRecept& m_form;
+    Headers m_headers;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- browse
+
+TfrmTallozasRecept::TfrmTallozasRecept(shell::WorkContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
+{
+    setObjectName(QStringLiteral("frmTallozasRecept"));
+    resize(980, 640);
+    frmTallozasRecept = this;
+
+    btnFelvitel = Button(this, "btnFelvitel", QStringLiteral("&Új"));
+    btnModosit = Button(this, "btnModosit", QStringLiteral("&Módosít"));
+    btnTorol = Button(this, "btnTorol", QStringLiteral("&Töröl"));
+    btnMasol = Button(this, "btnMasol", QStringLiteral("Más&ol"));
+    auto* lblOrder = new QLabel(QStringLiteral("Rendezés:"), this);
+    comOrder = new QComboBox(this);
+    comOrder->setObjectName(QStringLiteral("comOrder"));
+    comOrder->addItems({QStringLiteral("Receptnév + norma szerint rendez"), QStringLiteral("Ételkód szerint rendez"),
+                        QStringLiteral("Norma szerint rendez")});
+    auto* lblSearch = new QLabel(QStringLiteral("Keresés:"), this);
+    comSearch = new QComboBox(this);
+    comSearch->setObjectName(QStringLiteral("comSearch"));
+    comSearch->addItems({QStringLiteral("Ételkód"), QStringLiteral("Receptnév")});
+    edtSearch = new QLineEdit(this);
+    edtSearch->setObjectName(QStringLiteral("edtSearch"));
+    edtSearch->setToolTip(QStringLiteral("Kereséshez üsse le az ENTER-t"));
+    edtSearch->setPlaceholderText(edtSearch->toolTip());
+    master::OnEnter(edtSearch, [this] { edtSearchKeyPress(); });
+
+    DBGrid1 = widgets::BrowseGrid(this, "DBGrid1");
+    DBGrid2 = widgets::BrowseGrid(this, "DBGrid2");
+    memRecept = new QPlainTextEdit(this);
+    memRecept->setObjectName(QStringLiteral("memRecept"));
+    memRecept->setReadOnly(true);
+    dsoReceptfej = new widgets::DataSetModel(this);
+    dsoReceptfej->setObjectName(QStringLiteral("dsoReceptfej"));
+    dsoRecept = new widgets::DataSetModel(this);
+    dsoRecept->setObjectName(QStringLiteral("dsoRecept"));
+
+    btnFelvitelA = Button(this, "btnFelvitelA", QStringLiteral("Ú&j"));
+    btnModositA = Button(this, "btnModositA", QStringLiteral("Mó&dosít"));
+    btnTorolA = Button(this, "btnTorolA", QStringLiteral("Tö&röl"));
+    BitBtn1 = Button(this, "BitBtn1", QStringLiteral("&Export"));
+    btnFresh = Button(this, "btnFresh", QStringLiteral("&Táp. szám."));
+    btnPrint = Button(this, "btnPrint", QStringLiteral("&Nyomtat"));
+    btnKilep = Button(this, "btnKilep", QStringLiteral("&Bezár"));
+    btnSugo = Button(this, "btnSugo", QStringLiteral("&Súgó"));
+
+    auto* top = new QHBoxLayout;
+    for (QPushButton* b : {btnFelvitel, btnModosit, btnTorol, btnMasol})
+        top->addWidget(b);
+    top->addSpacing(12);
+    top->addWidget(lblOrder);
+    top->addWidget(comOrder);
+    top->addSpacing(12);
+    top->addWidget(lblSearch);
+    top->addWidget(comSearch);
+    top->addWidget(edtSearch, 1);
+
+    auto* lower = new QWidget(this);
+    auto* lowerLayout = new QHBoxLayout(lower);
+    lowerLayout->setContentsMargins(0, 0, 0, 0);
+    lowerLayout->addWidget(DBGrid2, 3);
+    lowerLayout->addWidget(memRecept, 2);
+    auto* split = new QSplitter(Qt::Vertical, this);
+    split->addWidget(DBGrid1);
+    split->addWidget(lower);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+
+    auto* bottom =
+        widgets::ButtonRow({btnFelvitelA, btnModositA, btnTorolA, BitBtn1, btnFresh, btnPrint}, {btnSugo, btnKilep});
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(split, 1);
+    layout->addLayout(bottom);
+
+    connect(btnFelvitel, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasRecept::btnFelvitelClick));
+    connect(btnModosit, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasRecept::btnModositClick));
+    connect(btnTorol, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasRecept::btnTorolClick));
+    connect(btnMasol, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasRecept::btnMasolClick));
+    connect(btnFelvitelA, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasRecept::btnFelvitelAClick));
+    connect(btnModositA, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasRecept::btnModositAClick));
+    connect(btnTorolA, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasRecept::btnTorolAClick));
+    connect(btnFresh, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasRecept::btnFreshClick));
+    connect(btnPrint, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasRecept::btnPrintClick));
+    connect(BitBtn1, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasRecept::BitBtn1Click));
+    connect(btnKilep, &QPushButton::clicked, this, &QDialog::reject);
+    widgets::ConnectHelpButton(btnSugo, QStringLiteral("tallozasrecept.htm"));
+
+    FormCreate();
+    // Connected after the first order is set: opening is not a user's choice.
+    connect(comOrder, &QComboBox::currentIndexChanged, this,
+            [this](int entry) { widgets::Guarded(this, [&] { comOrderChange(entry); }); });
+    widgets::ApplyFormConventions(this);
+    DBGrid1->setFocus();
+}
+
+TfrmTallozasRecept::~TfrmTallozasRecept()
+{
+    // The grids must not read closed datasets while they go.
+    DBGrid1->setModel(nullptr);
+    DBGrid2->setModel(nullptr);
+    if (frmTallozasRecept == this)
+        frmTallozasRecept = nullptr;
+}
+
+ReceptContext TfrmTallozasRecept::Context() const
+{
+    return ReceptContext{m_ctx.Db(), m_storeRoom, QDate::currentDate()};
+}
+
+void TfrmTallozasRecept::FormCreate()
+{
+    m_storeRoom = m_ctx.AktivRaktar;
+    db::Database& d = m_ctx.Db();
+    tblReceptfej = std::make_unique<db::Table>(d, m_ctx.RoomTable(QStringLiteral("ReceptFej.DB")));
+    tblRecept = std::make_unique<db::Table>(d, m_ctx.RoomTable(QStringLiteral("Recept.DB")));
+    tblAnyag = std::make_unique<db::Table>(d, m_ctx.RoomTable(QStringLiteral("Anyag.DB")));
+    tblFokszam = std::make_unique<db::Table>(d, m_ctx.RoomTable(QStringLiteral("Fokszam.DB")));
+    tblMertegys = std::make_unique<db::Table>(d, m_ctx.RoomTable(QStringLiteral("Mertegys.DB")));
+    comSearch->setCurrentIndex(1);
+    comOrder->setCurrentIndex(0);
+    tblReceptfej->SetIndexName(QStringLiteral("OrderMegnev"));
+    tblReceptfej->Open();
+    tblRecept->Open();
+    tblAnyag->SetIndexName(QStringLiteral("OrderMegn"));
+    tblAnyag->Open();
+    tblFokszam->Open();
+    tblMertegys->Open();
+
+    const ReceptContext ctx = Context();
+    // The unit is joined outside the line: a material with an unknown unit still shows its line.
+    Query1 = std::make_unique<db::Query>(
+        d, QStringLiteral("SELECT r.Mennyiseg, r.FokSzla, r.NyilvSzam, a.Megnevezes, r.ReceptAzon, "
+                          "m.MertKod AS Megnevezes_1 FROM %1 r "
+                          "JOIN %2 a ON a.FokonyviSzam = r.FokSzla AND a.NyilvSzam = r.NyilvSzam "
+                          "LEFT JOIN %3 m ON m.MertKod = a.Mertekegyseg "
+                          "WHERE r.EtelKod = :etelkod ORDER BY a.Megnevezes COLLATE HU, r.ReceptAzon")
+               .arg(ctx.table("Recept.DB"), ctx.table("Anyag.DB"), ctx.table("Mertegys.DB")));
+
+    using widgets::GridColumn;
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    const QString money = QStringLiteral("###,###,##0.00");
+    const QString amount = QStringLiteral("###,###,##0.###");
+    std::vector<GridColumn> fej{
+        {QStringLiteral("EtelKod"), QStringLiteral("Ételkód"), Qt::AlignLeft | Qt::AlignVCenter, {}, {}, 55},
+        {QStringLiteral("Megnevezes"), QStringLiteral("Megnevezés"), Qt::AlignLeft | Qt::AlignVCenter, {}, {}, 260},
+        {QStringLiteral("Netto"), QStringLiteral("Nettó ár"), right, {}, money, 80},
+        {QStringLiteral("Afa"), QStringLiteral("ÁFA érték"), right, {}, money, 80},
+        {QStringLiteral("Enorma"), QStringLiteral("Norma"), Qt::AlignLeft | Qt::AlignVCenter, {}, {}, 60},
+    };
+    const std::pair<const char*, const char16_t*> nutrients[] = {
+        {"Energia", u"Energia [KJ]"},       {"Feherje", u"Fehérje [g]"},      {"Allati", u"Állati feh. [g]"},
+        {"Zsir", u"Zsír [g]"},              {"ZsirTe", u"Telített zsír [g]"}, {"Transz", u"Transz zsír [g]"},
+        {"Szenhidrat", u"Szénhidrát [g]"},  {"Cukor", u"Cukor [g]"},          {"Hamu", u"Hamu [g]"},
+        {"Rost", u"Rost [g]"},              {"Koleszterin", u"Koleszterin [g]"}, {"Kalcium", u"Kálcium [g]"},
+        {"So", u"Só [g]"},                  {"HCukor", u"H. adott cukor [g]"}, {"HSo", u"H. adott só [g]"},
+    };
+    for (const auto& [field, title] : nutrients)
+        fej.push_back({QLatin1String(field), QString::fromUtf16(title), right, {}, amount, 90});
+    for (const auto& [field, title] : {std::pair{"LetrDat", u"Létrehozva"}, std::pair{"ModDat", u"Módosítva"},
+                                       std::pair{"UseDat", u"Utolsó használat"}, std::pair{"EndDat", u"Megszünés"},
+                                       std::pair{"ValtAzon", u"Ételféleség"}})
+        fej.push_back({QLatin1String(field), QString::fromUtf16(title), Qt::AlignLeft | Qt::AlignVCenter, {}, {}, 90});
+    dsoReceptfej->setDataSet(tblReceptfej.get(), std::move(fej));
+    dsoReceptfej->attach(DBGrid1);
+    // After the model's own handler: the header table is on the clicked row by then.
+    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { widgets::Guarded(this, [this] { tblReceptfejAfterScroll(); }); });
+
+    Query1->SetParam(QStringLiteral(":etelkod"), QVariant());
+    Query1->Open();
+    const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
+    dsoRecept->setDataSet(Query1.get(), {{QStringLiteral("Megnevezes"), QStringLiteral("Anyagnév"), left, {}, {}, 240},
+                                         {QStringLiteral("Mennyiseg"), QStringLiteral("Mennyiség"), right, {}, amount, 90},
+                                         {QStringLiteral("Megnevezes_1"), QStringLiteral("M.e."), left, {}, {}, 50},
+                                         {QStringLiteral("FokSzla"), QStringLiteral("Fők. szám"), left, {}, {}, 70},
+                                         {QStringLiteral("NyilvSzam"), QStringLiteral("Nyilv. szám"), left, {}, {}, 70}});
+    dsoRecept->attach(DBGrid2);
+
+    SyncDetail = true;
+    tblReceptfejAfterScroll();
+    setWindowTitle(QStringLiteral("Receptek karbantartása - az értékek 100 adagra értendőek"));
+    btnFresh->setEnabled(m_ctx.GetTapValt());
+}
+
+bool TfrmTallozasRecept::noDish()
+{
+    if (!tblReceptfej->IsEmpty())
+        return false;
+    Warning(master::msg::NincsKivalasztott);
+    return true;
+}
+
+QString TfrmTallozasRecept::currentEtelKod()
+{
+    if (tblReceptfej->IsEmpty())
+        return QString();
+    return tblReceptfej->FieldByName(QStringLiteral("EtelKod")).AsString();
+}
+
+void TfrmTallozasRecept::DetachGrids()
+{
+    SyncDetail = false;
+    dsoReceptfej->setEnabled(false);
+    dsoRecept->setEnabled(false);
+}
+
+void TfrmTallozasRecept::AttachGrids()
+{
+    SyncDetail = true;
+    dsoReceptfej->setEnabled(true);
+    dsoRecept->setEnabled(true);
+    tblReceptfejAfterScroll();
+}
+
+void TfrmTallozasRecept::tblReceptfejAfterScroll()
+{
+    if (!SyncDetail)
+        return;
+    const bool any = !tblReceptfej->IsEmpty();
+    Query1->Close();
+    Query1->SetParam(QStringLiteral(":etelkod"), any ? QVariant(currentEtelKod()) : QVariant());
+    Query1->Open();
+    dsoRecept->reload();
+    memRecept->setPlainText(any ? tblReceptfej->FieldByName(QStringLiteral("Leiras")).AsString() : QString());
+}
+
+void TfrmTallozasRecept::RefreshReceptfej()
+{
+    tblReceptfej->Refresh();
+    dsoReceptfej->reload();
+    tblReceptfejAfterScroll();
+}
+
+void TfrmTallozasRecept::RecalcRecept(int etelKod)
+{
+    DetachGrids();
+    if (!menu::RecalcRecept(Context(), etelKod))
+        return;
+    tblReceptfej->Refresh();
+    tblReceptfej->Locate(QStringLiteral("EtelKod"), EtelKodOf(etelKod));
+}
+
+void TfrmTallozasRecept::RecalcAllRecept()
+{
+    frmDialog->NonModal = true;
+    frmDialog->ShowMessage(QStringLiteral("Folyamat"), 9,
+                           QStringLiteral("Kérem várjon, tápanyagszámítás folyamatban...\r"
+                                          "Ez nagyon hosszú időt is igénybevehet!"));
+    DetachGrids();
+    struct End {
+        TfrmTallozasRecept* form;
+        ~End()
+        {
+            frmDialog->close();
+            try {
+                form->tblReceptfej->Refresh();
+                form->AttachGrids();
+            } catch (...) {
+            }
+        }
+    } end{this};
+    // Paint the progress box, but take no clicks while the transaction is open.
+    menu::RecalcAllRecept(Context(),
+                          [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+}
+
+void TfrmTallozasRecept::comOrderChange(int entry)
+{
+    switch (entry) {
+    case 0: tblReceptfej->SetIndexName(QStringLiteral("OrderMegnev")); break;
+    case 1: tblReceptfej->SetIndexFieldNames(QStringLiteral("Etelkod")); break;
+    case 2: tblReceptfej->SetIndexName(QStringLiteral("OrderNorma")); break;
+    default: return;
+    }
+    dsoReceptfej->reload();
+    tblReceptfejAfterScroll();
+}
+
+void TfrmTallozasRecept::edtSearchKeyPress()
+{
+    widgets::Guarded(this, [&] { Search(comSearch->currentIndex(), edtSearch->text()); });
+}
+
+bool TfrmTallozasRecept::Search(int entry, const QString& text)
+{
+    bool found = false;
+    if (entry == 0) {
+        const auto kod = ZeroPad(text.trimmed(), 4);
+        if (!kod) {
+            ErrorMessage(master::msg::KeresesSzam);
+            return false;
+        }
+        found = tblReceptfej->Locate(QStringLiteral("Etelkod"), *kod, {.caseInsensitive = false, .partialKey = true});
+    } else if (entry == 1) {
+        found = tblReceptfej->Locate(QStringLiteral("Megnevezes"), text, {.caseInsensitive = true, .partialKey = true});
+    } else {
+        return false;
+    }
+    if (!found) {
+        Warning(master::msg::NemTalalhato);
+        return false;
+    }
+    dsoReceptfej->showCurrent();
+    tblReceptfejAfterScroll();
+    return true;
+}
+
+void TfrmTallozasRecept::btnFelvitelClick()
+{
+    {
+        TfrmUjRecept dialog(*this);
+        dialog.ShowNew();
+    }
+    RefreshReceptfej();
+    DBGrid1->setFocus();
+}
+
+void TfrmTallozasRecept::btnModositClick()
+{
+    if (noDish())
+        return;
+    {
+        TfrmUjRecept dialog(*this);
+        dialog.ShowModify();
+    }
+    RefreshReceptfej();
+    DBGrid1->setFocus();
+}
+
+void TfrmTallozasRecept::btnTorolClick()
+{
+    if (noDish())
+        return;
+    const ReceptContext ctx = Context();
+    const QString kod = currentEtelKod();
+    if (ReceptOnMenu(ctx, kod)) {
+        if (frmDialog->ShowMessage(QStringLiteral("Figyelmeztetés"), 1,
+                                   QStringLiteral("A receptet használja az étlap, így nem törölhető Beállítsam a "
+                                                  "megszüntetés dátumát?"),
+                                   QStringLiteral("Mégse"), QStringLiteral("OK"))
+            == 1) {
+            WithdrawRecept(ctx, kod);
+            RefreshReceptfej();
+        }
+        return;
+    }
+    if (frmDialog->ShowMessage(QStringLiteral("Figyelmeztetés"), 1,
+                               QStringLiteral("Valóban törli a receptet?\rAz adat visszavonhatatlanul törlődik!"),
+                               QStringLiteral("Mégse"), QStringLiteral("OK"))
+        != 1)
+        return;
+    DeleteRecept(ctx, kod);
+    RefreshReceptfej();
+    DBGrid1->setFocus();
+}
+
+void TfrmTallozasRecept::btnMasolClick()
+{
+    if (noDish())
+        return;
+    const GridsDetached detached(*this, GridsDetached::RefreshHeaders);
+    const ReceptContext ctx = Context();
+    const QString source = currentEtelKod();
+    QString azon = LowestFreeEtelKod(ctx);
+    {
+        TfrmTallozasReceptEdit prompt(this);
+        prompt.GetAzon(azon);
+    }
+    if (!CopyRecept(ctx, source, azon)) {
+        ErrorMessage(QStringLiteral("Nem generálható új azonosító!\rA másolás nem hajtható végre."));
+        return;
+    }
+    Information(QStringLiteral("A másolás sikeresen megtörtént."));
+}
+
+void TfrmTallozasRecept::btnFelvitelAClick()
+{
+    // With no dish the line would belong to nothing.
+    if (noDish())
+        return;
+    // Also when the dialog ends in an error: a line may be in whose dish is not recalculated.
+    const auto offerRecalc = [this] {
+        m_ctx.SetTapValt(true);
+        btnFresh->setEnabled(true);
+    };
+    WithClose(
+        [this] {
+            TfrmUjReceptA dialog(*this);
+            dialog.ShowNew();
+        },
+        offerRecalc);
+    RefreshReceptfej();
+    DBGrid1->setFocus();
+}
+
+void TfrmTallozasRecept::btnModositAClick()
+{
+    if (Query1->IsEmpty()) {
+        Warning(master::msg::NincsKivalasztott);
+        return;
+    }
+    const qint64 id = Query1->FieldByName(QStringLiteral("ReceptAzon")).AsInteger();
+    {
+        TfrmUjReceptA dialog(*this);
+        dialog.ShowModify(id);
+    }
+    RefreshReceptfej();
+    DBGrid1->setFocus();
+}
+
+void TfrmTallozasRecept::btnTorolAClick()
+{
+    if (Query1->IsEmpty()) {
+        Warning(master::msg::NincsKivalasztott);
+        return;
+    }
+    if (frmDialog->ShowMessage(QStringLiteral("Figyelmeztetés"), 1,
+                               QStringLiteral("Valóban törli az anyagot?\rAz adat visszavonhatatlanul törlődik!"),
+                               QStringLiteral("Mégse"), QStringLiteral("OK"))
+        != 1)
+        return;
+    const qint64 id = Query1->FieldByName(QStringLiteral("ReceptAzon")).AsInteger();
+    const GridsDetached detached(*this, GridsDetached::RefreshHeaders);
+    DeleteReceptLine(Context(), id);
+}
+
+void TfrmTallozasRecept::btnFreshClick()
+{
+    btnFresh->setEnabled(false);
+    m_ctx.SetTapValt(false);
+    try {
+        RecalcAllRecept();
+    } catch (...) {
+        // Nothing was written (one transaction): the totals are as stale as before.
+        m_ctx.SetTapValt(true);
+        btnFresh->setEnabled(true);
+        throw;
+    }
+}
+
+void TfrmTallozasRecept::btnPrintClick()
+{
+    const int answer = frmDialog->ShowMessage(QStringLiteral("Kérdés"), 4, QStringLiteral("Egyszerű listát kíván nyomtatni?"),
+                                              QStringLiteral("Igen"), QStringLiteral("Nem"));
+    if (answer == 7) {
+        if (noDish())
+            return;
+        TqrpRecept rep;
+        rep.SetRecept(*tblReceptfej);
+        rep.setDataSet(Query1.get());
+        shell::FillReportHeader(rep, m_ctx);
+        shell::ShowReport(rep, m_ctx, this);
+        dsoRecept->showCurrent();
+        return;
+    }
+    const GridsDetached detached(*this, GridsDetached::KeepHeaders);
+    db::Query qryTemp(m_ctx.Db(), TqrpReceptLista::ListQuery(Context()));
+    TqrpReceptLista rep;
+    rep.label(QStringLiteral("QRLabel1"))->setText(QStringLiteral("Receptek listája"));
+    rep.setDataSet(&qryTemp);
+    shell::FillReportHeader(rep, m_ctx);
+    shell::ShowReport(rep, m_ctx, this);
+}
+
+void TfrmTallozasRecept::BitBtn1Click()
+{
+    const GridsDetached detached(*this, GridsDetached::KeepHeaders);
+    shell::TfrmCsvExport exporter(this);
+    shell::frmCsvExport = &exporter;
+    exporter.ShowProgress = true;
+    exporter.SaveDialog1FileName = QStringLiteral("Receptfej.csv");
+    exporter.ExportDataSet(*tblReceptfej);
+    exporter.ShowProgress = true;
+    exporter.SaveDialog1FileName = QStringLiteral("Recept.csv");
+    exporter.ExportDataSet(*tblRecept);
+}
+
+// ---------------------------------------------------------------- dish header dialog
+
+TfrmUjRecept::TfrmUjRecept(TfrmTallozasRecept& browse) : QDialog(&browse), m_browse(browse)
+{
+    setObjectName(QStringLiteral("frmUjRecept"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    edtEtelkod = new QLineEdit(this);
+    edtEtelkod->setObjectName(QStringLiteral("edtEtelkod"));
+    edtEtelkod->setMaxLength(4);
+    edtEtelkod->setMaximumWidth(80);
+    edtEtelnev = new QLineEdit(this);
+    edtEtelnev->setObjectName(QStringLiteral("edtEtelnev"));
+    edtEtelnev->setMaxLength(50);
+    edtEtelnev->setMinimumWidth(340);
+    dblcNorma = new QComboBox(this);
+    dblcNorma->setObjectName(QStringLiteral("dblcNorma"));
+    dblcEtelfeleseg = new QComboBox(this);
+    dblcEtelfeleseg->setObjectName(QStringLiteral("dblcEtelfeleseg"));
+    memRecept = new QPlainTextEdit(this);
+    memRecept->setObjectName(QStringLiteral("memRecept"));
+    memRecept->setMinimumHeight(120);
+    btnRogzit = Button(this, "btnRogzit", QStringLiteral("&Rögzít"));
+    btnMegse = Button(this, "btnMegse", QStringLiteral("&Mégse"));
+    btnSugo = Button(this, "btnSugo", QStringLiteral("&Súgó"));
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Ételkód:"), edtEtelkod);
+    form->addRow(QStringLiteral("Ételnév:"), edtEtelnev);
+    form->addRow(QStringLiteral("Étkezési norma:"), dblcNorma);
+    form->addRow(QStringLiteral("Étel fajta:"), dblcEtelfeleseg);
+    form->addRow(QStringLiteral("Elkészítési javaslat:"), memRecept);
+    auto* buttons = widgets::ButtonRow({btnRogzit, btnMegse}, {btnSugo});
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addSpacing(6);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(btnRogzit, &QPushButton::clicked, this, [this] { widgets::Guarded(this, [this] { btnRogzitClick(); }); });
+    connect(btnMegse, &QPushButton::clicked, this, &QDialog::reject);
+    widgets::ConnectHelpButton(btnSugo, QStringLiteral("ujrecept.htm"));
+    widgets::SetEntryOrder({edtEtelkod, edtEtelnev, dblcNorma, dblcEtelfeleseg, btnRogzit});
+    widgets::ApplyFormConventions(this);
+
+    // FormCreate: the browse stands still while the dialog works.
+    m_browse.DetachGrids();
+    db::Database& d = m_browse.ctx().Db();
+    db::Table norma(d, m_browse.ctx().RoomTable(QStringLiteral("Etknorma.DB")));
+    FillLookup(dblcNorma, norma, QStringLiteral("Enorma"), QStringLiteral("Megnevezes"), false);
+    db::Table fajta(d, m_browse.ctx().RoomTable(QStringLiteral("Etelfeleseg.DB")));
+    FillLookup(dblcEtelfeleseg, fajta, QStringLiteral("ValtAzon"), QStringLiteral("Etelfeleseg"), false);
+}
+
+TfrmUjRecept::~TfrmUjRecept() = default;
+
+void TfrmUjRecept::FormClose()
+{
+    m_browse.AttachGrids();
+}
+
+void TfrmUjRecept::ShowNew()
+{
+    m_mode = Mode::New;
+    setWindowTitle(QStringLiteral("Új recept felvitele"));
+    SetKeyEditable(edtEtelkod, true);
+    edtEtelkod->setText(ProposeEtelKod(m_browse.Context()));
+    dblcNorma->setCurrentIndex(dblcNorma->count() > 0 ? 0 : -1);
+    dblcEtelfeleseg->setCurrentIndex(dblcEtelfeleseg->count() > 0 ? 0 : -1);
+    edtEtelkod->setFocus(Qt::OtherFocusReason);
+    WithClose([this] { widgets::ExecModal(this); }, [this] { FormClose(); });
+}
+
+void TfrmUjRecept::ShowModify()
+{
+    m_mode = Mode::Modify;
+    setWindowTitle(QStringLiteral("Recept módosítása"));
+    db::Table& fej = *m_browse.tblReceptfej;
+    edtEtelkod->setText(fej.FieldByName(QStringLiteral("EtelKod")).AsString());
+    edtEtelnev->setText(fej.FieldByName(QStringLiteral("Megnevezes")).AsString());
+    memRecept->setPlainText(fej.FieldByName(QStringLiteral("Leiras")).AsString());
+    SelectKey(dblcNorma, fej.FieldByName(QStringLiteral("Enorma")).AsString());
+    SelectKey(dblcEtelfeleseg, fej.FieldByName(QStringLiteral("ValtAzon")).AsString());
+    SetKeyEditable(edtEtelkod, false);
+    edtEtelnev->setFocus(Qt::OtherFocusReason);
+    WithClose([this] { widgets::ExecModal(this); }, [this] { FormClose(); });
+}
+
+ReceptFejInput TfrmUjRecept::input() const
+{
+    return {edtEtelnev->text(), Key(dblcNorma), Key(dblcEtelfeleseg), memRecept->toPlainText()};
+}
+
+bool TfrmUjRecept::refuse(QWidget* focus, const QString& text)
+{
+    ErrorMessage(text);
+    if (focus->isEnabled())
+        focus->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
+void TfrmUjRecept::btnRogzitClick()
+{
+    const ReceptContext ctx = m_browse.Context();
+    // Blanks alone are no name.
+    const bool nameOk = edtEtelnev->text().trimmed().size() >= 3;
+    if (m_mode == Mode::Modify) {
+        if (!nameOk) {
+            refuse(edtEtelnev, kNevKotelezo);
+            return;
+        }
+        if (!ModifyReceptFej(ctx, edtEtelkod->text(), input()))
+            Warning(master::msg::NincsKivalasztott);  // deleted meanwhile at another workstation
+        else if (m_browse.ctx().GetDisplayModify())
+            Information(master::msg::ModositasSikeres);
+        accept();
+        return;
+    }
+    const auto kod = ZeroPad(edtEtelkod->text().trimmed(), 4);
+    if (!kod) {
+        refuse(edtEtelkod, QStringLiteral("Az azonosító értéke hibás!\rCsak 0 és 9999 közötti értéket adhat meg!"));
+        return;
+    }
+    if (EtelKodExists(ctx, *kod)) {
+        refuse(edtEtelkod, QStringLiteral("Az azonosító már létezik!\rVálasszon más azonosítót!"));
+        return;
+    }
+    if (!nameOk) {
+        refuse(edtEtelnev, kNevKotelezo);
+        return;
+    }
+    InsertReceptFej(ctx, *kod, input());
+    if (m_browse.ctx().GetDisplayNew())
+        Information(master::msg::UjAdatBekerult);
+    btnUjfelvitelClick();
+}
+
+void TfrmUjRecept::btnUjfelvitelClick()
+{
+    edtEtelkod->setText(ProposeEtelKod(m_browse.Context()));
+    edtEtelnev->clear();
+    memRecept->clear();
+    edtEtelkod->setFocus(Qt::OtherFocusReason);
+    dblcEtelfeleseg->setCurrentIndex(dblcEtelfeleseg->count() > 0 ? 0 : -1);
+}
+
+// ---------------------------------------------------------------- ingredient dialog
+
+TfrmUjReceptA::TfrmUjReceptA(TfrmTallozasRecept& browse) : QDialog(&browse), m_browse(browse)
+{
+    setObjectName(QStringLiteral("frmUjReceptA"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    dbcFokszam = new QComboBox(this);
+    dbcFokszam->setObjectName(QStringLiteral("dbcFokszam"));
+    dbcFokszam->setMinimumWidth(300);
+    dbcAnyag = new QComboBox(this);
+    dbcAnyag->setObjectName(QStringLiteral("dbcAnyag"));
+    dbcAnyag->setMinimumWidth(300);
+    // The text stays as written; the save refuses what is no number within the limits.
+    edtMennyiseg = new widgets::FlEdit(this, QStringLiteral("edtMennyiseg"), 0, 0, kMaxMennyiseg);
+    edtMennyiseg->SetRefusal(widgets::FlEdit::Refusal::AtSave);
+    edtMennyiseg->SetEmptyIsZero(false);
+    edtMennyiseg->SetTypingFilter(true);
+    edtMennyiseg->setMaximumWidth(140);
+    lblMertegys = new QLabel(this);
+    lblMertegys->setObjectName(QStringLiteral("lblMertegys"));
+    QFont bold = lblMertegys->font();
+    bold.setBold(true);
+    lblMertegys->setFont(bold);
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setFont(bold);
+    Label1->setStyleSheet(QStringLiteral("color: red;"));
+    btnRogzit = Button(this, "btnRogzit", QStringLiteral("&Rögzít"));
+    btnMegse = Button(this, "btnMegse", QStringLiteral("&Mégse"));
+    btnSugo = Button(this, "btnSugo", QStringLiteral("&Súgó"));
+
+    auto* qty = new QHBoxLayout;
+    qty->addWidget(edtMennyiseg);
+    qty->addWidget(lblMertegys);
+    qty->addStretch(1);
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Főkönyvi szám:"), dbcFokszam);
+    form->addRow(QStringLiteral("Anyag megnevezése:"), dbcAnyag);
+    form->addRow(QStringLiteral("Mennyiség:"), qty);
+    auto* buttons = widgets::ButtonRow({btnRogzit, btnMegse}, {btnSugo});
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(Label1);
+    layout->addSpacing(6);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(btnRogzit, &QPushButton::clicked, this, [this] { widgets::Guarded(this, [this] { btnRogzitClick(); }); });
+    connect(btnMegse, &QPushButton::clicked, this, &QDialog::reject);
+    connect(dbcFokszam, &QComboBox::activated, this, [this] { widgets::Guarded(this, [this] { dbcFokszamClick(); }); });
+    connect(dbcAnyag, &QComboBox::activated, this, [this] { widgets::Guarded(this, [this] { dbcAnyagClick(); }); });
+    widgets::ConnectHelpButton(btnSugo, QStringLiteral("UjReceptA.htm"));
+    widgets::SetEntryOrder({dbcFokszam, dbcAnyag, edtMennyiseg, btnRogzit});
+    widgets::ApplyFormConventions(this);
+
+    // FormCreate: the browse stands still while the dialog works.
+    m_browse.DetachGrids();
+    m_etelKod = m_browse.tblReceptfej->IsEmpty()
+                    ? QString()
+                    : m_browse.tblReceptfej->FieldByName(QStringLiteral("EtelKod")).AsString();
+    FillLookup(dbcFokszam, *m_browse.tblFokszam, QStringLiteral("FokonyviSzam"), QStringLiteral("Megnevezes"), true);
+}
+
+TfrmUjReceptA::~TfrmUjReceptA() = default;
+
+void TfrmUjReceptA::FormClose()
+{
+    // Whatever closed the dialog, the dish's totals are current afterwards; the
+    // grids come back also when that fails.
+    WithClose(
+        [this] {
+            if (!m_etelKod.isEmpty())
+                m_browse.RecalcRecept(m_etelKod.toInt());
+        },
+        [this] { m_browse.AttachGrids(); });
+}
+
+void TfrmUjReceptA::setDigits(int digits)
+{
+    m_digits = std::clamp(digits, 0, 3);
+    edtMennyiseg->SetDigitsKeepingText(m_digits);
+}
+
+void TfrmUjReceptA::fillAnyag(const QString& fokszam)
+{
+    db::Table& anyag = *m_browse.tblAnyag;
+    anyag.SetIndexFieldNames(QStringLiteral("FokonyviSzam;Megnevezes"));
+    anyag.SetRange({fokszam}, {fokszam});
+    dbcAnyag->clear();
+    for (anyag.First(); !anyag.Eof(); anyag.Next())
+        dbcAnyag->addItem(anyag.FieldByName(QStringLiteral("Megnevezes")).AsString(),
+                          anyag.FieldByName(QStringLiteral("NyilvSzam")).AsString());
+    dbcAnyag->setCurrentIndex(dbcAnyag->count() > 0 ? 0 : -1);
+}
+
+void TfrmUjReceptA::showUnit()
+{
+    db::Table& anyag = *m_browse.tblAnyag;
+    const QString nyilv = Key(dbcAnyag);
+    QString unit;
+    int digits = 0;
+    if (!nyilv.isEmpty() && anyag.Locate(QStringLiteral("NyilvSzam"), nyilv)) {
+        const QString mertekegyseg = anyag.FieldByName(QStringLiteral("Mertekegyseg")).AsString();
+        if (!mertekegyseg.isEmpty() && m_browse.tblMertegys->Locate(QStringLiteral("MertKod"), mertekegyseg))
+            unit = m_browse.tblMertegys->FieldByName(QStringLiteral("MertKod")).AsString();
+        digits = int(anyag.FieldByName(QStringLiteral("Kerekites")).AsInteger());
+    }
+    lblMertegys->setText(unit);
+    setDigits(digits);
+}
+
+void TfrmUjReceptA::ShowNew()
+{
+    m_mode = Mode::New;
+    setWindowTitle(QStringLiteral("Új anyag felvitele"));
+    if (!SelectKey(dbcFokszam, m_browse.ctx().GetDefaultFokszam()))
+        dbcFokszam->setCurrentIndex(dbcFokszam->count() > 0 ? 0 : -1);
+    fillAnyag(Key(dbcFokszam));
+    showUnit();
+    edtMennyiseg->setText(QStringLiteral("0"));
+    Label1->setText(QStringLiteral("Az anyag mennyisége %1 adagra értendő!").arg(m_browse.ctx().GetReceptFo()));
+    dbcFokszam->setFocus(Qt::OtherFocusReason);
+    WithClose([this] { widgets::ExecModal(this); }, [this] { FormClose(); });
+}
+
+void TfrmUjReceptA::ShowModify(qint64 receptAzon)
+{
+    WithClose([&] { showModify(receptAzon); }, [this] { FormClose(); });
+}
+
+void TfrmUjReceptA::showModify(qint64 receptAzon)
+{
+    m_mode = Mode::Modify;
+    m_receptAzon = receptAzon;
+    setWindowTitle(QStringLiteral("Anyag módosítása"));
+    db::Table& recept = *m_browse.tblRecept;
+    recept.Refresh();
+    if (!recept.Locate(QStringLiteral("ReceptAzon"), receptAzon)) {
+        // Deleted meanwhile at another workstation.
+        Warning(master::msg::NincsKivalasztott);
+        return;
+    }
+    SelectKey(dbcFokszam, recept.FieldByName(QStringLiteral("FokSzla")).AsString());
+    fillAnyag(Key(dbcFokszam));
+    SelectKey(dbcAnyag, recept.FieldByName(QStringLiteral("NyilvSzam")).AsString());
+    showUnit();
+    const QString stored = hu::FloatToStr(recept.FieldByName(QStringLiteral("Mennyiseg")).AsFloat());
+    // A stored quantity finer than the material's digits stays editable as it is.
+    if (DecimalsOf(stored) > m_digits)
+        edtMennyiseg->SetDigitsKeepingText(3);
+    edtMennyiseg->setText(stored);
+    Label1->setText(QStringLiteral("Az anyag mennyisége 100 adagra értendő!"));
+    dbcAnyag->setFocus(Qt::OtherFocusReason);
+    widgets::ExecModal(this);
+}
+
+void TfrmUjReceptA::dbcFokszamClick()
+{
+    fillAnyag(Key(dbcFokszam));
+    showUnit();
+}
+
+void TfrmUjReceptA::dbcAnyagClick()
+{
+    showUnit();
+}
+
+void TfrmUjReceptA::btnRogzitClick()
+{
+    const std::optional<double> typed = edtMennyiseg->Checked();
+    if (!typed) {
+        ErrorMessage(kHibasAdat);
+        edtMennyiseg->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    const ReceptContext ctx = m_browse.Context();
+    ReceptLine line{Key(dbcFokszam), Key(dbcAnyag), 0};
+    if (m_mode == Mode::Modify) {
+        line.mennyiseg = RoundHalfEven(*typed * 1000.0, 0) / 1000.0;
+        if (!ModifyReceptLine(ctx, m_receptAzon, line))
+            Warning(master::msg::NincsKivalasztott);
+        else if (m_browse.ctx().GetDisplayModify())
+            Information(master::msg::ModositasSikeres);
+        accept();
+        return;
+    }
+    line.mennyiseg = ReceptLineQuantity(*typed, m_browse.ctx().GetReceptFo());
+    if (AddReceptLine(ctx, m_etelKod, line) == 0) {
+        // The dish went away meanwhile at another workstation.
+        Warning(master::msg::NincsKivalasztott);
+        reject();
+        return;
+    }
+    if (m_browse.ctx().GetDisplayNew())
+        Information(master::msg::UjAdatBekerult);
+    btnUjfelvitelClick();
+}
+
+void TfrmUjReceptA::btnUjfelvitelClick()
+{
+    edtMennyiseg->setText(QStringLiteral("0"));
+    dbcFokszam->setFocus(Qt::OtherFocusReason);
+}
+
+// ---------------------------------------------------------------- code prompt of a copy
+
+TfrmTallozasReceptEdit::TfrmTallozasReceptEdit(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmTallozasReceptEdit"));
+    setWindowTitle(QStringLiteral("Recept azonosító"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setMaxLength(4);
+    btnOK = new QPushButton(QStringLiteral("OK"), this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK->setDefault(true);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("Azonosító:"), this));
+    row->addWidget(Edit1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(row);
+    layout->addWidget(btnOK, 0, Qt::AlignHCenter);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    widgets::ApplyFormConventions(this);
+}
+
+void TfrmTallozasReceptEdit::GetAzon(QString& azon)
+{
+    Edit1->setText(azon);
+    Edit1->selectAll();
+    widgets::ExecModal(this);
+    azon = Edit1->text();
+}
+
+}  // namespace gabrolix::menu
