@@ -10,13 +10,13 @@
 
 namespace gabrolix::admin {
 
-// Installation settings of the service (INI section [Internet]).
+// Installation settings of the service (the working context reads them from the INI file).
 struct InetSettings {
-    QString baseUrl = QStringLiteral("https://www.gabrolix.hu");  // scheme and host
-    QString mailId = QStringLiteral("1");  // the sender account of the mail endpoint, decimal
-    QString mailFrom = QStringLiteral("hibajelentes@gabrolix.hu");  // the "From:" address
+    QString baseUrl;   // scheme and host
+    QString mailId;    // the sender account of the mail endpoint, decimal
+    QString mailFrom;  // the "From:" address
     bool allowHttp = false;  // plain http: only when the installation says so
-    int timeoutMs = 30000;   // no byte moving for this long ends a request
+    int timeoutMs = 15000;   // no byte moving for this long ends a request
 };
 
 // A message for the shared message box (kind 1 warning, 2 error, 3 information).

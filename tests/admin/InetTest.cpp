@@ -326,6 +326,7 @@ TEST(MailFormTest, RepliesAndRefusals)
     InetSettings s = Local(server);
     s.mailId = QStringLiteral("7&mail_to=mas@cim.hu");  // it is written unencoded
     EXPECT_TRUE(CheckMailSettings(InetClient(s), false).contains("MailId"));
-    s = InetSettings();
+    s.baseUrl = QStringLiteral("https://www.gabrolix.hu");
+    s.mailId = QStringLiteral("1");
     EXPECT_TRUE(CheckMailSettings(InetClient(s), true).isEmpty());
 }

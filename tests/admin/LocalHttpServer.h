@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <functional>
 #include <QList>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -35,6 +36,7 @@ public:
     void silent() { m_reply.clear(); }  // read the request, never answer
 
     QList<QByteArray> requests;  // raw bytes, head and body
+    std::function<void()> onRequest;  // called when a whole request has arrived, before the reply
     int connections = 0;
 
     // The request's head lines after the request line, and its body.
@@ -70,6 +72,8 @@ private:
             return;
         requests << buf;
         m_buffers.remove(s);
+        if (onRequest)
+            onRequest();
         if (!m_reply.isEmpty()) {
             s->write(m_reply);
             s->disconnectFromHost();

@@ -39,6 +39,7 @@ const char* const kServed[] = {
     // administration
     "Biztonsgimentsadotthelyre1Click", "Visszatltsadotthelyrl1Click", "Raktrmentstetszlegeshelyre1Click",
     "Raktrvisszatltstetszlegeshelyrl1Click", "Indexjavt1Click", "Fizikaizrs1Click",
+    "Programhibavarzsl1Click", "Frisstsellenrzseazinterneten1Click",
 };
 
 bool Served(const QString& handler)

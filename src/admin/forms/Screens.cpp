@@ -2,11 +2,14 @@
 
 #include "admin/Repair.h"
 #include "admin/forms/Backup.h"
+#include "admin/forms/Hibariport.h"
+#include "admin/forms/Inet.h"
 #include "db/Database.h"
 #include "shell/Datum.h"
 #include "shell/Dialog.h"
 #include "shell/MainWindow.h"
 #include "shell/Setup.h"
+#include "shell/ShowForm.h"
 #include "shell/core/WorkContext.h"
 #include "widgets/FormConventions.h"
 
@@ -249,6 +252,12 @@ void RegisterScreens()
         [](TFormMain* o, WorkContext& c) { RestoreFromFile(o, c, Scope::StoreRoom); });
     reg("Indexjavt1Click", Indexjavt1Click);
     reg("Fizikaizrs1Click", Fizikaizrs1Click);
+    reg("Programhibavarzsl1Click", shell::ShowForm<TfrmHibariport>);
+    // The update check from the menu, and silent at start-up step 14.
+    reg("Frisstsellenrzseazinterneten1Click", [](TFormMain* o, WorkContext& c) { TfrmInet(c, o, o).CheckUpdate(true); });
+    TFormMain::CheckUpdate = [](WorkContext& c, bool verbose) {
+        TfrmInet(c, shell::FormMain, shell::FormMain).CheckUpdate(verbose);
+    };
 }
 
 }  // namespace gabrolix::adminforms

@@ -147,6 +147,16 @@ QString WorkContext::GetFooterWeekly() const { return readString(PrintSettings, 
 QString WorkContext::GetJegyzPath() const { return readString(Mukodes, QStringLiteral("JegyzPath"), {}); }
 // No built-in recipient: error reports go only where the site has configured them.
 QString WorkContext::GetMailaddr() const { return readString(Mukodes, QStringLiteral("Mailaddr"), {}); }
+QString WorkContext::GetBaseUrl() const
+{
+    return readString(ini::Internet, QStringLiteral("BaseUrl"), QStringLiteral("https://www.gabrolix.hu"));
+}
+QString WorkContext::GetMailId() const { return readString(ini::Internet, QStringLiteral("MailId"), QStringLiteral("1")); }
+QString WorkContext::GetMailFrom() const
+{
+    return readString(ini::Internet, QStringLiteral("MailFrom"), QStringLiteral("hibajelentes@gabrolix.hu"));
+}
+bool WorkContext::GetAllowHttp() const { return readBool(ini::Internet, QStringLiteral("AllowHttp"), false); }
 QString WorkContext::GetCegAzon() const { return readString(Zaq, QStringLiteral("CegAzon"), QStringLiteral("A")); }
 QString WorkContext::GetBRendAz() const { return readString(Zaq, QStringLiteral("BRendAz"), QStringLiteral("H")); }
 QString WorkContext::GetEgys() const { return readString(Zaq, QStringLiteral("Egys"), QStringLiteral("0000")); }

@@ -104,6 +104,12 @@ public:
     void SetAdosz(const QString& v);
     void SetKoteg(const QString& v);
 
+    // ---- the maker's web service: installation settings, [Internet]
+    QString GetBaseUrl() const;   // scheme and host, "https://www.gabrolix.hu"
+    QString GetMailId() const;    // the mail endpoint's sender account, "1"
+    QString GetMailFrom() const;  // the error report's "From:" address
+    bool GetAllowHttp() const;    // plain http: only when set, false
+
     // ---- engine configuration
     QString GetAliasPath(const QString& aliasName) const;
     // "path;entry": the entry's value (at most 128 characters), "" when there is none.
@@ -129,6 +135,7 @@ inline const QString Mukodes = QStringLiteral("Mukodes");
 inline const QString Szamitas = QStringLiteral("Szamitas");
 inline const QString Zaq = QStringLiteral("ZAQ");
 inline const QString Tulajdonos = QStringLiteral("Tulajdonos");
+inline const QString Internet = QStringLiteral("Internet");
 }  // namespace ini
 
 }  // namespace gabrolix::shell

@@ -1,0 +1,241 @@
+// The error-report wizard and its contact dialog, driven by object name.
+#include "ServiceFormsFixture.h"
+
+#include "admin/HibaLog.h"
+#include "admin/forms/Hibariport.h"
+#include "admin/forms/Inet.h"
+#include "shell/core/WorkContext.h"
+#include "widgets/Modal.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+using namespace gabrolix;
+using adminforms::TfrmHibariport;
+using adminforms::TfrmSetMail;
+
+namespace {
+
+QByteArray ReadAll(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Answers the contact dialog: fills it and presses "Küldés" (or "Mégse").
+struct Contact {
+    QString name, mail, tel;
+    bool attach = false;
+    bool cancel = false;
+    bool seenAttachEnabled = false, seenAttachChecked = true;
+};
+
+void AnswerContact(Contact& c)
+{
+    widgets::SetModalHook([&c](QDialog* d) {
+        auto* dlg = dynamic_cast<TfrmSetMail*>(d);
+        if (!dlg)
+            return 0;
+        c.seenAttachEnabled = dlg->chkRaktar->isEnabled();
+        c.seenAttachChecked = dlg->chkRaktar->isChecked();
+        if (c.cancel)
+            return int(QDialog::Rejected);
+        dlg->edtKapcs->setText(c.name);
+        dlg->edtMail->setText(c.mail);
+        dlg->edtTel->setText(c.tel);
+        dlg->chkRaktar->setChecked(c.attach);
+        dlg->BitBtn1->click();
+        return dlg->result();
+    });
+}
+
+}  // namespace
+
+TEST_F(ServiceFormsTest, KeszAppendsEntriesAndRefusesWhatTheLogCannotHold)
+{
+    TfrmHibariport w(ctx());
+    EXPECT_EQ(w.windowTitle(), "Programhiba riport varázsló");
+    EXPECT_EQ(w.Label8->text(), "Bejegyzések száma: 0");
+    w.btnKesz->click();
+    EXPECT_EQ(shown(), QStringList("Figyelmeztetés|Kérem töltse ki a mezőket, ne hagyja üresen!"));
+    EXPECT_FALSE(QFile::exists(w.LogFile()));
+
+    w.memJelenseg->setPlainText(QStringLiteral("A leltár nem nyomtat 😀"));
+    w.btnKesz->click();
+    EXPECT_TRUE(messages.back().text.contains(QStringLiteral("😀"))) << messages.back().text.toStdString();
+    EXPECT_EQ(w.memJelenseg->toPlainText(), QStringLiteral("A leltár nem nyomtat 😀"));  // kept for correcting
+    EXPECT_FALSE(QFile::exists(w.LogFile()));
+
+    w.memJelenseg->setPlainText(QStringLiteral("A leltár nem nyomtat.\nMásodik sor"));
+    w.btnKesz->click();
+    EXPECT_EQ(shown().back(), "Információ|A hiba bekerült az adatbázisba.");
+    EXPECT_TRUE(w.memJelenseg->toPlainText().isEmpty());
+    EXPECT_EQ(w.Label8->text(), "Bejegyzések száma: 1");
+    const QStringList lines = admin::ReadLog(w.LogFile());
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines[1].endsWith(" program verzió: 1.2.10.0 adatbázis verzió: 1.23 raktár: 1/1"));
+    EXPECT_EQ(lines[2], "A leltár nem nyomtat.");
+    EXPECT_TRUE(ReadAll(w.LogFile()).contains("A lelt\xe1r nem nyomtat.\r\nM\xe1sodik sor\r\n"));  // Windows-1250, CR LF
+
+    // A new window counts what is there.
+    EXPECT_EQ(TfrmHibariport(ctx()).Label8->text(), "Bejegyzések száma: 1");
+}
+
+TEST_F(ServiceFormsTest, MentesCopiesTheLogByteForByte)
+{
+    TfrmHibariport w(ctx());
+    w.btnSave->click();
+    EXPECT_EQ(shown(), QStringList("Figyelmeztetés|A mentést nem lehet elkészíteni, mert még nincs bejegyzés!"));
+
+    w.memJelenseg->setPlainText("ő hiba");
+    w.btnKesz->click();
+    const QString target = tmp.filePath("pendrive/hiba.txt");
+    QDir().mkpath(tmp.filePath("pendrive"));
+    widgets::FileRequest asked;
+    widgets::SetFileHook([&](const widgets::FileRequest& r) {
+        asked = r;
+        return target;
+    });
+    w.btnSave->click();
+    EXPECT_TRUE(asked.save);
+    EXPECT_EQ(asked.fileName, "hiba.txt");
+    EXPECT_EQ(asked.filter, "Szövegfájlok (.TXT)|*.txt");
+    EXPECT_EQ(shown().back(), "Információ|A mentés sikerült!");
+    EXPECT_EQ(ReadAll(target), ReadAll(w.LogFile()));
+
+    // a cancelled file dialog does nothing
+    const size_t before = messages.size();
+    widgets::SetFileHook([](const widgets::FileRequest&) { return QString(); });
+    w.btnSave->click();
+    EXPECT_EQ(messages.size(), before);
+}
+
+TEST_F(ServiceFormsTest, EmailWithoutAnyEntryIsRefused)
+{
+    TfrmHibariport w(ctx());
+    w.btnNetSend->click();
+    EXPECT_EQ(shown(), QStringList("Figyelmeztetés|A levelet nem lehet elküldeni, mert még nincs bejegyzés!"));
+    EXPECT_TRUE(w.btnNetSend->isEnabled());
+    EXPECT_TRUE(server->requests.isEmpty());
+}
+
+TEST_F(ServiceFormsTest, EmailAppendsTheMemoFirstAndSendsTheWholeLog)
+{
+    server->reply(200, "OK", "Levél elküldve. OK!");
+    bool busyDuringPost = false;
+    server->onRequest = [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* inet = dynamic_cast<adminforms::TfrmInet*>(w))
+                busyDuringPost = inet->Busy;
+    };
+    Contact contact{"Kiss Anna", "", "123456"};
+    AnswerContact(contact);
+    TfrmHibariport w(ctx());
+    w.memJelenseg->setPlainText("x");  // one character is a description
+    answers = {1, 6};  // the entry's message; "Igen" to the flat-fee question
+    w.btnNetSend->click();
+
+    EXPECT_EQ(w.Label8->text(), "Bejegyzések száma: 1");
+    EXPECT_FALSE(contact.seenAttachChecked);  // the store room is never attached by default
+    EXPECT_FALSE(contact.seenAttachEnabled);  // plain http: here, so the store room cannot go
+    ASSERT_EQ(server->requests.size(), 1);
+    EXPECT_TRUE(busyDuringPost);
+    const QByteArray body = LocalHttpServer::Body(server->requests[0]);
+    EXPECT_TRUE(body.startsWith("mail_id=42&mail_to=fejleszto%40gabrolix.test&mail_subject=Gabrolix+felhasznaloi"
+                                "+hibakuldes&mail_header=From%3A+hiba%40gabrolix.test%0A&mail_body=Kapcsolattart%F3"
+                                "%3AKiss+Anna++mail%3A++Tel%3A123456++%C1tal%E1nyd%EDjas+szerz%F5d%E9s%3AVan%0A"
+                                "Gabrolix+"))
+        << body.left(300).constData();
+    EXPECT_TRUE(body.contains("%0ANapsug%E1r+%D3voda+P%E9cs%2C+F%F5+u.+1.%0A+%0A%23---------%3D"));
+    EXPECT_TRUE(body.endsWith("%0Ax%0A&submit=auto\r\n"));  // the new entry went with the log
+    const QStringList texts = shown();
+    EXPECT_EQ(texts[0], "Információ|A hiba bekerült az adatbázisba.");
+    EXPECT_EQ(texts[1], "Kérdés|Rendelkezik Ön átalánydíjas szerződéssel?");
+    EXPECT_EQ(texts.back(), "Információ|Az üzenet sikeresen el lett küldve.");
+    EXPECT_TRUE(texts.contains("Folyamat|E-mail kódolása küldéshez..."));
+    EXPECT_TRUE(w.btnNetSend->isEnabled());
+}
+
+TEST_F(ServiceFormsTest, ContactDialogRules)
+{
+    // "abc" with "12345" is refused and the dialog stays; "abcd" alone or six digits are enough.
+    answers = {7};
+    TfrmSetMail d(ctx());
+    EXPECT_EQ(d.windowTitle(), "E-mail küldő");
+    EXPECT_FALSE(d.chkAltalany->isChecked());  // "Nem"
+    EXPECT_FALSE(d.chkRaktar->isChecked());
+    EXPECT_TRUE(d.imgAdat->isHidden() || !d.imgAdat->isVisibleTo(&d));
+    d.chkRaktar->setChecked(true);
+    EXPECT_TRUE(d.imgAdat->isVisibleTo(&d));
+    EXPECT_TRUE(d.Image2->isVisibleTo(&d));
+    d.chkRaktar->setChecked(false);
+    EXPECT_FALSE(d.imgAdat->isVisibleTo(&d));
+
+    d.edtMail->setText("abc");
+    d.edtTel->setText("12345");
+    d.BitBtn1->click();
+    EXPECT_EQ(shown().back(), "HIBA!|A telefonszámot, vagy e-mail címet kötelező megadni a könnyebb "
+                              "kapcsoaltfelvétel miatt!");
+    EXPECT_EQ(d.result(), 0);
+    d.edtMail->setText("abcd");
+    d.BitBtn1->click();
+    EXPECT_EQ(d.result(), int(QDialog::Accepted));
+
+    TfrmSetMail tel(ctx());
+    tel.edtTel->setText("123456");
+    tel.BitBtn1->click();
+    EXPECT_EQ(tel.result(), int(QDialog::Accepted));
+
+    // Over https: only; with plain http: the box cannot be ticked.
+    ctx().IniFile->WriteString(shell::ini::Internet, QStringLiteral("BaseUrl"), QStringLiteral("http://127.0.0.1:9"));
+    TfrmSetMail plain(ctx());
+    EXPECT_FALSE(plain.chkRaktar->isEnabled());
+}
+
+TEST_F(ServiceFormsTest, CancelledContactSendsNothing)
+{
+    TfrmHibariport w(ctx());
+    w.memJelenseg->setPlainText("hiba");
+    w.btnKesz->click();
+    Contact contact;
+    contact.cancel = true;
+    AnswerContact(contact);
+    const size_t before = messages.size();
+    w.btnNetSend->click();
+    EXPECT_EQ(messages.size(), before + 1);  // the flat-fee question only
+    EXPECT_TRUE(server->requests.isEmpty());
+    EXPECT_TRUE(w.btnNetSend->isEnabled());
+}
+
+TEST_F(ServiceFormsTest, SendMailRepliesAttachmentsAndTheSizeLimit)
+{
+    adminforms::TfrmInet inet(ctx(), nullptr);
+    server->reply(200, "OK", "Hiba: ismeretlen fiok");
+    inet.SendMail("szöveg\n", {}, "a@b.hu");
+    EXPECT_EQ(shown().back(), "HIBA!|Az üzenet elküldése nem sikerült!\rHibaüzenet:Hiba: ismeretlen fiok");
+
+    // The store room over plain http: refused before anything is encoded or sent.
+    const QString zip = tmp.filePath("DBRaktar_1.zip");
+    {
+        QFile f(zip);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(6'300'000, 'z'));
+    }
+    inet.SendMail("szöveg\n", zip, "a@b.hu");
+    EXPECT_TRUE(shown().back().startsWith("HIBA!|Az üzenet nem küldhető el: ")) << shown().back().toStdString();
+    EXPECT_TRUE(shown().back().contains("https:"));
+    EXPECT_EQ(server->requests.size(), 1);
+
+    // Over https: an archive too large for the form is refused before any connection.
+    ctx().IniFile->WriteString(shell::ini::Internet, QStringLiteral("BaseUrl"), QStringLiteral("https://127.0.0.1:9"));
+    adminforms::TfrmInet secure(ctx(), nullptr);
+    secure.SendMail("szöveg\n", zip, "a@b.hu");
+    EXPECT_EQ(shown().back(), "HIBA!|Az üzenet elküldése nem sikerült!\rA csatolt adatbázis fájl túl nagy!");
+    EXPECT_FALSE(secure.Busy);
+}
