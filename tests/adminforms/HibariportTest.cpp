@@ -239,3 +239,28 @@ TEST_F(ServiceFormsTest, SendMailRepliesAttachmentsAndTheSizeLimit)
     EXPECT_EQ(shown().back(), "HIBA!|Az üzenet elküldése nem sikerült!\rA csatolt adatbázis fájl túl nagy!");
     EXPECT_FALSE(secure.Busy);
 }
+
+TEST_F(ServiceFormsTest, StoreRoomAttachedOverHttpsIsZippedBeforeSending)
+{
+    // Over https: the box may be ticked; the store room is zipped into Backup/ and the
+    // mail goes (here to a port where nothing listens, so the send reports the failure).
+    quint16 closedPort = 0;
+    {
+        LocalHttpServer gone;
+        closedPort = gone.port();
+    }
+    ctx().IniFile->WriteString(shell::ini::Internet, QStringLiteral("BaseUrl"),
+                               QStringLiteral("https://127.0.0.1:%1").arg(closedPort));
+    Contact contact{"Kiss Anna", "anna@ovoda.hu", ""};
+    contact.attach = true;
+    AnswerContact(contact);
+    TfrmHibariport w(ctx());
+    w.memJelenseg->setPlainText("A raktár készlete eltér.");
+    w.btnNetSend->click();
+    EXPECT_TRUE(contact.seenAttachEnabled);
+    EXPECT_FALSE(contact.seenAttachChecked);
+    EXPECT_TRUE(QFile::exists(QDir(programPath).filePath("Backup/DBRaktar_1.zip")));
+    const QStringList texts = shown();
+    EXPECT_TRUE(texts.contains("Folyamat|Az aktív raktár tömörítése..."));
+    EXPECT_TRUE(texts.back().startsWith("HIBA!|Kapcsolódási hiba: ")) << texts.back().toStdString();
+}
