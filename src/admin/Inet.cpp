@@ -146,7 +146,6 @@ InetClient::Reply InetClient::send(const QString& path, const QByteArray* postBo
     }
     QNetworkAccessManager manager;
     manager.setProxy(QNetworkProxy::NoProxy);
-    manager.setCookieJar(nullptr);
     QNetworkRequest request{QUrl(Url(path))};
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
