@@ -1,4 +1,5 @@
 #include "admin/Backup.h"
+#include "db/RoomTable.h"
 
 #include "db/DbError.h"
 #include "db/Snapshot.h"
@@ -12,7 +13,7 @@ namespace gabrolix::admin {
 
 QString StoreDirName(int n)
 {
-    return QStringLiteral("Raktar_%1").arg(n);
+    return db::RoomDir(n);
 }
 
 QStringList ArchiveNames(const Target& target)

@@ -1,4 +1,5 @@
 #include "admin/DbVersion.h"
+#include "db/RoomTable.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,7 +47,7 @@ QString CheckDbVersionText(const QString& dbPath, int dirCount, const QString& m
 {
     QString missing, old;
     for (int n = 1; n <= dirCount; ++n) {
-        QFile f(QDir(dbPath).filePath(QStringLiteral("Raktar_%1/db_version.txt").arg(n)));
+        QFile f(QDir(QDir(dbPath).filePath(db::RoomDir(n))).filePath(QStringLiteral("db_version.txt")));
         if (!f.open(QIODevice::ReadOnly)) {
             missing += QString::number(n) + QStringLiteral(", ");
             continue;

@@ -1,4 +1,5 @@
 #include "admin/Repair.h"
+#include "db/RoomTable.h"
 
 #include "base/HuFormat.h"
 #include "base/Rounding.h"
@@ -13,16 +14,6 @@ namespace gabrolix::admin {
 
 namespace {
 
-QString Table(int storeRoom, const QString& fileName)
-{
-    return QStringLiteral("Raktar_%1\\%2").arg(storeRoom).arg(fileName);
-}
-
-QString Quoted(int storeRoom, const char* fileName)
-{
-    return u'"' + Table(storeRoom, QLatin1String(fileName)) + u'"';
-}
-
 // Packs every store-room table in the fixed order, then the file once; the
 // first table that fails stops it.
 PackResult PackAll(db::Database& db, int storeRoom, const TableProgress& beforeTable)
@@ -32,7 +23,7 @@ PackResult PackAll(db::Database& db, int storeRoom, const TableProgress& beforeT
     for (const db::TableDef& def : db::schema::StoreRoomTables()) {
         if (beforeTable)
             beforeTable(def.fileName);
-        if (!engine.PackTableByName(Table(storeRoom, def.fileName), false)) {
+        if (!engine.PackTableByName(db::RoomTable(storeRoom, def.fileName), false)) {
             result.ok = false;
             result.failedTable = def.fileName;
             return result;
@@ -47,7 +38,7 @@ PackResult PackAll(db::Database& db, int storeRoom, const TableProgress& beforeT
 
 int DeletePlaceholders(TableEngine& engine, int storeRoom)
 {
-    return engine.ExecSQL(QStringLiteral("DELETE FROM %1 WHERE KeszletErtek = :p").arg(Quoted(storeRoom, "Raktar.DB")),
+    return engine.ExecSQL(QStringLiteral("DELETE FROM %1 WHERE KeszletErtek = :p").arg(db::QuotedRoomTable(storeRoom, "Raktar.DB")),
                           {{QStringLiteral(":p"), stock::kPlaceholder}});
 }
 
@@ -169,7 +160,7 @@ ClosingResult FizikaiZaras(db::Database& db, int storeRoom, int securLevel, cons
 {
     ClosingResult result;
     TableEngine engine(db);
-    db.resolve(Table(storeRoom, QStringLiteral("Raktar.DB")));  // attached before the transaction
+    db.resolve(db::RoomTable(storeRoom, QStringLiteral("Raktar.DB")));  // attached before the transaction
     {
         db::Transaction tx(db, {storeRoom});
         // Checked again inside the transaction that deletes.
@@ -180,7 +171,7 @@ ClosingResult FizikaiZaras(db::Database& db, int storeRoom, int securLevel, cons
         }
         for (const char* table : {"Raktar.DB", "Etlap.DB", "Letszam.DB", "Kiszabat.db", "CartEtlap.DB", "CartKiszabat.db"})
             result.deletedRows += engine.ExecSQL(
-                QStringLiteral("DELETE FROM %1 WHERE Datum <= :d").arg(Quoted(storeRoom, table)),
+                QStringLiteral("DELETE FROM %1 WHERE Datum <= :d").arg(db::QuotedRoomTable(storeRoom, table)),
                 {{QStringLiteral(":d"), datum}});
         DeletePlaceholders(engine, storeRoom);
         tx.commit();
@@ -193,7 +184,7 @@ ClosingResult FizikaiZaras(db::Database& db, int storeRoom, int securLevel, cons
 
 std::vector<StockDifference> CheckStoredStock(db::Database& db, int storeRoom, int munkaEv)
 {
-    const QString raktar = Quoted(storeRoom, "Raktar.DB");
+    const QString raktar = db::QuotedRoomTable(storeRoom, "Raktar.DB");
     QDate last = db.scalar(QStringLiteral("SELECT MAX(Datum) FROM %1").arg(raktar)).toDate();
     const QDate today = QDate::currentDate();
     if (!last.isValid() || last < today)
@@ -206,7 +197,7 @@ std::vector<StockDifference> CheckStoredStock(db::Database& db, int storeRoom, i
     std::vector<StockDifference> out;
     db::Statement st(db, QStringLiteral("SELECT FokonyviSzam, NyilvSzam, Megnevezes, KeszletMennyiseg FROM %1 "
                                         "ORDER BY FokonyviSzam, NyilvSzam")
-                             .arg(Quoted(storeRoom, "Anyag.DB")));
+                             .arg(db::QuotedRoomTable(storeRoom, "Anyag.DB")));
     while (st.step()) {
         StockDifference d{st.value(0).toString(), st.value(1).toString(), st.value(2).toString(), st.real(3), 0};
         d.real = real.value(d.fokSzam + u'/' + d.nyilvSzam, 0.0);

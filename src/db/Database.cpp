@@ -1,4 +1,5 @@
 #include "db/Database.h"
+#include "db/RoomTable.h"
 
 #include "db/SqlText.h"
 #include "db/Value.h"
@@ -158,7 +159,7 @@ Database::~Database()
 
 QString Database::storeRoomDir(int n) const
 {
-    return QDir(m_rootDir).filePath(QStringLiteral("Raktar_%1").arg(n));
+    return QDir(m_rootDir).filePath(RoomDir(n));
 }
 
 bool Database::storeRoomExists(int n) const
@@ -192,11 +193,11 @@ void Database::attach(int storeRoom)
         return;
     }
     if (storeRoom < 1 || storeRoom > kMaxStoreRooms)
-        throw TableNotFound(QStringLiteral("Raktar_%1").arg(storeRoom),
+        throw TableNotFound(RoomDir(storeRoom),
                             QStringLiteral("Nincs %1. számú raktár.").arg(storeRoom));
     const QString dir = storeRoomDir(storeRoom);
     if (!QFileInfo::exists(dir))
-        throw TableNotFound(QStringLiteral("Raktar_%1").arg(storeRoom),
+        throw TableNotFound(RoomDir(storeRoom),
                             QStringLiteral("A raktár könyvtára nem található: %1").arg(QDir::toNativeSeparators(dir)));
     if (m_txDepth > 0)
         throw DbError(QStringLiteral("A(z) %1. raktár adatbázisa tranzakció közben nem csatolható.").arg(storeRoom));

@@ -1,4 +1,5 @@
 #include "db/Install.h"
+#include "db/RoomTable.h"
 
 #include "base/Password.h"
 #include "db/Database.h"
@@ -106,11 +107,10 @@ void InsertRows(Database& db, const QString& table, const char* keyField, const 
 
 void WriteShippedRows(Database& db, int storeRoom)
 {
-    const QString dir = QStringLiteral("Raktar_%1\\").arg(storeRoom);
     Transaction tx(db, {storeRoom});
-    InsertRows(db, dir + QStringLiteral("Anyagcsoport.DB"), "Kod", "Megnevezes", std::begin(kFoodGroups),
+    InsertRows(db, RoomTable(storeRoom, "Anyagcsoport.DB"), "Kod", "Megnevezes", std::begin(kFoodGroups),
                std::end(kFoodGroups));
-    InsertRows(db, dir + QStringLiteral("Etelfeleseg.DB"), "ValtAzon", "Etelfeleseg", std::begin(kDishKinds),
+    InsertRows(db, RoomTable(storeRoom, "Etelfeleseg.DB"), "ValtAzon", "Etelfeleseg", std::begin(kDishKinds),
                std::end(kDishKinds));
     tx.commit();
 }
@@ -132,9 +132,9 @@ void CreateInstalledDatabase(const InstallOptions& o)
     if (QFileInfo::exists(dir.filePath(Database::kFileName)))
         throw DbError(QStringLiteral("A könyvtárban már van adatbázis: %1").arg(QDir::toNativeSeparators(dir.absolutePath())));
     for (int n = 1; n <= Database::kMaxStoreRooms; ++n)
-        if (QFileInfo::exists(dir.filePath(QStringLiteral("Raktar_%1").arg(n))))
+        if (QFileInfo::exists(dir.filePath(RoomDir(n))))
             throw DbError(QStringLiteral("A könyvtárban már van raktár: %1")
-                              .arg(QDir::toNativeSeparators(dir.filePath(QStringLiteral("Raktar_%1").arg(n)))));
+                              .arg(QDir::toNativeSeparators(dir.filePath(RoomDir(n)))));
 
     Database db(o.dir, Database::Mode::Create);
     db.createRootTables();

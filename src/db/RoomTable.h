@@ -11,10 +11,26 @@ inline QString RoomTable(int storeRoom, const QString& file)
     return storeRoom > 0 ? QStringLiteral("Raktar_%1\\").arg(storeRoom) + file : file;
 }
 
+inline QString RoomTable(int storeRoom, const char* file)
+{
+    return RoomTable(storeRoom, QString::fromLatin1(file));
+}
+
 // The same in double quotes, as SQL text names a table.
 inline QString QuotedRoomTable(int storeRoom, const QString& file)
 {
     return u'"' + RoomTable(storeRoom, file) + u'"';
+}
+
+inline QString QuotedRoomTable(int storeRoom, const char* file)
+{
+    return QuotedRoomTable(storeRoom, QString::fromLatin1(file));
+}
+
+// The directory of a store room under the alias root: "Raktar_<n>".
+inline QString RoomDir(int storeRoom)
+{
+    return QStringLiteral("Raktar_%1").arg(storeRoom);
 }
 
 }  // namespace gabrolix::db

@@ -11,11 +11,6 @@ namespace gabrolix::menu {
 
 namespace {
 
-QString T(int storeRoom, const char* file)
-{
-    return u'"' + db::RoomTable(storeRoom, QLatin1String(file)) + u'"';
-}
-
 const QDate kNoTarget{1900, 1, 1};
 
 }  // namespace
@@ -23,7 +18,7 @@ const QDate kNoTarget{1900, 1, 1};
 LetszamAllapot LetszamState(db::Database& db, int storeRoom, const QDate& datum, const QString& etkKod)
 {
     const QVariant kiadva = db.scalar(
-        QStringLiteral("SELECT COALESCE(Kiadva, 0) FROM %1 WHERE Datum = :d AND Etkezesek = :k").arg(T(storeRoom, "Letszam.DB")),
+        QStringLiteral("SELECT COALESCE(Kiadva, 0) FROM %1 WHERE Datum = :d AND Etkezesek = :k").arg(db::QuotedRoomTable(storeRoom, "Letszam.DB")),
         {{QStringLiteral(":d"), datum}, {QStringLiteral(":k"), etkKod}});
     if (kiadva.isNull())
         return LetszamAllapot::Nincs;
@@ -40,7 +35,7 @@ bool DatumNyitott(db::Database& db, int storeRoom, const QDate& datum)
 std::optional<EtlapSorRow> ReadEtlapSor(db::Database& db, int storeRoom, qint64 etlapAzon)
 {
     db::Statement st(db, QStringLiteral("SELECT Datum, EtkTip, FokSzam, Etelkod, Mennyiseg FROM %1 WHERE EtlapAzon = :a")
-                             .arg(T(storeRoom, "Etlap.DB")));
+                             .arg(db::QuotedRoomTable(storeRoom, "Etlap.DB")));
     st.bind(QStringLiteral(":a"), etlapAzon);
     if (!st.step())
         return std::nullopt;
@@ -86,7 +81,7 @@ EtlapRefusal SaveEtlapSor(db::Database& db, int storeRoom, qint64 etlapAzon, con
                             {QStringLiteral(":m"), sor.mennyiseg}};
     if (etlapAzon == 0) {
         db.exec(QStringLiteral("INSERT INTO %1 (Datum, EtkTip, FokSzam, Etelkod, Mennyiseg) VALUES (:d, :t, :f, :e, :m)")
-                    .arg(T(storeRoom, "Etlap.DB")),
+                    .arg(db::QuotedRoomTable(storeRoom, "Etlap.DB")),
                 params);
         etlapAzon = db.lastInsertRowId();
     } else {
@@ -94,7 +89,7 @@ EtlapRefusal SaveEtlapSor(db::Database& db, int storeRoom, qint64 etlapAzon, con
         p.emplace_back(QStringLiteral(":a"), etlapAzon);
         const int n = db.exec(QStringLiteral("UPDATE %1 SET Datum = :d, EtkTip = :t, FokSzam = :f, Etelkod = :e, "
                                              "Mennyiseg = :m WHERE EtlapAzon = :a")
-                                  .arg(T(storeRoom, "Etlap.DB")),
+                                  .arg(db::QuotedRoomTable(storeRoom, "Etlap.DB")),
                               p);
         if (n == 0)
             return EtlapRefusal::NoRow;
@@ -113,7 +108,7 @@ EtlapRefusal DeleteEtlapSor(db::Database& db, int storeRoom, qint64 etlapAzon)
         return EtlapRefusal::NoRow;
     if (const EtlapRefusal r = CanDelete(db, storeRoom, row->sor.datum, row->sor.etkTip); r != EtlapRefusal::None)
         return r;
-    db.exec(QStringLiteral("DELETE FROM %1 WHERE EtlapAzon = :a").arg(T(storeRoom, "Etlap.DB")),
+    db.exec(QStringLiteral("DELETE FROM %1 WHERE EtlapAzon = :a").arg(db::QuotedRoomTable(storeRoom, "Etlap.DB")),
             {{QStringLiteral(":a"), etlapAzon}});
     tx.commit();
     return EtlapRefusal::None;
@@ -139,7 +134,7 @@ CopyResult CopyEtlapDay(db::Database& db, int fromRoom, const QDate& from, int t
     result.copied = db.exec(QStringLiteral("INSERT INTO %1 (Datum, EtkTip, FokSzam, Etelkod, Mennyiseg) "
                                            "SELECT :to, EtkTip, FokSzam, Etelkod, Mennyiseg FROM %2 "
                                            "WHERE Datum = :from ORDER BY EtlapAzon")
-                                .arg(T(toN, "Etlap.DB"), T(fromN, "Etlap.DB")),
+                                .arg(db::QuotedRoomTable(toN, "Etlap.DB"), db::QuotedRoomTable(fromN, "Etlap.DB")),
                             {{QStringLiteral(":to"), to}, {QStringLiteral(":from"), from}});
     tx.commit();
     return result;

@@ -7,11 +7,6 @@ namespace gabrolix::menu {
 
 namespace {
 
-QString T(int storeRoom, const char* file)
-{
-    return u'"' + db::RoomTable(storeRoom, QLatin1String(file)) + u'"';
-}
-
 db::Params Key(const QDate& datum, const QString& etkKod)
 {
     return {{QStringLiteral(":d"), datum}, {QStringLiteral(":k"), etkKod}};
@@ -23,7 +18,7 @@ std::optional<LetszamSor> ReadLetszam(db::Database& db, int storeRoom, const QDa
 {
     db::Statement st(db, QStringLiteral("SELECT COALESCE(Letszam, 0), COALESCE(Kiadva, 0) FROM %1 "
                                         "WHERE Datum = :d AND Etkezesek = :k")
-                             .arg(T(storeRoom, "Letszam.DB")));
+                             .arg(db::QuotedRoomTable(storeRoom, "Letszam.DB")));
     st.bindAll(Key(datum, etkKod));
     if (!st.step())
         return std::nullopt;
@@ -38,7 +33,7 @@ LetszamSor EnsureLetszam(db::Database& db, int storeRoom, const QDate& datum, co
         return *row;
     }
     db.exec(QStringLiteral("INSERT INTO %1 (Datum, Etkezesek, Letszam, Kiadva) VALUES (:d, :k, 0, 0)")
-                .arg(T(storeRoom, "Letszam.DB")),
+                .arg(db::QuotedRoomTable(storeRoom, "Letszam.DB")),
             Key(datum, etkKod));
     tx.commit();
     return {};
@@ -48,7 +43,7 @@ void WriteLetszam(db::Database& db, int storeRoom, const QDate& datum, const QSt
 {
     db::Params p = Key(datum, etkKod);
     p.emplace_back(QStringLiteral(":l"), letszam);
-    db.exec(QStringLiteral("UPDATE %1 SET Letszam = :l WHERE Datum = :d AND Etkezesek = :k").arg(T(storeRoom, "Letszam.DB")),
+    db.exec(QStringLiteral("UPDATE %1 SET Letszam = :l WHERE Datum = :d AND Etkezesek = :k").arg(db::QuotedRoomTable(storeRoom, "Letszam.DB")),
             p);
 }
 
@@ -56,7 +51,7 @@ bool DropZeroLetszam(db::Database& db, int storeRoom, const QDate& datum, const 
 {
     return db.exec(QStringLiteral("DELETE FROM %1 WHERE Datum = :d AND Etkezesek = :k "
                                   "AND COALESCE(Letszam, 0) = 0 AND COALESCE(Kiadva, 0) = 0")
-                       .arg(T(storeRoom, "Letszam.DB")),
+                       .arg(db::QuotedRoomTable(storeRoom, "Letszam.DB")),
                    Key(datum, etkKod))
            > 0;
 }
@@ -73,7 +68,7 @@ int MarkLetszamKiadva(db::Database& db, int storeRoom, const QDate& datum, const
         params.emplace_back(codes.last(), etkKodok[i]);
     }
     return db.exec(QStringLiteral("UPDATE %1 SET Kiadva = 1, Mozgnem = :m WHERE Datum = :d AND Etkezesek IN (%2)")
-                       .arg(T(storeRoom, "Letszam.DB"), codes.join(u", ")),
+                       .arg(db::QuotedRoomTable(storeRoom, "Letszam.DB"), codes.join(u", ")),
                    params);
 }
 
@@ -84,7 +79,7 @@ QString MealListSql(int storeRoom)
     return QStringLiteral("SELECT t.EtkTip, (SELECT l.Letszam FROM %1 l WHERE l.Datum = :d AND l.Etkezesek = t.EtkKod) AS F, "
                           "t.EtkKod, t.Tip, t.Enorma FROM %2 t GROUP BY t.EtkTip, t.EtkKod, t.Tip, t.Enorma "
                           "ORDER BY t.Tip, t.Enorma, t.EtkKod")
-        .arg(T(storeRoom, "Letszam.DB"), T(storeRoom, "TmpEtlap.db"));
+        .arg(db::QuotedRoomTable(storeRoom, "Letszam.DB"), db::QuotedRoomTable(storeRoom, "TmpEtlap.db"));
 }
 
 }  // namespace gabrolix::menu

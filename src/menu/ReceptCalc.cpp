@@ -1,4 +1,5 @@
 #include "menu/ReceptCalc.h"
+#include "db/RoomTable.h"
 
 #include "base/Rounding.h"
 #include "base/ZeroPad.h"
@@ -15,10 +16,7 @@ namespace {
 
 QString TableName(const ReceptContext& ctx, const char* file)
 {
-    const QString name = QLatin1String(file);
-    if (ctx.storeRoom > 0)
-        return QStringLiteral("Raktar_%1\\%2").arg(ctx.storeRoom).arg(name);
-    return name;
+    return db::RoomTable(ctx.storeRoom, file);
 }
 
 // A store room's file cannot be attached inside a transaction: attach it first.
@@ -162,10 +160,7 @@ int FieldSize(db::Database& db, const QString& table, const QString& field)
 
 QString ReceptContext::table(const char* file) const
 {
-    const QString name = QLatin1String(file);
-    if (storeRoom > 0)
-        return QStringLiteral("\"Raktar_%1\\%2\"").arg(storeRoom).arg(name);
-    return u'"' + name + u'"';
+    return db::QuotedRoomTable(storeRoom, file);
 }
 
 double RoundMennyiseg(double v)

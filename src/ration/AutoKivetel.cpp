@@ -1,4 +1,5 @@
 #include "ration/AutoKivetel.h"
+#include "db/RoomTable.h"
 
 #include "db/Database.h"
 #include "master/Afa.h"
@@ -33,11 +34,7 @@ QString TfrmRaktarAutoKivetel::AutoCaption()
 
 QString TfrmRaktarAutoKivetel::t(const char* file) const
 {
-    const QString name = QLatin1String(file);
-    const int n = m_ledger.context().storeRoom;
-    if (n > 0)
-        return QStringLiteral("\"Raktar_%1\\%2\"").arg(n).arg(name);
-    return u'"' + name + u'"';
+    return db::QuotedRoomTable(m_ledger.context().storeRoom, file);
 }
 
 void TfrmRaktarAutoKivetel::say(const stock::Message& message)

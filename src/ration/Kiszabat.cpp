@@ -1,4 +1,5 @@
 #include "ration/Kiszabat.h"
+#include "db/RoomTable.h"
 
 #include "menu/EtlapBuild.h"
 
@@ -109,14 +110,12 @@ void Kiszabat::setContext(const KiszabatContext& context)
 
 QString Kiszabat::tableName(const QString& file) const
 {
-    if (m_ctx.aktivRaktar > 0)
-        return QStringLiteral("Raktar_%1\\%2").arg(m_ctx.aktivRaktar).arg(file);
-    return file;
+    return db::RoomTable(m_ctx.aktivRaktar, file);
 }
 
 QString Kiszabat::t(const char* file) const
 {
-    return Quoted(tableName(QLatin1String(file)));
+    return db::QuotedRoomTable(m_ctx.aktivRaktar, file);
 }
 
 QString Kiszabat::etkKodList(db::Params& params) const
@@ -450,10 +449,7 @@ RedistributeResult RedistributeLines(db::Database& db, const QString& linesTable
 
 std::vector<NyitottEtkezes> NyitottEtkezesek(db::Database& db, int storeRoom, const QDate& datum)
 {
-    const auto table = [storeRoom](const char* file) {
-        const QString name = QLatin1String(file);
-        return Quoted(storeRoom > 0 ? QStringLiteral("Raktar_%1\\%2").arg(storeRoom).arg(name) : name);
-    };
+    const auto table = [storeRoom](const char* file) { return db::QuotedRoomTable(storeRoom, file); };
     std::vector<NyitottEtkezes> out;
     Statement st(db, QStringLiteral("SELECT k.EtkTip, k.Megnevezes FROM %1 l JOIN %2 k ON k.EtkTip = l.Etkezesek "
                                     "WHERE l.Datum = :d AND %3 GROUP BY k.Megnevezes, k.EtkTip "

@@ -1,4 +1,5 @@
 #include "ration/KiszabatKiadas.h"
+#include "db/RoomTable.h"
 
 #include "db/DataSet.h"
 #include "db/Database.h"
@@ -13,18 +14,6 @@ namespace gabrolix::ration {
 namespace {
 
 // A store-room table as SQL text names it: "Raktar_1\Anyag.DB" in double quotes.
-QString T(int storeRoom, const char* file)
-{
-    const QString name = QString::fromLatin1(file);
-    return u'"' + (storeRoom > 0 ? QStringLiteral("Raktar_%1\\").arg(storeRoom) + name : name) + u'"';
-}
-
-QString TableName(int storeRoom, const char* file)
-{
-    const QString name = QString::fromLatin1(file);
-    return storeRoom > 0 ? QStringLiteral("Raktar_%1\\").arg(storeRoom) + name : name;
-}
-
 struct Total {
     QString fokSzam, nyilvSzam;
     double mennyiseg = 0;
@@ -33,7 +22,7 @@ struct Total {
 // The totals in the order of the grid (OrderMegnevezes).
 std::vector<Total> ReadTotals(db::Database& db, int storeRoom)
 {
-    db::Table t(db, TableName(storeRoom, "TmpKiszabat_2.db"));
+    db::Table t(db, db::RoomTable(storeRoom, "TmpKiszabat_2.db"));
     t.SetIndexName(QStringLiteral("OrderMegnevezes"));
     t.Open();
     std::vector<Total> out;
@@ -60,15 +49,15 @@ int ArchiveLines(db::Database& db, int storeRoom, const QString& bizSzam)
     into << u'"' + archive->fields[size_t(n - 1)].name + u'"';
     from << QStringLiteral(":biz");
     return db.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 ORDER BY \"Azon\"")
-                       .arg(T(storeRoom, "Kiszabat.db"), into.join(u", "), from.join(u", "),
-                            T(storeRoom, "TmpKiszabat.db")),
+                       .arg(db::QuotedRoomTable(storeRoom, "Kiszabat.db"), into.join(u", "), from.join(u", "),
+                            db::QuotedRoomTable(storeRoom, "TmpKiszabat.db")),
                    {{QStringLiteral(":biz"), bizSzam.isEmpty() ? QVariant() : QVariant(bizSzam)}});
 }
 
 Money LeltarAr(db::Database& db, int storeRoom, const QString& fokSzam, const QString& nyilvSzam)
 {
     const QVariant v = db.scalar(
-        QStringLiteral("SELECT NyilvAr FROM %1 WHERE FokSzam = :f AND NyilvSzam = :n").arg(T(storeRoom, "Leltar.db")),
+        QStringLiteral("SELECT NyilvAr FROM %1 WHERE FokSzam = :f AND NyilvSzam = :n").arg(db::QuotedRoomTable(storeRoom, "Leltar.db")),
         {{QStringLiteral(":f"), fokSzam}, {QStringLiteral(":n"), nyilvSzam}});
     return Money::fromDouble(v.isNull() ? 0.0 : v.toDouble());
 }
@@ -106,11 +95,11 @@ KiadasResult KiadKiszabat(db::Database& db, TfrmRaktarAutoKivetel& doc, const Ki
             r.linesArchived = ArchiveLines(db, in.storeRoom, r.bizSzam);
             r.recipesStamped = db.exec(
                 QStringLiteral("UPDATE %1 SET UseDat = :today WHERE Megnevezes IN (SELECT Megnevezes FROM %2)")
-                    .arg(T(in.storeRoom, "ReceptFej.DB"), T(in.storeRoom, "TmpKiszabat.db")),
+                    .arg(db::QuotedRoomTable(in.storeRoom, "ReceptFej.DB"), db::QuotedRoomTable(in.storeRoom, "TmpKiszabat.db")),
                 {{QStringLiteral(":today"), in.today}});
             // The ration is no longer started, and its lines are not archived twice.
-            db.exec(QStringLiteral("DELETE FROM %1").arg(T(in.storeRoom, "TmpKiszabat_2.db")));
-            db.exec(QStringLiteral("DELETE FROM %1").arg(T(in.storeRoom, "TmpKiszabat.db")));
+            db.exec(QStringLiteral("DELETE FROM %1").arg(db::QuotedRoomTable(in.storeRoom, "TmpKiszabat_2.db")));
+            db.exec(QStringLiteral("DELETE FROM %1").arg(db::QuotedRoomTable(in.storeRoom, "TmpKiszabat.db")));
             tx.commit();
         }
         doc.Commit();
@@ -138,8 +127,8 @@ std::unique_ptr<db::Query> KibizQuery(db::Database& db, int storeRoom, const QDa
                            "LEFT JOIN %6 f ON f.AfaKod = r.AfaKod "
                            "WHERE r.BizSzam = :biz AND r.Datum = :d "
                            "ORDER BY r.BizSzam, r.Datum, r.RaktAzon")
-                .arg(T(storeRoom, "Raktar.DB"), T(storeRoom, "Anyag.DB"), T(storeRoom, "Partner.DB"),
-                     T(storeRoom, "Mozgnem.DB"), T(storeRoom, "Mertegys.DB"), T(storeRoom, "Afa.DB")));
+                .arg(db::QuotedRoomTable(storeRoom, "Raktar.DB"), db::QuotedRoomTable(storeRoom, "Anyag.DB"), db::QuotedRoomTable(storeRoom, "Partner.DB"),
+                     db::QuotedRoomTable(storeRoom, "Mozgnem.DB"), db::QuotedRoomTable(storeRoom, "Mertegys.DB"), db::QuotedRoomTable(storeRoom, "Afa.DB")));
     q->SetParam(QStringLiteral(":biz"), bizSzam);
     q->SetParam(QStringLiteral(":d"), datum);
     q->Open();
@@ -157,7 +146,7 @@ EtkezesAdat ReadEtkezesAdat(db::Database& db, int storeRoom, const QDate& datum,
     const std::optional<menu::LetszamSor> letszam = menu::ReadLetszam(db, storeRoom, datum, etkKod);
     a.letszam = letszam ? letszam->letszam : 0;
     const QVariant norma =
-        db.scalar(QStringLiteral("SELECT Norma FROM %1 WHERE EtkTip = :k").arg(T(storeRoom, "Etkezesek.DB")),
+        db.scalar(QStringLiteral("SELECT Norma FROM %1 WHERE EtkTip = :k").arg(db::QuotedRoomTable(storeRoom, "Etkezesek.DB")),
                   {{QStringLiteral(":k"), etkKod}});
     a.normaFo = Money::fromDouble(norma.isNull() ? 0.0 : norma.toDouble());
     a.normaEtk = a.normaFo * double(a.letszam);
@@ -183,7 +172,7 @@ int SplitNewTotal(db::Database& db, int storeRoom, const QDate& datum, const UjT
         db.exec(QStringLiteral("INSERT INTO %1 (FokSzam, NyilvSzam, Mennyiseg, Mertekegyseg, Megnevezes, Datum, EtkKod, "
                                "EtkTip, Letszam, Norma_fo, Norma_etk, NyilvAr, Anyagar) VALUES (:f, :n, :q, :u, :name, "
                                ":d, :k, :tip, :l, :nf, :ne, :ar, :ertek)")
-                    .arg(T(storeRoom, "TmpKiszabat.db")),
+                    .arg(db::QuotedRoomTable(storeRoom, "TmpKiszabat.db")),
                 {{QStringLiteral(":f"), total.fokSzam},
                  {QStringLiteral(":n"), total.nyilvSzam},
                  {QStringLiteral(":q"), menny},
@@ -208,7 +197,7 @@ void FillAddedLine(db::Database& db, int storeRoom, qint64 azon, const QDate& da
     db::Transaction tx(db);
     db.exec(QStringLiteral("UPDATE %1 SET Datum = :d, EtkKod = :k, EtkTip = :tip, Letszam = :l, Norma_fo = :nf, "
                            "Norma_etk = :ne WHERE Azon = :azon")
-                .arg(T(storeRoom, "TmpKiszabat.db")),
+                .arg(db::QuotedRoomTable(storeRoom, "TmpKiszabat.db")),
             {{QStringLiteral(":d"), datum},
              {QStringLiteral(":k"), meal.etkKod},
              {QStringLiteral(":tip"), meal.etkTip},
@@ -223,7 +212,7 @@ void FillAddedLine(db::Database& db, int storeRoom, qint64 azon, const QDate& da
 void RepriceLine(db::Database& db, int storeRoom, qint64 azon)
 {
     db::Query line(db, QStringLiteral("SELECT FokSzam, NyilvSzam, Mennyiseg FROM %1 WHERE Azon = :azon")
-                           .arg(T(storeRoom, "TmpKiszabat.db")));
+                           .arg(db::QuotedRoomTable(storeRoom, "TmpKiszabat.db")));
     line.SetParam(QStringLiteral(":azon"), azon);
     line.Open();
     if (line.Eof())
@@ -231,7 +220,7 @@ void RepriceLine(db::Database& db, int storeRoom, qint64 azon)
     const Money ar = LeltarAr(db, storeRoom, line.Fields(0).AsString(), line.Fields(1).AsString());
     const double menny = line.Fields(2).AsFloat();
     db.exec(QStringLiteral("UPDATE %1 SET NyilvAr = :ar, Anyagar = :ertek WHERE Azon = :azon")
-                .arg(T(storeRoom, "TmpKiszabat.db")),
+                .arg(db::QuotedRoomTable(storeRoom, "TmpKiszabat.db")),
             {{QStringLiteral(":ar"), ar.toDouble()},
              {QStringLiteral(":ertek"), (ar * menny).toDouble()},
              {QStringLiteral(":azon"), azon}});

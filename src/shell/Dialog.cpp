@@ -1,5 +1,7 @@
 #include "shell/Dialog.h"
 
+#include "widgets/Messages.h"
+
 #include "db/Database.h"
 #include "shell/Symbols.h"
 #include "widgets/FormConventions.h"
@@ -577,6 +579,16 @@ ProgressMessage::ProgressMessage(const QString& text)
 ProgressMessage::~ProgressMessage()
 {
     frmDialog->close();
+}
+
+void InstallMessageHandler()
+{
+    widgets::SetMessageHandler([](const QString& caption, int kind, const QString& text, const QStringList& buttons) {
+        if (!frmDialog)
+            return 0;
+        return frmDialog->ShowMessage(caption, kind, text, buttons.value(0), buttons.value(1), buttons.value(2),
+                                      buttons.value(3));
+    });
 }
 
 }  // namespace gabrolix::shell

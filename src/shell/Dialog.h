@@ -88,6 +88,9 @@ private:
 // The shared instance, created second at program start.
 extern TfrmDialog* frmDialog;
 
+// Makes frmDialog the box of widgets::Message (and Warning, ErrorMessage, Information).
+void InstallMessageHandler();
+
 // The text of the progress box while a query or the book stock runs.
 inline const QString kQueryProgress =
     QStringLiteral("Kérem várjon, lekérdezés folyamatban...\rEz több percet is igénybevehet!");

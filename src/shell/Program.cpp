@@ -6,6 +6,7 @@
 #include "shell/Screens.h"
 #include "shell/Setup.h"
 #include "widgets/FormConventions.h"
+#include "widgets/Messages.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -45,6 +46,7 @@ void CreateProgramObjects()
     QApplication::setWindowIcon(frmSetup->Icon);
     frmSetup->OnForcedExit = [] { FormMain->ForceClose(); };
     InstallErrorHandler();
+    InstallMessageHandler();
     InstallHelpHandler(*g_context);
     InstallLockWaitNotice(FormMain);
 }
@@ -60,6 +62,7 @@ void InstallErrorHandler()
 void DestroyProgramObjects()
 {
     widgets::SetErrorHandler({});
+    widgets::SetMessageHandler({});
     widgets::SetHelpHandler({});
     RemoveLockWaitNotice();
     delete FormMain;  // owns the dialog and the settings

@@ -1,4 +1,5 @@
 #include "stock/Leltar.h"
+#include "db/RoomTable.h"
 
 #include "base/Money.h"
 #include "base/Rounding.h"
@@ -9,14 +10,6 @@
 namespace gabrolix::stock {
 
 namespace {
-
-QString TableName(int storeRoom, const char* table)
-{
-    const QString name = QLatin1String(table);
-    if (storeRoom > 0)
-        return QStringLiteral("\"Raktar_%1\\%2\"").arg(storeRoom).arg(name);
-    return u'"' + name + u'"';
-}
 
 double Money4(double x)
 {
@@ -62,8 +55,8 @@ QString LeltarSql(const QString& raktar, const QString& anyag)
 
 QStringList CalcLeltarPlan(db::Database& db, int storeRoom)
 {
-    const QString raktar = TableName(storeRoom, "Raktar.DB");
-    const QString anyag = TableName(storeRoom, "Anyag.DB");
+    const QString raktar = db::QuotedRoomTable(storeRoom, "Raktar.DB");
+    const QString anyag = db::QuotedRoomTable(storeRoom, "Anyag.DB");
     db::Statement st(db, QStringLiteral("EXPLAIN QUERY PLAN ") + LeltarSql(raktar, anyag));
     st.bind(QStringLiteral(":s"), QDate(2024, 1, 1)).bind(QStringLiteral(":d"), QDate(2024, 12, 31));
     QStringList out;
@@ -90,9 +83,9 @@ LeltarResult CalcLeltar(db::Database& db, const LeltarParams& params, bool write
         result.start = QDate(munkaEv, 1, 1);
     }
 
-    const QString raktar = TableName(params.storeRoom, "Raktar.DB");
-    const QString anyag = TableName(params.storeRoom, "Anyag.DB");
-    const QString leltar = TableName(params.storeRoom, "Leltar.DB");
+    const QString raktar = db::QuotedRoomTable(params.storeRoom, "Raktar.DB");
+    const QString anyag = db::QuotedRoomTable(params.storeRoom, "Anyag.DB");
+    const QString leltar = db::QuotedRoomTable(params.storeRoom, "Leltar.DB");
     // A store room's file cannot be attached inside a transaction: attach it now.
     if (!db.inTransaction()) {
         db.resolve(raktar.mid(1).chopped(1));

@@ -1,4 +1,5 @@
 #include "stock/StockLedger.h"
+#include "db/RoomTable.h"
 
 #include "base/Rounding.h"
 #include "base/ZeroPad.h"
@@ -89,10 +90,7 @@ void StockLedger::setContext(const Context& context)
 
 QString StockLedger::t(const char* table) const
 {
-    const QString name = QLatin1String(table);
-    if (m_ctx.storeRoom > 0)
-        return QStringLiteral("\"Raktar_%1\\%2\"").arg(m_ctx.storeRoom).arg(name);
-    return u'"' + name + u'"';
+    return db::QuotedRoomTable(m_ctx.storeRoom, table);
 }
 
 // ---------------------------------------------------------------- reading

@@ -1,4 +1,5 @@
 #include "stock/WorkYear.h"
+#include "db/RoomTable.h"
 
 #include "base/HuFormat.h"
 #include "base/Rounding.h"
@@ -40,10 +41,7 @@ WorkYear::WorkYear(db::Database& db, int storeRoom) : m_db(db), m_storeRoom(stor
 
 QString WorkYear::t(const char* table) const
 {
-    const QString name = QLatin1String(table);
-    if (m_storeRoom > 0)
-        return QStringLiteral("\"Raktar_%1\\%2\"").arg(m_storeRoom).arg(name);
-    return u'"' + name + u'"';
+    return db::QuotedRoomTable(m_storeRoom, table);
 }
 
 std::optional<QString> WorkYear::ActiveYear()

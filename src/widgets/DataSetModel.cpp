@@ -176,4 +176,35 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
     return QVariant();
 }
 
+GridFreeze::GridFreeze(DataSetModel* model, std::function<void()> beforeAttach)
+    : GridFreeze({model}, std::move(beforeAttach))
+{
+}
+
+GridFreeze::GridFreeze(std::initializer_list<DataSetModel*> models, std::function<void()> beforeAttach)
+    : m_beforeAttach(std::move(beforeAttach))
+{
+    for (DataSetModel* m : models)
+        if (m && m->isEnabled()) {
+            m->setEnabled(false);
+            m_models.push_back(m);
+        }
+}
+
+GridFreeze::~GridFreeze()
+{
+    if (m_beforeAttach) {
+        try {
+            m_beforeAttach();
+        } catch (...) {
+        }
+    }
+    for (DataSetModel* m : m_models) {
+        try {
+            m->setEnabled(true);
+        } catch (...) {
+        }
+    }
+}
+
 }  // namespace gabrolix::widgets

@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QString>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 class QTableView;
@@ -83,6 +84,23 @@ private:
     bool m_syncing = false;
     QTableView* m_view = nullptr;
     RowColorsFn m_rowColors;
+};
+
+// Keeps grids still while work runs: their models are detached for the scope and
+// attached (read again) however it ends, an exception included. `beforeAttach`, when
+// given, runs first (the data read again); an exception there is swallowed, the grids
+// come back anyway. A model already detached when the freeze began stays detached.
+class GridFreeze {
+public:
+    explicit GridFreeze(DataSetModel* model, std::function<void()> beforeAttach = {});
+    GridFreeze(std::initializer_list<DataSetModel*> models, std::function<void()> beforeAttach = {});
+    ~GridFreeze();
+    GridFreeze(const GridFreeze&) = delete;
+    GridFreeze& operator=(const GridFreeze&) = delete;
+
+private:
+    std::vector<DataSetModel*> m_models;  // those this freeze detached
+    std::function<void()> m_beforeAttach;
 };
 
 }  // namespace gabrolix::widgets

@@ -4,6 +4,7 @@
 #include "base/Password.h"
 #include "db/Database.h"
 #include "db/EngineConfig.h"
+#include "widgets/Messages.h"
 #include "widgets/Modal.h"
 
 #include <QDir>
@@ -59,6 +60,7 @@ void ShellTest::SetUp()
         return a;
     });
     frmDialog = new TfrmDialog();
+    InstallMessageHandler();
     context = std::make_unique<WorkContext>();
     frmSetup = new TfrmSetup(*context);
     context->OpenIniFile(programPath);
@@ -72,6 +74,7 @@ void ShellTest::TearDown()
     delete frmDialog;
     frmDialog = nullptr;
     TfrmDialog::SetScriptedAnswers({});
+    widgets::SetMessageHandler({});
     widgets::SetModalHook({});
     widgets::SetFileHook({});
     qunsetenv("GABROLIX_ENGINE_CFG");

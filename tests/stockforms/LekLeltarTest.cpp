@@ -113,6 +113,23 @@ protected:
 
 }  // namespace
 
+// A run that fails (here the ledger is gone) leaves the screen usable: the grid
+// attached, "Indít" enabled; the next good run fills the grid.
+TEST_F(LekLeltarTest, FailedRunLeavesTheGridAttached)
+{
+    ledger();
+    open();
+    exec("ALTER TABLE \"Raktar_1\\Raktar.DB\" RENAME TO RaktarFelre");
+    run();  // the error goes to the error handler
+    EXPECT_EQ(form->dsoLeltar->rowCount(), 0);
+    EXPECT_TRUE(form->dsoLeltar->isEnabled());
+    EXPECT_TRUE(form->BitBtn1->isEnabled());
+    EXPECT_FALSE(form->btnNyomtat->isEnabled());
+    exec("ALTER TABLE r1.RaktarFelre RENAME TO Raktar");
+    run();
+    EXPECT_EQ(gridKeys(), (QStringList{"1010001", "2010001"}));
+}
+
 TEST_F(LekLeltarTest, StartOfTheScreen)
 {
     ctx().IniFile->WriteString("DefaultValues", "DefaultFokszam", "201");

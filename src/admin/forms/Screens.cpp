@@ -60,11 +60,6 @@ void StockCheck(TFormMain* owner, WorkContext& ctx)
         Tell(QStringLiteral("Figyelmeztetés"), 1, admin::StockCheckText(differences));
 }
 
-QString TableOf(const WorkContext& ctx, const QString& file)
-{
-    return QStringLiteral("Raktar_%1\\%2").arg(ctx.AktivRaktar).arg(file);
-}
-
 }  // namespace
 
 void BackupToFile(TFormMain* owner, WorkContext& ctx, admin::Scope scope)
@@ -144,7 +139,7 @@ void Indexjavt1Click(TFormMain* owner, WorkContext& ctx)
     }
     if (!result.ok) {
         Tell(QStringLiteral("SÚLYOS HIBA!"), 2,
-             QStringLiteral("A táblát nem sikerült javítani:\r") + TableOf(ctx, result.failedTable)
+             QStringLiteral("A táblát nem sikerült javítani:\r") + ctx.RoomTable(result.failedTable)
                  + QStringLiteral("\rKérem ne dolgozzon tovább! Küldjön a hibariport varázslóból csatolt adatbázist, "
                                   "és a hiba leírását!"));
         return;
@@ -228,7 +223,7 @@ void Fizikaizrs1Click(TFormMain* owner, WorkContext& ctx)
     }
     if (!result.ok)
         Tell(QStringLiteral("HIBA!"), 2,
-             QStringLiteral("A táblát nem sikerült tömöríteni:\r") + TableOf(ctx, result.failedTable)
+             QStringLiteral("A táblát nem sikerült tömöríteni:\r") + ctx.RoomTable(result.failedTable)
                  + QStringLiteral("\rKérem ne dolgozzon tovább, keresse munkatársunkat!"));
     else
         frmDialog->ShowMessage(QStringLiteral("Információ"), 4,

@@ -28,53 +28,9 @@ namespace gabrolix::master {
 
 using shell::frmDialog;
 
-void Warning(const QString& text)
-{
-    frmDialog->ShowMessage(QStringLiteral("Figyelmeztetés"), 1, text, QStringLiteral("OK"));
-}
-
-void ErrorMessage(const QString& text)
-{
-    frmDialog->ShowMessage(QStringLiteral("HIBA!"), 2, text, QStringLiteral("OK"));
-}
-
-void Information(const QString& text)
-{
-    frmDialog->ShowMessage(QStringLiteral("Információ"), 3, text, QStringLiteral("OK"));
-}
-
 namespace {
-
-// Enter in the search edit starts the search and goes no further (no default button).
-class EnterKey : public QObject {
-public:
-    EnterKey(QObject* parent, std::function<void()> onEnter) : QObject(parent), m_onEnter(std::move(onEnter)) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                m_onEnter();
-                return true;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> m_onEnter;
-};
-
 using widgets::Button;
-
 }  // namespace
-
-void OnEnter(QWidget* widget, std::function<void()> onEnter)
-{
-    widget->installEventFilter(new EnterKey(widget, std::move(onEnter)));
-}
 
 // ---------------------------------------------------------------- browse
 
@@ -210,18 +166,7 @@ void CodeTableBrowse::RefreshTorzs()
 
 void CodeTableBrowse::runDialog(const std::function<void()>& show)
 {
-    dsoTorzs->setEnabled(false);
-    struct Reattach {
-        CodeTableBrowse* form;
-        ~Reattach()
-        {
-            try {
-                form->tblTorzs->Refresh();
-            } catch (...) {
-            }
-            form->dsoTorzs->setEnabled(true);
-        }
-    } reattach{this};
+    const widgets::GridFreeze freeze(dsoTorzs, [this] { tblTorzs->Refresh(); });
     show();
 }
 
@@ -251,9 +196,7 @@ void CodeTableBrowse::btnTorolClick()
         Warning(msg::NemTorolheto);
         return;
     }
-    if (frmDialog->ShowMessage(QStringLiteral("Figyelmeztetés"), 1, msg::ValobanTorli, QStringLiteral("OK"),
-                               QStringLiteral("Mégse"))
-        != 1)
+    if (!widgets::ConfirmOk(msg::ValobanTorli))
         return;
     tblTorzs->Delete();
     RefreshTorzs();

@@ -6,6 +6,7 @@
 
 #include "report/Report.h"
 #include "widgets/DataSetModel.h"
+#include "widgets/Messages.h"
 
 #include <QDialog>
 #include <QString>
@@ -34,28 +35,12 @@ class WorkContext;
 
 namespace gabrolix::master {
 
-// The shared message texts of the code tables.
-namespace msg {
-inline const QString NincsKivalasztott = QStringLiteral("Nincs kiválasztott adatsor!");
-inline const QString NemTorolheto = QStringLiteral("A tétel nem törölhető!\rMás tábla már használja az adatot.");
-inline const QString ValobanTorli = QStringLiteral("Valóban törli az adatot?\rAz adat visszavonhatatlanul törlődik!");
-inline const QString NemTalalhato = QStringLiteral("A keresett elem nem található!");
-inline const QString MegnevezesKotelezo = QStringLiteral("A megnevezés megadása kötelező!");
-inline const QString ModositasSikeres = QStringLiteral("A módosítás sikeresen végrehajtódott");
-inline const QString UjAdatBekerult = QStringLiteral("Az új adat bekerült az adatbázisba");
-inline const QString KeresesSzam = QStringLiteral("Hibás keresési értékadás!\rEz a mezőfajta csak számot tartalmazhat!");
-inline const QString KeresesDatum = QStringLiteral("Hibás keresési értékadás!\rA megadott érték nem dátum!");
-inline const QString KeresesSzazalek =
-    QStringLiteral("Hibás keresési értékadás!\rEz a mezőfajta csak 0..100 közötti szám lehet!");
-}  // namespace msg
-
-// The three message kinds of these screens, each with the single button "OK".
-void Warning(const QString& text);      // "Figyelmeztetés", kind 1
-void ErrorMessage(const QString& text); // "HIBA!", kind 2
-void Information(const QString& text);  // "Információ", kind 3
-
-// Enter (or Return) in `widget` runs `onEnter` and goes no further.
-void OnEnter(QWidget* widget, std::function<void()> onEnter);
+// The shared messages and texts, as the code-table screens have always named them.
+using widgets::ErrorMessage;
+using widgets::Information;
+using widgets::OnEnter;
+using widgets::Warning;
+namespace msg = widgets::msg;
 
 // One entry of the search combo.
 struct SearchEntry {

@@ -392,18 +392,7 @@ bool TfrmTallozasEtk::positionOnCurrent()
 
 void TfrmTallozasEtk::runDialog(bool modify)
 {
-    dsoTorzs->setEnabled(false);
-    struct Reattach {
-        TfrmTallozasEtk* form;
-        ~Reattach()
-        {
-            try {
-                form->refresh();
-            } catch (...) {
-            }
-            form->dsoTorzs->setEnabled(true);
-        }
-    } reattach{this};
+    const widgets::GridFreeze freeze(dsoTorzs, [this] { refresh(); });
     TfrmUjEtk dialog(m_ctx, *tblTorzs, *tblENorma, *tblEtkTip, this);
     if (modify)
         dialog.ShowModify();

@@ -18,6 +18,7 @@
 #include "widgets/DataSetModel.h"
 #include "widgets/FlEdit.h"
 #include "widgets/FormConventions.h"
+#include "widgets/Messages.h"
 #include "widgets/Modal.h"
 
 #include <QCheckBox>
@@ -37,10 +38,10 @@
 
 namespace gabrolix::menu {
 
-using master::ErrorMessage;
-using master::Information;
-using master::OnEnter;
-using master::Warning;
+using widgets::ErrorMessage;
+using widgets::Information;
+using widgets::OnEnter;
+using widgets::Warning;
 using shell::frmDialog;
 
 namespace {
@@ -265,11 +266,7 @@ void TfrmTallozasEtlap::FormCreate()
 
 void TfrmTallozasEtlap::BuildTmpEtlap()
 {
-    dsoTmpEtlap->setEnabled(false);
-    struct Reattach {
-        widgets::DataSetModel* model;
-        ~Reattach() { model->setEnabled(true); }
-    } reattach{dsoTmpEtlap};
+    const widgets::GridFreeze freeze(dsoTmpEtlap);
     menu::BuildTmpEtlap(m_ctx.Db(), MenuScreenOptions(StoreRoom(), dtpEtlap->date(), chkDatum->isChecked()));
     tblTmpEtlap->Refresh();
     tblTmpEtlap->First();
@@ -327,7 +324,7 @@ void TfrmTallozasEtlap::btnModositClick()
     QDate datum;
     QString etkKod;
     if (!currentLine(azon, datum, etkKod)) {
-        Warning(master::msg::NincsKivalasztott);
+        Warning(widgets::msg::NincsKivalasztott);
         return;
     }
     db::Database& d = m_ctx.Db();
@@ -352,7 +349,7 @@ void TfrmTallozasEtlap::btnTorolClick()
     QDate datum;
     QString etkKod;
     if (!currentLine(azon, datum, etkKod)) {
-        Warning(master::msg::NincsKivalasztott);
+        Warning(widgets::msg::NincsKivalasztott);
         return;
     }
     db::Database& d = m_ctx.Db();
@@ -363,7 +360,7 @@ void TfrmTallozasEtlap::btnTorolClick()
         return;
     default: break;
     }
-    if (frmDialog->ShowMessage(QStringLiteral("Figyelmeztetés"), 1, master::msg::ValobanTorli, QStringLiteral("Mégse"),
+    if (frmDialog->ShowMessage(QStringLiteral("Figyelmeztetés"), 1, widgets::msg::ValobanTorli, QStringLiteral("Mégse"),
                                QStringLiteral("OK"))
         != 1)
         return;
@@ -461,7 +458,7 @@ bool TfrmTallozasEtlap::Search(int entry, const QString& text)
     if (entry == 1) {
         const auto day = hu::StrToDate(text.trimmed());
         if (!day || !day->isValid()) {
-            ErrorMessage(master::msg::KeresesDatum);
+            ErrorMessage(widgets::msg::KeresesDatum);
             return false;
         }
         found = tblTmpEtlap->Locate(QStringLiteral("Datum"), *day);
@@ -469,7 +466,7 @@ bool TfrmTallozasEtlap::Search(int entry, const QString& text)
         found = tblTmpEtlap->Locate(QStringLiteral("Megnevezes"), text, {.caseInsensitive = true, .partialKey = true});
     }
     if (!found) {
-        Warning(master::msg::NemTalalhato);
+        Warning(widgets::msg::NemTalalhato);
         return false;
     }
     dsoTmpEtlap->showCurrent();
@@ -730,7 +727,7 @@ void TfrmUjEtlap::ShowModify(qint64 etlapAzon)
 {
     const std::optional<EtlapSorRow> row = ReadEtlapSor(m_db, m_room, etlapAzon);
     if (!row) {
-        Warning(master::msg::NincsKivalasztott);
+        Warning(widgets::msg::NincsKivalasztott);
         return;
     }
     m_azon = etlapAzon;
@@ -784,7 +781,7 @@ void TfrmUjEtlap::btnRogzitClick()
         edtMennyiseg->setFocus(Qt::OtherFocusReason);
         return;
     case EtlapRefusal::NoRow:
-        Warning(master::msg::NincsKivalasztott);
+        Warning(widgets::msg::NincsKivalasztott);
         reject();
         return;
     case EtlapRefusal::HasLetszam:
@@ -792,12 +789,12 @@ void TfrmUjEtlap::btnRogzitClick()
     }
     if (m_mode == Mode::Modify) {
         if (m_ctx.GetDisplayModify())
-            Information(master::msg::ModositasSikeres);
+            Information(widgets::msg::ModositasSikeres);
         accept();
         return;
     }
     if (m_ctx.GetDisplayNew())
-        Information(master::msg::UjAdatBekerult);
+        Information(widgets::msg::UjAdatBekerult);
     btnUjfelvitelClick();
     if (onSaved)
         onSaved();

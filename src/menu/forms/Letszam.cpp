@@ -15,6 +15,7 @@
 #include "widgets/DataSetModel.h"
 #include "widgets/FlEdit.h"
 #include "widgets/FormConventions.h"
+#include "widgets/Messages.h"
 #include "widgets/Modal.h"
 
 #include <QCheckBox>
@@ -302,14 +303,14 @@ void TfrmUjLetszam::btnRogzitClick()
     const int value = int(RoundHalfEven(fleLetszam->Value(), 0));
     if (row && row->kiadva && value == 0) {
         fleLetszam->SetValue(1);
-        master::ErrorMessage(QStringLiteral("Kiszabott létszám nem lehet nulla!"));
+        widgets::ErrorMessage(QStringLiteral("Kiszabott létszám nem lehet nulla!"));
         return;
     }
     if (!row)
         EnsureLetszam(m_db, m_room, m_datum, m_kod);  // removed meanwhile at another workstation
     WriteLetszam(m_db, m_room, m_datum, m_kod, value);
     if (m_ctx.GetDisplayModify())
-        master::Information(master::msg::ModositasSikeres);
+        widgets::Information(widgets::msg::ModositasSikeres);
     accept();
 }
 

@@ -14,6 +14,7 @@
 #include "widgets/DataSetModel.h"
 #include "widgets/FlEdit.h"
 #include "widgets/FormConventions.h"
+#include "widgets/Messages.h"
 #include "widgets/Modal.h"
 
 #include <QComboBox>
@@ -31,9 +32,9 @@
 
 namespace gabrolix::menu {
 
-using master::ErrorMessage;
-using master::Information;
-using master::Warning;
+using widgets::ErrorMessage;
+using widgets::Information;
+using widgets::Warning;
 using shell::frmDialog;
 
 TfrmTallozasRecept* frmTallozasRecept = nullptr;
@@ -108,33 +109,6 @@ void WithClose(Body&& body, Close&& close)
     close();
 }
 
-
-// The browse's grids detached for a scope: attached again (and the headers read
-// again when asked) however the scope ends.
-class GridsDetached {
-public:
-    enum Headers { KeepHeaders, RefreshHeaders };
-    GridsDetached(TfrmTallozasRecept& form, Headers headers) : m_form(form), m_headers(headers)
-    {
-        m_form.DetachGrids();
-    }
-    ~GridsDetached()
-    {
-        try {
-            m_form.AttachGrids();
-            if (m_headers == RefreshHeaders)
-                m_form.RefreshReceptfej();
-        } catch (...) {
-        }
-    }
-    GridsDetached(const GridsDetached&) = delete;
-    GridsDetached& operator=(const GridsDetached&) = delete;
-
-private:
-    TfrmTallozasRecept& m_form;
-    Headers m_headers;
-};
-
 }  // namespace
 
 // ---------------------------------------------------------------- browse
@@ -162,7 +136,7 @@ TfrmTallozasRecept::TfrmTallozasRecept(shell::WorkContext& ctx, QWidget* parent)
     edtSearch->setObjectName(QStringLiteral("edtSearch"));
     edtSearch->setToolTip(QStringLiteral("Kereséshez üsse le az ENTER-t"));
     edtSearch->setPlaceholderText(edtSearch->toolTip());
-    master::OnEnter(edtSearch, [this] { edtSearchKeyPress(); });
+    widgets::OnEnter(edtSearch, [this] { edtSearchKeyPress(); });
 
     DBGrid1 = widgets::BrowseGrid(this, "DBGrid1");
     DBGrid2 = widgets::BrowseGrid(this, "DBGrid2");
@@ -327,7 +301,7 @@ bool TfrmTallozasRecept::noDish()
 {
     if (!tblReceptfej->IsEmpty())
         return false;
-    Warning(master::msg::NincsKivalasztott);
+    Warning(widgets::msg::NincsKivalasztott);
     return true;
 }
 
@@ -343,6 +317,17 @@ void TfrmTallozasRecept::DetachGrids()
     SyncDetail = false;
     dsoReceptfej->setEnabled(false);
     dsoRecept->setEnabled(false);
+}
+
+widgets::GridFreeze TfrmTallozasRecept::FreezeGrids(bool refreshHeaders)
+{
+    SyncDetail = false;
+    return widgets::GridFreeze({dsoReceptfej, dsoRecept}, [this, refreshHeaders] {
+        SyncDetail = true;
+        if (refreshHeaders)
+            tblReceptfej->Refresh();
+        tblReceptfejAfterScroll();
+    });
 }
 
 void TfrmTallozasRecept::AttachGrids()
@@ -383,23 +368,9 @@ void TfrmTallozasRecept::RecalcRecept(int etelKod)
 
 void TfrmTallozasRecept::RecalcAllRecept()
 {
-    frmDialog->NonModal = true;
-    frmDialog->ShowMessage(QStringLiteral("Folyamat"), 9,
-                           QStringLiteral("Kérem várjon, tápanyagszámítás folyamatban...\r"
-                                          "Ez nagyon hosszú időt is igénybevehet!"));
-    DetachGrids();
-    struct End {
-        TfrmTallozasRecept* form;
-        ~End()
-        {
-            frmDialog->close();
-            try {
-                form->tblReceptfej->Refresh();
-                form->AttachGrids();
-            } catch (...) {
-            }
-        }
-    } end{this};
+    const widgets::GridFreeze detached = FreezeGrids(true);
+    const shell::ProgressMessage progress(QStringLiteral("Kérem várjon, tápanyagszámítás folyamatban...\r"
+                                                         "Ez nagyon hosszú időt is igénybevehet!"));
     // Paint the progress box, but take no clicks while the transaction is open.
     menu::RecalcAllRecept(Context(),
                           [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
@@ -428,7 +399,7 @@ bool TfrmTallozasRecept::Search(int entry, const QString& text)
     if (entry == 0) {
         const auto kod = ZeroPad(text.trimmed(), 4);
         if (!kod) {
-            ErrorMessage(master::msg::KeresesSzam);
+            ErrorMessage(widgets::msg::KeresesSzam);
             return false;
         }
         found = tblReceptfej->Locate(QStringLiteral("Etelkod"), *kod, {.caseInsensitive = false, .partialKey = true});
@@ -438,7 +409,7 @@ bool TfrmTallozasRecept::Search(int entry, const QString& text)
         return false;
     }
     if (!found) {
-        Warning(master::msg::NemTalalhato);
+        Warning(widgets::msg::NemTalalhato);
         return false;
     }
     dsoReceptfej->showCurrent();
@@ -499,7 +470,7 @@ void TfrmTallozasRecept::btnMasolClick()
 {
     if (noDish())
         return;
-    const GridsDetached detached(*this, GridsDetached::RefreshHeaders);
+    const widgets::GridFreeze detached = FreezeGrids(true);
     const ReceptContext ctx = Context();
     const QString source = currentEtelKod();
     QString azon = LowestFreeEtelKod(ctx);
@@ -537,7 +508,7 @@ void TfrmTallozasRecept::btnFelvitelAClick()
 void TfrmTallozasRecept::btnModositAClick()
 {
     if (Query1->IsEmpty()) {
-        Warning(master::msg::NincsKivalasztott);
+        Warning(widgets::msg::NincsKivalasztott);
         return;
     }
     const qint64 id = Query1->FieldByName(QStringLiteral("ReceptAzon")).AsInteger();
@@ -552,7 +523,7 @@ void TfrmTallozasRecept::btnModositAClick()
 void TfrmTallozasRecept::btnTorolAClick()
 {
     if (Query1->IsEmpty()) {
-        Warning(master::msg::NincsKivalasztott);
+        Warning(widgets::msg::NincsKivalasztott);
         return;
     }
     if (frmDialog->ShowMessage(QStringLiteral("Figyelmeztetés"), 1,
@@ -561,7 +532,7 @@ void TfrmTallozasRecept::btnTorolAClick()
         != 1)
         return;
     const qint64 id = Query1->FieldByName(QStringLiteral("ReceptAzon")).AsInteger();
-    const GridsDetached detached(*this, GridsDetached::RefreshHeaders);
+    const widgets::GridFreeze detached = FreezeGrids(true);
     DeleteReceptLine(Context(), id);
 }
 
@@ -594,7 +565,7 @@ void TfrmTallozasRecept::btnPrintClick()
         dsoRecept->showCurrent();
         return;
     }
-    const GridsDetached detached(*this, GridsDetached::KeepHeaders);
+    const widgets::GridFreeze detached = FreezeGrids(false);
     db::Query qryTemp(m_ctx.Db(), TqrpReceptLista::ListQuery(Context()));
     TqrpReceptLista rep;
     rep.label(QStringLiteral("QRLabel1"))->setText(QStringLiteral("Receptek listája"));
@@ -605,7 +576,7 @@ void TfrmTallozasRecept::btnPrintClick()
 
 void TfrmTallozasRecept::BitBtn1Click()
 {
-    const GridsDetached detached(*this, GridsDetached::KeepHeaders);
+    const widgets::GridFreeze detached = FreezeGrids(false);
     shell::TfrmCsvExport exporter(this);
     shell::frmCsvExport = &exporter;
     exporter.ShowProgress = true;
@@ -727,9 +698,9 @@ void TfrmUjRecept::btnRogzitClick()
             return;
         }
         if (!ModifyReceptFej(ctx, edtEtelkod->text(), input()))
-            Warning(master::msg::NincsKivalasztott);  // deleted meanwhile at another workstation
+            Warning(widgets::msg::NincsKivalasztott);  // deleted meanwhile at another workstation
         else if (m_browse.ctx().GetDisplayModify())
-            Information(master::msg::ModositasSikeres);
+            Information(widgets::msg::ModositasSikeres);
         accept();
         return;
     }
@@ -748,7 +719,7 @@ void TfrmUjRecept::btnRogzitClick()
     }
     InsertReceptFej(ctx, *kod, input());
     if (m_browse.ctx().GetDisplayNew())
-        Information(master::msg::UjAdatBekerult);
+        Information(widgets::msg::UjAdatBekerult);
     btnUjfelvitelClick();
 }
 
@@ -900,7 +871,7 @@ void TfrmUjReceptA::showModify(qint64 receptAzon)
     recept.Refresh();
     if (!recept.Locate(QStringLiteral("ReceptAzon"), receptAzon)) {
         // Deleted meanwhile at another workstation.
-        Warning(master::msg::NincsKivalasztott);
+        Warning(widgets::msg::NincsKivalasztott);
         return;
     }
     SelectKey(dbcFokszam, recept.FieldByName(QStringLiteral("FokSzla")).AsString());
@@ -941,21 +912,21 @@ void TfrmUjReceptA::btnRogzitClick()
     if (m_mode == Mode::Modify) {
         line.mennyiseg = RoundHalfEven(*typed * 1000.0, 0) / 1000.0;
         if (!ModifyReceptLine(ctx, m_receptAzon, line))
-            Warning(master::msg::NincsKivalasztott);
+            Warning(widgets::msg::NincsKivalasztott);
         else if (m_browse.ctx().GetDisplayModify())
-            Information(master::msg::ModositasSikeres);
+            Information(widgets::msg::ModositasSikeres);
         accept();
         return;
     }
     line.mennyiseg = ReceptLineQuantity(*typed, m_browse.ctx().GetReceptFo());
     if (AddReceptLine(ctx, m_etelKod, line) == 0) {
         // The dish went away meanwhile at another workstation.
-        Warning(master::msg::NincsKivalasztott);
+        Warning(widgets::msg::NincsKivalasztott);
         reject();
         return;
     }
     if (m_browse.ctx().GetDisplayNew())
-        Information(master::msg::UjAdatBekerult);
+        Information(widgets::msg::UjAdatBekerult);
     btnUjfelvitelClick();
 }
 

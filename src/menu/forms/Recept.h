@@ -5,6 +5,7 @@
 
 #include "db/DataSet.h"
 #include "menu/ReceptCalc.h"
+#include "widgets/DataSetModel.h"
 #include "widgets/FlEdit.h"
 
 #include <QDialog>
@@ -46,6 +47,8 @@ public:
     // The one switch of the detail refresh and the two grids.
     void DetachGrids();
     void AttachGrids();
+    // Both grids still for a scope; then attached, the headers read again when asked.
+    widgets::GridFreeze FreezeGrids(bool refreshHeaders);
     // Re-runs the ingredient query for the current dish and shows its text.
     void tblReceptfejAfterScroll();
     // Reads the headers again (keeping the current one) and shows them.

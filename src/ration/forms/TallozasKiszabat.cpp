@@ -19,6 +19,7 @@
 #include "widgets/Controls.h"
 #include "widgets/DataSetModel.h"
 #include "widgets/FormConventions.h"
+#include "widgets/Messages.h"
 #include "widgets/Modal.h"
 
 #include <QCoreApplication>
@@ -64,18 +65,6 @@ void Show(const ration::Notice& n)
 {
     frmDialog->ShowMessage(n.caption, n.kind, n.text, kOk);
 }
-
-// The grid stands still while a dialog or an operation moves its dataset.
-class GridFreeze {
-public:
-    explicit GridFreeze(widgets::DataSetModel* model) : m_model(model) { m_model->setEnabled(false); }
-    ~GridFreeze() { m_model->setEnabled(true); }
-    GridFreeze(const GridFreeze&) = delete;
-    GridFreeze& operator=(const GridFreeze&) = delete;
-
-private:
-    widgets::DataSetModel* m_model;
-};
 
 bool IsNumber(db::FieldType t)
 {
@@ -583,13 +572,13 @@ void TfrmTallozasKiszabat::btnModositClick()
 void TfrmTallozasKiszabat::modifyTotal()
 {
     if (tblTmpKisz2->IsEmpty()) {
-        master::Warning(master::msg::NincsKivalasztott);
+        widgets::Warning(widgets::msg::NincsKivalasztott);
         return;
     }
     const QString fok = tblTmpKisz2->FieldByName(F("FokSzam")).AsString();
     const QString nyilv = tblTmpKisz2->FieldByName(F("NyilvSzam")).AsString();
     {
-        const GridFreeze freeze(dsoGrid);
+        const widgets::GridFreeze freeze(dsoGrid);
         TfrmUjKiszabat_mod dialog(m_ctx, {tblFokszam.get(), tblAnyag.get(), tblMertegys.get(), tblLeltar.get(),
                                    tblTmpKisz2.get(), &Added},
                                   this);
@@ -605,13 +594,13 @@ void TfrmTallozasKiszabat::modifyTotal()
 void TfrmTallozasKiszabat::modifyLine()
 {
     if (!Table1 || Table1->IsEmpty()) {
-        master::Warning(master::msg::NincsKivalasztott);
+        widgets::Warning(widgets::msg::NincsKivalasztott);
         return;
     }
     const qint64 azon = Table1->FieldByName(F("Azon")).AsInteger();
     reopenLines();
     if (!tblTmpKisz->Locate(F("Azon"), azon)) {
-        master::Warning(master::msg::NincsKivalasztott);
+        widgets::Warning(widgets::msg::NincsKivalasztott);
         return;
     }
     {
@@ -672,7 +661,7 @@ void TfrmTallozasKiszabat::addTotal()
         return;
     Added = false;
     {
-        const GridFreeze freeze(dsoGrid);
+        const widgets::GridFreeze freeze(dsoGrid);
         TfrmUjKiszabat_mod dialog(m_ctx, {tblFokszam.get(), tblAnyag.get(), tblMertegys.get(), tblLeltar.get(),
                                    tblTmpKisz2.get(), &Added},
                                   this);
@@ -753,7 +742,7 @@ void TfrmTallozasKiszabat::btnKiadasClick()
     ration::KiadasResult r;
     {
         // The grid stands still while the work tables change under it.
-        const GridFreeze freeze(dsoGrid);
+        const widgets::GridFreeze freeze(dsoGrid);
         ration::TfrmRaktarAutoKivetel doc(database(), ctx);
         doc.headerDialog = [this](ration::TfrmRaktarAutoKivetel& d) { return ShowAutoKivetelFejlec(m_ctx, d, this); };
         doc.showMessage = [](const stock::Message& m) { frmDialog->ShowMessage(m.caption, m.kind, m.text, kOk); };
@@ -825,7 +814,7 @@ void TfrmTallozasKiszabat::btnPrintClick()
     }
     case 4: {
         // Totals of 0 or less are not printed.
-        const GridFreeze freeze(dsoGrid);
+        const widgets::GridFreeze freeze(dsoGrid);
         struct Restriction {
             db::Table& t;
             explicit Restriction(db::Table& table) : t(table)
@@ -862,7 +851,7 @@ void TfrmTallozasKiszabat::btnExportClick()
     shell::TfrmCsvExport exporter(this);
     exporter.ShowProgress = true;
     exporter.SaveDialog1FileName = QStringLiteral("Kiszabat%1.csv").arg(View);
-    const GridFreeze freeze(dsoGrid);
+    const widgets::GridFreeze freeze(dsoGrid);
     exporter.ExportDataSet(*ds);
 }
 

@@ -1,4 +1,5 @@
 #include "ration/forms/UjKiszabatMod.h"
+#include "db/RoomTable.h"
 
 #include "base/HuFormat.h"
 #include "db/DataSet.h"
@@ -6,6 +7,7 @@
 #include "shell/core/WorkContext.h"
 #include "stock/forms/DocumentForm.h"
 #include "widgets/FormConventions.h"
+#include "widgets/Messages.h"
 #include "widgets/Lookup.h"
 #include "widgets/Modal.h"
 
@@ -138,7 +140,7 @@ void UjKiszabatDialog::fillMaterials(const QString& fokSzam)
 {
     m_items.clear();
     const db::TableRef& ref = m_opener.tblLeltar->ref();
-    const QString leltar = ref.storeRoom > 0 ? QStringLiteral("Raktar_%1\\%2").arg(ref.storeRoom).arg(ref.table) : ref.table;
+    const QString leltar = db::RoomTable(ref.storeRoom, ref.table);
     db::Query q(m_opener.tblLeltar->database(),
                 QStringLiteral("SELECT FokSzam, NyilvSzam, Megnevezes, Mertekegyseg, KeszletMenny FROM \"%1\" "
                                "WHERE FokSzam = :f AND KeszletMenny > 0 ORDER BY Megnevezes COLLATE HU")
@@ -283,18 +285,18 @@ void UjKiszabatDialog::btnRogzitClick()
         row.FieldByName(F("Mennyiseg")).SetFloat(edtMennyiseg->Value());
         row.Post();
         if (m_ctx.GetDisplayModify())
-            master::Information(master::msg::ModositasSikeres);
+            widgets::Information(widgets::msg::ModositasSikeres);
         accept();
     } else if (Mode == kNew) {
         // A row without a material could never be issued.
         if (!materialChosen()) {
-            master::ErrorMessage(kNoMaterial);
+            widgets::ErrorMessage(kNoMaterial);
             return;
         }
         if (!saveNew())
             return;
         if (m_ctx.GetDisplayNew())
-            master::Information(master::msg::UjAdatBekerult);
+            widgets::Information(widgets::msg::UjAdatBekerult);
         if (m_opener.Added)
             *m_opener.Added = true;
         accept();
@@ -321,7 +323,7 @@ bool TfrmUjKiszabat_mod::saveNew()
     const QString fok = fokSzam();
     const QString nyilv = nyilvSzam();
     if (totals.Locate(QStringList{F("FokSzam"), F("NyilvSzam")}, QVariantList{fok, nyilv})) {
-        master::ErrorMessage(QStringLiteral("Az anyag már létezik!\rMég nem létező anyagot adhat meg csak!"));
+        widgets::ErrorMessage(QStringLiteral("Az anyag már létezik!\rMég nem létező anyagot adhat meg csak!"));
         return false;
     }
     const double stock = keszlet(fok, nyilv);

@@ -13,6 +13,7 @@
 #include "widgets/Controls.h"
 #include "widgets/DataSetModel.h"
 #include "widgets/FormConventions.h"
+#include "widgets/Messages.h"
 #include "widgets/Lookup.h"
 #include "widgets/Modal.h"
 
@@ -39,7 +40,7 @@ widgets::FlEdit* ItemNumberEdit(QWidget* parent, const QString& objectName, int 
 {
     auto* e = new widgets::FlEdit(parent, objectName, digits);
     e->SetKeptDecimals(4);
-    e->OnRefuse = master::ErrorMessage;
+    e->OnRefuse = widgets::ErrorMessage;
     return e;
 }
 
@@ -277,7 +278,7 @@ void DocumentForm::setEntryOrder(const std::vector<QWidget*>& beforeSearch, cons
     widgets::SetEntryOrder(afterSearch);
     // The search's Enter handler comes last, so it runs before the order's.
     auto guard = [this] { widgets::Guarded(this, [this] { edtAnyagKodKeyPress(); }); };
-    master::OnEnter(edtAnyagKod, guard);
+    widgets::OnEnter(edtAnyagKod, guard);
 }
 
 QString DocumentForm::bk() const
@@ -493,7 +494,7 @@ void DocumentForm::edtAnyagKodKeyPress()
     const bool issue = m_kind == Kind::Issue;
     const std::optional<QString> kod = ZeroPad(edtAnyagKod->text().trimmed(), 4);
     if (!kod) {
-        master::ErrorMessage(
+        widgets::ErrorMessage(
             QStringLiteral("Hibás keresési értékadás!\rEz a mezőfajta csak 0..9999 közötti számot tartalmazhat!"));
         if (issue) {
             edtAnyagKod->setText(NyilvSzam());  // the chosen material's number again
@@ -507,7 +508,7 @@ void DocumentForm::edtAnyagKodKeyPress()
         (issue ? static_cast<QWidget*>(edtMennyiseg) : dbcAnyag)->setFocus();
         return;
     }
-    master::Warning(master::msg::NemTalalhato);
+    widgets::Warning(widgets::msg::NemTalalhato);
     if (issue) {
         dbcAnyagClick();  // the material the list stands on, again
         edtMennyiseg->setFocus();
@@ -661,7 +662,7 @@ bool DocumentForm::prepareModify(const QString& caption, qint64 raktAzon)
     Proposal.clear();
     m_raktAzon = raktAzon;
     if (!loadRow(raktAzon)) {
-        master::Warning(master::msg::NincsKivalasztott);
+        widgets::Warning(widgets::msg::NincsKivalasztott);
         return false;
     }
     return true;

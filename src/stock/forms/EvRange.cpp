@@ -1,4 +1,5 @@
 #include "stock/forms/EvRange.h"
+#include "db/RoomTable.h"
 
 #include "db/Database.h"
 #include "shell/core/WorkContext.h"
@@ -27,8 +28,7 @@ void SetYearDate(QDateEdit* box, const QDate& date, int year)
 
 EvList ReadEvList(db::Database& db, int storeRoom)
 {
-    const QString table = storeRoom > 0 ? QStringLiteral("\"Raktar_%1\\Munkaev.DB\"").arg(storeRoom)
-                                        : QStringLiteral("\"Munkaev.DB\"");
+    const QString table = db::QuotedRoomTable(storeRoom, "Munkaev.DB");
     db::Statement st(db, QStringLiteral("SELECT MunkaEv, AktivEv FROM %1 ORDER BY MunkaEv").arg(table));
     EvList list;
     while (st.step()) {

@@ -1,4 +1,5 @@
 #include "stock/forms/LekAnyag.h"
+#include "db/RoomTable.h"
 
 #include "base/HuFormat.h"
 #include "db/DataSet.h"
@@ -12,6 +13,7 @@
 #include "widgets/Controls.h"
 #include "widgets/DataSetModel.h"
 #include "widgets/FormConventions.h"
+#include "widgets/Messages.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -74,10 +76,7 @@ QString AnyagKartonSql(int storeRoom)
             columns << QStringLiteral("%1.\"%2\" AS \"%3\"").arg(QLatin1String(s.alias), f.name, as);
         }
     }
-    const auto table = [storeRoom](const char* file) {
-        return storeRoom > 0 ? QStringLiteral("\"Raktar_%1\\%2\"").arg(storeRoom).arg(QLatin1String(file))
-                             : QStringLiteral("\"%1\"").arg(QLatin1String(file));
-    };
+    const auto table = [storeRoom](const char* file) { return db::QuotedRoomTable(storeRoom, file); };
     return QStringLiteral("SELECT %1 FROM %2 r "
                           "JOIN %3 a ON a.NyilvSzam = r.NyilvSzam AND a.FokonyviSzam = r.FokSzla "
                           "JOIN %4 m ON m.MertKod = a.Mertekegyseg "
@@ -311,8 +310,8 @@ TfrmLekAnyag::TfrmLekAnyag(shell::WorkContext& ctx, QWidget* parent) : QDialog(p
     connect(cmbEv, &QComboBox::currentTextChanged, this, widgets::GuardedSlot(this, &TfrmLekAnyag::cmbEvChange));
     connect(dbcFokszam, &QComboBox::activated, this, widgets::GuardedSlot(this, &TfrmLekAnyag::dbcFokszamClick));
     connect(dbcAnyag, &QComboBox::activated, this, widgets::GuardedSlot(this, &TfrmLekAnyag::dbcAnyagClick));
-    master::OnEnter(dbcAnyag, [this] { widgets::Guarded(this, [&] { dbcAnyagKeyPress(); }); });
-    master::OnEnter(edtAnyagKod, [this] { widgets::Guarded(this, [&] { edtAnyagKodKeyPress(); }); });
+    widgets::OnEnter(dbcAnyag, [this] { widgets::Guarded(this, [&] { dbcAnyagKeyPress(); }); });
+    widgets::OnEnter(edtAnyagKod, [this] { widgets::Guarded(this, [&] { edtAnyagKodKeyPress(); }); });
     // Leaving the material box copies its number, as a click does.
     struct FocusOut : QObject {
         TfrmLekAnyag* form;
@@ -437,7 +436,7 @@ void TfrmLekAnyag::edtAnyagKodKeyPress()
         BitBtn1->setFocus(Qt::OtherFocusReason);
         return;
     }
-    master::Warning(master::msg::NemTalalhato);
+    widgets::Warning(widgets::msg::NemTalalhato);
     edtAnyagKod->setText(nyilvSzam());
 }
 
@@ -471,9 +470,8 @@ void TfrmLekAnyag::showProperties()
 
 void TfrmLekAnyag::BitBtn1Click()
 {
-    dsoKarton->setEnabled(false);
+    const widgets::GridFreeze freeze(dsoKarton);
     const shell::ProgressMessage progress;
-    const auto enable = qScopeGuard([this] { dsoKarton->setEnabled(true); });
     qryKarton->Close();
     qryKarton->ClearParams();
     qryKarton->SetParam(QStringLiteral("datumtol"), dtpDatumtol->date());

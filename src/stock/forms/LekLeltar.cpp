@@ -289,28 +289,33 @@ void TfrmLekLeltar::ShowEmptyLeltarIv()
 
 void TfrmLekLeltar::CalcLeltar()
 {
-    const shell::ProgressMessage progress;
-    BitBtn1->setEnabled(false);
-    dsoLeltar->setEnabled(false);
-    const auto enable = qScopeGuard([this] { BitBtn1->setEnabled(true); });
-    tblLeltar->SetFiltered(false);
-    tblLeltar->SetFilter(QString());
-    tblLeltar->Close();
-    btnNyomtat->setEnabled(false);
+    {
+        const shell::ProgressMessage progress;
+        BitBtn1->setEnabled(false);
+        const auto enable = qScopeGuard([this] { BitBtn1->setEnabled(true); });
+        // A failed run leaves the grid attached again, over whatever the table holds.
+        const widgets::GridFreeze freeze(dsoLeltar, [this] {
+            if (!tblLeltar->Active())
+                tblLeltar->Open();
+        });
+        tblLeltar->SetFiltered(false);
+        tblLeltar->SetFilter(QString());
+        tblLeltar->Close();
+        btnNyomtat->setEnabled(false);
 
-    stock::LeltarParams p;
-    p.datum = dtpDatum->date();
-    p.selectedYear = EvOf(cmbEv).value_or(0);
-    p.munkaEv = m_ctx.WorkYear();
-    p.storeRoom = m_ctx.AktivRaktar;
-    const stock::LeltarResult r = stock::CalcLeltar(m_ctx.Db(), p, true);
-    // An earlier year is counted to its own end only: the box and the print show that day.
-    if (r.end != p.datum)
-        dtpDatum->setDate(r.end);
+        stock::LeltarParams p;
+        p.datum = dtpDatum->date();
+        p.selectedYear = EvOf(cmbEv).value_or(0);
+        p.munkaEv = m_ctx.WorkYear();
+        p.storeRoom = m_ctx.AktivRaktar;
+        const stock::LeltarResult r = stock::CalcLeltar(m_ctx.Db(), p, true);
+        // An earlier year is counted to its own end only: the box and the print show that day.
+        if (r.end != p.datum)
+            dtpDatum->setDate(r.end);
 
-    tblLeltar->Open();
-    tblLeltar->First();
-    dsoLeltar->setEnabled(true);
+        tblLeltar->Open();
+        tblLeltar->First();
+    }
     chkNullasClick();
 }
 
