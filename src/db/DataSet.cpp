@@ -325,6 +325,11 @@ Table::Table(Database& db, const QString& tableName) : m_db(db), m_ref(db.resolv
     applyOrder();
 }
 
+Table::Table(Database& db, const TableRef& ref) : m_db(db), m_ref(ref)
+{
+    applyOrder();
+}
+
 void Table::applyOrder()
 {
     // Chosen by SetIndexName / SetIndexFieldNames through m_orderFields; empty: the key.

@@ -137,6 +137,9 @@ protected:
 class Table : public DataSet {
 public:
     Table(Database& db, const QString& tableName);
+    // A table resolved otherwise (a file's own table through Database::describeTable);
+    // the declaration must outlive the dataset.
+    Table(Database& db, const TableRef& ref);
 
     const TableRef& ref() const { return m_ref; }
     Database& database() const { return m_db; }

@@ -115,10 +115,10 @@ const QRegularExpression& StoreDirPattern()
 
 // ---------------------------------------------------------------- Database
 
-Database::Database(const QString& rootDir, Mode mode)
+Database::Database(const QString& rootDir, Mode mode, const QString& fileName)
     : m_rootDir(QDir(rootDir).absolutePath()), m_collators(std::make_unique<Collators>())
 {
-    const QString file = QDir(m_rootDir).filePath(kFileName);
+    const QString file = QDir(m_rootDir).filePath(fileName.isEmpty() ? QString::fromLatin1(kFileName) : fileName);
     if (mode == Mode::OpenExisting && !QFileInfo::exists(file))
         throw DbError(QStringLiteral("Az adatbázis nem található: %1").arg(QDir::toNativeSeparators(file)));
     if (mode == Mode::Create && !QDir().mkpath(m_rootDir))
@@ -280,17 +280,10 @@ TableRef Database::resolve(const QString& tableName)
         if (it == m_runtimeDefs.end()) {
             // The file may hold other run-time columns than the registry's first version.
             auto live = std::make_shared<TableDef>(*def);
-            Statement info(*this, QStringLiteral("PRAGMA %1.table_info(%2)").arg(ref.schemaName, Quote(ref.table)));
-            std::vector<FieldDef> fields;
-            while (info.step()) {
-                const QString decl = info.value(2).toString();
-                FieldDef f{info.value(1).toString(), FieldTypeFromSql(decl), 0};
-                if (f.type == FieldType::Alpha)
-                    f.size = QStringView(decl).mid(5).chopped(1).toInt();
+            std::vector<FieldDef> fields = liveFields(ref.schemaName, ref.table);
+            for (FieldDef& f : fields)
                 if (const FieldDef* known = def->field(f.name); known && known->type == FieldType::AutoInc)
                     f.type = FieldType::AutoInc;
-                fields.push_back(f);
-            }
             if (!fields.empty())
                 live->fields = fields;
             it = m_runtimeDefs.insert(key, live);
@@ -673,6 +666,82 @@ void Database::recreateTable(const QString& tableName, const std::vector<FieldDe
     m_runtimeDefs.insert((ref.schemaName + u'.' + ref.table).toLower(), def);
 }
 
+std::vector<FieldDef> Database::liveFields(const QString& schemaName, const QString& table,
+                                           std::vector<std::pair<QString, QString>>* unknown)
+{
+    std::vector<FieldDef> fields;
+    Statement info(*this, QStringLiteral("PRAGMA %1.table_info(%2)").arg(schemaName, Quote(table)));
+    while (info.step()) {
+        const QString decl = info.value(2).toString();
+        bool known = false;
+        FieldDef f{info.value(1).toString(), FieldTypeFromSql(decl, &known), 0};
+        if (!known && unknown)
+            unknown->emplace_back(f.name, decl);
+        if (f.type == FieldType::Alpha)
+            f.size = QStringView(decl).mid(5).chopped(1).toInt();
+        fields.push_back(f);
+    }
+    return fields;
+}
+
+QStringList Database::tableNames(const QString& schemaName)
+{
+    QStringList names;
+    Statement st(*this, QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' "
+                                       "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name")
+                            .arg(schemaName));
+    while (st.step())
+        names << st.value(0).toString();
+    return names;
+}
+
+std::shared_ptr<TableDef> Database::describeTable(const QString& schemaName, const QString& table)
+{
+    auto def = std::make_shared<TableDef>();
+    def->fileName = table + QStringLiteral(".db");
+    def->fields = liveFields(schemaName, table);
+    if (def->fields.empty())
+        throw TableNotFound(table, QStringLiteral("A tábla nem található: %1").arg(table));
+    {
+        std::vector<std::pair<int, QString>> key;
+        Statement info(*this, QStringLiteral("PRAGMA %1.table_info(%2)").arg(schemaName, Quote(table)));
+        while (info.step())
+            if (info.int64(5) > 0)
+                key.emplace_back(int(info.int64(5)), info.value(1).toString());
+        std::sort(key.begin(), key.end());
+        for (const auto& k : key)
+            def->primaryKey << k.second;
+    }
+    QStringList indexNames;
+    {
+        Statement list(*this, QStringLiteral("PRAGMA %1.index_list(%2)").arg(schemaName, Quote(table)));
+        while (list.step())
+            if (list.value(3).toString() == u"c" && list.int64(4) == 0)  // created by CREATE INDEX, not partial
+                indexNames.prepend(list.value(1).toString());
+    }
+    const QString prefix = table + u'_';
+    for (const QString& name : indexNames) {
+        IndexDef ix;
+        ix.name = name.startsWith(prefix, Qt::CaseInsensitive) ? name.mid(prefix.size()) : name;
+        Statement cols(*this, QStringLiteral("PRAGMA %1.index_xinfo(%2)").arg(schemaName, Quote(name)));
+        bool usable = true;
+        while (cols.step()) {
+            if (cols.int64(5) == 0)
+                continue;  // the row id SQLite adds
+            if (cols.isNull(2)) {
+                usable = false;  // an expression: not an order the table can take
+                break;
+            }
+            ix.fields << cols.value(2).toString();
+            ix.descending = ix.descending || cols.int64(3) != 0;
+            ix.caseInsensitive = ix.caseInsensitive || cols.value(4).toString() == u"HUCI";
+        }
+        if (usable && !ix.fields.isEmpty())
+            def->indexes.push_back(ix);
+    }
+    return def;
+}
+
 QStringList Database::checkStructure(int storeRoom)
 {
     if (storeRoom <= 0)
@@ -692,20 +761,10 @@ QStringList Database::checkSchema(const QString& schemaName, const std::vector<T
     QStringList problems;
     for (const TableDef& def : tables) {
         const QString table = def.name();
-        std::vector<FieldDef> actual;
-        {
-            Statement info(*this, QStringLiteral("PRAGMA %1.table_info(%2)").arg(schemaName, Quote(table)));
-            while (info.step()) {
-                const QString decl = info.value(2).toString();
-                bool known = false;
-                FieldDef f{info.value(1).toString(), FieldTypeFromSql(decl, &known), 0};
-                if (!known)
-                    problems << QStringLiteral("%1.%2: ismeretlen mezőtípus (%3)").arg(table, f.name, decl);
-                if (f.type == FieldType::Alpha)
-                    f.size = QStringView(decl).mid(5).chopped(1).toInt();
-                actual.push_back(f);
-            }
-        }
+        std::vector<std::pair<QString, QString>> unknown;
+        const std::vector<FieldDef> actual = liveFields(schemaName, table, &unknown);
+        for (const auto& [field, decl] : unknown)
+            problems << QStringLiteral("%1.%2: ismeretlen mezőtípus (%3)").arg(table, field, decl);
         if (actual.empty()) {
             problems << QStringLiteral("Hiányzó tábla: %1").arg(def.fileName);
             continue;

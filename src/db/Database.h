@@ -92,8 +92,9 @@ public:
 
     enum class Mode { OpenExisting, Create };
 
-    // Opens the database of the alias root directory `rootDir`.
-    explicit Database(const QString& rootDir, Mode mode = Mode::OpenExisting);
+    // Opens the database of the alias root directory `rootDir`; another file of
+    // that directory by `fileName` (a copy, a result table saved by the console).
+    explicit Database(const QString& rootDir, Mode mode = Mode::OpenExisting, const QString& fileName = QString());
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -123,6 +124,13 @@ public:
 
     // Creates the root tables (login, raktarak).
     void createRootTables();
+    // Creates one table with its indexes in a schema ("main", "r1").
+    void createTable(const QString& schemaName, const TableDef& def);
+    // The tables of a schema's file, by name.
+    QStringList tableNames(const QString& schemaName);
+    // A table as its file has it: the fields by their declared types, the primary key and
+    // the indexes, named as the registry names them (without the table's prefix).
+    std::shared_ptr<TableDef> describeTable(const QString& schemaName, const QString& table);
     // Creates Raktar_<n> with every store-room table, its indexes and fixed rows, and db_version.txt.
     void createStoreRoom(int n);
     // Drops a table and creates it again with the given fields (work tables with run-time columns).
@@ -149,7 +157,10 @@ private:
     sqlite3_stmt* acquire(const QString& sql, QString* key);
     void release(const QString& key, sqlite3_stmt* stmt);
     void clearStatementCache();
-    void createTable(const QString& schemaName, const TableDef& def);
+    // The columns of a table in its file; columns of a type the layer does not know
+    // are read as numbers and listed in *unknown as (name, declared type).
+    std::vector<FieldDef> liveFields(const QString& schemaName, const QString& table,
+                                     std::vector<std::pair<QString, QString>>* unknown = nullptr);
     void insertFixedRows(const QString& schemaName);
     QStringList checkSchema(const QString& schemaName, const std::vector<TableDef>& tables);
     // The schemas of the files a transaction writes, root first, then by store room.

@@ -1,0 +1,92 @@
+#include "admin/Dbf.h"
+
+#include "admin/Error.h"
+
+#include <QDir>
+#include <QFile>
+#include <shapefil.h>
+
+namespace gabrolix::admin {
+
+namespace {
+DBFHandle H(void* h)
+{
+    return static_cast<DBFHandle>(h);
+}
+}  // namespace
+
+DbfFile::DbfFile(const QString& path) : m_path(path)
+{
+    m_handle = DBFOpen(QFile::encodeName(path).constData(), "rb");
+    if (!m_handle)
+        throw Error(QStringLiteral("A dBase fájl nem nyitható meg: %1").arg(QDir::toNativeSeparators(path)));
+    const int n = DBFGetFieldCount(H(m_handle));
+    for (int i = 0; i < n; ++i) {
+        char name[XBASE_FLDNAME_LEN_READ + 1] = {};
+        int width = 0, decimals = 0;
+        DBFGetFieldInfo(H(m_handle), i, name, &width, &decimals);
+        m_fields.push_back({QString::fromLatin1(name).trimmed(), DBFGetNativeFieldType(H(m_handle), i), width, decimals});
+    }
+}
+
+DbfFile::~DbfFile()
+{
+    if (m_handle)
+        DBFClose(H(m_handle));
+}
+
+int DbfFile::recordCount() const
+{
+    return DBFGetRecordCount(H(m_handle));
+}
+
+int DbfFile::fieldIndex(const QString& name) const
+{
+    for (size_t i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+bool DbfFile::isDeleted(int record) const
+{
+    return DBFIsRecordDeleted(H(m_handle), record) != 0;
+}
+
+bool DbfFile::isNull(int record, int field) const
+{
+    return DBFIsAttributeNULL(H(m_handle), record, field) != 0;
+}
+
+QByteArray DbfFile::bytes(int record, int field) const
+{
+    const char* s = DBFReadStringAttribute(H(m_handle), record, field);
+    return s ? QByteArray(s).trimmed() : QByteArray();
+}
+
+double DbfFile::number(int record, int field) const
+{
+    return DBFReadDoubleAttribute(H(m_handle), record, field);
+}
+
+bool DbfFile::logical(int record, int field) const
+{
+    const char* s = DBFReadLogicalAttribute(H(m_handle), record, field);
+    return s && (*s == 'T' || *s == 't' || *s == 'Y' || *s == 'y');
+}
+
+QDate DbfFile::date(int record, int field) const
+{
+    return QDate::fromString(QString::fromLatin1(bytes(record, field)), QStringLiteral("yyyyMMdd"));
+}
+
+QString FindFileNoCase(const QString& dir, const QString& name)
+{
+    const QDir d(dir);
+    for (const QString& entry : d.entryList(QDir::Files))
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return d.filePath(entry);
+    return QString();
+}
+
+}  // namespace gabrolix::admin

@@ -1,0 +1,251 @@
+// The table editor without its window: a table of one of our files on its own
+// connection, the filter, the orders, check, index rebuild and pack, the code-page
+// conversion with its mark, dBase files read-only; and the SQL console with its
+// authorizer and the saved result table.
+#include "AdminFixture.h"
+#include "DbfFixture.h"
+
+#include "admin/Cp852.h"
+#include "admin/Error.h"
+#include "admin/SqlConsole.h"
+#include "admin/TableEdit.h"
+#include "base/CodePage.h"
+
+#include <QFile>
+
+using namespace admintest;
+using namespace gabrolix;
+using namespace gabrolix::admin;
+
+namespace {
+
+class TableEditTest : public AdminTest {
+protected:
+    QString roomFile(int n = 1) const { return QDir(dbPath).filePath(QStringLiteral("Raktar_%1/gabrolix.sqlite").arg(n)); }
+    std::unique_ptr<EditedTable> anyag() { return EditedTable::OpenSqlite(roomFile(), QStringLiteral("Anyag")); }
+    QString name(db::Table& t)
+    {
+        return t.FieldByName(QStringLiteral("Megnevezes")).AsString();
+    }
+};
+
+}  // namespace
+
+TEST_F(TableEditTest, AFilterTheLanguageRefusesLeavesTheFullCount)
+{
+    EXPECT_TRUE(EditedTable::TablesOfFile(roomFile()).contains(QStringLiteral("Anyag")));
+    auto t = anyag();
+    EXPECT_FALSE(t->readOnly());
+    EXPECT_EQ(t->table().RecordCount(), 2);
+    EXPECT_TRUE(t->setFilter(QStringLiteral("nyilvszam='0002' and Kerekites=0")));
+    EXPECT_EQ(t->table().RecordCount(), 1);
+    EXPECT_EQ(name(t->table()), QStringLiteral("Cukor"));
+    for (const char* bad : {"nyilvszam=", "Nincsilyen=1", "(NyilvSzam='0001'"}) {
+        EXPECT_FALSE(t->setFilter(QLatin1String(bad))) << bad;
+        EXPECT_FALSE(t->table().Filtered());
+        EXPECT_TRUE(t->table().Filter().isEmpty());
+        EXPECT_EQ(t->table().RecordCount(), 2) << bad;
+    }
+}
+
+TEST_F(TableEditTest, OrdersAreTheTablesIndexes)
+{
+    auto t = anyag();
+    QStringList names;
+    for (const auto& o : t->orders())
+        names << o.name;
+    EXPECT_TRUE(names.contains(QStringLiteral("OrderMegn")));
+    EXPECT_TRUE(names.contains(QStringLiteral("FokonyviSzam;Megnevezes")));
+    t->setOrder(int(names.indexOf(QStringLiteral("OrderMegn"))));
+    t->table().First();
+    EXPECT_EQ(name(t->table()), QStringLiteral("Cukor"));
+    t->setOrder(-1);
+    t->table().First();
+    EXPECT_EQ(name(t->table()), QStringLiteral("Liszt"));
+}
+
+TEST_F(TableEditTest, CheckRebuildAndPackAndTheirRefusalWhileAnotherHoldsTheFile)
+{
+    auto t = EditedTable::OpenSqlite(roomFile(), QStringLiteral("Raktar"));
+    EXPECT_TRUE(t->Check());
+    QString text;
+    EXPECT_TRUE(t->RegenIndexes(&text));
+    EXPECT_EQ(text, QStringLiteral("A táblán az összes index újraindexelve!"));
+    EXPECT_TRUE(t->Pack());
+    EXPECT_EQ(t->table().RecordCount(), 3);
+
+    t->database().setLockWaitLimit(0);
+    db->exec("BEGIN IMMEDIATE");
+    db->exec("UPDATE \"Raktar_1\\Anyag.DB\" SET Csoport = '01'");
+    EXPECT_FALSE(t->RegenIndexes(&text));
+    EXPECT_EQ(text, QStringLiteral("A táblát nem lehet kizárólagos módban megnyitni!"));
+    EXPECT_FALSE(t->Pack());
+    EXPECT_FALSE(t->table().Active());  // left closed, as the editor says
+    db->exec("ROLLBACK");
+}
+
+TEST_F(TableEditTest, NamesAreConvertedOnceAndOnlyInAnAnyagTable)
+{
+    // A name carried over from the DOS program byte for byte.
+    db->exec("UPDATE \"Raktar_1\\Anyag.DB\" SET Megnevezes = :m WHERE NyilvSzam = '0001'",
+             {{":m", FromCp1250(ToCp852(QStringLiteral("Őrölt fűszerpaprika")))}});
+    auto t = anyag();
+    ASSERT_EQ(t->CanConvertNames(), EditedTable::ConvertRefusal::None);
+    EXPECT_EQ(t->ConvertNames(), 1);
+    EXPECT_EQ(db->scalar("SELECT Megnevezes FROM \"Raktar_1\\Anyag.DB\" WHERE NyilvSzam = '0001'").toString(),
+              QStringLiteral("Őrölt fűszerpaprika"));
+    EXPECT_EQ(t->CanConvertNames(), EditedTable::ConvertRefusal::AlreadyConverted);
+    // The mark stays with the file; the other store room is not converted.
+    EXPECT_EQ(anyag()->CanConvertNames(), EditedTable::ConvertRefusal::AlreadyConverted);
+    EXPECT_EQ(EditedTable::OpenSqlite(roomFile(2), QStringLiteral("Anyag"))->CanConvertNames(),
+              EditedTable::ConvertRefusal::None);
+    EXPECT_EQ(EditedTable::OpenSqlite(roomFile(2), QStringLiteral("Partner"))->CanConvertNames(),
+              EditedTable::ConvertRefusal::NotAnyag);
+}
+
+TEST_F(TableEditTest, ADBaseFileOpensReadOnlyWithoutItsDeletedRecords)
+{
+    const QString path = QDir(tmp.path()).filePath("ANYAG.DBF");
+    WriteDbf(path, {{"NEV", 'C', 20}, {"MENNY", 'N', 8, 2}, {"DB", 'N', 4}, {"ALLATI", 'L', 1}, {"DATUM", 'D', 8}},
+             {{QStringLiteral("Tészta"), 1.25, 3, true, QDate(2024, 3, 5)},
+              {QStringLiteral("Törölt"), 1.0, 1, false, QDate(2024, 3, 6)},
+              {QStringLiteral("Téli szalámi"), QVariant(), QVariant(), false, QVariant()}},
+             {1});
+    auto t = EditedTable::OpenDbf(path);
+    EXPECT_TRUE(t->readOnly());
+    EXPECT_EQ(t->tableName(), QStringLiteral("ANYAG.DBF"));
+    EXPECT_TRUE(t->orders().empty());
+    EXPECT_EQ(t->CanConvertNames(), EditedTable::ConvertRefusal::NotAnyag);
+    db::Table& tb = t->table();
+    ASSERT_EQ(tb.RecordCount(), 2);
+    tb.First();
+    EXPECT_EQ(tb.FieldByName("NEV").AsString(), QStringLiteral("Tészta"));
+    EXPECT_DOUBLE_EQ(tb.FieldByName("MENNY").AsFloat(), 1.25);
+    EXPECT_EQ(tb.FieldByName("DB").AsInteger(), 3);
+    EXPECT_TRUE(tb.FieldByName("ALLATI").AsBoolean());
+    EXPECT_EQ(tb.FieldByName("DATUM").AsDate(), QDate(2024, 3, 5));
+    tb.Next();
+    EXPECT_TRUE(tb.FieldByName("MENNY").IsNull());
+    EXPECT_TRUE(tb.FieldByName("DATUM").IsNull());
+    EXPECT_TRUE(t->setFilter(QStringLiteral("NEV='Téli*'")));
+    EXPECT_EQ(tb.RecordCount(), 1);
+    EXPECT_TRUE(t->Check());
+    EXPECT_THROW(EditedTable::OpenDbf(QDir(tmp.path()).filePath("nincs.dbf")), Error);
+}
+
+TEST(TableEditCell, TypedTextAsTheFieldStoresIt)
+{
+    using db::FieldType;
+    struct Case {
+        db::FieldDef field;
+        const char* text;
+        QVariant want;  // invalid: refused
+    };
+    const Case cases[] = {
+        {{"N", FieldType::Alpha, 4}, "abcd", QStringLiteral("abcd")},
+        {{"N", FieldType::Alpha, 4}, "abcde", QVariant()},
+        {{"N", FieldType::Alpha, 4}, "", QVariant::fromValue(nullptr)},
+        {{"N", FieldType::Number}, "12,5", 12.5},
+        {{"N", FieldType::Money}, "1 234", QVariant()},
+        {{"N", FieldType::Long}, "42", qint64(42)},
+        {{"N", FieldType::Long}, "4,2", QVariant()},
+        {{"N", FieldType::Logical}, "True", true},
+        {{"N", FieldType::Logical}, "0", false},
+        {{"N", FieldType::Logical}, "talán", QVariant()},
+        {{"N", FieldType::Date}, "2024. 03. 05.", QDate(2024, 3, 5)},
+        {{"N", FieldType::Date}, "2024. 02. 30.", QVariant()},
+        {{"N", FieldType::Date}, " ", QVariant::fromValue(nullptr)},
+    };
+    for (const Case& c : cases) {
+        const auto got = ParseCell(c.field, QString::fromUtf8(c.text));
+        if (!c.want.isValid()) {
+            EXPECT_FALSE(got) << c.text;
+        } else if (c.want.typeId() == QMetaType::Nullptr) {
+            ASSERT_TRUE(got) << c.text;
+            EXPECT_TRUE(got->isNull()) << c.text;
+        } else {
+            ASSERT_TRUE(got) << c.text;
+            EXPECT_EQ(*got, c.want) << c.text;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- SQL console
+
+TEST_F(TableEditTest, TheConsoleSpeaksTheProgramsDialectOnItsOwnConnection)
+{
+    SqlConsole console(dbPath, 1);
+    db::Query& q = console.RunQuery("SELECT NyilvSzam, Megnevezes FROM \"Raktar_2\\Anyag.DB\" ORDER BY NyilvSzam");
+    EXPECT_EQ(q.RecordCount(), 2);
+    EXPECT_EQ(console.Exec("UPDATE \"Anyag.DB\" SET Csoport = '02' WHERE NyilvSzam = '0001'"), 1);
+    EXPECT_EQ(db->scalar("SELECT Csoport FROM \"Raktar_1\\Anyag.DB\" WHERE NyilvSzam = '0001'").toString(), "02");
+    // A transaction left open in the console holds only the console's connection.
+    console.Exec("BEGIN");
+    EXPECT_FALSE(db->inTransaction());
+}
+
+TEST_F(TableEditTest, TheAuthorizerKeepsStatementsInsideTheDatabaseFolder)
+{
+    SqlConsole console(dbPath, 1);
+    const QString outside = QDir(tmp.path()).filePath("kint.sqlite");
+    const QString inside = QDir(dbPath).filePath("bent.sqlite");
+    const QString refused[] = {
+        QStringLiteral("ATTACH '%1' AS kint").arg(outside),
+        QStringLiteral("ATTACH '%1/../kint.sqlite' AS kint").arg(dbPath),
+        QStringLiteral("ATTACH 'kint.sqlite' AS kint"),  // relative to the program's folder, not the database's
+        QStringLiteral("ATTACH '%1' || '' AS kint").arg(inside),
+        QStringLiteral("VACUUM INTO '%1'").arg(outside),
+        QStringLiteral("SELECT load_extension('x')"),
+        QStringLiteral("DETACH r1"),
+        QStringLiteral("PRAGMA journal_mode = WAL"),
+    };
+    for (const QString& sql : refused) {
+        try {
+            console.Exec(sql);
+            ADD_FAILURE() << sql.toStdString();
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Az SQL utasítás nem engedélyezett!"))) << sql.toStdString();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << sql.toStdString() << ": " << e.what();
+        }
+    }
+    EXPECT_FALSE(QFile::exists(outside));
+    EXPECT_FALSE(QFile::exists(QDir::current().filePath("kint.sqlite")));
+    // Inside the folder it may attach, and let go again; the store room stays.
+    db::Database(dbPath, db::Database::Mode::Create, QStringLiteral("bent.sqlite"));
+    console.Exec(QStringLiteral("ATTACH '%1' AS bent").arg(inside));
+    console.Exec("CREATE TABLE bent.t (x)");
+    console.Exec("DETACH bent");
+    EXPECT_TRUE(QFile::exists(inside));
+    EXPECT_EQ(console.RunQuery("PRAGMA journal_mode").ValueAt(0, 0).toString(), "delete");
+    EXPECT_EQ(console.RunQuery("SELECT COUNT(*) FROM \"Raktar_1\\Raktar.DB\"").ValueAt(0, 0).toInt(), 3);
+}
+
+TEST_F(TableEditTest, TheResultIsSavedAsATableTheEditorOpens)
+{
+    SqlConsole console(dbPath, 1);
+    const QString file = QDir(programPath).filePath("SQLresult.db");
+    EXPECT_FALSE(console.SaveResult(file));  // no query yet
+    console.RunQuery("SELECT a.NyilvSzam, b.NyilvSzam, a.Megnevezes, a.KeszletErtek, 1.5 * 2 AS Szorzat "
+                     "FROM \"Anyag.DB\" a JOIN \"Raktar_2\\Anyag.DB\" b ON b.NyilvSzam = a.NyilvSzam");
+    ASSERT_TRUE(console.SaveResult(file));
+    ASSERT_EQ(EditedTable::TablesOfFile(file), QStringList{"SQLresult"});
+    {
+        auto t = EditedTable::OpenSqlite(file, QStringLiteral("SQLresult"));
+        EXPECT_EQ(t->table().RecordCount(), 2);
+        QStringList fields;
+        for (int i = 0; i < t->table().FieldCount(); ++i)
+            fields << t->table().FieldDefAt(i).name;
+        EXPECT_EQ(fields, (QStringList{"NyilvSzam", "NyilvSzam_1", "Megnevezes", "KeszletErtek", "Szorzat"}));
+        t->table().First();
+        EXPECT_EQ(t->table().FieldByName("Megnevezes").AsString(), QStringLiteral("Liszt"));
+        EXPECT_DOUBLE_EQ(t->table().FieldByName("Szorzat").AsFloat(), 3.0);
+    }
+    // Replaced by the next save; an empty result writes nothing.
+    console.RunQuery("SELECT MozgnemKod FROM \"Mozgnem.DB\"");
+    ASSERT_TRUE(console.SaveResult(file));
+    EXPECT_EQ(EditedTable::OpenSqlite(file, QStringLiteral("SQLresult"))->table().RecordCount(), 9);
+    console.RunQuery("SELECT * FROM \"Mozgnem.DB\" WHERE 0");
+    EXPECT_FALSE(console.SaveResult(file));
+    EXPECT_EQ(EditedTable::OpenSqlite(file, QStringLiteral("SQLresult"))->table().RecordCount(), 9);
+}
