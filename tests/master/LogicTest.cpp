@@ -4,6 +4,7 @@
 #include "db/DataSet.h"
 #include "db/Database.h"
 #include "master/Afa.h"
+#include "master/Lookups.h"
 #include "master/forms/Partner.h"
 #include "master/forms/Veszteseg.h"
 
@@ -157,4 +158,41 @@ TEST_F(LogicTest, UseChecksAreIndexedProbes)
             detail += plan.FieldByName("detail").AsString() + ' ';
         EXPECT_TRUE(detail.contains("SEARCH") && detail.contains("INDEX") && !detail.contains("SCAN")) << table << "." << field << ": " << detail.toStdString();
     }
+}
+
+TEST_F(LogicTest, LookupsListTheCodeTablesInTheirOrder)
+{
+    // The fixed movement types, and one more of each direction.
+    exec("INSERT INTO \"Raktar_1\\Mozgnem.DB\" (MozgnemKod, Megnevezes, Irany) VALUES ('11', 'Átvét', 'BE'), "
+         "('12', 'Átadás', 'KI')");
+    const LookupList ki = MozgnemLookup(database(), 1, "KI");
+    const QStringList kiKeys = Keys(ki);
+    EXPECT_TRUE(kiKeys.contains("12"));
+    EXPECT_FALSE(kiKeys.contains("11"));
+    EXPECT_FALSE(kiKeys.contains("01"));
+    for (const LookupRow& r : ki)
+        EXPECT_EQ(r.columns.value(2), "KI") << r.key.toStdString();
+    const QStringList all = Keys(MozgnemLookup(database(), 1));
+    EXPECT_TRUE(all.contains("11") && all.contains("12"));
+    EXPECT_TRUE(std::is_sorted(all.begin(), all.end()));
+
+    exec("INSERT INTO \"Raktar_1\\Partner.DB\" (PartAzon, Nev, Irszam, Telepules, Utca) VALUES "
+         "('00007', 'Zöld Kft.', '6720', 'Szeged', 'Fő u. 1.'), ('00008', 'Alma Bt.', '1011', 'Budapest', 'Tér 2.')");
+    const LookupList partners = PartnerLookup(database(), 1);
+    const QStringList keys = Keys(partners);
+    EXPECT_LT(keys.indexOf("00008"), keys.indexOf("00007"));  // by name
+    const LookupRow& zold = partners[size_t(keys.indexOf("00007"))];
+    EXPECT_EQ(zold.columns, (QStringList{"Zöld Kft.", "Szeged", "Fő u. 1."}));
+    EXPECT_EQ(zold.extra, "6720 Szeged, Fő u. 1.");
+
+    empty("Afa.DB");
+    exec("INSERT INTO \"Raktar_1\\Afa.DB\" (AfaKod, AfaCsoport, Datum, AfaErtek) VALUES ('02', '01', '2020-01-01', 5), "
+         "('01', '02', '2010-01-01', 27), ('03', '01', '2015-01-01', 18)");
+    QStringList byCode, byGroup;
+    for (const AfaSor& a : AfaLookup(database(), 1, AfaOrder::Code))
+        byCode << a.kod;
+    for (const AfaSor& a : AfaLookup(database(), 1, AfaOrder::GroupAndDate))
+        byGroup << a.kod;
+    EXPECT_EQ(byCode, (QStringList{"01", "02", "03"}));
+    EXPECT_EQ(byGroup, (QStringList{"03", "02", "01"}));
 }

@@ -1,4 +1,5 @@
 #include "widgets/ReportPreview.h"
+#include "report/Columns.h"
 #include "report/Render.h"
 #include "report/Report.h"
 #include "report/ReportFile.h"
@@ -727,3 +728,33 @@ TEST_F(ReportFileTest, PreviewTurnsPagesZoomsAndSaves)
 }
 
 }  // namespace
+
+// The shared column layout: places, names and alignment of headings and data texts.
+TEST_F(ReportTest, ColumnsPlaceHeadingsAndTextsSideBySide)
+{
+    Report r("qrpOszlop");
+    Band* head = r.addPageHeader("QRBand1", 10);
+    Band* rows = r.addDetail("QRBand2", 6);
+    const std::vector<double> lefts = AddColumns(
+        head, rows,
+        {{.caption = "Kód", .field = "Kod", .width = 20},
+         {.caption = QString(), .field = "Nev", .width = 50},  // no heading of its own
+         {.caption = "Ár", .field = "Ar", .width = 30, .mask = "0.00"},
+         {.caption = "Megj.", .field = "Megj", .width = 40, .text = "qrdMegj", .x = 120}},
+        {.firstHeading = 7, .gap = 2, .leftPad = 1});
+    EXPECT_EQ(lefts, (std::vector<double>{0, 20, 70, 120}));
+    // Headings are numbered only where there is one; data texts by column unless named.
+    EXPECT_EQ(r.label("QRLabel7")->text(), "Kód");
+    EXPECT_EQ(r.label("QRLabel8")->text(), "Ár");
+    EXPECT_EQ(r.label("QRLabel9")->text(), "Megj.");
+    EXPECT_EQ(r.find("QRLabel10"), nullptr);
+    EXPECT_EQ(r.dataText("QRDBText2")->field(), "Nev");
+    EXPECT_EQ(r.dataText("qrdMegj")->field(), "Megj");
+    // A masked column is right-aligned; a left-aligned one after another keeps the pad.
+    EXPECT_TRUE(r.dataText("QRDBText3")->alignment() & Qt::AlignRight);
+    EXPECT_TRUE(r.label("QRLabel7")->alignment() & Qt::AlignLeft);
+    const QRect name = r.dataText("QRDBText2")->geometry();
+    const QRect code = r.dataText("QRDBText1")->geometry();
+    EXPECT_GT(name.left(), code.right());  // the gap and the pad between them
+    EXPECT_EQ(r.dataText("QRDBText3")->mask(), "0.00");
+}

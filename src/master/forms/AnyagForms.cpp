@@ -7,6 +7,7 @@
 #include "db/DataSet.h"
 #include "db/Database.h"
 #include "master/forms/AnyagReport.h"
+#include "master/forms/Lookups.h"
 #include "shell/Dialog.h"
 #include "shell/core/WorkContext.h"
 #include "widgets/FormConventions.h"
@@ -408,29 +409,25 @@ void TfrmUjAnyag::fillLookups()
     const auto fill = [&](QComboBox* c, const QString& sql, const std::function<QString(db::Statement&)>& text) {
         c->clear();
         db::Statement st(db, sql);
-        while (st.step()) {
+        while (st.step())
             c->addItem(text(st), st.value(0).toString());
-            if (c == dbcAfa)
-                c->setItemData(c->count() - 1, st.value(1).toString(), kAfaCsoportRole);
-        }
     };
     const auto keyAndName = [](db::Statement& st) -> QString {
         return QStringLiteral("%1 - %2").arg(st.value(0).toString(), st.value(1).toString());
     };
     const auto name = [](db::Statement& st) -> QString { return st.value(1).toString(); };
     const auto table = [this](const char* file) { return db::RoomTable(room(), QString::fromLatin1(file)); };
-    fill(dbcFokszam, QStringLiteral("SELECT FokonyviSzam, Megnevezes FROM \"%1\" ORDER BY FokonyviSzam").arg(table("Fokszam.DB")),
-         keyAndName);
+    dbcFokszam->clear();
+    FillKeyNameBox(dbcFokszam, FokszamLookup(db, room()));
     fill(dbcAnyagCsoport, QStringLiteral("SELECT Kod, Megnevezes FROM \"%1\" ORDER BY Kod").arg(table("Anyagcsoport.DB")), name);
     fill(dbcVkod, QStringLiteral("SELECT Vkod, ElelmiAnyag FROM \"%1\" ORDER BY Vkod").arg(table("Veszteseg.db")), name);
     fill(dbcMertegys, QStringLiteral("SELECT MertKod, Megnevezes FROM \"%1\" ORDER BY MertKod").arg(table("Mertegys.DB")),
          keyAndName);
-    fill(dbcAfa,
-         QStringLiteral("SELECT AfaKod, AfaCsoport, AfaErtek, Datum FROM \"%1\" ORDER BY AfaKod").arg(table("Afa.DB")),
-         [](db::Statement& st) -> QString {
-             const QDate day = QDate::fromString(st.value(3).toString(), Qt::ISODate);
-             return QStringLiteral("%1  %2 %  %3").arg(st.value(1).toString(), hu::FloatToStr(st.real(2)), hu::DateToStr(day));
-         });
+    dbcAfa->clear();
+    for (const AfaSor& a : AfaLookup(db, room(), AfaOrder::Code)) {
+        dbcAfa->addItem(QStringLiteral("%1  %2 %  %3").arg(a.csoport, hu::FloatToStr(a.ertek), hu::DateToStr(a.datum)), a.kod);
+        dbcAfa->setItemData(dbcAfa->count() - 1, a.csoport, kAfaCsoportRole);
+    }
 }
 
 // ---- allergens

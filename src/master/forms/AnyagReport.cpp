@@ -1,6 +1,7 @@
 #include "master/forms/AnyagReport.h"
 
 #include "master/Anyag.h"
+#include "report/Columns.h"
 
 namespace gabrolix::master {
 
@@ -11,26 +12,25 @@ constexpr double kHeadingPt = 6.5;
 constexpr double kNutrientHeadingPt = 5.5;
 constexpr double kValuePt = 7;
 
-struct Cell {
-    const char16_t* caption;
-    const char* field;
-    double x, w;
-    const char* mask;  // "" plain; a right-aligned number otherwise
-};
+report::Column Cell(const char16_t* caption, const char* field, double x, double w, const char* mask = "")
+{
+    return {.caption = QString::fromUtf16(caption), .field = QLatin1String(field), .width = w,
+            .mask = QLatin1String(mask), .x = x};
+}
 
-// The first line: the material and its stock data.
-const Cell kFirstLine[] = {
-    {u"Főkönyvi szám", "FokonyviSzam", 0, 14, ""},
-    {u"Nyilv. szám", "NyilvSzam", 14, 13, ""},
-    {u"Anyag megnevezése", "Megnevezes", 27, 58, ""},
-    {u"Mérték egys.", "Mertekegyseg", 85, 13, ""},
-    {u"Nyilv. ár [Ft]", "NyilvAr", 98, 19, "0.00##"},
-    {u"ÁFA kód", "AfaCsoport", 119, 9, ""},
-    {u"Kere- kítés", "Kerekites", 128, 10, ""},
-    {u"Minimum készlet", "KeszletMin", 138, 17, "0.00"},
-    {u"Maximum készlet", "KeszletMax", 155, 17, "0.00"},
-    {u"Tápany. csoport", "Csoport", 173, 11, ""},
-    {u"Osztó", "MenySzorzo", 184, 13, "0.0##"},
+// The first line: the material and its stock data (a masked column is a right-aligned number).
+const std::vector<report::Column> kFirstLine = {
+    Cell(u"Főkönyvi szám", "FokonyviSzam", 0, 14),
+    Cell(u"Nyilv. szám", "NyilvSzam", 14, 13),
+    Cell(u"Anyag megnevezése", "Megnevezes", 27, 58),
+    Cell(u"Mérték egys.", "Mertekegyseg", 85, 13),
+    Cell(u"Nyilv. ár [Ft]", "NyilvAr", 98, 19, "0.00##"),
+    Cell(u"ÁFA kód", "AfaCsoport", 119, 9),
+    Cell(u"Kere- kítés", "Kerekites", 128, 10),
+    Cell(u"Minimum készlet", "KeszletMin", 138, 17, "0.00"),
+    Cell(u"Maximum készlet", "KeszletMax", 155, 17, "0.00"),
+    Cell(u"Tápany. csoport", "Csoport", 173, 11),
+    Cell(u"Osztó", "MenySzorzo", 184, 13, "0.0##"),
 };
 
 // The second line: the nutrients per 100 g.
@@ -58,8 +58,11 @@ TqrpAnyag::TqrpAnyag() : ListReport(QStringLiteral("qrpAnyag"), QStringLiteral("
 
     auto* titles = head->addChild(QStringLiteral("ChildBand1"), 15);
     auto* detail = addDetail(QStringLiteral("QRBand2"), 8.5);
-    int n = 0;
     // Two-line captions wrap inside their column.
+    report::AddColumns(titles, detail, kFirstLine,
+                       {.headingTop = 0.5, .headingHeight = 6.5, .textTop = 0.3, .textHeight = 4, .gap = 0.5,
+                        .headingPt = kHeadingPt, .textPt = kValuePt, .wrapHeadings = true});
+    int n = int(kFirstLine.size());
     const auto caption = [&](const QString& text, double x, double y, double w, double h, bool number,
                              double points = kHeadingPt) {
         auto* m = titles->addMemo(QStringLiteral("QRLabel%1").arg(4 + n++), {x, y, w - 0.5, h});
@@ -67,16 +70,6 @@ TqrpAnyag::TqrpAnyag() : ListReport(QStringLiteral("qrpAnyag"), QStringLiteral("
         m->setFont({.size = points, .bold = true});
         m->setAlignment(number ? right : Qt::AlignLeft | Qt::AlignTop);
     };
-    int t = 0;
-    for (const Cell& c : kFirstLine) {
-        const bool number = *c.mask != 0;
-        caption(QString::fromUtf16(c.caption), c.x, 0.5, c.w, 6.5, number);
-        auto* text = detail->addDataText(QStringLiteral("QRDBText%1").arg(1 + t++), QString::fromLatin1(c.field),
-                                         {c.x, 0.3, c.w - 0.5, 4}, QString::fromLatin1(c.mask));
-        text->setFontSize(kValuePt);
-        if (number)
-            text->setAlignment(right);
-    }
     caption(QStringLiteral("100g összetevői [g]:"), 0, 7.5, kSecondX, 6.5, false);
     for (int i = 0; i < 13; ++i) {
         const Nutrient& nu = kSecondLine[i];

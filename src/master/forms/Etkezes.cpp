@@ -129,8 +129,7 @@ TQrpEtk::TQrpEtk() : ListReport(QStringLiteral("QrpEtk"), QStringLiteral("Étkez
 {
     addColumns({{QStringLiteral("Tipuskód"), QStringLiteral("EtkTip"), 25},
                 {QStringLiteral("Megnevezés"), QStringLiteral("Megnevezes"), 85},
-                {QStringLiteral("Norma [Ft]"), QStringLiteral("Norma"), 40, Qt::AlignRight | Qt::AlignTop,
-                 QStringLiteral("###,###,##0.00")},
+                {QStringLiteral("Norma [Ft]"), QStringLiteral("Norma"), 40, QStringLiteral("###,###,##0.00")},
                 {QStringLiteral("Étk. típus"), QStringLiteral("Tip"), 40}});
     // Room between the money column and the type code.
     label(QStringLiteral("QRLabel7"))->moveToMm(155, 1);

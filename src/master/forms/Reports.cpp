@@ -10,7 +10,8 @@ using report::SysData;
 
 namespace {
 constexpr double kContentWidth = 190;  // A4 portrait within 10 mm margins
-}
+constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignTop;
+}  // namespace
 
 ListReport::ListReport(const QString& name, const QString& title) : Report(name)
 {
@@ -34,18 +35,7 @@ void ListReport::addColumns(const std::vector<Column>& columns)
 {
     auto* titles = head->addChild(QStringLiteral("ChildBand1"), 8);
     auto* detail = addDetail(QStringLiteral("QRBand2"), 6);
-    double x = 0;
-    int n = 0;
-    for (const Column& c : columns) {
-        const RectMm cell{x, 1, c.widthMm - 2, 5};
-        auto* label = titles->addLabel(QStringLiteral("QRLabel%1").arg(4 + n), c.caption, cell);
-        label->setBold(true);
-        label->setAlignment(c.alignment);
-        auto* text = detail->addDataText(QStringLiteral("QRDBText%1").arg(1 + n), c.field, {x, 0.5, c.widthMm - 2, 5}, c.mask);
-        text->setAlignment(c.alignment);
-        x += c.widthMm;
-        ++n;
-    }
+    report::AddColumns(titles, detail, columns, {.gap = 2});
     titles->addHLine(QStringLiteral("QRShape1"), {0, 7, kContentWidth, 0});
 }
 
@@ -78,8 +68,7 @@ TqrpAfa::TqrpAfa() : ListReport(QStringLiteral("qrpAfa"), QStringLiteral("ÁFA k
     addColumns({{QStringLiteral("ÁFA kód"), QStringLiteral("AfaKod"), 30},
                 {QStringLiteral("Csoportkód"), QStringLiteral("AfaCsoport"), 30},
                 {QStringLiteral("Érvényességi dátum"), QStringLiteral("Datum"), 50},
-                {QStringLiteral("ÁFA értéke [%]"), QStringLiteral("AfaErtek"), 40, Qt::AlignRight | Qt::AlignTop,
-                 QStringLiteral("0.##")}});
+                {QStringLiteral("ÁFA értéke [%]"), QStringLiteral("AfaErtek"), 40, QStringLiteral("0.##")}});
     addSummaryBand();
 }
 
@@ -94,24 +83,15 @@ TqrpPartner::TqrpPartner() : ListReport(QStringLiteral("qrpPartner"), QStringLit
 {
     auto* titles = head->addChild(QStringLiteral("ChildBand1"), 13);
     auto* detail = addDetail(QStringLiteral("QRBand2"), 11);
-    struct Cell {
-        const char16_t* caption;
-        const char* field;
-        double x, w;
-    };
     // First line: identifier, name and the numbers.
-    const Cell first[] = {{u"Part. az.", "PartAzon", 0, 13}, {u"Név", "Nev", 14, 42},
-                          {u"Telefon", "Telefon", 57, 19},   {u"Mobil", "Mobil", 77, 19},
-                          {u"FAX", "FAX", 97, 19},           {u"Adószám", "Adoszam", 117, 24},
-                          {u"Számlaszám", "Szamlaszam", 142, 48}};
-    int n = 0;
-    for (const Cell& c : first) {
-        titles->addLabel(QStringLiteral("QRLabel%1").arg(4 + n), QString::fromUtf16(c.caption), {c.x, 1, c.w, 5})
-            ->setBold(true);
-        detail->addDataText(QStringLiteral("QRDBText%1").arg(1 + n), QString::fromLatin1(c.field), {c.x, 0.5, c.w, 5})
-            ->setFontSize(8);
-        ++n;
-    }
+    const auto at = [](const char16_t* caption, const char* field, double x, double w) {
+        return Column{.caption = QString::fromUtf16(caption), .field = QLatin1String(field), .width = w, .x = x};
+    };
+    report::AddColumns(titles, detail,
+                       {at(u"Part. az.", "PartAzon", 0, 13), at(u"Név", "Nev", 14, 42), at(u"Telefon", "Telefon", 57, 19),
+                        at(u"Mobil", "Mobil", 77, 19), at(u"FAX", "FAX", 97, 19), at(u"Adószám", "Adoszam", 117, 24),
+                        at(u"Számlaszám", "Szamlaszam", 142, 48)},
+                       {.textPt = 8});
     // Second line: the address under the name, the e-mail address under the tax number.
     titles->addLabel(QStringLiteral("QRLabel20"), QStringLiteral("Teljes cím"), {14, 6.5, 102, 5})->setBold(true);
     titles->addLabel(QStringLiteral("QRLabel21"), QStringLiteral("e-mail cím"), {117, 6.5, 73, 5})->setBold(true);
@@ -137,9 +117,9 @@ TqrpVeszteseg::TqrpVeszteseg() : ListReport(QStringLiteral("qrpVeszteseg"), QStr
     const char16_t* months[] = {u"jan.", u"feb.", u"már.", u"ápr.", u"máj.", u"jún.",
                                 u"júl.", u"aug.", u"szep.", u"okt.", u"nov.", u"dec."};
     for (int m = 0; m < 12; ++m)
-        cols.push_back({QString::fromUtf16(months[m]), QStringLiteral("V%1").arg(m + 1, 2, 10, QChar(u'0')), 10,
-                        Qt::AlignRight | Qt::AlignTop});
-    cols.push_back({QStringLiteral("Átlag"), QStringLiteral("Vatl"), 14, Qt::AlignRight | Qt::AlignTop});
+        cols.push_back({.caption = QString::fromUtf16(months[m]),
+                        .field = QStringLiteral("V%1").arg(m + 1, 2, 10, QChar(u'0')), .width = 10, .alignment = kRight});
+    cols.push_back({.caption = QStringLiteral("Átlag"), .field = QStringLiteral("Vatl"), .width = 14, .alignment = kRight});
     addColumns(cols);
     for (int i = 0; i < int(cols.size()); ++i) {
         label(QStringLiteral("QRLabel%1").arg(4 + i))->setFontSize(8);

@@ -5,6 +5,7 @@
 // summary with the row count. TqrpFokszam doubles as the two-column list of other
 // screens, which rebind QRDBText1/QRDBText2 and retitle QRLabel1/QRLabel4.
 
+#include "report/Columns.h"
 #include "report/Report.h"
 
 #include <QString>
@@ -24,13 +25,7 @@ namespace gabrolix::master {
 // The frame every list of these screens prints in.
 class ListReport : public report::Report {
 public:
-    struct Column {
-        QString caption = {};
-        QString field = {};
-        double widthMm = 0;
-        Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop;
-        QString mask = {};
-    };
+    using Column = report::Column;
 
 protected:
     ListReport(const QString& name, const QString& title);

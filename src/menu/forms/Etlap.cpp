@@ -1,4 +1,5 @@
 #include "menu/forms/Etlap.h"
+#include "master/forms/Lookups.h"
 #include "db/RoomTable.h"
 
 #include "base/HuFormat.h"
@@ -95,19 +96,17 @@ private:
 };
 
 // Column layout of the menu list: caption, field, x and width (mm).
-struct Col {
-    const char* heading;
-    const char* text;
-    const char16_t* caption;
-    const char* field;
-    double x, w;
-};
-constexpr Col kCols[] = {{"QRLabel5", "QRDBText1", u"Azon.", "EtlapAzon", 0, 12},
-                         {"QRLabel6", "QRDBText2", u"Dátum", "Datum", 13, 24},
-                         {"QRLabel7", "QRDBText3", u"Étkezés típusa", "EtkTip", 38, 40},
-                         {"QRLabel8", "QRDBText4", u"Ételnév", "Megnevezes", 79, 52},
-                         {"QRLabel9", "QRDBText5", u"Mennyiség", "Mennyiseg", 132, 22},
-                         {"QRLabel10", "QRDBText6", u"Mértékegység", "Mertekegyseg", 156, 34}};
+report::Column Col(const char16_t* caption, const char* field, double x, double w, const char* mask = "")
+{
+    return {.caption = QString::fromUtf16(caption), .field = QLatin1String(field), .width = w,
+            .mask = QLatin1String(mask), .x = x};
+}
+const std::vector<report::Column> kCols = {Col(u"Azon.", "EtlapAzon", 0, 12),
+                                           Col(u"Dátum", "Datum", 13, 24),
+                                           Col(u"Étkezés típusa", "EtkTip", 38, 40),
+                                           Col(u"Ételnév", "Megnevezes", 79, 52),
+                                           Col(u"Mennyiség", "Mennyiseg", 132, 22, "0.00"),
+                                           Col(u"Mértékegység", "Mertekegyseg", 156, 34)};
 constexpr double kDateShift = 25;  // what the other columns move left without the date column
 
 }  // namespace
@@ -120,16 +119,7 @@ TqrpEtlap::TqrpEtlap() : ListReport(QStringLiteral("qrpEtlap"), QStringLiteral("
     day->setFont({.size = 12, .bold = true});
     auto* titles = head->addChild(QStringLiteral("ChildBand1"), 8);
     auto* detail = addDetail(QStringLiteral("QRBand2"), 6);
-    for (const Col& c : kCols) {
-        const bool number = QLatin1String(c.field) == QLatin1String("Mennyiseg");
-        const Qt::Alignment align = number ? Qt::AlignRight | Qt::AlignTop : Qt::AlignLeft | Qt::AlignTop;
-        auto* h = titles->addLabel(QLatin1String(c.heading), QString::fromUtf16(c.caption), {c.x, 1, c.w, 5});
-        h->setBold(true);
-        h->setAlignment(align);
-        auto* t = detail->addDataText(QLatin1String(c.text), QLatin1String(c.field), {c.x, 0.5, c.w, 5},
-                                      number ? QStringLiteral("0.00") : QString());
-        t->setAlignment(align);
-    }
+    report::AddColumns(titles, detail, kCols, {.firstHeading = 5});
     titles->addHLine(QStringLiteral("QRShape1"), {0, 7, 190, 0});
     addSummaryBand();
     shell::AddSignatureBand(summary(), 190);
@@ -143,10 +133,10 @@ void TqrpEtlap::SetDatum(const QDate& day, bool allDates)
     // Without the date the meal and the dish name move left, and the name takes the room.
     const double shift = allDates ? 0 : kDateShift;
     for (int i : {2, 3}) {
-        const Col& c = kCols[i];
-        const double w = c.w + (i == 3 ? shift : 0);
-        label(QLatin1String(c.heading))->setGeometryMm({c.x - shift, 1, w, 5});
-        dataText(QLatin1String(c.text))->setGeometryMm({c.x - shift, 0.5, w, 5});
+        const report::Column& c = kCols[size_t(i)];
+        const double w = c.width + (i == 3 ? shift : 0);
+        label(QStringLiteral("QRLabel%1").arg(5 + i))->setGeometryMm({*c.x - shift, 1, w, 5});
+        dataText(QStringLiteral("QRDBText%1").arg(1 + i))->setGeometryMm({*c.x - shift, 0.5, w, 5});
     }
 }
 
@@ -585,12 +575,7 @@ TfrmUjEtlap::~TfrmUjEtlap() = default;
 void TfrmUjEtlap::FormCreate()
 {
     dbcFokszam->clear();
-    {
-        db::Statement st(m_db, QStringLiteral("SELECT FokonyviSzam, Megnevezes FROM \"%1\" ORDER BY FokonyviSzam")
-                                   .arg(db::RoomTable(m_room, QStringLiteral("Fokszam.DB"))));
-        while (st.step())
-            dbcFokszam->addItem(st.value(0).toString() + QStringLiteral(" - ") + st.value(1).toString(), st.value(0));
-    }
+    master::FillKeyNameBox(dbcFokszam, master::FokszamLookup(m_db, m_room));
     dbcEtkTip->clear();
     {
         db::Statement st(m_db, QStringLiteral("SELECT EtkTip, Megnevezes FROM \"%1\" ORDER BY Tip, Enorma, EtkTip")

@@ -1,4 +1,5 @@
 #include "ration/forms/AutoKivetelForm.h"
+#include "master/forms/Lookups.h"
 
 #include "db/DataSet.h"
 #include "master/forms/CodeTable.h"
@@ -77,33 +78,8 @@ TfrmAutoKivetelFejlec::TfrmAutoKivetelFejlec(shell::WorkContext& ctx, ration::Tf
 
     // The lists: issue movement types, partners by name.
     db::Database& db = ctx.Db();
-    {
-        db::Query q(db, QStringLiteral("SELECT MozgnemKod, Megnevezes FROM \"%1\" WHERE Irany = :irany ORDER BY MozgnemKod")
-                            .arg(ctx.RoomTable(QStringLiteral("Mozgnem.DB"))));
-        q.SetParam(QStringLiteral(":irany"), QStringLiteral("KI"));
-        q.Open();
-        std::vector<QStringList> rows;
-        QStringList keys;
-        for (q.First(); !q.Eof(); q.Next()) {
-            rows.push_back({q.Fields(1).AsString()});
-            keys << q.Fields(0).AsString();
-        }
-        widgets::FillLookup(dbcMozgnem, rows, keys);
-    }
-    {
-        db::Table t(db, ctx.RoomTable(QStringLiteral("Partner.DB")));
-        t.SetIndexName(QStringLiteral("OrderNev"));
-        t.Open();
-        std::vector<QStringList> rows;
-        QStringList keys;
-        for (t.First(); !t.Eof(); t.Next()) {
-            rows.push_back({t.FieldByName(QStringLiteral("Nev")).AsString(),
-                            t.FieldByName(QStringLiteral("Telepules")).AsString(),
-                            t.FieldByName(QStringLiteral("Utca")).AsString()});
-            keys << t.FieldByName(QStringLiteral("PartAzon")).AsString();
-        }
-        widgets::FillLookup(dbcPartner, rows, keys);
-    }
+    master::FillLookup(dbcMozgnem, master::MozgnemLookup(db, ctx.AktivRaktar, QStringLiteral("KI")), {1});
+    master::FillLookup(dbcPartner, master::PartnerLookup(db, ctx.AktivRaktar), {0, 1, 2});
 
     // A date in a closed month is shown as it is; the posting refuses it with its reason.
     const QDate earliest = m_doc.MinBizDatum();

@@ -1,5 +1,7 @@
 #include "ration/forms/KiszabatReports.h"
 
+#include <algorithm>
+
 #include "db/DataSet.h"
 #include "db/Value.h"
 #include "shell/ReportFrame.h"
@@ -53,6 +55,12 @@ KiszabatReport::KiszabatReport(const QString& name, const QString& title, const 
     when->setAlignment(kRight);
 }
 
+report::Column KiszabatReport::Col(const QString& caption, const QString& field, const QString& component,
+                                   double width, Qt::Alignment alignment, const QString& mask)
+{
+    return {.caption = caption, .field = field, .width = width, .mask = mask, .text = component, .alignment = alignment};
+}
+
 void KiszabatReport::addColumns(const std::vector<Column>& columns, double fontSize, bool titlesLine,
                                 bool detailRuled)
 {
@@ -62,22 +70,10 @@ void KiszabatReport::addColumns(const std::vector<Column>& columns, double fontS
     Band* detail = addDetail(QStringLiteral("QRBand2"), fontSize > 9 ? 6 : 5);
     if (detailRuled)
         detail->setFrame(Qt::BottomEdge, 1);
-    double x = 0;
-    int n = 0;
-    for (const Column& c : columns) {
-        // A left-aligned column keeps a gap to a right-aligned one before it.
-        const double pad = (c.alignment & Qt::AlignLeft) && n > 0 ? 2 : 0;
-        auto* caption =
-            titles->addLabel(QStringLiteral("QRLabel%1").arg(20 + n), c.caption, {x + pad, 1.5, c.widthMm - 1 - pad, 5});
-        caption->setFont({.size = fontSize > 9 ? 9.0 : fontSize, .bold = true});
-        caption->setAlignment(c.alignment);
-        auto* text = detail->addDataText(c.component, c.field,
-                                         {x + pad, 0.5, c.widthMm - 1 - pad, fontSize > 9 ? 5.0 : 4.0}, c.mask);
-        text->setFontSize(fontSize);
-        text->setAlignment(c.alignment);
-        x += c.widthMm;
-        ++n;
-    }
+    // A left-aligned column keeps a gap to the column before it.
+    report::AddColumns(titles, detail, columns,
+                       {.firstHeading = 20, .headingTop = 1.5, .textHeight = fontSize > 9 ? 5.0 : 4.0, .gap = 1,
+                        .leftPad = 2, .headingPt = std::min(9.0, fontSize), .textPt = fontSize});
     if (titlesLine)
         titles->addHLine(QStringLiteral("QRShape1"), {0, 7.5, kWidth, 0});
 }
@@ -117,14 +113,14 @@ void KiszabatReport::BindDataSet(db::DataSet* ds)
 TqrpKiszabat::TqrpKiszabat()
     : KiszabatReport(QStringLiteral("qrpKiszabat"), QStringLiteral("Kiszabat, kiadás"), QStringLiteral("QRLabel15"))
 {
-    addColumns({{QStringLiteral("Fők. sz."), QStringLiteral("FokSzam"), QStringLiteral("QRDBText1"), 17, kCentre},
-                {QStringLiteral("Anyagkód"), QStringLiteral("Nyilvszam"), QStringLiteral("QRDBText2"), 19, kCentre},
-                {QStringLiteral("Megnevezés"), QStringLiteral("Megnevezes"), QStringLiteral("QRDBText3"), 72, kLeft},
-                {QStringLiteral("Mennyiség"), QStringLiteral("Mennyiseg"), QStringLiteral("QRDBText4"), 24, kRight},
-                {QStringLiteral("Raktárkészlet"), QStringLiteral("KeszletMennyiseg"), QStringLiteral("QRDBText5"), 29,
-                 kRight},
-                {QStringLiteral("Mértékegység"), QStringLiteral("Mertekegyseg"), QStringLiteral("QRDBText6"), 29,
-                 kLeft}},
+    addColumns({Col(QStringLiteral("Fők. sz."), QStringLiteral("FokSzam"), QStringLiteral("QRDBText1"), 17, kCentre),
+                Col(QStringLiteral("Anyagkód"), QStringLiteral("Nyilvszam"), QStringLiteral("QRDBText2"), 19, kCentre),
+                Col(QStringLiteral("Megnevezés"), QStringLiteral("Megnevezes"), QStringLiteral("QRDBText3"), 72, kLeft),
+                Col(QStringLiteral("Mennyiség"), QStringLiteral("Mennyiseg"), QStringLiteral("QRDBText4"), 24, kRight),
+                Col(QStringLiteral("Raktárkészlet"), QStringLiteral("KeszletMennyiseg"), QStringLiteral("QRDBText5"), 29,
+                 kRight),
+                Col(QStringLiteral("Mértékegység"), QStringLiteral("Mertekegyseg"), QStringLiteral("QRDBText6"), 29,
+                 kLeft)},
                10, true, true);
     addSummaryBand(true);
 
@@ -142,14 +138,14 @@ TqrpKiszabat::TqrpKiszabat()
 TqrpKisz01::TqrpKisz01()
     : KiszabatReport(QStringLiteral("qrpKisz01"), QStringLiteral("Kiszabat, étkezések"), QStringLiteral("QRLabel13"))
 {
-    addColumns({{QStringLiteral("Étk. kód"), QStringLiteral("EtkKod"), QStringLiteral("QRDBText1"), 14, kCentre},
-                {QStringLiteral("Étkezés név"), QStringLiteral("EtkTip"), QStringLiteral("QRDBText2"), 34, kLeft},
-                {QStringLiteral("Ételnév"), QStringLiteral("Megnevezes"), QStringLiteral("QRDBText3"), 62, kLeft},
-                {QStringLiteral("Létszám"), QStringLiteral("Letszam"), QStringLiteral("QRDBText7"), 16, kRight},
-                {QStringLiteral("Mennyiség/fő"), QStringLiteral("Mennyiseg"), QStringLiteral("QRDBText4"), 22, kRight},
-                {QStringLiteral("Össz me."), QStringLiteral("Osszes"), QStringLiteral("QRDBText5"), 20, kRight},
-                {QStringLiteral("Mértékegység"), QStringLiteral("Mertekegyseg"), QStringLiteral("QRDBText6"), 22,
-                 kLeft}},
+    addColumns({Col(QStringLiteral("Étk. kód"), QStringLiteral("EtkKod"), QStringLiteral("QRDBText1"), 14, kCentre),
+                Col(QStringLiteral("Étkezés név"), QStringLiteral("EtkTip"), QStringLiteral("QRDBText2"), 34, kLeft),
+                Col(QStringLiteral("Ételnév"), QStringLiteral("Megnevezes"), QStringLiteral("QRDBText3"), 62, kLeft),
+                Col(QStringLiteral("Létszám"), QStringLiteral("Letszam"), QStringLiteral("QRDBText7"), 16, kRight),
+                Col(QStringLiteral("Mennyiség/fő"), QStringLiteral("Mennyiseg"), QStringLiteral("QRDBText4"), 22, kRight),
+                Col(QStringLiteral("Össz me."), QStringLiteral("Osszes"), QStringLiteral("QRDBText5"), 20, kRight),
+                Col(QStringLiteral("Mértékegység"), QStringLiteral("Mertekegyseg"), QStringLiteral("QRDBText6"), 22,
+                 kLeft)},
                8, true, true);
     addSummaryBand(false);
 }
@@ -157,11 +153,11 @@ TqrpKisz01::TqrpKisz01()
 TqrpKisz02::TqrpKisz02()
     : KiszabatReport(QStringLiteral("qrpKisz02"), QStringLiteral("Kiszabat, receptek"), QStringLiteral("QRLabel13"))
 {
-    addColumns({{QStringLiteral("Ételnév"), QStringLiteral("Megnevezes"), QStringLiteral("QRDBText3"), 100, kLeft},
-                {QStringLiteral("Létszám"), QStringLiteral("Letsz"), QStringLiteral("QRDBText7"), 26, kRight},
-                {QStringLiteral("Össz me."), QStringLiteral("Osszes"), QStringLiteral("QRDBText5"), 30, kRight},
-                {QStringLiteral("Mértékegység"), QStringLiteral("Mertekegyseg"), QStringLiteral("QRDBText6"), 34,
-                 kLeft}},
+    addColumns({Col(QStringLiteral("Ételnév"), QStringLiteral("Megnevezes"), QStringLiteral("QRDBText3"), 100, kLeft),
+                Col(QStringLiteral("Létszám"), QStringLiteral("Letsz"), QStringLiteral("QRDBText7"), 26, kRight),
+                Col(QStringLiteral("Össz me."), QStringLiteral("Osszes"), QStringLiteral("QRDBText5"), 30, kRight),
+                Col(QStringLiteral("Mértékegység"), QStringLiteral("Mertekegyseg"), QStringLiteral("QRDBText6"), 34,
+                 kLeft)},
                8, true, true);
     addSummaryBand(false);
 }
@@ -170,13 +166,13 @@ TqrpKisz04::TqrpKisz04()
     : KiszabatReport(QStringLiteral("qrpKisz04"), QStringLiteral("Kiszabat, anyagok"), QStringLiteral("QRLabel15"))
 {
     const std::vector<Column> columns{
-        {QStringLiteral("Fők. sz."), QStringLiteral("FokonyviSzam"), QStringLiteral("QRDBText1"), 17, kCentre},
-        {QStringLiteral("Anyagkód"), QStringLiteral("Nyilvszam"), QStringLiteral("QRDBText2"), 19, kCentre},
-        {QStringLiteral("Megnevezés"), QStringLiteral("Megnevezes_1"), QStringLiteral("QRDBText3"), 72, kLeft},
-        {QStringLiteral("Mennyiség"), QStringLiteral("Mennyiseg"), QStringLiteral("QRDBText4"), 24, kRight},
-        {QStringLiteral("Mértékegység"), QStringLiteral("Megnevezes_2"), QStringLiteral("QRDBText6"), 29, kLeft},
-        {QStringLiteral("Anyagár"), QStringLiteral("Anyagar"), QStringLiteral("QRDBText5"), 29, kRight,
-         QStringLiteral("###,###,##0.00")}};
+        Col(QStringLiteral("Fők. sz."), QStringLiteral("FokonyviSzam"), QStringLiteral("QRDBText1"), 17, kCentre),
+        Col(QStringLiteral("Anyagkód"), QStringLiteral("Nyilvszam"), QStringLiteral("QRDBText2"), 19, kCentre),
+        Col(QStringLiteral("Megnevezés"), QStringLiteral("Megnevezes_1"), QStringLiteral("QRDBText3"), 72, kLeft),
+        Col(QStringLiteral("Mennyiség"), QStringLiteral("Mennyiseg"), QStringLiteral("QRDBText4"), 24, kRight),
+        Col(QStringLiteral("Mértékegység"), QStringLiteral("Megnevezes_2"), QStringLiteral("QRDBText6"), 29, kLeft),
+        Col(QStringLiteral("Anyagár"), QStringLiteral("Anyagar"), QStringLiteral("QRDBText5"), 29, kRight,
+         QStringLiteral("###,###,##0.00"))};
     // The group band stands between the column titles and the detail band: made
     // before the columns so that the detail follows it.
     auto* group = addGroup(QStringLiteral("QRGroup1"), QStringLiteral("Print"), 11);

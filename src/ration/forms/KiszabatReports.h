@@ -10,6 +10,7 @@
 // (shell::FillReportHeader), sets QRLabel5/QRLabel6 (and in TqrpKiszabat the norm
 // line QRLabel14 and the shortage line QRLabel13), then shell::ShowReport.
 
+#include "report/Columns.h"
 #include "report/Report.h"
 
 #include <QString>
@@ -27,14 +28,9 @@ public:
     virtual void BindDataSet(db::DataSet* ds);
 
 protected:
-    struct Column {
-        QString caption;
-        QString field;
-        QString component;  // QRDBText<n>
-        double widthMm;
-        Qt::Alignment alignment;
-        QString mask = {};
-    };
+    using Column = report::Column;
+    static Column Col(const QString& caption, const QString& field, const QString& component, double width,
+                      Qt::Alignment alignment, const QString& mask = {});
 
     // `subtitle`: the component name of the small line under the title.
     KiszabatReport(const QString& name, const QString& title, const QString& subtitle);

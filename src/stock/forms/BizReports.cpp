@@ -1,5 +1,7 @@
 #include "stock/forms/BizReports.h"
 
+#include "report/Columns.h"
+
 #include "base/HuFormat.h"
 #include "db/DataSet.h"
 #include "shell/ReportFrame.h"
@@ -19,15 +21,14 @@ const QString kMoney = QStringLiteral("###,###,##0.00");
 const QString kQuantity = QStringLiteral("###,###,##0.###");
 const QString kDate = QStringLiteral("yyyy. MM. dd.");
 
-// One column of the item line: its title and the data text under it.
-struct Column {
-    const char16_t* title;
-    const char* name;  // the data text's component name
-    const char* field;
-    double x, w;
-    Qt::Alignment align;
-    const QString* mask;
-};
+// One column of the item line: its title (none: shares the one before), the data
+// text's name and field, x and width (mm), alignment and mask.
+report::Column Col(const char16_t* title, const char* name, const char* field, double x, double w,
+                   Qt::Alignment align, const QString& mask = {})
+{
+    return {.caption = title ? QString::fromUtf16(title) : QString(), .field = QLatin1String(field), .width = w,
+            .mask = mask, .text = QLatin1String(name), .x = x, .alignment = align};
+}
 
 }  // namespace
 
@@ -56,37 +57,25 @@ BizReport::BizReport(Kind kind)
     head->addSysData(QStringLiteral("QRSysData2"), SysData::Kind::DateTime, {130, 6, 60, 5})->setAlignment(kRight);
 
     // The column titles under the page header; the item line under them.
-    const Column columns[] = {
-        {u"Fksz. Nysz.", "QRDBText11", "FokSzla", 0, 7, kLeft, nullptr},
-        {nullptr, "QRDBText12", "NyilvSzam", 7, 10, kLeft, nullptr},
-        {u"Anyag neve", "QRDBText2", "Megnevezes", 19, 43, kLeft, nullptr},
-        {u"Tétel me.", "QRDBText4", "TetelMenny", 62, 17, kRight, &kQuantity},
-        {u"Mért.", "QRDBText3", "Megnevezes_2", 80, 15, kLeft, nullptr},
-        {u"Készlet me.", "QRDBText5", "KeszletMenny", 95, 18, kRight, &kQuantity},
-        {u"Nyilv. ár", "QRDBText1", "KiAr", 113, 16, kRight, &kMoney},
-        {u"Nettó ár", "QRDBText6", "TetelErtek", 129, 19, kRight, &kMoney},
-        {nullptr, "QRDBText7", "AfaErtek", 148, 16, kRight, &kMoney},
-        {u"Bruttó ár", "QRDBText8", "Brutto", 173, 17, kRight, &kMoney},
+    std::vector<report::Column> columns = {
+        Col(u"Fksz. Nysz.", "QRDBText11", "FokSzla", 0, 7, kLeft),
+        Col(nullptr, "QRDBText12", "NyilvSzam", 7, 10, kLeft),
+        Col(u"Anyag neve", "QRDBText2", "Megnevezes", 19, 43, kLeft),
+        Col(u"Tétel me.", "QRDBText4", "TetelMenny", 62, 17, kRight, kQuantity),
+        Col(u"Mért.", "QRDBText3", "Megnevezes_2", 80, 15, kLeft),
+        Col(u"Készlet me.", "QRDBText5", "KeszletMenny", 95, 18, kRight, kQuantity),
+        Col(u"Nyilv. ár", "QRDBText1", "KiAr", 113, 16, kRight, kMoney),
+        Col(u"Nettó ár", "QRDBText6", "TetelErtek", 129, 19, kRight, kMoney),
+        Col(nullptr, "QRDBText7", "AfaErtek", 148, 16, kRight, kMoney),
+        Col(u"Bruttó ár", "QRDBText8", "Brutto", 173, 17, kRight, kMoney),
     };
+    columns[0].headingWidth = 17;  // over the ledger and the material number
     Band* titles = head->addChild(QStringLiteral("ChildBand1"), 7);
     Band* item = addDetail(QStringLiteral("QRBand2"), 5);
-    int n = 4;
-    for (const Column& c : columns) {
-        if (c.title) {
-            auto* t = titles->addLabel(QStringLiteral("QRLabel%1").arg(n++), QString::fromUtf16(c.title),
-                                       {c.x, 1, c.name == QLatin1String("QRDBText11") ? 17.0 : c.w, 5});
-            t->setBold(true);
-            t->setFontSize(8);
-            t->setAlignment(c.align);
-        }
-        auto* d = item->addDataText(QLatin1String(c.name), QLatin1String(c.field), {c.x, 0.3, c.w, 4.5},
-                                    c.mask ? *c.mask : QString());
-        d->setFontSize(8);
-        d->setAlignment(c.align);
-    }
+    report::AddColumns(titles, item, columns, {.textTop = 0.3, .textHeight = 4.5, .headingPt = 8, .textPt = 8});
     // "ÁFA érték" and its rate share one title.
     auto* vat =
-        titles->addLabel(QStringLiteral("QRLabel%1").arg(n++),
+        titles->addLabel(QStringLiteral("QRLabel12"),
                          receipt ? QStringLiteral("ÁFA érték    %") : QStringLiteral("ÁFA érték   %"), {148, 1, 25, 5});
     vat->setBold(true);
     vat->setFontSize(8);

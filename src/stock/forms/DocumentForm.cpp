@@ -1,4 +1,5 @@
 #include "stock/forms/DocumentForm.h"
+#include "master/forms/Lookups.h"
 
 #include "base/HuFormat.h"
 #include "base/ZeroPad.h"
@@ -304,59 +305,19 @@ stock::StockLedger DocumentForm::ledger() const
 void DocumentForm::loadLists()
 {
     db::Database& db = database();
-    {
-        std::vector<QStringList> rows;
-        QStringList keys;
-        db::Statement st(
-            db, QStringLiteral("SELECT MozgnemKod, Megnevezes FROM \"%1\" WHERE Irany = :bk ORDER BY MozgnemKod")
-                    .arg(table(QStringLiteral("Mozgnem.DB"))));
-        st.bind(QStringLiteral(":bk"), bk());
-        while (st.step()) {
-            rows.push_back({st.value(1).toString(), st.value(0).toString()});
-            keys << st.value(0).toString();
-        }
-        widgets::FillLookup(dbcMozgnem, rows, keys, 0);
+    const int room = m_ctx.AktivRaktar;
+    master::FillLookup(dbcMozgnem, master::MozgnemLookup(db, room, bk()), {1, 0});
+    master::FillLookup(dbcPartner, master::PartnerLookup(db, room), {0, 1, 2}, 0, true);
+    master::FillLookup(dbcFokszam, master::FokszamLookup(db, room), {0, 1});
+    std::vector<QStringList> rows;
+    QStringList keys;
+    m_afaRows.clear();
+    for (const master::AfaSor& a : master::AfaLookup(db, room, master::AfaOrder::GroupAndDate)) {
+        rows.push_back({a.csoport, hu::DateToStr(a.datum), hu::FormatFloat(u"0.##", a.ertek)});
+        keys << a.kod;
+        m_afaRows.push_back({a.kod, a.ertek});
     }
-    {
-        std::vector<QStringList> rows;
-        QStringList keys, addresses;
-        db::Statement st(db, QStringLiteral("SELECT PartAzon, Nev, Irszam, Telepules, Utca FROM \"%1\" ORDER BY Nev")
-                                 .arg(table(QStringLiteral("Partner.DB"))));
-        while (st.step()) {
-            rows.push_back({st.value(1).toString(), st.value(3).toString(), st.value(4).toString()});
-            keys << st.value(0).toString();
-            addresses << st.value(2).toString() + u' ' + st.value(3).toString() + QStringLiteral(", ")
-                             + st.value(4).toString();
-        }
-        widgets::FillLookup(dbcPartner, rows, keys, 0, addresses);
-    }
-    {
-        std::vector<QStringList> rows;
-        QStringList keys;
-        db::Statement st(db, QStringLiteral("SELECT FokonyviSzam, Megnevezes FROM \"%1\" ORDER BY FokonyviSzam")
-                                 .arg(table(QStringLiteral("Fokszam.DB"))));
-        while (st.step()) {
-            rows.push_back({st.value(0).toString(), st.value(1).toString()});
-            keys << st.value(0).toString();
-        }
-        widgets::FillLookup(dbcFokszam, rows, keys, 0);
-    }
-    {
-        std::vector<QStringList> rows;
-        QStringList keys;
-        m_afaRows.clear();
-        db::Statement st(
-            db, QStringLiteral("SELECT AfaKod, AfaCsoport, Datum, AfaErtek FROM \"%1\" ORDER BY AfaCsoport, Datum")
-                    .arg(table(QStringLiteral("Afa.DB"))));
-        while (st.step()) {
-            const double rate = st.real(3);
-            rows.push_back(
-                {st.value(1).toString(), hu::DateToStr(st.value(2).toDate()), hu::FormatFloat(u"0.##", rate)});
-            keys << st.value(0).toString();
-            m_afaRows.push_back({st.value(0).toString(), rate});
-        }
-        widgets::FillLookup(dbcAfa, rows, keys, 2);
-    }
+    widgets::FillLookup(dbcAfa, rows, keys, 2);
 }
 
 // ---------------------------------------------------------------- choosing

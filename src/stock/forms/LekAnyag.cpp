@@ -1,4 +1,6 @@
 #include "stock/forms/LekAnyag.h"
+#include "report/Columns.h"
+#include "master/forms/Lookups.h"
 #include "db/RoomTable.h"
 
 #include "base/HuFormat.h"
@@ -143,53 +145,30 @@ TqrpAnyagKarton::TqrpAnyagKarton() : Report(QStringLiteral("qrpAnyagKarton"))
     head->addLabel(QStringLiteral("qrlSzorzo"), QString(), {95, 33, 90, 5});
     head->addLabel(QStringLiteral("qrlDatumok"), QString(), {95, 39, 90, 5});
 
-    struct Column {
-        const char* title;
-        const char16_t* caption;
-        const char* text;
-        const char* field;
-        double width;
-        const char* mask;
+    const QString qty = QStringLiteral("###,##0.00");
+    const auto col = [](const char16_t* caption, const char* field, double width, const QString& mask = {}) {
+        return report::Column{.caption = QString::fromUtf16(caption), .field = QLatin1String(field), .width = width,
+                              .mask = mask};
     };
-    const Column columns[] = {
-        {"QRLabel4", u"Biz. szám", "QRDBText1", "BizSzam", 14, nullptr},
-        {"QRLabel5", u"Dátum", "QRDBText2", "Datum", 17, nullptr},
-        {"QRLabel6", u"Mozgásnem", "QRDBText3", "Megnevezes_2", 21, nullptr},
-        {"QRLabel7", u"Irány", "QRDBText4", "BK", 8, nullptr},
-        {"QRLabel8", u"Tétel menny.", "QRDBText5", "TetelMenny", 19, "###,##0.00"},
-        {"QRLabel9", u"Raktárkészlet", "QRDBText6", "KeszletMenny", 21, "###,##0.00"},
-        {"QRLabel10", u"Cégnév", "QRDBText7", "Nev", 25, nullptr},
-        {"QRLabel11", u"Fksz.", "QRDBText8", "FokSzla", 9, nullptr},
-        {"QRLabel12", u"Nyilvántatási ár", "QRDBText9", "KiAr", 22, "###,##0.00"},
-        {"QRLabel13", u"Be/ki ár", "QRDBText10", "BeAr", 16, "###,##0.00"},
-        {"QRLabel14", u"Tétel érték", "QRDBText11", "TetelErtek", 18, "###,##0.00"},
+    const std::vector<report::Column> columns = {
+        col(u"Biz. szám", "BizSzam", 14),          col(u"Dátum", "Datum", 17),
+        col(u"Mozgásnem", "Megnevezes_2", 21),     col(u"Irány", "BK", 8),
+        col(u"Tétel menny.", "TetelMenny", 19, qty), col(u"Raktárkészlet", "KeszletMenny", 21, qty),
+        col(u"Cégnév", "Nev", 25),                 col(u"Fksz.", "FokSzla", 9),
+        col(u"Nyilvántatási ár", "KiAr", 22, qty), col(u"Be/ki ár", "BeAr", 16, qty),
+        col(u"Tétel érték", "TetelErtek", 18, qty),
     };
     auto* titles = head->addChild(QStringLiteral("ChildBand1"), 12);
     auto* detail = addDetail(QStringLiteral("QRBand2"), 5);
-    double x = 0;
-    for (const Column& c : columns) {
-        const bool number = c.mask != nullptr;
-        const RectMm cell{x, 1, c.width - 1, 4.5};
-        auto* t = titles->addLabel(QLatin1String(c.title), QString::fromUtf16(c.caption), cell);
-        t->setBold(true);
-        t->setFontSize(7);
-        if (number)
-            t->setAlignment(kRight);
-        auto* v = detail->addDataText(QLatin1String(c.text), QLatin1String(c.field), {x, 0.3, c.width - 1, 4.5},
-                                      number ? QLatin1String(c.mask) : QString());
-        v->setFontSize(7);
-        if (number)
-            v->setAlignment(kRight);
-        // The unit under the two quantity titles.
-        const char* unit = qstrcmp(c.field, "TetelMenny") == 0     ? "qrlMertegys"
-                           : qstrcmp(c.field, "KeszletMenny") == 0 ? "qrlMertegys2"
-                                                                   : nullptr;
-        if (unit) {
-            auto* u = titles->addLabel(QLatin1String(unit), QString(), {x, 5.5, c.width - 1, 4.5});
-            u->setAlignment(kRight);
-            u->setFontSize(7);
-        }
-        x += c.width;
+    const std::vector<double> lefts = report::AddColumns(
+        titles, detail, columns,
+        {.headingHeight = 4.5, .textTop = 0.3, .textHeight = 4.5, .gap = 1, .headingPt = 7, .textPt = 7});
+    // The unit under the two quantity titles.
+    for (const auto& [column, unit] : {std::pair{4, "qrlMertegys"}, std::pair{5, "qrlMertegys2"}}) {
+        auto* u = titles->addLabel(QLatin1String(unit), QString(),
+                                   {lefts[size_t(column)], 5.5, columns[size_t(column)].width - 1, 4.5});
+        u->setAlignment(kRight);
+        u->setFontSize(7);
     }
     titles->addHLine(QStringLiteral("QRShape1"), {0, 11, kWidth, 0});
 
@@ -353,12 +332,7 @@ void TfrmLekAnyag::FormCreate()
         FillEvCombo(m_ctx, cmbEv, dtpDatumtol, dtpDatumig);
     }
     {
-        db::Statement st(db, QStringLiteral("SELECT FokonyviSzam, Megnevezes FROM \"%1\" ORDER BY FokonyviSzam")
-                                 .arg(m_ctx.RoomTable(QStringLiteral("Fokszam.DB"))));
-        while (st.step()) {
-            const QString key = st.value(0).toString();
-            dbcFokszam->addItem(key + QStringLiteral(" - ") + st.value(1).toString(), key);
-        }
+        master::FillKeyNameBox(dbcFokszam, master::FokszamLookup(db, m_ctx.AktivRaktar));
         const int wanted = dbcFokszam->findData(m_ctx.GetDefaultFokszam());
         dbcFokszam->setCurrentIndex(wanted >= 0 ? wanted : 0);
     }

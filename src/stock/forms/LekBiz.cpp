@@ -1,4 +1,5 @@
 #include "stock/forms/LekBiz.h"
+#include "master/forms/Lookups.h"
 
 #include "base/HuFormat.h"
 #include "db/DataSet.h"
@@ -86,45 +87,25 @@ LekBiz::LekBiz(shell::WorkContext& ctx, Kind kind, QWidget* parent) : QDialog(pa
 
     // The lookups of the active store room.
     db::Database& db = m_ctx.Db();
+    const int room = m_ctx.AktivRaktar;
     {
-        std::vector<QStringList> rows;
-        QStringList keys;
-        db::Statement st(
-            db, QStringLiteral("SELECT MozgnemKod, Megnevezes FROM \"%1\" WHERE Irany = :bk ORDER BY MozgnemKod")
-                    .arg(m_ctx.RoomTable(QStringLiteral("Mozgnem.DB"))));
-        st.bind(QStringLiteral(":bk"), bk());
-        while (st.step()) {
-            rows.push_back({st.value(0).toString(), st.value(1).toString()});
-            keys << st.value(0).toString();
-        }
-        widgets::FillLookup(dblcMozgnemtol, rows, keys, 0);
-        widgets::FillLookup(dblcMozgnemig, rows, keys, 0);
-        if (!keys.isEmpty())
-            widgets::SelectLookupKey(dblcMozgnemig, keys.last());
+        const master::LookupList types = master::MozgnemLookup(db, room, bk());
+        master::FillLookup(dblcMozgnemtol, types, {0, 1});
+        master::FillLookup(dblcMozgnemig, types, {0, 1});
+        if (!types.empty())
+            widgets::SelectLookupKey(dblcMozgnemig, types.back().key);
     }
     {
-        std::vector<QStringList> rows;
-        QStringList keys;
-        db::Statement st(db, QStringLiteral("SELECT FokonyviSzam, Megnevezes FROM \"%1\" ORDER BY FokonyviSzam")
-                                 .arg(m_ctx.RoomTable(QStringLiteral("Fokszam.DB"))));
-        while (st.step()) {
-            rows.push_back({st.value(0).toString(), st.value(1).toString()});
-            keys << st.value(0).toString();
-        }
-        widgets::FillLookup(dbcFokSzam, rows, keys, 0);
-        widgets::SelectLookupKey(dbcFokSzam, m_ctx.GetDefaultFokszam()) || widgets::SelectLookupKey(dbcFokSzam, keys.value(0));
+        const master::LookupList numbers = master::FokszamLookup(db, room);
+        master::FillLookup(dbcFokSzam, numbers, {0, 1});
+        widgets::SelectLookupKey(dbcFokSzam, m_ctx.GetDefaultFokszam())
+            || widgets::SelectLookupKey(dbcFokSzam, numbers.empty() ? QString() : numbers.front().key);
     }
     if (dbcPartner) {
-        std::vector<QStringList> rows;
-        QStringList keys;
-        db::Statement st(db, QStringLiteral("SELECT PartAzon, Nev, Telepules, Utca FROM \"%1\" ORDER BY Nev")
-                                 .arg(m_ctx.RoomTable(QStringLiteral("Partner.DB"))));
-        while (st.step()) {
-            rows.push_back({st.value(1).toString(), st.value(2).toString(), st.value(3).toString()});
-            keys << st.value(0).toString();
-        }
-        widgets::FillLookup(dbcPartner, rows, keys, 0);
-        widgets::SelectLookupKey(dbcPartner, m_ctx.GetDefaultPartner()) || widgets::SelectLookupKey(dbcPartner, keys.value(0));
+        const master::LookupList partners = master::PartnerLookup(db, room);
+        master::FillLookup(dbcPartner, partners, {0, 1, 2});
+        widgets::SelectLookupKey(dbcPartner, m_ctx.GetDefaultPartner())
+            || widgets::SelectLookupKey(dbcPartner, partners.empty() ? QString() : partners.front().key);
     }
 
     DBGrid1 = widgets::BrowseGrid(this, "DBGrid1", false);

@@ -1,4 +1,6 @@
 #include "stock/forms/LekLeltar.h"
+#include "report/Columns.h"
+#include "master/forms/Lookups.h"
 
 #include "base/HuFormat.h"
 #include "base/Money.h"
@@ -37,25 +39,23 @@ const QString kQuantityMask = QStringLiteral("###,###,##0.000");
 constexpr double kWidth = 190;  // A4 portrait within 10 mm margins
 constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignTop;
 
-// The report's columns: title, field, width; the value columns by name.
-struct Column {
-    const char* title;  // component of the column title
-    const char16_t* caption;
-    const char* text;   // component of the value
-    const char* field;
-    double width;
-    const char* mask;
-};
-const Column kColumns[] = {
-    {"QRLabel4", u"Fők sz", "QRDBText1", "FokSzam", 12, nullptr},
-    {"QRLabel5", u"Azonosító", "QRDBText2", "NyilvSzam", 18, nullptr},
-    {"QRLabel6", u"Anyag megnevezése", "QRDBText3", "Megnevezes", 44, nullptr},
-    {"QRLabel7", u"Mért.e.", "QRDBText4", "Mertekegyseg", 12, nullptr},
-    {"QRLabel8", u"Nyilvánt. ár", "qrdNyilvAr", "NyilvAr", 20, "###,###,##0.00"},
-    {"QRLabel9", u"Készlet", "qrdKeszletMenny", "KeszletMenny", 21, "###,###,##0.000"},
-    {"QRLabel10", u"Készlet érték", "qrdKeszletErtek", "KeszletErtek", 24, "###,###,##0.00"},
-    {"qrlAfaCim", u"ÁFA", "qrdKeszletAFA", "KeszletAFA", 19, "###,###,##0.00"},
-    {"qrlBruttoCim", u"Bruttó", "qrdKeszletBrutto", "KeszletBrutto", 20, "###,###,##0.00"},
+// The report's columns: title, field, width, mask; the value columns by name.
+report::Column Col(const char* heading, const char16_t* caption, const char* text, const char* field, double width,
+                   const char* mask = "")
+{
+    return {.caption = QString::fromUtf16(caption), .field = QLatin1String(field), .width = width,
+            .mask = QLatin1String(mask), .heading = QLatin1String(heading), .text = QLatin1String(text)};
+}
+const std::vector<report::Column> kColumns = {
+    Col("QRLabel4", u"Fők sz", "QRDBText1", "FokSzam", 12),
+    Col("QRLabel5", u"Azonosító", "QRDBText2", "NyilvSzam", 18),
+    Col("QRLabel6", u"Anyag megnevezése", "QRDBText3", "Megnevezes", 44),
+    Col("QRLabel7", u"Mért.e.", "QRDBText4", "Mertekegyseg", 12),
+    Col("QRLabel8", u"Nyilvánt. ár", "qrdNyilvAr", "NyilvAr", 20, "###,###,##0.00"),
+    Col("QRLabel9", u"Készlet", "qrdKeszletMenny", "KeszletMenny", 21, "###,###,##0.000"),
+    Col("QRLabel10", u"Készlet érték", "qrdKeszletErtek", "KeszletErtek", 24, "###,###,##0.00"),
+    Col("qrlAfaCim", u"ÁFA", "qrdKeszletAFA", "KeszletAFA", 19, "###,###,##0.00"),
+    Col("qrlBruttoCim", u"Bruttó", "qrdKeszletBrutto", "KeszletBrutto", 20, "###,###,##0.00"),
 };
 
 }  // namespace
@@ -82,21 +82,7 @@ TqrpLeltar::TqrpLeltar() : Report(QStringLiteral("qrpLeltar"))
 
     auto* titles = head->addChild(QStringLiteral("ChildBand1"), 8);
     auto* detail = addDetail(QStringLiteral("QRBand2"), 6);
-    double x = 0;
-    for (const Column& c : kColumns) {
-        const bool number = c.mask != nullptr;
-        auto* t = titles->addLabel(QLatin1String(c.title), QString::fromUtf16(c.caption), {x, 1, c.width - 1, 5});
-        t->setBold(true);
-        t->setFontSize(8);
-        if (number)
-            t->setAlignment(kRight);
-        auto* v = detail->addDataText(QLatin1String(c.text), QLatin1String(c.field), {x, 0.5, c.width - 1, 5},
-                                      number ? QLatin1String(c.mask) : QString());
-        v->setFontSize(8);
-        if (number)
-            v->setAlignment(kRight);
-        x += c.width;
-    }
+    report::AddColumns(titles, detail, kColumns, {.gap = 1, .headingPt = 8, .textPt = 8});
     titles->addHLine(QStringLiteral("QRShape1"), {0, 7, kWidth, 0});
 
     auto* summary = addSummary(QStringLiteral("QRBand3"), 20);
@@ -240,12 +226,7 @@ void TfrmLekLeltar::FormCreate()
     }
 
     {
-        db::Statement st(db, QStringLiteral("SELECT FokonyviSzam, Megnevezes FROM \"%1\" ORDER BY FokonyviSzam")
-                                 .arg(m_ctx.RoomTable(QStringLiteral("Fokszam.DB"))));
-        while (st.step()) {
-            const QString key = st.value(0).toString();
-            dbcFokSzam->addItem(key + QStringLiteral(" - ") + st.value(1).toString(), key);
-        }
+        master::FillKeyNameBox(dbcFokSzam, master::FokszamLookup(db, m_ctx.AktivRaktar));
         const int wanted = dbcFokSzam->findData(m_ctx.GetDefaultFokszam());
         dbcFokSzam->setCurrentIndex(wanted >= 0 ? wanted : 0);
     }
