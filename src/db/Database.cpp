@@ -910,6 +910,16 @@ bool Statement::isNull(int column) const
 
 // ---------------------------------------------------------------- Transaction
 
+QStringList QueryPlan(Database& db, const QString& sql, const Params& params)
+{
+    Statement st(db, QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
+    st.bindAll(params);
+    QStringList out;
+    while (st.step())
+        out << st.value(3).toString();
+    return out;
+}
+
 Transaction::Transaction(Database& db) : Transaction(db, std::vector<int>{0}) {}
 
 Transaction::Transaction(Database& db, const std::vector<int>& files) : m_db(db), m_level(db.m_txDepth + 1)

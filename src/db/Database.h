@@ -187,6 +187,10 @@ private:
     QHash<QString, std::shared_ptr<TableDef>> m_runtimeDefs;
 };
 
+// SQLite's plan of a statement, one line a step (the detail column of EXPLAIN
+// QUERY PLAN): what tests and benchmarks assert an index on.
+QStringList QueryPlan(Database& db, const QString& sql, const Params& params = {});
+
 // A transaction for an operation that writes several rows, or a savepoint when
 // one is already open. Rolled back unless committed. It takes the write locks of
 // the files it is to write before it reads anything, and of those only: a writer

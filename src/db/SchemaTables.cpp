@@ -214,6 +214,9 @@ std::vector<TableDef> BuildStoreRoomTables() {
           {Ix("OrderCal", {"FokSzla", "NyilvSzam", "Datum", "BK", "Mozgnem", "RaktAzon"}),
            // A document's rows (number, date, direction): the posting's checks, its identifier, the proposal.
            Ix("OrderBizSzam", {"BizSzam", "Datum", "BK"}),
+           // A period's rows by document: the movement summary groups in this order, and the
+           // correction browser lists a direction's items after the closing from it alone.
+           Ix("OrderDatum", {"Datum", "BizSzam", "BK", "Mozgnem", "PartAzon", "FokSzla", "NyilvSzam"}),
            // Movement types and partners refuse deletion while a ledger row carries them.
            Ix("", {"Mozgnem"}), Ix("", {"PartAzon"})}));
 

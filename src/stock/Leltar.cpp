@@ -57,12 +57,8 @@ QStringList CalcLeltarPlan(db::Database& db, int storeRoom)
 {
     const QString raktar = db::QuotedRoomTable(storeRoom, "Raktar.DB");
     const QString anyag = db::QuotedRoomTable(storeRoom, "Anyag.DB");
-    db::Statement st(db, QStringLiteral("EXPLAIN QUERY PLAN ") + LeltarSql(raktar, anyag));
-    st.bind(QStringLiteral(":s"), QDate(2024, 1, 1)).bind(QStringLiteral(":d"), QDate(2024, 12, 31));
-    QStringList out;
-    while (st.step())
-        out << st.value(3).toString();
-    return out;
+    return db::QueryPlan(db, LeltarSql(raktar, anyag),
+                         {{QStringLiteral(":s"), QDate(2024, 1, 1)}, {QStringLiteral(":d"), QDate(2024, 12, 31)}});
 }
 
 LeltarResult CalcLeltar(db::Database& db, const LeltarParams& params, bool writeTable)

@@ -68,6 +68,32 @@ Message MakeMessage(MessageId id, const QString& megnevezes, const QString& used
                 QStringLiteral("A(z) %1 bizonylatszámot közben egy másik bizonylat kapta meg ezen a napon.\r"
                                "A tétel a(z) %2 számú bizonylatra került.")
                     .arg(megnevezes, used)};
+    case MessageId::DocumentNotFound:
+        return {id, QStringLiteral("Figyelmeztetés"), kWarning,
+                QStringLiteral("A megadott paraméterekkel nem található kiadási bizonylat!")};
+    case MessageId::DocumentDeleted:
+        return {id, info, kInformation, QStringLiteral("A bizonylat sikeresen törölve lett.")};
+    case MessageId::DocumentRefused:
+        return {id, warning, kWarning,
+                QStringLiteral("A bizonylat nem lett törölve, egyetlen tétele sem!\r"
+                               "Az alábbi tételek törlésével a készletek negatívba fordulnának:\r")
+                    + megnevezes};
+    case MessageId::KiszabatModify:
+        return {id, QStringLiteral("Figyelmeztetés"), kWarning,
+                QStringLiteral("Kiszabatot javítani csak kiszabat törléssel, és újbóli felvitellel ajánlott!\r"
+                               "Valóban módosít?")};
+    case MessageId::KiszabatDelete:
+        return {id, QStringLiteral("Hiba!"), kError, QStringLiteral("Kiszabatos tétel! Törölni a kiszabat törlésénél lehet!")};
+    case MessageId::DeleteQuestion:
+        return {id, QStringLiteral("Figyelmeztetés"), kWarning, QStringLiteral("Valóban törölni akarja a rekordot?")};
+    case MessageId::TabloBackwards:
+        return {id, error, kError, QStringLiteral("Hibás időszak!\rA záró dátum nem lehet korábbi a kezdő dátumnál!")};
+    case MessageId::TabloOverlap:
+        return {id, warning, kWarning,
+                QStringLiteral("A mentett tablók nem fedhetik egymást!\rAz új tabló legkorábban %1 napon kezdődhet.")
+                    .arg(megnevezes)};
+    case MessageId::TabloFull:
+        return {id, error, kError, QStringLiteral("Nem menthető több tabló: elfogytak a tablószámok (999)!")};
     }
     return {id, QString(), 0, QString()};
 }

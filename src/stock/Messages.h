@@ -28,6 +28,15 @@ enum class MessageId {
     AboveMaximum,        // DisplayTetelWarning
     NoRow,               // the row to change or delete is gone
     Renumbered,          // the proposed number was taken meanwhile: the document got the next free one
+    DocumentNotFound,    // no hand-entered issue document of that number and date
+    DocumentDeleted,     // every item of the issue document is gone
+    DocumentRefused,     // the issue document stays whole: `megnevezes` lists the items refused
+    KiszabatModify,      // question before a ration-issue item goes to the issue form
+    KiszabatDelete,      // a ration-issue item is deleted with its day's ration only
+    DeleteQuestion,      // question before an item is deleted
+    TabloBackwards,      // a summary period that ends before it starts
+    TabloOverlap,        // a summary period starting before `megnevezes`, the day after the last saved one
+    TabloFull,           // no number left after "999"
 };
 
 // Message kinds of the message dialog.
@@ -41,7 +50,8 @@ struct Message {
 };
 
 // The message of `id`; `megnevezes` is the material's name where the text carries it
-// (Renumbered: the number proposed, and `used` the number the document got).
+// (Renumbered: the number proposed, and `used` the number the document got;
+// DocumentRefused: the refused items, one a line).
 Message MakeMessage(MessageId id, const QString& megnevezes = QString(), const QString& used = QString());
 
 // The control a refused save puts the focus on.

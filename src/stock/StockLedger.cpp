@@ -697,6 +697,51 @@ DeleteResult StockLedger::DeleteRaktarTetel(qint64 raktAzon, const DeleteOptions
     return res;
 }
 
+DocumentDeleteResult StockLedger::DeleteKiadasiBizonylat(const QString& bizSzam, const QDate& datum)
+{
+    DocumentDeleteResult res;
+    Transaction tx(m_db, {m_ctx.storeRoom});
+    std::vector<qint64> ids;
+    {
+        Statement st(m_db, QStringLiteral("SELECT RaktAzon FROM %1 WHERE BizSzam = :b AND Datum = :d AND BK = 'KI' "
+                                          "AND COALESCE(Stat, 0) = 0 AND Mozgnem IS NOT '08' ORDER BY RaktAzon")
+                               .arg(m_raktar));
+        st.bind(QStringLiteral(":b"), bizSzam).bind(QStringLiteral(":d"), datum);
+        while (st.step())
+            ids.push_back(st.int64(0));
+    }
+    res.items = int(ids.size());
+    if (ids.empty()) {
+        res.messages.push_back(MakeMessage(MessageId::DocumentNotFound));
+        return res;
+    }
+    // Read now: the month may have been closed on another workstation since the screen opened.
+    if (!CheckLezartHo(datum)) {
+        res.messages.push_back(MakeMessage(MessageId::ClosedMonth));
+        return res;
+    }
+    DeleteOptions quiet;
+    quiet.verbose = false;
+    for (qint64 id : ids) {
+        const std::optional<Row> r = row(id);
+        const DeleteResult d = DeleteRaktarTetel(id, quiet);
+        if (d.deleted)
+            continue;
+        const std::optional<Material> mat = r ? material(r->fokSzla, r->nyilvSzam) : std::nullopt;
+        QString item = r ? r->fokSzla + u'/' + r->nyilvSzam : QString::number(id);
+        item += mat ? u' ' + mat->megnevezes : QStringLiteral(" (az anyag nem található)");
+        res.refusedItems << item;
+    }
+    if (!res.refusedItems.isEmpty()) {
+        res.messages.push_back(MakeMessage(MessageId::DocumentRefused, res.refusedItems.join(u'\r')));
+        return res;  // every deletion rolls back
+    }
+    tx.commit();
+    res.deleted = true;
+    res.messages.push_back(MakeMessage(MessageId::DocumentDeleted));
+    return res;
+}
+
 std::vector<DeleteResult> StockLedger::RollbackBizonylat(const std::vector<qint64>& postedAzon, const QDate& datum)
 {
     std::vector<DeleteResult> results;

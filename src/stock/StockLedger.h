@@ -111,6 +111,14 @@ struct DeleteResult {
     QStringList unknownAfaKod;
 };
 
+// The deletion of a whole hand-entered issue document.
+struct DocumentDeleteResult {
+    bool deleted = false;
+    int items = 0;              // the document's items (0: there is no such document)
+    QStringList refusedItems;   // "101/0001 Liszt": the items whose deletion was refused
+    std::vector<Message> messages;
+};
+
 struct WalkResult {
     bool refused = false;
     double p = 0, q = 0, v = 0;
@@ -137,6 +145,11 @@ public:
     PostResult PostRaktarTetel(const TetelInput& input);
     // Removes one item and re-walks the later rows of its material.
     DeleteResult DeleteRaktarTetel(qint64 raktAzon, const DeleteOptions& options = {});
+    // Removes every item of the hand-entered issue document (BizSzam exactly as
+    // given, Datum; not ration-issue rows, not movement type 08) in one transaction:
+    // when the walk refuses any item, or the date lies in a closed month, nothing
+    // is deleted and the message says why.
+    DocumentDeleteResult DeleteKiadasiBizonylat(const QString& bizSzam, const QDate& datum);
     // Walks one material from the row `startRaktAzon` (0: from its first row),
     // passing over `leaveOut`; the write pass also updates Anyag.DB.
     WalkResult RecalcKeszlet(const QString& fokSzla, const QString& nyilvSzam, qint64 startRaktAzon = 0,
