@@ -143,6 +143,7 @@ private:
     int m_bodyTop = 0;
     int m_pageNo = 0;
     bool m_inFurniture = false;
+    bool m_reprinting = false;
     QDateTime m_now;
     db::DataSet* m_ds = nullptr;
     int m_pos = -1;
@@ -150,6 +151,7 @@ private:
     QHash<const Band*, std::vector<ExprText*>> m_counters;
     std::vector<DataText*> m_dataTexts;
     std::vector<std::vector<int>> m_groupKeyIndex;  // per group: field indexes
+    std::vector<int> m_groupFirst;  // per group: the row its header printed for, -1 outside the group
     struct Fixup {
         int page;
         size_t item;
@@ -594,7 +596,7 @@ void Engine::printChain(Band* band)
             break;
         if (b == m_r.detail())
             accumulate();
-        if (auto it = m_counters.find(b); it != m_counters.end())
+        if (auto it = m_counters.find(b); !m_reprinting && it != m_counters.end())
             for (ExprText* x : *it)
                 ++x->m_count;
         lays.push_back(layout(*b));
@@ -642,6 +644,17 @@ void Engine::startPage()
         printChain(m_r.titleBand());
     if (m_r.columnHeader())
         printChain(m_r.columnHeader());
+    // Groups that go on from the last page show their header again, with their first row.
+    for (size_t g = 0; g < m_groupFirst.size(); ++g) {
+        if (m_groupFirst[g] < 0 || !m_r.groups()[g]->reprintOnNewPage())
+            continue;
+        const int pos = m_pos;
+        m_pos = m_groupFirst[g];
+        m_reprinting = true;  // the same group once more: its counters stay
+        printChain(m_r.groups()[g].get());
+        m_reprinting = false;
+        m_pos = pos;
+    }
     m_inFurniture = false;
     m_bodyTop = m_y;
 }
@@ -713,8 +726,9 @@ PageModel Engine::run()
         return std::move(m_model);
     reset(-2);
 
-    startPage();
     const int groups = int(m_r.groups().size());
+    m_groupFirst.assign(size_t(groups), -1);
+    startPage();
     if (m_ds) {
         m_ds->First();
         std::vector<QVariant> keys;
@@ -729,6 +743,7 @@ PageModel Engine::run()
             for (int g = changed; g < groups; ++g) {
                 reset(g);
                 printChain(m_r.groups()[size_t(g)].get());
+                m_groupFirst[size_t(g)] = m_pos;
             }
             if (m_r.detail())
                 printChain(m_r.detail());
@@ -744,9 +759,11 @@ PageModel Engine::run()
                     }
                 keys = std::move(next);
             }
-            for (int g = groups - 1; g >= changed; --g)
+            for (int g = groups - 1; g >= changed; --g) {
                 if (Band* footer = m_r.groups()[size_t(g)]->footer())
                     printChain(footer);
+                m_groupFirst[size_t(g)] = -1;
+            }
             m_ds->Next();
         }
         // The summary and the last page footer see the last row, as the dataset was left on it.

@@ -387,6 +387,10 @@ public:
     const QStringList& keyFields() const { return m_keyFields; }
     Band* addFooter(const QString& name, double heightMm);
     Band* footer() const { return m_footer.get(); }
+    // Printed again at the top of every page the group continues on, showing the
+    // group's first row.
+    void setReprintOnNewPage(bool on) { m_reprint = on; }
+    bool reprintOnNewPage() const { return m_reprint; }
 
 protected:
     friend class Report;
@@ -397,6 +401,7 @@ private:
     QStringList m_keyFields;
     ExprText::Expression m_key;
     std::unique_ptr<Band> m_footer;
+    bool m_reprint = false;
 };
 
 class Report {

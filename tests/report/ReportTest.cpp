@@ -251,6 +251,44 @@ TEST_F(ReportTest, GroupsPrintHeaderRowsAndFooterWithTheirOwnCountsAndSums)
     EXPECT_EQ(Flow(rep.prepare(), {"QRExpr3", "QRExpr4"}), Flow(m, {"QRExpr3", "QRExpr4"}));
 }
 
+// A group reprinted on every page it continues on: its header heads each such
+// page with the group's first row, its counter counts the group once.
+TEST_F(ReportTest, GroupHeaderRepeatsOnEveryPageItContinuesOn)
+{
+    ListReport rep;
+    rep.setDataSet(table.get());
+    rep.group->setReprintOnNewPage(true);
+    rep.group->addDataText("QRDBText15", "NyilvSzam", {80, 1, 20, 5});
+    const PageModel m = rep.prepare();
+    ASSERT_GE(m.pageCount(), 2);
+    const auto all = Materials();
+    for (int p = 1; p < m.pageCount(); ++p) {
+        SCOPED_TRACE(p);
+        // The first row of the page and the group it belongs to.
+        const PageItem* row = m.findSource(p, "QRDBText1");
+        if (!row)
+            continue;
+        auto it = std::find_if(all.begin(), all.end(), [&](const Material& x) { return x.nyilv == row->text; });
+        ASSERT_NE(it, all.end());
+        const PageItem* head = m.findSource(p, "QRDBText13");
+        ASSERT_TRUE(head);
+        EXPECT_EQ(head->text, "Főkönyvi szám: " + it->fok);
+        EXPECT_LT(head->rect.y(), row->rect.y());
+        const auto first = std::find_if(all.begin(), all.end(), [&](const Material& x) { return x.fok == it->fok; });
+        EXPECT_EQ(m.findSource(p, "QRDBText15")->text, first->nyilv);
+    }
+    // Three groups, numbered 1. to 3. however often their headers print.
+    QStringList numbers;
+    for (const auto& [source, text] : Flow(m, {"QRExpr3"}))
+        if (!numbers.contains(text))
+            numbers << text;
+    EXPECT_EQ(numbers, QStringList({"1.", "2.", "3."}));
+    EXPECT_GT(Flow(m, {"QRExpr3"}).size(), 3u);
+    // Without the option a continued group has no header on the next page.
+    rep.group->setReprintOnNewPage(false);
+    EXPECT_EQ(Flow(rep.prepare(), {"QRExpr3"}).size(), 3u);
+}
+
 TEST_F(ReportTest, NestedGroupsRestartWithTheOuterGroup)
 {
     // Outer group by ledger number, inner by the first digit of the material number's last two digits.
