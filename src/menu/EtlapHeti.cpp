@@ -16,20 +16,6 @@ namespace gabrolix::menu {
 
 // ---------------------------------------------------------------- weeks
 
-std::optional<int> ParseEv(const QString& text)
-{
-    const QString t = text.trimmed();
-    if (t.isEmpty() || t.size() > 4)
-        return std::nullopt;
-    for (QChar c : t)
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-    const int year = t.toInt();
-    if (year < 1)
-        return std::nullopt;
-    return year;
-}
-
 std::vector<HetiIdoszak> Hetek(int year, bool fiveDays)
 {
     // Week 1 is the week of January 4.
@@ -174,7 +160,7 @@ std::vector<EtlapHetiSor> FillTmpEtlapHeti(db::Database& db, int storeRoom, cons
                                            db::Query* readBack)
 {
     const auto t = [&](const QString& file) { return db::QuotedRoomTable(storeRoom, file); };
-    const auto tl = [&](const char* file) { return t(QLatin1String(file)); };
+    const auto tl = [&](const char* file) { return db::QuotedRoomTable(storeRoom, file); };
 
     db::Params params{{QStringLiteral(":from"), from}, {QStringLiteral(":to"), to}};
     QStringList names;

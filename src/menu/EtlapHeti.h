@@ -27,8 +27,6 @@ struct HetiIdoszak {
 };
 constexpr int kHetekSzama = 53;
 
-// The year typed into the year box; nothing for text that is no year (1..9999).
-std::optional<int> ParseEv(const QString& text);
 // Entries 1..53 (index 0..52): the Monday of ISO week w and its Friday (fiveDays) or
 // Sunday. Entry 53 is the week after week 52, whether or not the year has a week 53.
 std::vector<HetiIdoszak> Hetek(int year, bool fiveDays);

@@ -26,7 +26,7 @@ double ValtozatossagEredmeny::Vg(int group) const
 ValtozatossagEredmeny Valtozatossag(db::Database& db, int storeRoom, const QDate& from, const QDate& to,
                                     const QStringList& mealCodes)
 {
-    const auto t = [&](const char* file) { return db::QuotedRoomTable(storeRoom, QLatin1String(file)); };
+    const auto t = [&](const char* file) { return db::QuotedRoomTable(storeRoom, file); };
     ValtozatossagEredmeny out;
 
     // The group is the first digit of the dish kind's code.

@@ -53,15 +53,8 @@ TEST(EtlapHetiWeeks, IsoWeeksOfTheList)
     EXPECT_EQ(HetText(53, Hetek(2026, false)[52]), QString::fromUtf8("53. hét 2026. 12. 28. - 2027. 01. 03."));
 }
 
-TEST(EtlapHetiWeeks, YearTextAndPreselectedWeek)
+TEST(EtlapHetiWeeks, PreselectedWeek)
 {
-    const std::pair<const char*, std::optional<int>> years[] = {
-        {"2025", 2025}, {" 2026 ", 2026}, {"", std::nullopt},   {"20a5", std::nullopt}, {"-1", std::nullopt},
-        {"0", std::nullopt}, {"12345", std::nullopt}, {"2025.", std::nullopt}, {"1", 1},
-    };
-    for (const auto& [text, year] : years)
-        EXPECT_EQ(ParseEv(QString::fromUtf8(text)), year) << text;
-
     // The current month's number counted as a week, in the current year only.
     EXPECT_EQ(AlapHetIndex(2025, {2025, 3, 10}), 2);
     EXPECT_EQ(AlapHetIndex(2025, {2025, 12, 31}), 11);
