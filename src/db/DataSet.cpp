@@ -436,9 +436,9 @@ void Table::CancelRange()
     }
 }
 
-void Table::SetFilter(const QString& expression)
+void Table::SetFilter(const QString& expression, const Params& values)
 {
-    m_filterSql = TranslateFilter(expression, *m_ref.def);
+    m_filterSql = TranslateFilter(expression, *m_ref.def, QStringLiteral("f"), values);
     m_filterText = expression;
     if (Active() && m_filtered) {
         invalidate();

@@ -150,7 +150,8 @@ public:
     // A range on the leading fields of the order (inclusive at both ends).
     void SetRange(const QVariantList& start, const QVariantList& end);
     void CancelRange();
-    void SetFilter(const QString& expression);  // validated at once
+    // Validated at once; :name in the expression takes its value from `values`.
+    void SetFilter(const QString& expression, const Params& values = {});
     void SetFiltered(bool on);
     const QString& Filter() const { return m_filterText; }
     bool Filtered() const { return m_filtered; }

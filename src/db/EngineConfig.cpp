@@ -33,7 +33,8 @@ EngineConfig::EngineConfig(QString fileName) : m_fileName(std::move(fileName))
     QFile f(m_fileName);
     if (!f.open(QIODevice::ReadOnly))
         return;
-    // Format: "[path]" lines open a node, "name=value" lines are its entries.
+    // Format: "[path]" lines open a node, "name=value" lines are its entries. Lines
+    // end with LF or CR LF; any other CR belongs to the value (see save()).
     const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n');
     Node* node = nullptr;
     for (QString line : lines) {
@@ -85,7 +86,8 @@ bool EngineConfig::modify(const QString& path, const QString& entryName, const Q
         throw DbError(QStringLiteral("A konfigurációban nincs ilyen útvonal: %1").arg(path));
     if (value.size() > kMaxWriteLength)
         throw DbError(QStringLiteral("A konfigurációs érték legfeljebb %1 karakter lehet.").arg(kMaxWriteLength));
-    if (value.contains(u'\n') || value.contains(u'\r'))
+    // What the file can hold: a CR is kept (the reader keeps it), a LF would end the line.
+    if (value.contains(u'\n'))
         throw DbError(QStringLiteral("A konfigurációs érték nem tartalmazhat sortörést."));
     for (Entry& e : n->entries) {
         if (e.name == entryName) {
@@ -109,8 +111,11 @@ void EngineConfig::save() const
     QString text = QStringLiteral("# Gabrolix database engine configuration\n");
     for (const Node& n : m_nodes) {
         text += u'[' + n.path + QStringLiteral("]\n");
-        for (const Entry& e : n.entries)
-            text += e.name + u'=' + e.value + u'\n';
+        for (const Entry& e : n.entries) {
+            text += e.name + u'=' + e.value;
+            // The reader takes one CR before the LF as part of the line end.
+            text += e.value.endsWith(u'\r') ? QStringLiteral("\r\n") : QStringLiteral("\n");
+        }
     }
     QDir().mkpath(QFileInfo(m_fileName).absolutePath());
     QSaveFile f(m_fileName);

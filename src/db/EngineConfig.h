@@ -31,7 +31,8 @@ public:
     // The entries directly under path in file order; throws DbError when the path is unknown.
     std::vector<Entry> entries(const QString& path) const;
     // Sets the first entry whose name matches exactly (case-sensitive); false when none does.
-    // Throws DbError for an unknown path or a value over kMaxWriteLength.
+    // Throws DbError for an unknown path, a value over kMaxWriteLength or one with a
+    // LF in it (a CR is kept: what is read can be written back).
     bool modify(const QString& path, const QString& entryName, const QString& value);
     // Creates the path and the entry when missing, else sets it (used when installing).
     void set(const QString& path, const QString& entryName, const QString& value);

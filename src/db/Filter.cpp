@@ -3,19 +3,31 @@
 #include "db/SqlText.h"
 #include "db/Value.h"
 
+#include <algorithm>
+
 namespace gabrolix::db {
 
 namespace {
 
 struct Token {
-    enum Kind { End, Ident, String, Number, Op, LParen, RParen } kind = End;
+    enum Kind { End, Ident, String, Number, Param, Op, LParen, RParen } kind = End;
     QString text;
+};
+
+// SQL of a part of the filter, with how loosely it binds: the parts are written
+// without parentheses where SQL's own precedence holds them, so that the text
+// nests no deeper than the filter did.
+struct Sql {
+    enum Level { Or, And, Not, Primary } level = Primary;
+    QString text;
+    // As an operand of `context`: in parentheses when it binds more loosely.
+    QString in(Level context) const { return level < context ? u'(' + text + u')' : text; }
 };
 
 class Translator {
 public:
-    Translator(const QString& expr, const TableDef& table, const QString& prefix)
-        : m_expr(expr), m_table(table), m_prefix(prefix)
+    Translator(const QString& expr, const TableDef& table, const QString& prefix, const Params& values)
+        : m_expr(expr), m_table(table), m_prefix(prefix), m_values(values)
     {
         next();
     }
@@ -25,9 +37,10 @@ public:
         SqlCondition out;
         if (m_tok.kind == Token::End)
             return out;
-        out.sql = orExpr();
+        const Sql sql = orExpr();
         if (m_tok.kind != Token::End)
             fail(QStringLiteral("váratlan szöveg: „%1”").arg(m_tok.text));
+        out.sql = sql.in(Sql::And);  // callers join it to their own conditions with AND
         out.params = std::move(m_params);
         return out;
     }
@@ -35,8 +48,21 @@ public:
 private:
     [[noreturn]] void fail(const QString& why) const
     {
-        throw InvalidFilter(m_expr, QStringLiteral("Hibás szűrőfeltétel: %1 (%2)").arg(m_expr, why));
+        constexpr int kShown = 200;  // a very long filter is named by its beginning
+        const QString shown = m_expr.size() > kShown ? m_expr.left(kShown) + u'…' : m_expr;
+        throw InvalidFilter(m_expr, QStringLiteral("Hibás szűrőfeltétel: %1 (%2)").arg(shown, why));
     }
+
+    // Entering a parenthesis or a NOT: the nesting is bounded before it can exhaust a stack.
+    struct Level {
+        explicit Level(Translator& t) : m_t(t)
+        {
+            if (++m_t.m_depth > kMaxFilterDepth)
+                m_t.fail(QStringLiteral("legfeljebb %1 szint mélyen ágyazható egymásba").arg(kMaxFilterDepth));
+        }
+        ~Level() { --m_t.m_depth; }
+        Translator& m_t;
+    };
 
     void next()
     {
@@ -80,6 +106,11 @@ private:
             while (m_pos < n && (m_expr[m_pos].isDigit() || m_expr[m_pos] == u'.' || m_expr[m_pos] == u','))
                 ++m_pos;
             m_tok = {Token::Number, m_expr.mid(start, m_pos - start)};
+        } else if (c == u':' && m_pos + 1 < n && (m_expr[m_pos + 1].isLetter() || m_expr[m_pos + 1] == u'_')) {
+            const qsizetype start = m_pos++;
+            while (m_pos < n && (m_expr[m_pos].isLetterOrNumber() || m_expr[m_pos] == u'_'))
+                ++m_pos;
+            m_tok = {Token::Param, m_expr.mid(start, m_pos - start)};
         } else if (c.isLetter() || c == u'_') {
             const qsizetype start = m_pos;
             while (m_pos < n && (m_expr[m_pos].isLetterOrNumber() || m_expr[m_pos] == u'_'))
@@ -104,41 +135,45 @@ private:
         return m_tok.kind == Token::Ident && m_tok.text.compare(QLatin1String(w), Qt::CaseInsensitive) == 0;
     }
 
-    QString orExpr()
+    Sql orExpr()
     {
-        QString s = andExpr();
+        Sql s = andExpr();
         while (isWord("or")) {
             next();
-            s = u'(' + s + QStringLiteral(" OR ") + andExpr() + u')';
+            s = {Sql::Or, s.in(Sql::Or) + QStringLiteral(" OR ") + andExpr().in(Sql::Or)};
         }
         return s;
     }
 
-    QString andExpr()
+    Sql andExpr()
     {
-        QString s = notExpr();
+        Sql s = notExpr();
         while (isWord("and")) {
             next();
-            s = u'(' + s + QStringLiteral(" AND ") + notExpr() + u')';
+            s = {Sql::And, s.in(Sql::And) + QStringLiteral(" AND ") + notExpr().in(Sql::And)};
         }
         return s;
     }
 
-    QString notExpr()
+    Sql notExpr()
     {
         if (isWord("not")) {
+            const Level level(*this);
             next();
-            return QStringLiteral("(NOT ") + notExpr() + u')';
+            return {Sql::Not, QStringLiteral("NOT ") + notExpr().in(Sql::Not)};
         }
         if (m_tok.kind == Token::LParen) {
+            const Level level(*this);
             next();
-            QString s = orExpr();
+            Sql s = orExpr();
             if (m_tok.kind != Token::RParen)
                 fail(QStringLiteral("hiányzó „)”"));
             next();
             return s;
         }
-        return comparison();
+        if (++m_terms > kMaxFilterTerms)
+            fail(QStringLiteral("legfeljebb %1 feltételből állhat").arg(kMaxFilterTerms));
+        return {Sql::Primary, comparison()};
     }
 
     struct Operand {
@@ -146,6 +181,7 @@ private:
         QVariant literal;  // null QVariant for NULL
         bool isNull = false;
         bool isString = false;
+        bool isBound = false;  // from the values: taken as it stands
     };
 
     Operand operand()
@@ -167,6 +203,15 @@ private:
             o.literal = m_tok.text;
             o.isString = true;
             break;
+        case Token::Param: {
+            const auto it = std::find_if(m_values.begin(), m_values.end(), [&](const auto& v) { return v.first == m_tok.text; });
+            if (it == m_values.end())
+                fail(QStringLiteral("ismeretlen paraméter: %1").arg(m_tok.text));
+            o.literal = it->second;
+            o.isNull = it->second.isNull();
+            o.isBound = true;
+            break;
+        }
         case Token::Number: {
             QString t = m_tok.text;
             t.replace(u',', u'.');
@@ -231,7 +276,7 @@ private:
         QVariant value;
         if (!lit.isNull) {
             // 'abc*' = a prefix of the field
-            if (lit.isString && op == u"=" && lit.literal.toString().endsWith(u'*')) {
+            if (lit.isString && !lit.isBound && op == u"=" && lit.literal.toString().endsWith(u'*')) {
                 const QString prefix = lit.literal.toString().chopped(1);
                 const QString p = param(prefix);
                 return QStringLiteral("substr(%1, 1, length(%2)) = %2").arg(col, p);
@@ -255,6 +300,9 @@ private:
     QString m_expr;
     const TableDef& m_table;
     QString m_prefix;
+    const Params& m_values;
+    int m_depth = 0;
+    int m_terms = 0;
     qsizetype m_pos = 0;
     Token m_tok;
     Params m_params;
@@ -262,9 +310,10 @@ private:
 
 }  // namespace
 
-SqlCondition TranslateFilter(const QString& expression, const TableDef& table, const QString& paramPrefix)
+SqlCondition TranslateFilter(const QString& expression, const TableDef& table, const QString& paramPrefix,
+                             const Params& values)
 {
-    return Translator(expression, table, paramPrefix).run();
+    return Translator(expression, table, paramPrefix, values).run();
 }
 
 }  // namespace gabrolix::db

@@ -29,6 +29,9 @@ inline constexpr double kUnitsPerPoint = 254.0 / 72.0;  // 1 pt = 1/72 inch
 
 inline constexpr int kA4Width = 2100;
 inline constexpr int kA4Height = 2970;
+// The largest paper a page may have (either way round).
+inline constexpr int kA0Short = 8410;
+inline constexpr int kA0Long = 11890;
 
 struct FontSpec {
     QString family = QStringLiteral("DejaVu Sans");

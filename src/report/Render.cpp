@@ -6,6 +6,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <cmath>
 
 namespace gabrolix::report {
 
@@ -77,8 +78,15 @@ void RenderPage(QPainter& painter, const PageModel& model, int page, const QRect
     painter.restore();
 }
 
+double BoundedDpi(const PageModel& model, double dpi)
+{
+    const double inches = std::max(1, model.pageWidth) / 254.0 * (std::max(1, model.pageHeight) / 254.0);
+    return std::min(dpi, std::sqrt(double(kMaxPageImagePixels) / inches));
+}
+
 QImage RenderPageImage(const PageModel& model, int page, double dpi)
 {
+    dpi = BoundedDpi(model, dpi);
     const QSize size(std::max(1, int(model.pageWidth * dpi / 254.0)), std::max(1, int(model.pageHeight * dpi / 254.0)));
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);

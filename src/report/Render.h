@@ -15,7 +15,12 @@ namespace gabrolix::report {
 // Paints page `page` (0-based) so that the whole paper fills `target` (device pixels).
 void RenderPage(QPainter& painter, const PageModel& model, int page, const QRectF& target);
 
-// The page as a white image at `dpi` dots per inch (the preview).
+// A page image holds at most this many pixels (64 MB), whatever the zoom.
+inline constexpr qint64 kMaxPageImagePixels = qint64(16) * 1024 * 1024;
+// `dpi`, lowered where the page would need more pixels than that.
+double BoundedDpi(const PageModel& model, double dpi);
+
+// The page as a white image at BoundedDpi(model, dpi) dots per inch (the preview).
 QImage RenderPageImage(const PageModel& model, int page, double dpi);
 
 // Writes every page to a PDF file (a model without pages gives one blank page).

@@ -5,7 +5,9 @@
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QSaveFile>
+#include <algorithm>
 
 namespace gabrolix::report {
 
@@ -16,6 +18,8 @@ constexpr quint32 kVersion = 1;
 constexpr int kHeaderSize = 8 + 4 + 8 + 32;
 constexpr qint64 kMaxFileSize = qint64(512) * 1024 * 1024;
 constexpr auto kStreamVersion = QDataStream::Qt_6_0;
+// Pictures of a print are logos and symbols: all of a file's together stay far below this.
+constexpr qint64 kMaxImagePixels = qint64(16) * 1024 * 1024;
 
 QString Shown(const QString& fileName)
 {
@@ -25,6 +29,42 @@ QString Shown(const QString& fileName)
 [[noreturn]] void Damaged(const QString& fileName)
 {
     throw ReportError(QStringLiteral("A mentett nyomtatás sérült, nem tölthető be") + Shown(fileName));
+}
+
+// The paper: from a tenth of A4's width up to A0, either way round.
+bool SanePage(qint32 width, qint32 height)
+{
+    return width >= 100 && height >= 100 && std::min(width, height) <= kA0Short && std::max(width, height) <= kA0Long;
+}
+
+// An item lies on its page: a line from end to end, anything else with its whole
+// box; a frame is no wider than the page. Computed wide, so nothing overflows.
+bool OnPage(quint8 kind, qint64 x, qint64 y, qint64 w, qint64 h, qint64 penWidth, qint64 pageW, qint64 pageH)
+{
+    const bool line = kind == quint8(PageItem::Kind::Line);
+    if (!line && (w < 0 || h < 0))
+        return false;
+    const auto within = [](qint64 v, qint64 limit) { return v >= 0 && v <= limit; };
+    return within(x, pageW) && within(y, pageH) && within(x + w, pageW) && within(y + h, pageH)
+           && within(penWidth, std::min(pageW, pageH));
+}
+
+// A colour as QDataStream writes it (a spec byte and five 16-bit values). Qt's own
+// reader takes any spec byte, and an unknown spec is undefined behaviour wherever the
+// colour is used later: the spec is checked before Qt reads the bytes.
+bool ReadColor(QDataStream& in, QColor& color)
+{
+    constexpr int kBytes = 1 + 5 * 2;
+    char raw[kBytes];
+    if (in.readRawData(raw, kBytes) != kBytes)
+        return false;
+    const int spec = qint8(raw[0]);
+    if (spec < QColor::Invalid || spec > QColor::ExtendedRgb)
+        return false;
+    QDataStream bytes(QByteArray(raw, kBytes));
+    bytes.setVersion(in.version());
+    bytes >> color;
+    return bytes.status() == QDataStream::Ok;
 }
 
 quint8 FontFlags(const FontSpec& f)
@@ -101,16 +141,23 @@ PageModel DecodeReportFile(const QByteArray& bytes, const QString& fileName)
     qint32 width = 0, height = 0;
     quint32 imageCount = 0;
     in >> model.title >> width >> height >> imageCount;
-    if (in.status() != QDataStream::Ok || width < 100 || height < 100 || width > 100000 || height > 100000 ||
-        imageCount > quint32(payload.size()))
+    if (in.status() != QDataStream::Ok || !SanePage(width, height) || imageCount > quint32(payload.size()))
         Damaged(fileName);
     model.pageWidth = width;
     model.pageHeight = height;
+    qint64 pixels = 0;
     for (quint32 i = 0; i < imageCount; ++i) {
         QByteArray png;
         in >> png;
+        if (in.status() != QDataStream::Ok)
+            Damaged(fileName);
+        // The size from the header, before anything is decoded.
+        QBuffer buffer(&png);
+        QImageReader reader(&buffer, "PNG");
+        const QSize size = reader.size();
+        pixels += qint64(std::max(0, size.width())) * std::max(0, size.height());
         QImage image;
-        if (in.status() != QDataStream::Ok || !image.loadFromData(png, "PNG"))
+        if (!size.isValid() || pixels > kMaxImagePixels || !reader.read(&image))
             Damaged(fileName);
         model.images.push_back(image.convertToFormat(QImage::Format_ARGB32));
     }
@@ -130,9 +177,11 @@ PageModel DecodeReportFile(const QByteArray& bytes, const QString& fileName)
             PageItem it;
             quint8 kind = 0, flags = 0;
             qint32 x, y, w, h, align, penWidth, penStyle, image;
-            in >> kind >> x >> y >> w >> h >> it.text >> it.font.family >> it.font.size >> flags >> align >> it.color >>
-                it.fill >> penWidth >> penStyle >> image >> it.source;
-            if (in.status() != QDataStream::Ok || kind > quint8(PageItem::Kind::Image) || penStyle < 0 ||
+            in >> kind >> x >> y >> w >> h >> it.text >> it.font.family >> it.font.size >> flags >> align;
+            const bool colours = ReadColor(in, it.color) && ReadColor(in, it.fill);
+            in >> penWidth >> penStyle >> image >> it.source;
+            if (in.status() != QDataStream::Ok || !colours || kind > quint8(PageItem::Kind::Image) ||
+                !OnPage(kind, x, y, w, h, penWidth, width, height) || penStyle < 0 ||
                 penStyle > int(Qt::CustomDashLine) || !(it.font.size > 0 && it.font.size < 1000) ||
                 image < -1 || image >= qint32(model.images.size()) ||
                 (kind == quint8(PageItem::Kind::Image) && image < 0))

@@ -5,7 +5,9 @@
 //   32 bytes SHA-256 of the payload, then the payload (QDataStream, Qt 6.0 format):
 //   the page model with its images embedded as PNG.
 // A file that is not one, is damaged or comes from a newer version is refused
-// with a ReportError; nothing is ever half-read.
+// with a ReportError; nothing is ever half-read. A file whose checksum holds is
+// still checked: the paper at most A0, every item on its page, the pictures of
+// a sane size, so that no file can make the preview overflow or exhaust memory.
 
 #include "report/PageModel.h"
 

@@ -189,8 +189,9 @@ void PreviewWindow::render()
     }
     const double ratio = devicePixelRatioF();
     const double dpi = (logicalDpiX() > 0 ? logicalDpiX() : 96.0) * m_zoom * ratio;
+    // At a high zoom the image is rendered at a bounded resolution and shown enlarged.
     QImage image = RenderPageImage(m_model, m_page, dpi);
-    image.setDevicePixelRatio(ratio);
+    image.setDevicePixelRatio(ratio * BoundedDpi(m_model, dpi) / dpi);
     m_image->setPixmap(QPixmap::fromImage(image));
     m_image->resize(m_image->sizeHint());
 }

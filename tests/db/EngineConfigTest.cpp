@@ -50,6 +50,33 @@ TEST(EngineConfig, ModifyMatchesEntryNamesExactlyAndChecksLengths)
     EXPECT_THROW(cfg.modify("\\NO\\SUCH\\", "NET DIR", "x"), DbError);
 }
 
+// Every value the file gives can be written back and read again as it was: a CR
+// inside a value or at its end, in a file with LF or CR LF line ends.
+TEST(EngineConfig, WhatIsReadIsWrittenBackUnchanged)
+{
+    QTemporaryDir tmp;
+    const QString file = tmp.filePath("engine.cfg");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[\\DRIVERS\\PARADOX\\INIT\\]\r\nNET DIR=a\rb\r\nTAIL=c\r\r\nPLAIN=d\n");
+    }
+    const std::vector<std::pair<QString, QString>> expected = {
+        {"NET DIR", "a\rb"}, {"TAIL", "c\r"}, {"PLAIN", "d"}};
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EngineConfig cfg(file);
+        const auto entries = cfg.entries(kInit);
+        ASSERT_EQ(entries.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(entries[i].name, expected[i].first);
+            EXPECT_EQ(entries[i].value, expected[i].second);
+            EXPECT_TRUE(cfg.modify(kInit, entries[i].name, entries[i].value));  // written back as read
+        }
+        cfg.save();
+    }
+}
+
 TEST(EngineConfig, DefaultLocationFollowsTheEnvironment)
 {
     qputenv("GABROLIX_ENGINE_CFG", "/tmp/x/engine.cfg");

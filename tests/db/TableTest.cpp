@@ -2,6 +2,9 @@
 
 #include "db/Filter.h"
 
+#include <QFile>
+#include <functional>
+
 using namespace gabrolix;
 using namespace gabrolix::db;
 
@@ -111,6 +114,125 @@ TEST_F(DbTest, FilterForms)
         EXPECT_THROW(t.SetFilter(QString::fromUtf8(bad)), InvalidFilter) << bad;
     }
     EXPECT_EQ(t.Filter(), "");  // a refused filter leaves the previous one
+}
+
+// Nesting and length are bounded where the translator's recursion and SQLite's
+// parser would give out: up to the limits every shape runs, past them the filter
+// is refused naming itself.
+TEST_F(DbTest, FilterLimits)
+{
+    addMaterial("012", "0001", "liszt", 5);
+    Table t(*db, "Anyag.DB");
+    t.Open();
+    // Nested `depth` levels; `shape` wraps the inner text once per level.
+    auto nested = [](int depth, const std::function<QString(const QString&, int)>& shape) {
+        QString s = QStringLiteral("FokonyviSzam = '012'");
+        for (int i = 0; i < depth; ++i)
+            s = shape(s, i);
+        return s;
+    };
+    const std::pair<const char*, std::function<QString(const QString&, int)>> shapes[] = {
+        {"parentheses", [](const QString& s, int) -> QString { return u'(' + s + u')'; }},
+        {"not", [](const QString& s, int) -> QString { return QStringLiteral("not ") + s; }},
+        {"or, and, not in turn",
+         [](const QString& s, int i) -> QString {
+             return i % 3 == 0   ? QStringLiteral("KeszletMennyiseg < 0 or (%1)").arg(s)
+                    : i % 3 == 1 ? QStringLiteral("KeszletMennyiseg >= 0 and (%1)").arg(s)
+                                 : QStringLiteral("not (not %1)").arg(s);
+         }},
+    };
+    for (const auto& [what, shape] : shapes) {
+        SCOPED_TRACE(what);
+        // Levels the shape itself adds (the last one's NOTs count twice).
+        int depth = 0;
+        while (true) {
+            const QString f = nested(depth + 1, shape);
+            bool ok = true;
+            try {
+                t.SetFilter(f);
+            } catch (const InvalidFilter&) {
+                ok = false;
+            }
+            if (!ok)
+                break;
+            ++depth;
+        }
+        ASSERT_GT(depth, 4);
+        t.SetFilter(nested(depth, shape));
+        t.SetFiltered(true);
+        EXPECT_GE(t.RecordCount(), 0);  // SQLite takes the deepest accepted one
+        const QString tooDeep = nested(depth + 1, shape);
+        try {
+            t.SetFilter(tooDeep);
+            ADD_FAILURE() << "accepted";
+        } catch (const InvalidFilter& e) {
+            EXPECT_EQ(e.expression(), tooDeep);
+            EXPECT_TRUE(e.message().contains(QStringLiteral("legfeljebb %1 szint").arg(kMaxFilterDepth)));
+        }
+    }
+    // 20 000 parentheses: refused, not a stack overflow; the message shows the beginning only.
+    const QString deep = QString(20000, u'(') + QStringLiteral("FokonyviSzam = '012'") + QString(20000, u')');
+    try {
+        t.SetFilter(deep);
+        ADD_FAILURE() << "accepted";
+    } catch (const InvalidFilter& e) {
+        EXPECT_EQ(e.expression(), deep);
+        EXPECT_LT(e.message().size(), 400);
+    }
+    // What the fuzz target found before the limits: parentheses that overflowed the
+    // translator's stack, and a chain of 92 terms SQLite refused ("parser stack overflow").
+    for (const char* name : {"filter-deep-parentheses.txt", "filter-92-terms.txt"}) {
+        SCOPED_TRACE(name);
+        QFile f(QStringLiteral(GABROLIX_FUZZ_FIXTURES "/") + QLatin1String(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        if (text.count(u'(') > 0) {
+            EXPECT_THROW(t.SetFilter(text), InvalidFilter);
+        } else {  // within the term limit now, and SQLite runs it (So is blank: no row)
+            t.SetFilter(text);
+            EXPECT_EQ(t.RecordCount(), 0);
+        }
+    }
+    // Terms: the most SQLite is given runs; one more is refused.
+    auto terms = [](int n, const char* op) {
+        QStringList parts;
+        for (int i = 0; i < n; ++i)
+            parts << QStringLiteral("KeszletMennyiseg <> %1").arg(i + 100);
+        return parts.join(QLatin1String(op));
+    };
+    for (const char* op : {" and ", " or "}) {
+        SCOPED_TRACE(op);
+        t.SetFilter(terms(kMaxFilterTerms, op));
+        EXPECT_EQ(t.RecordCount(), 1);
+        EXPECT_THROW(t.SetFilter(terms(kMaxFilterTerms + 1, op)), InvalidFilter);
+    }
+}
+
+// A code from outside goes in bound: its quote, star or keyword stays text.
+TEST_F(DbTest, FilterBoundValues)
+{
+    addMaterial("012", "0001", "liszt", 5);
+    addMaterial("012", "0'1", "csillag", 5);
+    addMaterial("012", "0'1*", "csillag2", 5);
+    Table t(*db, "Anyag.DB");
+    t.Open();
+    t.SetFiltered(true);
+    const struct {
+        const char* field;
+        QString value;
+        int count;
+    } cases[] = {
+        {"NyilvSzam", QStringLiteral("0'1*"), 1},  // no prefix rule
+        {"NyilvSzam", QStringLiteral("0'1"), 1},
+        {"Megnevezes", QStringLiteral("liszt' or Megnevezes <> '"), 0},
+        {"NyilvSzam", QString(), 0},  // a blank: IS NULL
+    };
+    for (const auto& c : cases) {
+        t.SetFilter(QStringLiteral("%1 = :v and KeszletMennyiseg > 0").arg(QLatin1String(c.field)),
+                    {{QStringLiteral(":v"), c.value}});
+        EXPECT_EQ(t.RecordCount(), c.count) << c.value.toStdString();
+    }
+    EXPECT_THROW(t.SetFilter(QStringLiteral("NyilvSzam = :nincs")), InvalidFilter);
 }
 
 TEST_F(DbTest, LocateExactPartialAndCaseInsensitive)

@@ -9,6 +9,7 @@
 #include "db/Database.h"
 #include "widgets/Modal.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QLabel>
 #include <QPrintDialog>
@@ -19,6 +20,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <map>
 
 using namespace gabrolix;
@@ -666,6 +668,112 @@ TEST_F(ReportFileTest, DamagedOrForeignFilesAreRefused)
     }
     EXPECT_THROW(LoadReportFile(dir.filePath("nincs.QRP")), ReportError);
     EXPECT_THROW(SaveReportFile(fixture(), dir.filePath("nincs/mappa/x.QRP")), ReportError);
+}
+
+// A file is wrapped as the program writes it: header and a checksum that holds,
+// so that only the reader's own checks stand between the payload and the preview.
+QByteArray WithValidChecksum(const QByteArray& payload)
+{
+    QByteArray file = EncodeReportFile(PageModel());
+    file.truncate(52);
+    const quint64 n = quint64(payload.size());
+    for (int i = 0; i < 8; ++i)
+        file[12 + i] = char((n >> (8 * (7 - i))) & 0xff);
+    file.replace(20, 32, QCryptographicHash::hash(payload, QCryptographicHash::Sha256));
+    return file + payload;
+}
+
+QByteArray FuzzFixture(const char* name)
+{
+    QFile f(QStringLiteral(GABROLIX_FUZZ_FIXTURES "/") + QLatin1String(name));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+    return f.readAll();
+}
+
+// What a saved file may describe is bounded: the paper at most A0, every item on
+// its page, the pictures of a sane size. Past that the file is refused as damaged,
+// however good its checksum; up to it, it loads.
+TEST_F(ReportFileTest, GeometryAndSizesAreBounded)
+{
+    auto page = [](int w, int h, std::vector<PageItem> items = {}) {
+        PageModel m;
+        m.pageWidth = w;
+        m.pageHeight = h;
+        m.pages.push_back(Page{std::move(items)});
+        return m;
+    };
+    auto item = [](PageItem::Kind kind, QRect r, int pen = 2) {
+        PageItem it;
+        it.kind = kind;
+        it.rect = r;
+        it.penWidth = pen;
+        return it;
+    };
+    auto withImage = [&](int side, int count) {
+        PageModel m = page(kA4Width, kA4Height);
+        for (int i = 0; i < count; ++i)
+            m.addImage(QImage(side, side, QImage::Format_Mono));
+        return m;
+    };
+    using K = PageItem::Kind;
+    const struct {
+        const char* what;
+        PageModel model;
+        bool loads;
+    } cases[] = {
+        {"A0 upright", page(kA0Short, kA0Long), true},
+        {"A0 lying", page(kA0Long, kA0Short), true},
+        {"larger than A0", page(kA0Short + 1, kA0Long), false},
+        {"30 000 units high", page(kA4Width, 30000), false},
+        {"items on the edges, a line going up", page(kA4Width, kA4Height, {item(K::Text, QRect(0, 0, kA4Width, 10)),
+             item(K::Line, QRect(0, kA4Height, kA4Width, -kA4Height)), item(K::Rect, QRect(2000, 2900, 100, 70))}), true},
+        {"a text near the int limit", page(kA4Width, kA4Height, {item(K::Text, QRect(INT_MAX - 10, 5, 100, 10))}), false},
+        {"a line leaving the page", page(kA4Width, kA4Height, {item(K::Line, QRect(100, 100, 0, -200))}), false},
+        {"a negative box", page(kA4Width, kA4Height, {item(K::Rect, QRect(500, 500, -10, 10))}), false},
+        {"a frame wider than the page", page(kA4Width, kA4Height, {item(K::Rect, QRect(0, 0, 10, 10), 5000)}), false},
+        {"pictures within the budget", withImage(2000, 2), true},
+        {"pictures over the budget together", withImage(2900, 2), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray file = EncodeReportFile(c.model);
+        if (c.loads) {
+            EXPECT_TRUE(DecodeReportFile(file) == c.model);
+            continue;
+        }
+        try {
+            DecodeReportFile(file, QStringLiteral("x.QRP"));
+            ADD_FAILURE() << "accepted";
+        } catch (const ReportError& e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8("A mentett nyomtatás sérült, nem tölthető be: x.QRP"));
+        }
+    }
+    // What the fuzz target found in the reader: a rectangle that overflows QRect's int
+    // arithmetic, a page that needed gigabytes to preview, a colour of no known spec.
+    for (const char* fixture : {"qrp-rect-overflow.payload", "qrp-huge-page.payload", "qrp-colour-spec.payload"}) {
+        SCOPED_TRACE(fixture);
+        EXPECT_THROW(DecodeReportFile(WithValidChecksum(FuzzFixture(fixture))), ReportError);
+    }
+    EXPECT_NO_THROW(DecodeReportFile(WithValidChecksum(EncodeReportFile(fixture()).mid(52))));  // the wrapping holds
+}
+
+// The preview renders at a bounded resolution, whatever the zoom: an A0 page at
+// the highest zoom is shown at its size, from an image of limited pixels.
+TEST_F(ReportFileTest, PreviewResolutionIsBounded)
+{
+    PageModel m;
+    m.pageWidth = kA0Short;
+    m.pageHeight = kA0Long;
+    m.pages.resize(1);
+    PreviewWindow w(m);
+    for (int i = 0; i < 20; ++i)
+        w.findChild<QAbstractButton*>("btnZoomIn")->click();
+    const QPixmap pixmap = w.findChild<QLabel*>("lblImage")->pixmap();
+    EXPECT_LE(qint64(pixmap.width()) * pixmap.height(), kMaxPageImagePixels);
+    const double shownWidth = pixmap.width() / pixmap.devicePixelRatio();
+    const double wanted = kA0Short / 254.0 * (w.logicalDpiX() > 0 ? w.logicalDpiX() : 96.0) * w.zoom();
+    EXPECT_NEAR(shownWidth / wanted, 1, 1e-3);
+    EXPECT_LE(qint64(RenderPageImage(m, 0, 2400).width()) * RenderPageImage(m, 0, 2400).height(), kMaxPageImagePixels);
 }
 
 int PdfPages(const QString& path)

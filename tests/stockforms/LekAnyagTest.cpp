@@ -186,6 +186,23 @@ TEST_F(LekAnyagTest, ChoosingTheMaterial)
     EXPECT_EQ(form->edtAnyagKod->text(), "0002");
 }
 
+// The chosen ledger number goes into the material filter as a bound value: a quote
+// or a star in a code neither breaks the filter nor makes it a prefix.
+TEST_F(LekAnyagTest, LedgerNumberIsBoundIntoTheMaterialFilter)
+{
+    for (auto [fok, nyilv, name] : {std::tuple{"1'*", "0009", "Furcsa"}, std::tuple{"1'0", "0008", "Masik"}}) {
+        exec("INSERT INTO \"Raktar_1\\Fokszam.DB\" (FokonyviSzam, Megnevezes) VALUES (:f, :n)", {{":f", fok}, {":n", name}});
+        exec("INSERT INTO \"Raktar_1\\Anyag.DB\" (FokonyviSzam, NyilvSzam, Megnevezes, Mertekegyseg, AfaCsoport) "
+             "VALUES (:f, :n, :m, 'KG', '01')",
+             {{":f", fok}, {":n", nyilv}, {":m", name}});
+    }
+    open();
+    form->dbcFokszam->setCurrentIndex(form->dbcFokszam->findData("1'*"));
+    form->dbcFokszamClick();
+    ASSERT_EQ(form->dbcAnyag->count(), 1);
+    EXPECT_EQ(form->dbcAnyag->currentText(), "Furcsa");
+}
+
 TEST_F(LekAnyagTest, CardInTheWalksOrderWithTotals)
 {
     ledger();

@@ -373,7 +373,7 @@ QString TfrmLekAnyag::nyilvSzam() const
 void TfrmLekAnyag::fillAnyag()
 {
     tblAnyag->Close();
-    tblAnyag->SetFilter(QStringLiteral("FokonyviSzam='") + fokSzam() + u'\'');
+    tblAnyag->SetFilter(QStringLiteral("FokonyviSzam = :fok"), {{QStringLiteral(":fok"), fokSzam()}});
     tblAnyag->SetFiltered(true);
     tblAnyag->Open();
     dbcAnyag->clear();

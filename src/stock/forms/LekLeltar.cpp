@@ -311,8 +311,9 @@ void TfrmLekLeltar::chkNullasClick()
     if (!chkNullas->isChecked())
         parts << QStringLiteral("KeszletMenny<>0");
     if (chkFokSzam->isChecked())
-        parts << QStringLiteral("FokSzam='") + dbcFokSzam->currentData().toString() + u'\'';
-    tblLeltar->SetFilter(parts.join(QStringLiteral(" and ")));
+        parts << QStringLiteral("FokSzam = :fok");  // the code bound, never pasted into the text
+    tblLeltar->SetFilter(parts.join(QStringLiteral(" and ")),
+                         {{QStringLiteral(":fok"), dbcFokSzam->currentData().toString()}});
     tblLeltar->SetFiltered(!parts.isEmpty());
 
     Money ertek, afa, brutto;
