@@ -84,6 +84,9 @@ void DataSetModel::onCurrentRowChanged(const QModelIndex& current)
 {
     if (m_syncing || !m_enabled || !current.isValid() || !m_ds || !m_ds->Active())
         return;
+    // A row being edited or inserted stays the current one until it is posted or cancelled.
+    if (m_ds->state() != db::DataSet::State::Browse)
+        return;
     try {
         m_ds->MoveTo(current.row());
     } catch (const std::exception&) {

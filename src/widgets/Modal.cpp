@@ -52,7 +52,9 @@ QString AskFileName(QWidget* parent, const FileRequest& r)
         return FHook()(r);
     QFileDialog dlg(parent, r.caption, r.directory, QtFilter(r.filter));
     dlg.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dlg.setFileMode(r.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dlg.setFileMode(r.chooseFolder ? QFileDialog::Directory : r.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (r.chooseFolder)
+        dlg.setOption(QFileDialog::ShowDirsOnly);
     if (!r.defaultSuffix.isEmpty())
         dlg.setDefaultSuffix(QString(r.defaultSuffix).remove(u'.'));
     if (!r.fileName.isEmpty())

@@ -27,6 +27,7 @@ struct FileRequest {
     QString fileName;   // preset
     QString filter;     // "Vesszővel tagolt szöveg (.csv)|*.CSV|Minden fájl|*.*"
     QString defaultSuffix;
+    bool chooseFolder = false;  // a folder is chosen (the filter does not apply)
 };
 QString AskFileName(QWidget* parent, const FileRequest& request);
 using FileHook = std::function<QString(const FileRequest&)>;

@@ -1,7 +1,7 @@
 // The importer of the predecessor's dBase files, step by step, on files written
 // with shapelib as the DOS program left them; and the code page 852 letters.
 #include "AdminFixture.h"
-#include "DbfFixture.h"
+#include "DbfWriter.h"
 
 #include "admin/Convert.h"
 #include "admin/Cp852.h"

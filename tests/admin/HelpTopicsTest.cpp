@@ -29,7 +29,8 @@ TEST(HelpTopics, ContentsLinksEveryTopicAndOurPagesLinkExistingOnes)
     QSet<QString> existing;
     for (const QString& page : pages)
         existing.insert(page.toLower());
-    for (const char* page : {"Hibariport.htm", "Inet.htm", "Trelvox.htm", "backup.htm", "AdatbJav.htm", "FizikaiZar.htm"}) {
+    for (const char* page : {"Hibariport.htm", "Inet.htm", "Trelvox.htm", "backup.htm", "AdatbJav.htm", "FizikaiZar.htm",
+                            "Convert.htm", "TableEdit.htm", "ZAQexport.htm"}) {
         const QString text = Read(dir.filePath(QString::fromLatin1(page)));
         ASSERT_FALSE(text.isEmpty()) << page;
         for (auto it = href.globalMatch(text); it.hasNext();) {

@@ -3,7 +3,7 @@
 // conversion with its mark, dBase files read-only; and the SQL console with its
 // authorizer and the saved result table.
 #include "AdminFixture.h"
-#include "DbfFixture.h"
+#include "DbfWriter.h"
 
 #include "admin/Cp852.h"
 #include "admin/Error.h"

@@ -1,7 +1,7 @@
 // The accounting export: the six files of one period byte by byte, the amounts,
 // the batch number, an empty period, and fields that would break the records.
 #include "AdminFixture.h"
-#include "DbfFixture.h"
+#include "DbfWriter.h"
 
 #include "admin/Error.h"
 #include "admin/ZaqExport.h"

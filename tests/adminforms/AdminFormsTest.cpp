@@ -1,7 +1,7 @@
 // The administration items through the real main menu: a store room's backup,
 // a change, its restore; an archive of the wrong scope refused; the repair and
 // its watchdog; the physical closing with its rights and date guard.
-#include "MasterFixture.h"
+#include "AdminFormsFixture.h"
 
 #include "admin/Backup.h"
 #include "admin/Zip.h"
@@ -26,11 +26,11 @@ using namespace gabrolix::shell;
 
 namespace {
 
-class AdminFormsTest : public MasterTest {
+class AdminFormsTest : public AdminFormsFixture {
 protected:
     void SetUp() override
     {
-        MasterTest::SetUp();
+        AdminFormsFixture::SetUp();
         ctx().DbPath = dbPath;
         ctx().DbMinVer = QStringLiteral("1.23");
         ctx().SecurLevel = 2;
@@ -47,7 +47,7 @@ protected:
         main->AskExit = false;
         main.reset();
         widgets::SetErrorHandler({});
-        MasterTest::TearDown();
+        AdminFormsFixture::TearDown();
     }
     void trigger(const char* handler)
     {
@@ -55,18 +55,6 @@ protected:
         ASSERT_NE(a, nullptr) << handler;
         ASSERT_TRUE(a->isEnabled()) << handler;
         a->trigger();
-    }
-    bool shown(const QString& caption, const QString& part) const
-    {
-        for (const auto& m : messages)
-            if (m.caption == caption && m.text.contains(part))
-                return true;
-        return false;
-    }
-    // The next file dialog answers with this file.
-    void chooseFile(const QString& file)
-    {
-        widgets::SetFileHook([file](const widgets::FileRequest&) { return file; });
     }
     // The next date prompts answer with these dates, in order.
     void answerDates(std::initializer_list<QDate> dates)

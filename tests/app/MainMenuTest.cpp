@@ -39,7 +39,8 @@ const char* const kServed[] = {
     // administration
     "Biztonsgimentsadotthelyre1Click", "Visszatltsadotthelyrl1Click", "Raktrmentstetszlegeshelyre1Click",
     "Raktrvisszatltstetszlegeshelyrl1Click", "Indexjavt1Click", "Fizikaizrs1Click",
-    "Programhibavarzsl1Click", "Frisstsellenrzseazinterneten1Click",
+    "Programhibavarzsl1Click", "Frisstsellenrzseazinterneten1Click", "blaszerkeszt1Click", "Adatbziskonverter2Click",
+    "ZAQadatexportls1Click",
 };
 
 bool Served(const QString& handler)

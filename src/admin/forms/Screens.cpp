@@ -2,8 +2,11 @@
 
 #include "admin/Repair.h"
 #include "admin/forms/Backup.h"
+#include "admin/forms/Convert.h"
 #include "admin/forms/Hibariport.h"
 #include "admin/forms/Inet.h"
+#include "admin/forms/TableEdit.h"
+#include "admin/forms/ZAQexport.h"
 #include "db/Database.h"
 #include "shell/Datum.h"
 #include "shell/Dialog.h"
@@ -234,6 +237,17 @@ void Fizikaizrs1Click(TFormMain* owner, WorkContext& ctx)
     StockCheck(owner, ctx);
 }
 
+void blaszerkeszt1Click(TFormMain* owner, WorkContext& ctx)
+{
+    // The menu gives "Szervíz" to Superusers only; the window itself holds to that too.
+    if (ctx.SecurLevel != 5) {
+        Tell(QStringLiteral("Figyelmeztetés"), 1,
+             QStringLiteral("A táblaszerkesztőt csak Superuser jogosultsággal lehet használni!"));
+        return;
+    }
+    shell::ShowForm<TfrmTableEdit>(owner, ctx);
+}
+
 void RegisterScreens()
 {
     using admin::Scope;
@@ -248,6 +262,9 @@ void RegisterScreens()
     reg("Indexjavt1Click", Indexjavt1Click);
     reg("Fizikaizrs1Click", Fizikaizrs1Click);
     reg("Programhibavarzsl1Click", shell::ShowForm<TfrmHibariport>);
+    reg("blaszerkeszt1Click", blaszerkeszt1Click);
+    reg("Adatbziskonverter2Click", shell::ShowForm<TfrmConvert>);
+    reg("ZAQadatexportls1Click", shell::ShowForm<TfrmZAQexport>);
     // The update check from the menu, and silent at start-up step 14.
     reg("Frisstsellenrzseazinterneten1Click", [](TFormMain* o, WorkContext& c) { TfrmInet(c, o, o).CheckUpdate(true); });
     TFormMain::CheckUpdate = [](WorkContext& c, bool verbose) {

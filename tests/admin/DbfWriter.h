@@ -4,15 +4,8 @@
 
 #include <QString>
 #include <QVariant>
-#include <ostream>
 #include <set>
 #include <vector>
-
-// Readable QStrings in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace admintest {
 

@@ -1,4 +1,4 @@
-#include "DbfFixture.h"
+#include "DbfWriter.h"
 
 #include "base/CodePage.h"
 

@@ -1,0 +1,295 @@
+// The table editor, the importer and the accounting export through their
+// windows: the rights of their menu items, the filter refusal and the SQL page,
+// cells typed into the grid, an import run step by step, and two exports in one
+// window.
+#include "AdminFormsFixture.h"
+#include "DbfWriter.h"
+
+#include "admin/forms/Convert.h"
+#include "admin/forms/Screens.h"
+#include "admin/forms/TableEdit.h"
+#include "admin/forms/ZAQexport.h"
+#include "db/Database.h"
+#include "shell/MainMenu.h"
+#include "shell/MainWindow.h"
+#include "shell/Program.h"
+#include "widgets/FormConventions.h"
+#include "widgets/Modal.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+
+using namespace gabrolix;
+using namespace gabrolix::shell;
+using namespace gabrolix::adminforms;
+
+namespace {
+
+class AdminToolsTest : public AdminFormsFixture {
+protected:
+    void SetUp() override
+    {
+        AdminFormsFixture::SetUp();
+        ctx().DbPath = dbPath;
+        ctx().MunkaEv = QStringLiteral("2024");
+        ctx().Db().setDefaultStoreRoom(1);
+        InstallErrorHandler();
+    }
+    void TearDown() override
+    {
+        widgets::SetErrorHandler({});
+        AdminFormsFixture::TearDown();
+    }
+    QString roomFile() const { return QDir(dbPath).filePath(QStringLiteral("Raktar_1/gabrolix.sqlite")); }
+};
+
+}  // namespace
+
+TEST_F(AdminToolsTest, TheTableEditorIsForSuperusersAndTheImportAndExportForEgyebek)
+{
+    adminforms::RegisterScreens();
+    TFormMain main(ctx());
+    main.AskExit = false;
+    auto reachable = [&](const char* handler, int top) {
+        QAction* a = main.action(QLatin1String(handler));
+        return a && a->isEnabled() && main.topMenu(top)->menuAction()->isEnabled();
+    };
+    for (int level : {1, 2, 3, 5}) {
+        ctx().SecurLevel = level;
+        main.ApplyRights();
+        EXPECT_EQ(reachable("blaszerkeszt1Click", kSzerviz), level == 5) << level;
+        EXPECT_EQ(reachable("Adatbziskonverter2Click", kEgyebek), level != 3) << level;
+        EXPECT_EQ(reachable("ZAQadatexportls1Click", kEgyebek), level != 3) << level;
+    }
+    // The handler holds to it as well.
+    ctx().SecurLevel = 2;
+    adminforms::blaszerkeszt1Click(&main, ctx());
+    EXPECT_EQ(dialogsShown, 0);
+    EXPECT_TRUE(shown("Figyelmeztetés", "csak Superuser jogosultsággal"));
+    ctx().SecurLevel = 5;
+    bool opened = false;
+    dialogs.push_back([&](QDialog* d) {
+        opened = d->objectName() == u"frmTableEdit";
+        return int(QDialog::Rejected);
+    });
+    adminforms::blaszerkeszt1Click(&main, ctx());
+    EXPECT_TRUE(opened);
+}
+
+TEST_F(AdminToolsTest, TheTablePageFiltersEditsAndRefusesABadFilter)
+{
+    addMaterial("101", "0001");
+    addMaterial("101", "0002");
+    exec("UPDATE \"Raktar_1\\Anyag.DB\" SET Megnevezes = 'Liszt' WHERE NyilvSzam = '0001'");
+    TfrmTableEdit form(ctx());
+    // A file of many tables: the table is chosen from a list.
+    chooseFile(roomFile());
+    dialogs.push_back([](QDialog* d) {
+        auto* list = d->findChild<QListWidget*>("lstTablak");
+        list->setCurrentItem(list->findItems("Anyag", Qt::MatchExactly).first());
+        return int(QDialog::Accepted);
+    });
+    form.spdOpen->click();
+    ASSERT_NE(form.Table1(), nullptr);
+    EXPECT_EQ(form.windowTitle(), "Tábla editor <" + QDir::toNativeSeparators(roomFile()) + ": Anyag>");
+    EXPECT_EQ(form.ComboBox1->itemText(0), "OrderMegn");
+    EXPECT_EQ(form.Label4->text(), "Megnevezes");
+    EXPECT_EQ(form.Label3->text(), "2");
+
+    form.edtSzuro->setText("nyilvszam='0002'");
+    form.chkSzuro->click();
+    EXPECT_EQ(form.Label3->text(), "1");
+    EXPECT_TRUE(form.Label3->styleSheet().contains("red"));
+    form.chkSzuro->click();
+    EXPECT_EQ(form.Label3->text(), "2");
+
+    form.edtSzuro->setText("nyilvszam=");
+    form.chkSzuro->click();
+    EXPECT_TRUE(shown("HIBA!", "Hibás szűrőmegadás!"));
+    EXPECT_FALSE(form.chkSzuro->isChecked());
+    EXPECT_EQ(form.Label3->text(), "2");
+    EXPECT_FALSE(form.Label3->styleSheet().contains("red"));
+
+    // A cell typed into is written; one the field cannot take is refused.
+    QAbstractItemModel* model = form.DBGrid1->model();
+    const int col = form.Table1()->table().FieldIndex("Megnevezes");
+    int row = -1;
+    for (int r = 0; r < model->rowCount(); ++r)
+        if (model->index(r, col).data().toString() == "Liszt")
+            row = r;
+    ASSERT_GE(row, 0);
+    EXPECT_TRUE(model->setData(model->index(row, col), "Rozsliszt"));
+    EXPECT_EQ(scalar("SELECT Megnevezes FROM \"Raktar_1\\Anyag.DB\" WHERE NyilvSzam = '0001'").toString(), "Rozsliszt");
+    const int kerekites = form.Table1()->table().FieldIndex("Kerekites");
+    messages.clear();
+    EXPECT_FALSE(model->setData(model->index(0, kerekites), "két"));
+    EXPECT_TRUE(shown("HIBA!", "Hibás a bevitt adat!"));
+
+    // A new row through the navigator: typed into its buffer, written by "Mentés".
+    form.DBNavigator1->button(TDBNavigator::Insert)->click();
+    ASSERT_EQ(model->rowCount(), 3);
+    EXPECT_TRUE(model->setData(model->index(2, form.Table1()->table().FieldIndex("FokonyviSzam")), "102"));
+    EXPECT_TRUE(model->setData(model->index(2, form.Table1()->table().FieldIndex("NyilvSzam")), "0009"));
+    EXPECT_TRUE(model->setData(model->index(2, col), "Zab"));
+    EXPECT_EQ(rows("Anyag.DB"), 2);
+    form.DBNavigator1->button(TDBNavigator::Post)->click();
+    EXPECT_EQ(rows("Anyag.DB"), 3);
+    EXPECT_EQ(form.Label3->text(), "3");
+
+    // The conversion runs once, after its question; a second run is refused, as on another table.
+    form.spdChar->click();
+    EXPECT_TRUE(shown("Megerősítés!", "Ez csak egyszer végezhető el."));
+    form.spdChar->click();
+    EXPECT_TRUE(shown("HIBA!", "már át vannak alakítva"));
+    form.OpenFile(roomFile(), "Partner");
+    form.spdChar->click();
+    EXPECT_TRUE(shown("HIBA!", "Nincs megnyitva az Anyag.db a karakterkonverzióhoz!"));
+}
+
+TEST_F(AdminToolsTest, TheSqlPageRunsSavesAndRefusesWhatLeavesTheFolder)
+{
+    addMaterial("101", "0001");
+    TfrmTableEdit form(ctx());
+    form.spdSQL->click();
+    EXPECT_TRUE(form.SqlMode);
+    EXPECT_TRUE(form.Panel1->isHidden());
+    EXPECT_FALSE(form.Panel2->isHidden());
+    EXPECT_EQ(form.windowTitle(), "SQL editor - BDE alias: " + ctx().BDEalias);
+
+    form.comSqlType->setCurrentIndex(3);
+    Q_EMIT form.comSqlType->activated(3);
+    EXPECT_EQ(form.memSQL->toPlainText(), "DELETE FROM <tábla>\nWHERE <feltételek>");
+
+    form.memSQL->setPlainText("SELECT NyilvSzam, Megnevezes\nFROM \"Raktar_1\\Anyag.DB\"");
+    form.SpeedButton2->click();
+    EXPECT_EQ(form.Label7->text(), "1");
+    EXPECT_FALSE(form.Image1->isHidden());
+    EXPECT_EQ(form.DBGrid1->model()->rowCount(), 1);
+    form.SpeedButton4->click();
+    EXPECT_TRUE(QFile::exists(QDir(programPath).filePath("SQLresult.db")));
+
+    form.memSQL->setPlainText(QStringLiteral("ATTACH '%1' AS kint").arg(tmp.filePath("kint.sqlite")));
+    form.SpeedButton3->click();
+    EXPECT_TRUE(shown("HIBA!", "Az SQL utasítás nem engedélyezett!"));
+    EXPECT_FALSE(shown("Információ!", "Az SQL sikeresen végrehajtva."));
+    form.memSQL->setPlainText("UPDATE \"Raktar_1\\Anyag.DB\" SET Csoport = '02'");
+    form.SpeedButton3->click();
+    EXPECT_TRUE(shown("Információ!", "Az SQL sikeresen végrehajtva."));
+    EXPECT_FALSE(form.Image1->isVisibleTo(&form));
+
+    form.SpeedButton1->click();
+    EXPECT_FALSE(form.SqlMode);
+    EXPECT_EQ(form.windowTitle(), "Tábla editor");
+}
+
+TEST_F(AdminToolsTest, AnImportRunsItsStepsAndStopsAtAFailingOne)
+{
+    addMaterial("101", "0001");
+    const QString dir = tmp.filePath("kovra");
+    QDir().mkpath(dir);
+    using admintest::WriteDbf;
+    WriteDbf(dir + "/KOVK002.DBF", {{"FOKSZLA", 'C', 3}, {"MEGNEV", 'C', 30}},
+             {{QString("101"), QStringLiteral("Élelmiszer")}, {QString("101"), QStringLiteral("Dupla")}});
+    messages.clear();
+    TfrmConvert form(ctx());
+    EXPECT_TRUE(shown("Információ", "készítsen mentést konverzió előtt"));
+    EXPECT_EQ(form.ListBox1->selectedItems().size(), 5);
+    form.Edit1->setText(QDir::toNativeSeparators(dir));
+
+    // The ledger numbers alone: their duplicate reported once the step is done.
+    form.ListBox1->clearSelection();
+    form.ListBox1->item(3)->setSelected(true);
+    form.btnStart->click();
+    EXPECT_TRUE(shown("Figyelmeztetés", "Már létezik ilyen azonosítójú FK szám: 101\rA duplázást kihagytam."));
+    EXPECT_TRUE(shown("Információ", "A konverzió befejeződött."));
+    EXPECT_EQ(scalar("SELECT Megnevezes FROM \"Raktar_1\\Fokszam.DB\"").toString(), QStringLiteral("Élelmiszer"));
+
+    // Materials without their file: refused before anything is emptied, and nothing after runs.
+    messages.clear();
+    TfrmConvert again(ctx());
+    again.Edit1->setText(dir);
+    again.btnStart->click();
+    EXPECT_TRUE(shown("HIBA!", "A(z) KOVT002.DBF fájl nem található"));
+    EXPECT_FALSE(shown("Információ", "A konverzió befejeződött."));
+    EXPECT_EQ(rows("Anyag.DB"), 1);
+    EXPECT_TRUE(again.btnStart->isEnabled());
+
+    // The opening stock with its date prompt cancelled leaves the ledger alone.
+    exec("INSERT INTO \"Raktar_1\\Raktar.DB\" (BizSzam, Datum, BK, Mozgnem, FokSzla, NyilvSzam, TetelMenny, "
+         "KeszletMenny, KeszletErtek) VALUES ('24000001', '2024-02-01', 'BE', '01', '101', '0001', 1, 1, 10)");
+    WriteDbf(dir + "/KOVR001.DBF",
+             {{"FOKSZLA", 'C', 3}, {"NYSZAM", 'C', 4}, {"BK", 'C', 2}, {"MENNY", 'N', 10, 3}, {"ERTEK", 'N', 10, 2},
+              {"DATUM", 'D', 8}},
+             {{QString("101"), QString("0001"), QString("BE"), 5.0, 50.0, QDate(2024, 1, 10)}});
+    again.ListBox1->clearSelection();
+    again.ListBox1->item(4)->setSelected(true);
+    dialogs.push_back([](QDialog*) { return int(QDialog::Rejected); });
+    again.btnStart->click();
+    EXPECT_EQ(scalar("SELECT BizSzam FROM \"Raktar_1\\Raktar.DB\"").toString(), "24000001");
+    // Answered: the opening row of the year replaces the ledger.
+    dialogs.push_back([](QDialog* d) {
+        d->findChild<QDateEdit*>("DateTimePicker1")->setDate(QDate(2024, 1, 1));
+        return int(QDialog::Accepted);
+    });
+    TfrmConvert third(ctx());
+    third.Edit1->setText(dir);
+    third.ListBox1->clearSelection();
+    third.ListBox1->item(4)->setSelected(true);
+    third.btnStart->click();
+    EXPECT_EQ(scalar("SELECT BizSzam || ' ' || TetelMenny || ' ' || Datum FROM \"Raktar_1\\Raktar.DB\"").toString(),
+              "00000000 5.0 2024-01-01");
+}
+
+TEST_F(AdminToolsTest, TwoExportsInOneWindowTakeTwoBatchNumbers)
+{
+    exec("INSERT INTO \"Raktar_1\\Tablo.DB\" (Tabloszam, NyitoDatum, ZaroDatum) VALUES ('007', '2024-01-01', "
+         "'2024-01-31')");
+    const QString out = tmp.filePath("zaq");
+    QDir().mkpath(out);
+    TfrmZAQexport form(ctx());
+    EXPECT_EQ(form.edtKoteg->text(), "001");
+    EXPECT_EQ(form.dblTablo->currentText(), "007");
+    EXPECT_EQ(form.memStatus->toPlainText(), "Státusz - ok.");
+
+    // A unit number that would lead the files elsewhere is refused on its field.
+    form.edtEgys->setText("../x");
+    bool asked = false;
+    widgets::SetFileHook([&](const widgets::FileRequest&) {
+        asked = true;
+        return out;
+    });
+    form.btnExport->click();
+    EXPECT_TRUE(shown("HIBA!", "Csak betű és számjegy adható meg!"));
+    EXPECT_FALSE(asked);
+
+    form.edtEgys->setText("0000");
+    form.btnExport->click();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(form.ExportDir, out + "/");
+    EXPECT_EQ(form.edtKoteg->text(), "002");
+    EXPECT_TRUE(form.memStatus->toPlainText().endsWith("-= Minden fájl exportálva! =-"));
+    form.btnExport->click();
+    EXPECT_EQ(form.edtKoteg->text(), "003");
+    EXPECT_EQ(ctx().GetKoteg(), "003");
+    for (const char* name : {"AH0000TF.001", "AH0000TF.002", "AH0000MG.002"})
+        EXPECT_TRUE(QFile::exists(out + "/" + name)) << name;
+
+    // Past 999 the batch has four digits, and the edit shows them.
+    form.edtKoteg->setText("999");
+    form.btnExport->click();
+    EXPECT_EQ(form.edtKoteg->text(), "1000");
+    EXPECT_TRUE(QFile::exists(out + "/AH0000TT.999"));
+}
