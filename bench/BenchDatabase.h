@@ -18,6 +18,38 @@ inline std::unique_ptr<db::Database> CreateBenchDatabase(const QString& dir)
     return db;
 }
 
+// The unit "KG" and `count` materials 101/0000.. named "Anyag <m>", rounding digits m % 4.
+inline void InsertBenchMaterials(db::Database& db, int count)
+{
+    db.exec("INSERT INTO \"Mertegys.DB\" (MertKod, Megnevezes) VALUES ('KG', 'kilogramm')");
+    db::Statement mat(db, "INSERT INTO \"Anyag.DB\" (FokonyviSzam, NyilvSzam, Megnevezes, Mertekegyseg, "
+                          "MenySzorzo, AfaCsoport, Kerekites) VALUES ('101', ?, ?, 'KG', 1, '01', ?)");
+    for (int m = 0; m < count; ++m) {
+        mat.bind(1, QString::number(m).rightJustified(4, u'0')).bind(2, QStringLiteral("Anyag %1").arg(m)).bind(3, m % 4);
+        mat.exec();
+        mat.reset();
+    }
+}
+
+// `dishes` dishes 0001.. of `lines` ingredient lines each, over the first `used` materials.
+inline void InsertBenchRecipes(db::Database& db, int dishes, int lines, int used)
+{
+    db::Statement fej(db, "INSERT INTO \"ReceptFej.DB\" (EtelKod, Megnevezes) VALUES (?, ?)");
+    db::Statement rec(db, "INSERT INTO \"Recept.DB\" (EtelKod, FokSzla, NyilvSzam, Mennyiseg) VALUES (?, '101', ?, ?)");
+    for (int d = 0; d < dishes; ++d) {
+        const QString kod = QString::number(d + 1).rightJustified(4, u'0');
+        fej.bind(1, kod).bind(2, QStringLiteral("Étel %1").arg(d));
+        fej.exec();
+        fej.reset();
+        for (int l = 0; l < lines; ++l) {
+            rec.bind(1, kod).bind(2, QString::number((d * lines + l * 17) % used).rightJustified(4, u'0'));
+            rec.bind(3, 1.0 + (d + l) % 5 * 0.35);
+            rec.exec();
+            rec.reset();
+        }
+    }
+}
+
 // A receipt of 5 at 120 (27 % VAT) from partner 00002.
 inline stock::TetelInput BenchReceipt(const QString& bizSzam, const QDate& datum, const QString& fokSzla,
                                       const QString& nyilvSzam)

@@ -6,6 +6,7 @@
 // the same document). The posting must cost the same on both ledgers.
 //
 // The ledgers live in /dev/shm when there is one (GABROLIX_BENCH_DIR overrides).
+#include "BenchDatabase.h"
 #include "db/Database.h"
 #include "ration/AutoKivetel.h"
 #include "ration/Kiszabat.h"
@@ -113,38 +114,12 @@ Fixture& Build(int ledgerRows)
         return *slot;
     slot = std::make_unique<Fixture>();
     Fixture& f = *slot;
-    f.db = std::make_unique<db::Database>(f.dir.path(), db::Database::Mode::Create);
+    f.db = bench::CreateBenchDatabase(f.dir.path());
     db::Database& db = *f.db;
-    db.createRootTables();
-    db.createStoreRoom(1);
-    db.setDefaultStoreRoom(1);
     db::Transaction tx(db);
-    db.exec("INSERT INTO \"Mertegys.DB\" (MertKod, Megnevezes) VALUES ('KG', 'kilogramm')");
-    {
-        db::Statement mat(db, "INSERT INTO \"Anyag.DB\" (FokonyviSzam, NyilvSzam, Megnevezes, Mertekegyseg, "
-                              "MenySzorzo, AfaCsoport, Kerekites) VALUES ('101', ?, ?, 'KG', 1, '01', ?)");
-        for (int m = 0; m < kMaterials; ++m) {
-            mat.bind(1, Nyilv(m)).bind(2, QStringLiteral("Anyag %1").arg(m)).bind(3, m % 4);
-            mat.exec();
-            mat.reset();
-        }
-    }
+    bench::InsertBenchMaterials(db, kMaterials);
     BuildLedger(db, ledgerRows);
-    {
-        db::Statement fej(db, "INSERT INTO \"ReceptFej.DB\" (EtelKod, Megnevezes) VALUES (?, ?)");
-        db::Statement rec(db, "INSERT INTO \"Recept.DB\" (EtelKod, FokSzla, NyilvSzam, Mennyiseg) VALUES (?, '101', ?, ?)");
-        for (int d = 0; d < kDishes; ++d) {
-            fej.bind(1, Nyilv(d + 1)).bind(2, QStringLiteral("Étel %1").arg(d));
-            fej.exec();
-            fej.reset();
-            for (int l = 0; l < kLinesPerDish; ++l) {
-                const int m = (d * kLinesPerDish + l * 17) % kUsed;
-                rec.bind(1, Nyilv(d + 1)).bind(2, Nyilv(m)).bind(3, 1.0 + (d + l) % 5 * 0.35);
-                rec.exec();
-                rec.reset();
-            }
-        }
-    }
+    bench::InsertBenchRecipes(db, kDishes, kLinesPerDish, kUsed);
     db::Statement etk(db, "INSERT INTO \"Etkezesek.DB\" (EtkTip, Megnevezes, Norma) VALUES (?, ?, ?)");
     db::Statement let(db, "INSERT INTO \"Letszam.DB\" (Datum, Etkezesek, Letszam, Kiadva) VALUES (?, ?, ?, 0)");
     db::Statement men(db, "INSERT INTO \"Etlap.DB\" (Datum, EtkTip, FokSzam, Etelkod, Mennyiseg) VALUES (?, ?, '1000', ?, 1)");

@@ -1,6 +1,7 @@
 #include "db/Database.h"
 #include "db/RoomTable.h"
 
+#include "base/Rounding.h"
 #include "db/SqlText.h"
 #include "db/Value.h"
 
@@ -89,6 +90,16 @@ void FoldFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_text(ctx, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
 }
 
+// HALF_EVEN(x, digits): the program's one rounding, for computations done in SQL.
+void HalfEvenFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    sqlite3_result_double(ctx, RoundHalfEven(sqlite3_value_double(argv[0]), sqlite3_value_int(argv[1])));
+}
+
 QString Utf8(const char* s)
 {
     return QString::fromUtf8(s ? s : "");
@@ -137,6 +148,8 @@ Database::Database(const QString& rootDir, Mode mode, const QString& fileName)
     sqlite3_create_collation_v2(m_db, "HUCI", SQLITE_UTF8, &m_collators->huCi, Compare<true>, nullptr);
     sqlite3_create_function_v2(m_db, "HU_FOLD", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, FoldFunction,
                                nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(m_db, "HALF_EVEN", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, HalfEvenFunction,
+                               nullptr, nullptr, nullptr);
     // Several PCs may share the directory: a rollback journal, never WAL.
     for (const char* pragma : {"PRAGMA journal_mode=DELETE", "PRAGMA synchronous=FULL", "PRAGMA foreign_keys=OFF"}) {
         char* err = nullptr;
@@ -148,6 +161,9 @@ Database::Database(const QString& rootDir, Mode mode, const QString& fileName)
             throw DbError(QStringLiteral("Az adatbázis nem nyitható meg: %1 (%2)").arg(file, msg));
         }
     }
+    // No other connection sees these, so they need no lock and no transaction of their own.
+    for (const TableDef& def : schema::ConnectionTables())
+        createTable(QStringLiteral("temp"), def);
 }
 
 Database::~Database()
@@ -261,6 +277,12 @@ TableRef Database::resolve(const QString& tableName)
     TableRef ref;
     ref.table = def->name();
     ref.def = def;
+    if (def->location == TableLocation::Connection) {
+        if (storeRoom >= 0)  // one per connection, of no store room
+            throw TableNotFound(tableName, QStringLiteral("A tábla nem található: %1").arg(tableName));
+        ref.schemaName = QStringLiteral("temp");
+        return ref;
+    }
     if (def->location == TableLocation::Root) {
         if (storeRoom > 0)
             throw TableNotFound(tableName, QStringLiteral("A tábla nem található: %1").arg(tableName));
@@ -740,6 +762,14 @@ std::shared_ptr<TableDef> Database::describeTable(const QString& schemaName, con
             def->indexes.push_back(ix);
     }
     return def;
+}
+
+std::vector<int> Database::writeFiles(const QString& tableName)
+{
+    const TableRef ref = resolve(tableName);
+    if (ref.schemaName == QLatin1String("temp"))
+        return {};
+    return {ref.storeRoom > 0 ? ref.storeRoom : Transaction::kRoot};
 }
 
 QStringList Database::checkStructure(int storeRoom)

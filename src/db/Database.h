@@ -121,6 +121,9 @@ public:
     qint64 lastInsertRowId() const;
 
     bool inTransaction() const { return m_txDepth > 0; }
+    // The files a transaction writing `tableName` must lock, for Transaction(db, files):
+    // its store room's, the root's, or none for a connection-private table.
+    std::vector<int> writeFiles(const QString& tableName);
 
     // Creates the root tables (login, raktarak).
     void createRootTables();

@@ -40,7 +40,7 @@ QString LogicalName(const QString& fileName)
 const TableDef* FindTable(const QString& name)
 {
     const QString logical = LogicalName(name);
-    for (const auto* list : {&StoreRoomTables(), &RootTables()})
+    for (const auto* list : {&StoreRoomTables(), &RootTables(), &ConnectionTables()})
         for (const TableDef& t : *list)
             if (t.name().compare(logical, Qt::CaseInsensitive) == 0)
                 return &t;

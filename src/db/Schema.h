@@ -40,7 +40,14 @@ struct IndexDef {
     bool caseInsensitive = false;  // ordered and matched without regard to case and accents
 };
 
-enum class TableLocation { Root, StoreRoom };
+enum class TableLocation {
+    Root,
+    StoreRoom,
+    // A work table no other workstation may see or disturb: each connection has its
+    // own, in SQLite's temp schema, made when the connection opens. Named without a
+    // store-room directory; it writes no database file, so it takes no file's lock.
+    Connection,
+};
 
 struct TableDef {
     QString fileName;                // as the program names it, e.g. "Anyag.DB"
@@ -67,6 +74,8 @@ namespace schema {
 const std::vector<TableDef>& StoreRoomTables();
 // The tables of the alias root: login and raktarak.
 const std::vector<TableDef>& RootTables();
+// The connection-private work tables.
+const std::vector<TableDef>& ConnectionTables();
 // Finds a table by any spelling of its name: "anyag", "Anyag.db", "Raktar_2\\Anyag.DB".
 const TableDef* FindTable(const QString& name);
 // The logical name of a file name: directory and extension removed.

@@ -60,6 +60,36 @@ std::vector<FieldDef> RationLineBody() {
             M("Norma_etk"),  M("NyilvAr"),      M("Anyagar")};
 }
 
+// The readable view of a menu: TmpEtlap.db and the planning's copy.
+TableDef MenuView(const char* fileName) {
+    return T(fileName,
+             {L("EtlapAzon"), D("Datum"), A("EtkKod", 2), A("EtkTip", 50), A("Megnevezes", 58), N("Mennyiseg"),
+              A("Mertekegyseg", 20), A("FokSzam", 4), A("NyilvSzam", 4), A("Tip", 2), A("Enorma", 2)},
+             {"EtlapAzon"},
+             {Ci("OrderTip", {"Datum", "Tip", "Enorma", "EtkTip", "Megnevezes"}), Ci("OrderEtel", {"Megnevezes"}),
+              Ci("OrderDatum", {"Datum", "EtkTip", "Megnevezes"})});
+}
+
+// Ration detail lines with their id.
+TableDef RationLines(const char* fileName) {
+    std::vector<FieldDef> f{AI("Azon")};
+    for (FieldDef& fd : RationLineBody()) f.push_back(std::move(fd));
+    return T(fileName, std::move(f), {"Azon"});
+}
+
+// Ration totals per material.
+TableDef RationTotals(const char* fileName) {
+    return T(fileName,
+             {A("FokSzam", 4), A("NyilvSzam", 4), A("Megnevezes", 50), N("Mennyiseg"), N("KeszletMennyiseg"),
+              A("Mertekegyseg", 4)},
+             {"FokSzam", "NyilvSzam"}, {Ix("OrderMegnevezes", {"Megnevezes"})});
+}
+
+TableDef Private(TableDef t) {
+    t.location = TableLocation::Connection;
+    return t;
+}
+
 // Food-group codes as shipped in Anyagcsoport.DB; TapRendelet.DB has an E/M pair for each.
 const char* const kFoodGroupCodes[] = {"01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "99"};
 
@@ -287,13 +317,7 @@ std::vector<TableDef> BuildStoreRoomTables() {
                   {"FokSzam", "NyilvSzam"}, {Ix("OrderMegnevezes", {"Megnevezes"})}));
 
     // Readable view of a day's menu; its eleven fields open TmpEtlapHeti.DB.
-    t.push_back(
-        T("TmpEtlap.db",
-          {L("EtlapAzon"), D("Datum"), A("EtkKod", 2), A("EtkTip", 50), A("Megnevezes", 58), N("Mennyiseg"),
-           A("Mertekegyseg", 20), A("FokSzam", 4), A("NyilvSzam", 4), A("Tip", 2), A("Enorma", 2)},
-          {"EtlapAzon"},
-          {Ci("OrderTip", {"Datum", "Tip", "Enorma", "EtkTip", "Megnevezes"}),
-           Ci("OrderEtel", {"Megnevezes"}), Ci("OrderDatum", {"Datum", "EtkTip", "Megnevezes"})}));
+    t.push_back(MenuView("TmpEtlap.db"));
 
     // Weekly menu with nutrients and allergen lists; the lists can exceed 255 characters.
     t.push_back(T("TmpEtlapHeti.DB",
@@ -309,17 +333,10 @@ std::vector<TableDef> BuildStoreRoomTables() {
     t.push_back(Placeholder("TmpFelhaszHo.db"));
 
     // Ration detail lines, one per meal, dish and material.
-    {
-        std::vector<FieldDef> f{AI("Azon")};
-        for (FieldDef& fd : RationLineBody()) f.push_back(std::move(fd));
-        t.push_back(T("TmpKiszabat.db", std::move(f), {"Azon"}));
-    }
+    t.push_back(RationLines("TmpKiszabat.db"));
 
     // Ration totals per material; non-empty means a started ration.
-    t.push_back(T("TmpKiszabat_2.db",
-                  {A("FokSzam", 4), A("NyilvSzam", 4), A("Megnevezes", 50), N("Mennyiseg"),
-                   N("KeszletMennyiseg"), A("Mertekegyseg", 4)},
-                  {"FokSzam", "NyilvSzam"}, {Ix("OrderMegnevezes", {"Megnevezes"})}));
+    t.push_back(RationTotals("TmpKiszabat_2.db"));
 
     // Copy of ration view 3; replaced by the selection on every build.
     t.push_back(Recreated(T("TmpKiszabat4.db",
@@ -382,6 +399,13 @@ std::vector<TableDef> BuildRootTables() {
     return t;
 }
 
+std::vector<TableDef> BuildConnectionTables() {
+    // The usage planning: the menu of a date range, its lines and its totals, in the
+    // layouts of the ration's; never the ration's own, which hold a started ration.
+    return {Private(MenuView("TmpTervEtlap.db")), Private(RationLines("TmpTervKiszabat.db")),
+            Private(RationTotals("TmpTervKiszabat_2.db"))};
+}
+
 FixedRow Mozgnem(const char* kod, const char* nev, const char* irany) {
     return {"Mozgnem", {{"MozgnemKod", kod}, {"Megnevezes", QString::fromUtf8(nev)}, {"Irany", irany}}};
 }
@@ -415,6 +439,11 @@ const std::vector<TableDef>& StoreRoomTables() {
 
 const std::vector<TableDef>& RootTables() {
     static const std::vector<TableDef> tables = BuildRootTables();
+    return tables;
+}
+
+const std::vector<TableDef>& ConnectionTables() {
+    static const std::vector<TableDef> tables = BuildConnectionTables();
     return tables;
 }
 

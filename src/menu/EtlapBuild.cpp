@@ -17,6 +17,11 @@ TmpEtlapOptions MenuScreenOptions(int storeRoom, const QDate& day, bool allDates
 int BuildTmpEtlap(db::Database& db, const TmpEtlapOptions& o)
 {
     const auto t = [&](const char* file) { return db::QuotedRoomTable(o.storeRoom, QLatin1String(file)); };
+    const QString target = o.table.isEmpty() ? db::RoomTable(o.storeRoom, QStringLiteral("TmpEtlap.db")) : o.table;
+    const QString into = QStringLiteral(
+                             "INSERT INTO \"%1\" (EtlapAzon, Datum, EtkKod, EtkTip, Megnevezes, Mennyiseg, "
+                             "Mertekegyseg, FokSzam, NyilvSzam, Tip, Enorma) ")
+                             .arg(target);
 
     db::Params params;
     QString where;
@@ -38,13 +43,9 @@ int BuildTmpEtlap(db::Database& db, const TmpEtlapOptions& o)
     const QString tip = o.tipEnorma ? QStringLiteral("k.Tip, k.Enorma") : QStringLiteral("NULL, NULL");
     const QString nyilv = o.nyilvSzam ? QStringLiteral("e.Etelkod") : QStringLiteral("NULL");
     const QString fok = o.fokSzam ? QStringLiteral("e.FokSzam") : QStringLiteral("NULL");
-    const QString into = QStringLiteral(
-                             "INSERT INTO %1 (EtlapAzon, Datum, EtkKod, EtkTip, Megnevezes, Mennyiseg, Mertekegyseg, "
-                             "FokSzam, NyilvSzam, Tip, Enorma) ")
-                             .arg(t("TmpEtlap.db"));
 
-    db::Transaction tx(db);
-    db.exec(QStringLiteral("DELETE FROM %1").arg(t("TmpEtlap.db")));
+    db::Transaction tx(db, db.writeFiles(target));
+    db.exec(QStringLiteral("DELETE FROM \"%1\"").arg(target));
     int rows = db.exec(into
                            + QStringLiteral("SELECT e.EtlapAzon, e.Datum, e.EtkTip, k.Megnevezes, r.Megnevezes, "
                                             "e.Mennyiseg, 'Adag', %1, %2, %3 "

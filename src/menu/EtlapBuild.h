@@ -24,13 +24,15 @@ struct TmpEtlapOptions {
     bool fokSzam = false;   // write FokSzam ("1000" or the material's ledger number)
     bool nyilvSzam = true;  // write NyilvSzam (the dish code or the material number)
     bool tipEnorma = true;  // write Tip and Enorma of the meal
+    // The table filled, in the layout of TmpEtlap.db; empty: the store room's TmpEtlap.db.
+    QString table;
 };
 
 // The options of the menu screen: one day (or every day), NyilvSzam, Tip and
 // Enorma written, FokSzam left empty.
 TmpEtlapOptions MenuScreenOptions(int storeRoom, const QDate& day, bool allDates);
 
-// Empties TmpEtlap.db of the store room and fills it, dish rows first, in one
+// Empties TmpEtlap.db of the store room (or options.table) and fills it, dish rows first, in one
 // transaction; returns the number of rows written. Reads the menu lines of a day
 // through the date index of Etlap.DB and everything else by primary key.
 int BuildTmpEtlap(db::Database& db, const TmpEtlapOptions& options);

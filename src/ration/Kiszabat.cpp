@@ -7,6 +7,7 @@
 #include "base/Rounding.h"
 #include "db/DataSet.h"
 #include "db/Database.h"
+#include "db/RoomTable.h"
 #include "db/Schema.h"
 
 #include <QHash>
@@ -60,6 +61,14 @@ QString NormaDesignText()
     return QStringLiteral("Norma (4. nézet számítja)");
 }
 
+QString EtkezesekText(const QStringList& etkKodok)
+{
+    QString text = QStringLiteral("Étkezések: ");
+    for (const QString& code : etkKodok)
+        text += code + QStringLiteral(", ");
+    return text;
+}
+
 QString NezetCaption(int view)
 {
     switch (view) {
@@ -94,7 +103,19 @@ QStringList NezetTitles(int view)
 
 // ---------------------------------------------------------------- the context
 
+KiszabatTables KiszabatTables::Ration(int storeRoom)
+{
+    return {db::RoomTable(storeRoom, QStringLiteral("TmpEtlap.db")), db::RoomTable(storeRoom, QStringLiteral("TmpKiszabat.db")),
+            db::RoomTable(storeRoom, QStringLiteral("TmpKiszabat_2.db"))};
+}
+
 Kiszabat::Kiszabat(db::Database& db, KiszabatContext context) : m_db(db)
+{
+    setContext(context);
+}
+
+Kiszabat::Kiszabat(db::Database& db, KiszabatContext context, KiszabatTables tables, KeszletForras forras)
+    : m_db(db), m_tables(std::move(tables)), m_ownTables(true), m_forras(forras)
 {
     setContext(context);
 }
@@ -103,9 +124,13 @@ void Kiszabat::setContext(const KiszabatContext& context)
 {
     m_ctx = context;
     m_linesReady = false;
+    if (!m_ownTables)
+        m_tables = KiszabatTables::Ration(m_ctx.aktivRaktar);
     // A store room's file cannot be attached inside a transaction: attach it now.
-    if (!m_db.inTransaction())
-        m_db.resolve(tableName(QStringLiteral("TmpKiszabat.db")));
+    if (!m_db.inTransaction()) {
+        m_db.resolve(tableName(QStringLiteral("Anyag.DB")));
+        m_writeFiles = m_db.writeFiles(m_tables.lines);
+    }
 }
 
 QString Kiszabat::tableName(const QString& file) const
@@ -116,6 +141,21 @@ QString Kiszabat::tableName(const QString& file) const
 QString Kiszabat::t(const char* file) const
 {
     return db::QuotedRoomTable(m_ctx.aktivRaktar, file);
+}
+
+QString Kiszabat::qEtlap() const
+{
+    return Quoted(m_tables.etlap);
+}
+
+QString Kiszabat::qLines() const
+{
+    return Quoted(m_tables.lines);
+}
+
+QString Kiszabat::qTotals() const
+{
+    return Quoted(m_tables.totals);
 }
 
 QString Kiszabat::etkKodList(db::Params& params) const
@@ -149,11 +189,13 @@ int Kiszabat::BuildTmpEtlap()
     menu::TmpEtlapOptions o;
     o.storeRoom = m_ctx.aktivRaktar;
     o.from = m_ctx.kiszabatDatum;
+    o.to = m_ctx.vegDatum;
     o.etkKod = m_ctx.etkKodok;
     o.mealsChosen = true;
     o.fokSzam = true;
     o.nyilvSzam = true;
     o.tipEnorma = false;
+    o.table = m_tables.etlap;
     return menu::BuildTmpEtlap(m_db, o);
 }
 
@@ -161,56 +203,42 @@ int Kiszabat::BuildTmpEtlap()
 
 int Kiszabat::CalcKiszabat()
 {
-    Transaction tx(m_db);
-    m_db.exec(QStringLiteral("DELETE FROM %1").arg(t("TmpKiszabat.db")));
-    Statement ins(m_db, QStringLiteral("INSERT INTO %1 (FokSzam, NyilvSzam, Mennyiseg, Mertekegyseg, Megnevezes, Datum, "
-                                       "EtkKod, EtkTip, Letszam, Norma_fo, Norma_etk, NyilvAr, Anyagar) VALUES (:f, :n, "
-                                       ":m, :me, :meg, :d, :ek, :et, :l, :nf, :ne, :ar, :aa)")
-                            .arg(t("TmpKiszabat.db")));
-    int lines = 0;
-    // Columns of both passes: 0 FokSzam, 1 NyilvSzam, 2 Megnevezes, 3 Mertekegyseg, 4 Datum, 5 EtkKod,
-    // 6 EtkTip, 7 quantity per person or portions, 8 Letszam, 9 Norma, 10 NyilvAr (null: not in
-    // stock), 11 ingredient quantity per 100 portions (pass 2).
-    const auto insert = [&](Statement& st, bool recipe) {
-        while (st.step()) {
-            const double letszam = double(st.int64(8));
-            const double menny = recipe ? st.real(11) / 100 * letszam * st.real(7) : st.real(7) * letszam;
-            const double norma = st.real(9);
-            const double ar = st.real(10);
-            ins.bind(QStringLiteral(":f"), st.value(0)).bind(QStringLiteral(":n"), st.value(1));
-            ins.bind(QStringLiteral(":m"), menny).bind(QStringLiteral(":me"), st.value(3));
-            ins.bind(QStringLiteral(":meg"), st.value(2)).bind(QStringLiteral(":d"), st.value(4));
-            ins.bind(QStringLiteral(":ek"), st.value(5)).bind(QStringLiteral(":et"), st.value(6));
-            ins.bind(QStringLiteral(":l"), st.int64(8)).bind(QStringLiteral(":nf"), Money4(norma));
-            ins.bind(QStringLiteral(":ne"), Money4(norma * letszam)).bind(QStringLiteral(":ar"), Money4(ar));
-            ins.bind(QStringLiteral(":aa"), Money4(menny * ar));
-            ins.exec();
-            ins.reset();
-            ++lines;
-        }
-    };
+    Transaction tx(m_db, m_writeFiles);
+    m_db.exec(QStringLiteral("DELETE FROM %1").arg(qLines()));
     const QString joins = QStringLiteral("JOIN %1 l ON l.Datum = t.Datum AND l.Etkezesek = t.EtkKod AND %2 "
                                          "JOIN %3 k ON k.EtkTip = t.EtkKod ")
                               .arg(t("Letszam.DB"), QLatin1String(kOpenHeadcount), t("Etkezesek.DB"));
-    {
-        // Materials listed in the menu.
-        Statement st(m_db, QStringLiteral("SELECT t.FokSzam, t.NyilvSzam, t.Megnevezes, t.Mertekegyseg, t.Datum, "
-                                          "t.EtkKod, t.EtkTip, t.Mennyiseg, l.Letszam, k.Norma, le.NyilvAr FROM %1 t %2"
-                                          "LEFT JOIN %3 le ON le.FokSzam = t.FokSzam AND le.NyilvSzam = t.NyilvSzam "
-                                          "WHERE t.FokSzam <> '1000' ORDER BY t.EtlapAzon")
-                               .arg(t("TmpEtlap.db"), joins, t("Leltar.db")));
-        insert(st, false);
-    }
-    {
-        // Dishes through their recipes; an ingredient listed twice gives two lines.
-        Statement st(m_db, QStringLiteral("SELECT r.FokSzla, r.NyilvSzam, t.Megnevezes, t.Mertekegyseg, t.Datum, "
-                                          "t.EtkKod, t.EtkTip, t.Mennyiseg, l.Letszam, k.Norma, le.NyilvAr, r.Mennyiseg "
-                                          "FROM %1 t %2JOIN %3 f ON f.EtelKod = t.NyilvSzam JOIN %4 r ON r.EtelKod = f.EtelKod "
-                                          "LEFT JOIN %5 le ON le.FokSzam = r.FokSzla AND le.NyilvSzam = r.NyilvSzam "
-                                          "WHERE t.FokSzam = '1000' ORDER BY t.EtlapAzon, r.ReceptAzon")
-                               .arg(t("TmpEtlap.db"), joins, t("ReceptFej.DB"), t("Recept.DB"), t("Leltar.db")));
-        insert(st, true);
-    }
+    // The price: the book stock's (a material it lacks has none), or the registered one.
+    const auto price = [this](const char* fok, const char* nyilv) {
+        if (m_forras == KeszletForras::Leltar)
+            return QStringLiteral("LEFT JOIN %1 le ON le.FokSzam = %2 AND le.NyilvSzam = %3 ")
+                .arg(t("Leltar.db"), QLatin1String(fok), QLatin1String(nyilv));
+        return QStringLiteral("JOIN %1 le ON le.FokonyviSzam = %2 AND le.NyilvSzam = %3 ")
+            .arg(t("Anyag.DB"), QLatin1String(fok), QLatin1String(nyilv));
+    };
+    // One statement per pass, computed by SQLite: a month's plan has a hundred thousand
+    // lines. `menny` is the line's quantity; money is rounded half to even at 4 decimals.
+    const auto insert = [&](const QString& fokNyilv, const QString& menny, const QString& from) {
+        return m_db.exec(
+            QStringLiteral("INSERT INTO %1 (FokSzam, NyilvSzam, Mennyiseg, Mertekegyseg, Megnevezes, Datum, EtkKod, "
+                           "EtkTip, Letszam, Norma_fo, Norma_etk, NyilvAr, Anyagar) "
+                           "SELECT %2, %3, t.Mertekegyseg, t.Megnevezes, t.Datum, t.EtkKod, t.EtkTip, "
+                           "COALESCE(l.Letszam, 0), HALF_EVEN(COALESCE(k.Norma, 0), 4), "
+                           "HALF_EVEN(COALESCE(k.Norma, 0) * COALESCE(l.Letszam, 0), 4), "
+                           "HALF_EVEN(COALESCE(le.NyilvAr, 0), 4), HALF_EVEN((%3) * COALESCE(le.NyilvAr, 0), 4) %4")
+                .arg(qLines(), fokNyilv, menny, from));
+    };
+    // Materials listed in the menu.
+    int lines = insert(QStringLiteral("t.FokSzam, t.NyilvSzam"),
+                       QStringLiteral("COALESCE(t.Mennyiseg, 0) * COALESCE(l.Letszam, 0)"),
+                       QStringLiteral("FROM %1 t %2%3WHERE t.FokSzam <> '1000' ORDER BY t.EtlapAzon")
+                           .arg(qEtlap(), joins, price("t.FokSzam", "t.NyilvSzam")));
+    // Dishes through their recipes (per 100 portions); an ingredient listed twice gives two lines.
+    lines += insert(QStringLiteral("r.FokSzla, r.NyilvSzam"),
+                    QStringLiteral("COALESCE(r.Mennyiseg, 0) / 100 * COALESCE(l.Letszam, 0) * COALESCE(t.Mennyiseg, 0)"),
+                    QStringLiteral("FROM %1 t %2JOIN %3 f ON f.EtelKod = t.NyilvSzam JOIN %4 r ON r.EtelKod = f.EtelKod "
+                                   "%5WHERE t.FokSzam = '1000' ORDER BY t.EtlapAzon, r.ReceptAzon")
+                        .arg(qEtlap(), joins, t("ReceptFej.DB"), t("Recept.DB"), price("r.FokSzla", "r.NyilvSzam")));
     tx.commit();
     m_linesReady = true;
     return lines;
@@ -220,13 +248,13 @@ int Kiszabat::CalcKiszabat()
 
 namespace {
 
-QString Nezet1Sql(const QString& tmpEtlap, const QString& letszam)
+QString Nezet1Sql(const QString& tmpEtlap, const QString& letszam, bool withDate)
 {
-    return QStringLiteral("SELECT t.EtkKod, t.EtkTip, t.Megnevezes, t.Mennyiseg, l.Letszam, "
+    return QStringLiteral("SELECT %4t.EtkKod, t.EtkTip, t.Megnevezes, t.Mennyiseg, l.Letszam, "
                           "t.Mennyiseg * l.Letszam AS Osszes, t.Mertekegyseg FROM %1 t "
                           "JOIN %2 l ON l.Datum = t.Datum AND l.Etkezesek = t.EtkKod AND %3 "
-                          "ORDER BY t.EtkKod, t.EtlapAzon")
-        .arg(tmpEtlap, letszam, QLatin1String(kOpenHeadcount));
+                          "ORDER BY %4t.EtkKod, t.EtlapAzon")
+        .arg(tmpEtlap, letszam, QLatin1String(kOpenHeadcount), withDate ? QStringLiteral("t.Datum, ") : QString());
 }
 
 QString Nezet2Sql(const QString& tmpEtlap, const QString& letszam)
@@ -249,30 +277,32 @@ std::unique_ptr<db::DataSet> OpenQuery(db::Database& db, const QString& sql)
 
 }  // namespace
 
-std::unique_ptr<db::DataSet> Kiszabat::Nezet1DataSet()
+std::unique_ptr<db::DataSet> Kiszabat::Nezet1DataSet(bool withDate)
 {
-    return OpenQuery(m_db, Nezet1Sql(t("TmpEtlap.db"), t("Letszam.DB")));
+    return OpenQuery(m_db, Nezet1Sql(qEtlap(), t("Letszam.DB"), withDate));
 }
 
 std::unique_ptr<db::DataSet> Kiszabat::Nezet2DataSet()
 {
-    return OpenQuery(m_db, Nezet2Sql(t("TmpEtlap.db"), t("Letszam.DB")));
+    return OpenQuery(m_db, Nezet2Sql(qEtlap(), t("Letszam.DB")));
 }
 
-std::vector<Nezet1Row> Kiszabat::ShowNezet1()
+std::vector<Nezet1Row> Kiszabat::ShowNezet1(bool withDate)
 {
     std::vector<Nezet1Row> rows;
-    Statement st(m_db, Nezet1Sql(t("TmpEtlap.db"), t("Letszam.DB")));
+    Statement st(m_db, Nezet1Sql(qEtlap(), t("Letszam.DB"), withDate));
+    const int c = withDate ? 1 : 0;
     while (st.step())
-        rows.push_back({st.value(0).toString(), st.value(1).toString(), st.value(2).toString(), st.real(3),
-                        st.int64(4), st.real(5), st.value(6).toString()});
+        rows.push_back({withDate ? st.value(0).toDate() : QDate(), st.value(c).toString(), st.value(c + 1).toString(),
+                        st.value(c + 2).toString(), st.real(c + 3), st.int64(c + 4), st.real(c + 5),
+                        st.value(c + 6).toString()});
     return rows;
 }
 
 std::vector<Nezet2Row> Kiszabat::ShowNezet2()
 {
     std::vector<Nezet2Row> rows;
-    Statement st(m_db, Nezet2Sql(t("TmpEtlap.db"), t("Letszam.DB")));
+    Statement st(m_db, Nezet2Sql(qEtlap(), t("Letszam.DB")));
     while (st.step())
         rows.push_back({st.value(0).toString(), st.int64(1), st.real(2), st.value(3).toString()});
     return rows;
@@ -295,7 +325,7 @@ Nezet3Result Kiszabat::ShowNezet3()
                                           "JOIN %2 a ON a.FokonyviSzam = l.FokSzam AND a.NyilvSzam = l.NyilvSzam "
                                           "JOIN %3 m ON m.MertKod = a.Mertekegyseg "
                                           "ORDER BY l.EtkKod, l.Megnevezes COLLATE HU, a.Megnevezes COLLATE HU, l.Azon")
-                               .arg(t("TmpKiszabat.db"), t("Anyag.DB"), t("Mertegys.DB")));
+                               .arg(qLines(), t("Anyag.DB"), t("Mertegys.DB")));
         while (st.step()) {
             Row r;
             for (int c = 0; c < 13; ++c)
@@ -305,7 +335,7 @@ Nezet3Result Kiszabat::ShowNezet3()
     }
     const QString table = tableName(QStringLiteral("TmpKiszabat4.db"));
     const db::TableDef* def = db::schema::FindTable(QStringLiteral("TmpKiszabat4.db"));
-    Transaction tx(m_db);
+    Transaction tx(m_db, m_db.writeFiles(table));
     // Always re-created, also for a day without lines: the view then shows it empty.
     m_db.recreateTable(table, def->fields);
     Statement ins(m_db, QStringLiteral("INSERT INTO %1 (EtkKod, EtkTip, Letszam, Megnevezes, FokonyviSzam, NyilvSzam, "
@@ -341,34 +371,46 @@ std::unique_ptr<db::DataSet> Kiszabat::Nezet3DataSet()
 
 // ---------------------------------------------------------------- view 4
 
+int Kiszabat::CalcTotals(KerekitesMode mode)
+{
+    int totals = 0;
+    Transaction tx(m_db, m_writeFiles);
+    m_db.exec(QStringLiteral("DELETE FROM %1").arg(qTotals()));
+    Statement ins(m_db, QStringLiteral("INSERT INTO %1 (FokSzam, NyilvSzam, Megnevezes, Mennyiseg, "
+                                       "KeszletMennyiseg, Mertekegyseg) VALUES (:f, :n, :m, :q, :k, :me)")
+                            .arg(qTotals()));
+    const QString stock = m_forras == KeszletForras::Leltar
+                              ? QStringLiteral("COALESCE(le.KeszletMenny, 0) FROM %1 l LEFT JOIN %2 le ON le.FokSzam = "
+                                               "l.FokSzam AND le.NyilvSzam = l.NyilvSzam ")
+                                    .arg(qLines(), t("Leltar.db"))
+                              : QStringLiteral("COALESCE(a.KeszletMennyiseg, 0) FROM %1 l ").arg(qLines());
+    Statement st(m_db, QStringLiteral("SELECT l.FokSzam, l.NyilvSzam, a.Megnevezes, SUM(l.Mennyiseg), a.Kerekites, "
+                                      "m.MertKod, %1"
+                                      "JOIN %2 a ON a.FokonyviSzam = l.FokSzam AND a.NyilvSzam = l.NyilvSzam "
+                                      "JOIN %3 m ON m.MertKod = a.Mertekegyseg "
+                                      "GROUP BY l.FokSzam, l.NyilvSzam")
+                           .arg(stock, t("Anyag.DB"), t("Mertegys.DB")));
+    while (st.step()) {
+        const double total = RoundKerekites(st.real(3), int(st.int64(4)), mode);
+        ins.bind(QStringLiteral(":f"), st.value(0)).bind(QStringLiteral(":n"), st.value(1));
+        ins.bind(QStringLiteral(":m"), st.value(2)).bind(QStringLiteral(":q"), total);
+        ins.bind(QStringLiteral(":k"), st.real(6)).bind(QStringLiteral(":me"), st.value(5));
+        ins.exec();
+        ins.reset();
+        ++totals;
+    }
+    st.reset();
+    tx.commit();
+    return totals;
+}
+
 Nezet4Result Kiszabat::ShowNezet4()
 {
     if (!m_linesReady)
         CalcKiszabat();
     Nezet4Result res;
-    Transaction tx(m_db);
-    m_db.exec(QStringLiteral("DELETE FROM %1").arg(t("TmpKiszabat_2.db")));
-    {
-        Statement ins(m_db, QStringLiteral("INSERT INTO %1 (FokSzam, NyilvSzam, Megnevezes, Mennyiseg, "
-                                           "KeszletMennyiseg, Mertekegyseg) VALUES (:f, :n, :m, :q, :k, :me)")
-                                .arg(t("TmpKiszabat_2.db")));
-        Statement st(m_db, QStringLiteral("SELECT l.FokSzam, l.NyilvSzam, a.Megnevezes, SUM(l.Mennyiseg), a.Kerekites, "
-                                          "COALESCE(le.KeszletMenny, 0), m.MertKod FROM %1 l "
-                                          "JOIN %2 a ON a.FokonyviSzam = l.FokSzam AND a.NyilvSzam = l.NyilvSzam "
-                                          "JOIN %3 m ON m.MertKod = a.Mertekegyseg "
-                                          "LEFT JOIN %4 le ON le.FokSzam = l.FokSzam AND le.NyilvSzam = l.NyilvSzam "
-                                          "GROUP BY l.FokSzam, l.NyilvSzam")
-                               .arg(t("TmpKiszabat.db"), t("Anyag.DB"), t("Mertegys.DB"), t("Leltar.db")));
-        while (st.step()) {
-            const double total = RoundKerekites(st.real(3), int(st.int64(4)), KerekitesMode::Kiszabat);
-            ins.bind(QStringLiteral(":f"), st.value(0)).bind(QStringLiteral(":n"), st.value(1));
-            ins.bind(QStringLiteral(":m"), st.value(2)).bind(QStringLiteral(":q"), total);
-            ins.bind(QStringLiteral(":k"), st.real(5)).bind(QStringLiteral(":me"), st.value(6));
-            ins.exec();
-            ins.reset();
-            ++res.totals;
-        }
-    }
+    Transaction tx(m_db, m_writeFiles);
+    res.totals = CalcTotals(KerekitesMode::Kiszabat);
     res.redistribute = RedistributeKiszabat();
     res.norma = CalcNorma();
     res.shortage = CheckShortage();
@@ -378,7 +420,7 @@ Nezet4Result Kiszabat::ShowNezet4()
 
 std::unique_ptr<db::DataSet> Kiszabat::Nezet4DataSet()
 {
-    auto table = std::make_unique<db::Table>(m_db, tableName(QStringLiteral("TmpKiszabat_2.db")));
+    auto table = std::make_unique<db::Table>(m_db, m_tables.totals);
     table->SetIndexName(QStringLiteral("OrderMegnevezes"));
     table->Open();
     table->First();
@@ -387,8 +429,7 @@ std::unique_ptr<db::DataSet> Kiszabat::Nezet4DataSet()
 
 RedistributeResult Kiszabat::RedistributeKiszabat()
 {
-    return RedistributeLines(m_db, tableName(QStringLiteral("TmpKiszabat.db")),
-                             tableName(QStringLiteral("TmpKiszabat_2.db")));
+    return RedistributeLines(m_db, m_tables.lines, m_tables.totals);
 }
 
 RedistributeResult RedistributeLines(db::Database& db, const QString& linesTable, const QString& totalsTable)
@@ -398,7 +439,7 @@ RedistributeResult RedistributeLines(db::Database& db, const QString& linesTable
         double mennyiseg, nyilvAr;
     };
     RedistributeResult res;
-    Transaction tx(db);
+    Transaction tx(db, db.writeFiles(linesTable));
     // The lines grouped by material, each group in table order.
     QHash<QString, std::vector<Line>> groups;
     {
@@ -447,15 +488,16 @@ RedistributeResult RedistributeLines(db::Database& db, const QString& linesTable
     return res;
 }
 
-std::vector<NyitottEtkezes> NyitottEtkezesek(db::Database& db, int storeRoom, const QDate& datum)
+std::vector<NyitottEtkezes> NyitottEtkezesek(db::Database& db, int storeRoom, const QDate& datum,
+                                             const QDate& vegDatum)
 {
     const auto table = [storeRoom](const char* file) { return db::QuotedRoomTable(storeRoom, file); };
     std::vector<NyitottEtkezes> out;
     Statement st(db, QStringLiteral("SELECT k.EtkTip, k.Megnevezes FROM %1 l JOIN %2 k ON k.EtkTip = l.Etkezesek "
-                                    "WHERE l.Datum = :d AND %3 GROUP BY k.Megnevezes, k.EtkTip "
+                                    "WHERE l.Datum BETWEEN :d AND :v AND %3 GROUP BY k.Megnevezes, k.EtkTip "
                                     "ORDER BY k.Megnevezes COLLATE HU, k.EtkTip")
                          .arg(table("Letszam.DB"), table("Etkezesek.DB"), QLatin1String(kOpenHeadcount)));
-    st.bind(QStringLiteral(":d"), datum);
+    st.bind(QStringLiteral(":d"), datum).bind(QStringLiteral(":v"), vegDatum.isValid() ? vegDatum : datum);
     while (st.step())
         out.push_back({st.value(0).toString(), st.value(1).toString()});
     return out;
@@ -467,12 +509,12 @@ Norma Kiszabat::CalcNorma()
     {
         // Each meal's norm once.
         Statement st(m_db, QStringLiteral("SELECT Norma_etk FROM %1 GROUP BY Datum, EtkKod, Norma_etk")
-                               .arg(t("TmpKiszabat.db")));
+                               .arg(qLines()));
         while (st.step())
             n.normaKeret += Money::fromDouble(st.real(0));
     }
     {
-        Statement st(m_db, QStringLiteral("SELECT Anyagar FROM %1").arg(t("TmpKiszabat.db")));
+        Statement st(m_db, QStringLiteral("SELECT Anyagar FROM %1").arg(qLines()));
         while (st.step())
             n.valosErtek += Money::fromDouble(st.real(0));
     }
@@ -482,20 +524,20 @@ Norma Kiszabat::CalcNorma()
 
 int Kiszabat::RefreshKeszlet()
 {
-    Transaction tx(m_db);
+    Transaction tx(m_db, m_writeFiles);
     struct Total {
         qint64 rowid;
         QString fok, nyilv;
     };
     std::vector<Total> totals;
     {
-        Statement st(m_db, QStringLiteral("SELECT rowid, FokSzam, NyilvSzam FROM %1").arg(t("TmpKiszabat_2.db")));
+        Statement st(m_db, QStringLiteral("SELECT rowid, FokSzam, NyilvSzam FROM %1").arg(qTotals()));
         while (st.step())
             totals.push_back({st.int64(0), st.value(1).toString(), st.value(2).toString()});
     }
     Statement get(m_db, QStringLiteral("SELECT KeszletMenny FROM %1 WHERE FokSzam = :f AND NyilvSzam = :n")
                             .arg(t("Leltar.db")));
-    Statement upd(m_db, QStringLiteral("UPDATE %1 SET KeszletMennyiseg = :k WHERE rowid = :id").arg(t("TmpKiszabat_2.db")));
+    Statement upd(m_db, QStringLiteral("UPDATE %1 SET KeszletMennyiseg = :k WHERE rowid = :id").arg(qTotals()));
     for (const Total& tot : totals) {
         get.bind(QStringLiteral(":f"), tot.fok).bind(QStringLiteral(":n"), tot.nyilv);
         const double k = get.step() ? get.real(0) : 0.0;
@@ -513,13 +555,13 @@ bool Kiszabat::CheckShortage()
     // Equal stock is enough.
     return m_db
         .scalar(QStringLiteral("SELECT 1 FROM %1 WHERE COALESCE(KeszletMennyiseg, 0) < Mennyiseg LIMIT 1")
-                    .arg(t("TmpKiszabat_2.db")))
+                    .arg(qTotals()))
         .isValid();
 }
 
 bool Kiszabat::HasStartedKiszabat()
 {
-    return m_db.scalar(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(t("TmpKiszabat_2.db"))).isValid();
+    return m_db.scalar(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(qTotals())).isValid();
 }
 
 }  // namespace gabrolix::ration

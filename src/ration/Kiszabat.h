@@ -28,11 +28,27 @@ namespace gabrolix::ration {
 
 // The ration context the ration form sets.
 struct KiszabatContext {
-    QDate kiszabatDatum;   // KiszabatDatum: the ration date
+    QDate kiszabatDatum;   // KiszabatDatum: the ration date, or the first day of a range
+    QDate vegDatum;        // the last day of a range (the usage planning); invalid: the ration date alone
     QStringList etkKodok;  // EtkKodok: the chosen meal codes; none chosen: no row belongs
     int aktivRaktar = 0;   // AktivRaktar; 0: the database's default store room
     int munkaEv = 0;       // MunkaEv: the book stock sums from 1 January of it
     QString loginUser;     // LoginUser
+};
+
+// The work tables a computation fills, as the program names them ("Raktar_1\TmpKiszabat.db").
+struct KiszabatTables {
+    QString etlap;   // the menu view, in the layout of TmpEtlap.db
+    QString lines;   // the detail lines, in the layout of TmpKiszabat.db
+    QString totals;  // the totals per material, in the layout of TmpKiszabat_2.db
+    // The ration's own, in the store room: a started ration lives in them.
+    static KiszabatTables Ration(int storeRoom);
+};
+
+// Where the lines take their price and the totals their stock.
+enum class KeszletForras {
+    Leltar,  // the book stock at the ration date (Leltar.db, as LoadLeltar left it)
+    Anyag,   // the registered price and the current stock of Anyag.DB; a material it lacks drops out
 };
 
 // A message for the shared message box (caption, kind 1 warning / 2 error / 3
@@ -74,6 +90,7 @@ struct Nezet3Result {
 
 // One row of view 1 / view 2 (the same rows the view's dataset shows).
 struct Nezet1Row {
+    QDate datum;  // withDate only
     QString etkKod, etkTip, megnevezes;
     double mennyiseg = 0;
     qint64 letszam = 0;
@@ -94,6 +111,8 @@ QString HianyText();  // "Nincs elég készlet a kiadáshoz!"
 Notice ShortageWarning();
 // The design caption of lblNorma.
 QString NormaDesignText();  // "Norma (4. nézet számítja)"
+// lblEtkezesek: "Étkezések: " and every code followed by ", ".
+QString EtkezesekText(const QStringList& etkKodok);
 // The caption of view 1..4 without ModeText.
 QString NezetCaption(int view);
 // The grid titles of view 1..4, by position; the fields after them keep their names.
@@ -101,7 +120,11 @@ QStringList NezetTitles(int view);
 
 class Kiszabat {
 public:
+    // The ration: its own work tables, priced from the book stock.
     Kiszabat(db::Database& db, KiszabatContext context);
+    // Another computation over the same machinery (the usage planning): its own
+    // tables and price source.
+    Kiszabat(db::Database& db, KiszabatContext context, KiszabatTables tables, KeszletForras forras);
 
     const KiszabatContext& context() const { return m_ctx; }
     // A new ration context: the lines are computed again on their next use.
@@ -120,20 +143,27 @@ public:
     // prices and stock of the computation.
     stock::LeltarResult LoadLeltar();
 
-    // Refills TmpEtlap.db with the menu of KiszabatDatum and the chosen meals:
+    const KiszabatTables& tables() const { return m_tables; }
+
+    // Refills TmpEtlap.db with the menu of KiszabatDatum (to vegDatum) and the chosen meals:
     // dish rows through ReceptFej.DB, material rows through Anyag.DB and
     // Mertegys.DB, each joined with its meal in Etkezesek.DB. The rows written.
     int BuildTmpEtlap();
 
     // Refills TmpKiszabat.db from TmpEtlap.db, the not issued headcounts and the
-    // recipes (per 100 portions), priced from Leltar.db; sets LinesReady. The lines written.
+    // recipes (per 100 portions), priced from Leltar.db (or Anyag.DB); sets LinesReady.
+    // The lines written.
     int CalcKiszabat();
+    // Refills TmpKiszabat_2.db with one total per material of the lines, rounded by
+    // the material's digits in `mode`, with the stock of the price source. The totals written.
+    int CalcTotals(KerekitesMode mode);
 
-    // View 1 / view 2: the menu work table with the not issued headcounts.
+    // View 1 / view 2: the menu work table with the not issued headcounts; view 1
+    // of a range starts with the date and is ordered by it.
     // The dataset is open, for the grid; the rows are the same for reading.
-    std::unique_ptr<db::DataSet> Nezet1DataSet();
+    std::unique_ptr<db::DataSet> Nezet1DataSet(bool withDate = false);
     std::unique_ptr<db::DataSet> Nezet2DataSet();
-    std::vector<Nezet1Row> ShowNezet1();
+    std::vector<Nezet1Row> ShowNezet1(bool withDate = false);
     std::vector<Nezet2Row> ShowNezet2();
 
     // View 3: runs CalcKiszabat when LinesReady is false, then re-creates
@@ -168,9 +198,17 @@ public:
 private:
     QString t(const char* file) const;  // quoted table path for SQL text
     QString etkKodList(std::vector<std::pair<QString, QVariant>>& params) const;
+    // The work tables quoted for SQL text.
+    QString qEtlap() const;
+    QString qLines() const;
+    QString qTotals() const;
 
     db::Database& m_db;
     KiszabatContext m_ctx;
+    KiszabatTables m_tables;
+    bool m_ownTables = false;  // the tables were given, not the store room's ration tables
+    KeszletForras m_forras = KeszletForras::Leltar;
+    std::vector<int> m_writeFiles;  // what a transaction on the work tables locks
     bool m_linesReady = false;
 };
 
@@ -178,9 +216,11 @@ private:
 struct NyitottEtkezes {
     QString etkTip, megnevezes;
 };
-// The meals of `datum` with an open headcount, one per meal, by name, then code (the
-// parameters dialog offers these). A headcount of 0 still counts.
-std::vector<NyitottEtkezes> NyitottEtkezesek(db::Database& db, int storeRoom, const QDate& datum);
+// The meals of `datum` (to `vegDatum`, when valid) with an open headcount, one per
+// meal, by name, then code (the parameters dialogs offer these). A headcount of 0
+// still counts; a reversed range finds none.
+std::vector<NyitottEtkezes> NyitottEtkezesek(db::Database& db, int storeRoom, const QDate& datum,
+                                             const QDate& vegDatum = {});
 
 // The spreading of RedistributeKiszabat on any pair of line and total tables of the
 // same layout (the à la carte issue has its own): `linesTable` with FokSzam,

@@ -1,6 +1,7 @@
 #include "DbFixture.h"
 
 #include "db/Filter.h"
+#include <sqlite3.h>
 
 #include <QFile>
 #include <functional>
@@ -482,4 +483,35 @@ TEST(FilterTranslate, BindsValuesNeverPastesThem)
     EXPECT_EQ(c.sql, "\"Megnevezes\" = :f0");
     ASSERT_EQ(c.params.size(), 1u);
     EXPECT_EQ(c.params[0].second.toString(), "x' OR 1=1 --");
+}
+
+// The planning's work tables: each connection has its own, named without a store
+// room; writing them locks no database file, so another workstation writes on.
+TEST_F(DbTest, ConnectionWorkTablesArePrivateAndLockNoFile)
+{
+    EXPECT_TRUE(db->writeFiles("TmpTervKiszabat_2.db").empty());
+    EXPECT_THROW(db->resolve("Raktar_1\\TmpTervKiszabat_2.db"), TableNotFound);
+    Transaction tx(*db, db->writeFiles("TmpTervKiszabat_2.db"));
+    db->exec("INSERT INTO \"TmpTervKiszabat_2.db\" (FokSzam, NyilvSzam, Megnevezes, Mennyiseg) "
+             "VALUES ('201', '0001', 'Bab', 2), ('201', '0002', 'Alma', 1)");
+    EXPECT_NE(sqlite3_txn_state(db->handle(), "r1"), SQLITE_TXN_WRITE);
+
+    Database other(tmp.path());
+    other.setDefaultStoreRoom(1);
+    other.setLockWaitLimit(0);  // any wait is the fault
+    EXPECT_EQ(other.scalar("SELECT COUNT(*) FROM \"TmpTervKiszabat_2.db\"").toInt(), 0);
+    {
+        Transaction otx(other);
+        other.exec("INSERT INTO \"Mertegys.DB\" (MertKod, Megnevezes) VALUES ('kg', 'kilogramm')");
+        otx.commit();
+    }
+    Table t(*db, "TmpTervKiszabat_2.db");
+    t.SetIndexName("OrderMegnevezes");
+    t.Open();
+    EXPECT_EQ(Column(t, "Megnevezes"), (QStringList{"Alma", "Bab"}));
+    t.Close();
+    tx.commit();
+    // Not part of a store room: its structure check neither asks for them nor minds them.
+    EXPECT_TRUE(db->checkStructure(1).isEmpty());
+    EXPECT_EQ(other.scalar("SELECT COUNT(*) FROM \"TmpTervKiszabat_2.db\"").toInt(), 0);
 }

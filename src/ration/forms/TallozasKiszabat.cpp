@@ -316,10 +316,7 @@ void TfrmTallozasKiszabat::resume()
 void TfrmTallozasKiszabat::setInfoLabels()
 {
     lblDatumTart->setText(QStringLiteral("Kiszabat dátum: ") + hu::DateToStr(KiszabatDatum));
-    QString meals = QStringLiteral("Étkezések: ");
-    for (const QString& code : EtkKodok)
-        meals += code + QStringLiteral(", ");
-    lblEtkezesek->setText(meals);
+    lblEtkezesek->setText(ration::EtkezesekText(EtkKodok));
 }
 
 void TfrmTallozasKiszabat::writeIni()
