@@ -194,7 +194,10 @@ std::vector<TableDef> BuildStoreRoomTables() {
         std::vector<FieldDef> f{AI("KiszAzon")};
         for (FieldDef& fd : RationLineBody()) f.push_back(std::move(fd));
         f.push_back(A("BizSzam", 8));
-        t.push_back(T("Kiszabat.db", std::move(f), {"KiszAzon"}));
+        // The analyses read a period's lines of chosen meals from the index alone.
+        t.push_back(T("Kiszabat.db", std::move(f), {"KiszAzon"},
+                      {Ix("", {"Datum", "EtkKod", "Norma_etk", "FokSzam", "NyilvSzam", "EtkTip", "Mennyiseg",
+                               "Anyagar"})}));
     }
 
     // Book stock at a date, as the last stock run left it.
@@ -248,7 +251,9 @@ std::vector<TableDef> BuildStoreRoomTables() {
            // correction browser lists a direction's items after the closing from it alone.
            Ix("OrderDatum", {"Datum", "BizSzam", "BK", "Mozgnem", "PartAzon", "FokSzla", "NyilvSzam"}),
            // Movement types and partners refuse deletion while a ledger row carries them.
-           Ix("", {"Mozgnem"}), Ix("", {"PartAzon"})}));
+           Ix("", {"Mozgnem"}), Ix("", {"PartAzon"}),
+           // The analyses sum the value of a period's ration-issue rows from the index alone.
+           Ix("", {"Stat", "Datum", "Mozgnem", "TetelErtek"})}));
 
     // Recipe ingredient lines per 100 portions.
     t.push_back(T("Recept.DB",
