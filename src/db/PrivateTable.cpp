@@ -14,7 +14,7 @@ PrivateTable::PrivateTable(Database& db, const QString& fileName) : m_db(db)
     if (!def)
         throw TableNotFound(fileName, QStringLiteral("A tábla nem található: %1").arg(fileName));
     m_def = std::make_shared<TableDef>(*def);
-    m_def->location = TableLocation::StoreRoom;
+    m_def->location = TableLocation::Connection;
     create();
 }
 

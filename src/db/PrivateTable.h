@@ -2,7 +2,9 @@
 // A work table private to one connection: a temporary table with the name and
 // the fields of a store-room table of the registry (or with fields given at run
 // time), so that what one workstation's analysis writes no other one sees or
-// overwrites. Created empty, dropped when this goes; one at a time per name.
+// overwrites. Unlike the registry's connection tables (made with the connection),
+// it carries a store-room table's own name and may change its fields between runs.
+// Created empty, dropped when this goes; one at a time per name.
 
 #include "db/DataSet.h"
 
