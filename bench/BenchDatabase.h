@@ -4,9 +4,29 @@
 #include "db/Database.h"
 #include "stock/StockLedger.h"
 
+#include <QDir>
+#include <QFile>
+#include <map>
 #include <memory>
+#include <sys/vfs.h>
 
 namespace gabrolix::bench {
+
+// Where the benchmarks that must run on a disk put their files:
+// GABROLIX_BENCH_DISK_DIR, else the current directory.
+inline QString DiskBenchDir()
+{
+    const QByteArray env = qgetenv("GABROLIX_BENCH_DISK_DIR");
+    return env.isEmpty() ? QDir::currentPath() : QString::fromLocal8Bit(env);
+}
+
+// tmpfs costs no fsync and keeps every page in memory: no measure of a workstation.
+inline bool OnTmpfs(const QString& path)
+{
+    constexpr long kTmpfsMagic = 0x01021994;
+    struct statfs fs {};
+    return statfs(QFile::encodeName(path).constData(), &fs) == 0 && long(fs.f_type) == kTmpfsMagic;
+}
 
 // The root tables and store room 1, the default store room, in `dir`.
 inline std::unique_ptr<db::Database> CreateBenchDatabase(const QString& dir)
@@ -16,6 +36,21 @@ inline std::unique_ptr<db::Database> CreateBenchDatabase(const QString& dir)
     db->createStoreRoom(1);
     db->setDefaultStoreRoom(1);
     return db;
+}
+
+// The fixture of one size, built by `build(fixture, size)` at its first use and kept
+// while the benchmarks of that size run: one big ledger at a time.
+template <class Fixture, class Build>
+Fixture& OneAtATime(int size, Build build)
+{
+    static std::map<int, std::unique_ptr<Fixture>> cache;
+    if (auto it = cache.find(size); it != cache.end())
+        return *it->second;
+    cache.clear();
+    auto& f = cache[size];
+    f = std::make_unique<Fixture>();
+    build(*f, size);
+    return *f;
 }
 
 // The unit "KG" and `count` materials 101/0000.. named "Anyag <m>", rounding digits m % 4.

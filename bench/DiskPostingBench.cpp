@@ -18,7 +18,6 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
-#include <sys/vfs.h>
 
 using namespace gabrolix;
 using namespace gabrolix::stock;
@@ -26,16 +25,9 @@ using namespace gabrolix::stock;
 namespace {
 
 constexpr int kMaterials = 200;
-constexpr long kTmpfsMagic = 0x01021994;
-
-QString DiskDir()
-{
-    const QByteArray env = qgetenv("GABROLIX_BENCH_DISK_DIR");
-    return env.isEmpty() ? QDir::currentPath() : QString::fromLocal8Bit(env);
-}
 
 struct Store {
-    QTemporaryDir dir{DiskDir() + QStringLiteral("/gabrolix-diskbench-XXXXXX")};
+    QTemporaryDir dir{bench::DiskBenchDir() + QStringLiteral("/gabrolix-diskbench-XXXXXX")};
     std::unique_ptr<db::Database> db;
     std::unique_ptr<StockLedger> ledger;
     int next = 0;  // each posting is a new document of its own material
@@ -69,16 +61,10 @@ TetelInput NextReceipt(Store& s)
                                QStringLiteral("101"), QString::number(i % kMaterials).rightJustified(4, u'0'));
 }
 
-bool OnTmpfs(const QString& path)
-{
-    struct statfs fs {};
-    return statfs(QFile::encodeName(path).constData(), &fs) == 0 && long(fs.f_type) == kTmpfsMagic;
-}
-
 void Post(benchmark::State& state, bool lockRoot)
 {
     Store& s = Open();
-    if (OnTmpfs(s.dir.path())) {
+    if (bench::OnTmpfs(s.dir.path())) {
         state.SkipWithError("tmpfs: set GABROLIX_BENCH_DISK_DIR to a directory on a disk");
         return;
     }

@@ -16,7 +16,6 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <map>
 #include <memory>
 
 using namespace gabrolix;
@@ -42,25 +41,12 @@ struct Ledger {
     std::unique_ptr<db::Database> db;
 };
 
-Ledger& Build(int total)
+void Fill(Ledger& l, int total)
 {
-    static std::map<int, std::unique_ptr<Ledger>> cache;
-    auto& slot = cache[total];
-    if (slot)
-        return *slot;
-    cache.clear();  // one big ledger at a time
-    auto& l = cache[total];
-    l = std::make_unique<Ledger>();
-    l->db = bench::CreateBenchDatabase(l->dir.path());
-    db::Database& db = *l->db;
+    l.db = bench::CreateBenchDatabase(l.dir.path());
+    db::Database& db = *l.db;
     db::Transaction tx(db);
-    db::Statement mat(db, "INSERT INTO \"Anyag.DB\" (FokonyviSzam, NyilvSzam, Megnevezes, Mertekegyseg, MenySzorzo, "
-                          "AfaCsoport, Kerekites) VALUES ('101', ?, ?, 'KG', 1, '01', 2)");
-    for (int m = 0; m < kMaterials; ++m) {
-        mat.bind(1, QString::number(m).rightJustified(4, u'0')).bind(2, QStringLiteral("Anyag %1").arg(m));
-        mat.exec();
-        mat.reset();
-    }
+    bench::InsertBenchMaterials(db, kMaterials);
     db::Statement ins(db, "INSERT INTO \"Raktar.DB\" (BizSzam, Datum, BK, Mozgnem, FokSzla, NyilvSzam, PartAzon, "
                           "\"User\", AfaKod, TetelMenny, TetelErtek, AfaErtek, Brutto, BeAr, KiAr, KeszletMenny, "
                           "KeszletErtek, Stat, Sorszam) VALUES (?, ?, ?, ?, '101', ?, '00002', 'bench', '01', ?, ?, ?, "
@@ -83,7 +69,11 @@ Ledger& Build(int total)
         }
     }
     tx.commit();
-    return *l;
+}
+
+Ledger& Build(int total)
+{
+    return bench::OneAtATime<Ledger>(total, Fill);
 }
 
 void BM_CalcLeltar(benchmark::State& state)

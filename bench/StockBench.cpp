@@ -70,15 +70,9 @@ std::vector<WalkRow> MaterialRows(int count, int material, bool busy)
     return rows;
 }
 
-Ledger& Build(int total)
+void Fill(Ledger& ledger, int total)
 {
-    static std::map<int, std::unique_ptr<Ledger>> cache;
-    auto& slot = cache[total];
-    if (slot)
-        return *slot;
-    cache.clear();  // one big ledger at a time
-    auto& l = cache[total];
-    l = std::make_unique<Ledger>();
+    Ledger* l = &ledger;
     l->db = bench::CreateBenchDatabase(l->dir.path());
     db::Database& db = *l->db;
     db::Transaction tx(db);
@@ -118,7 +112,11 @@ Ledger& Build(int total)
     ctx.loginUser = QStringLiteral("bench");
     ctx.munkaEv = 2024;
     l->ledger = std::make_unique<StockLedger>(*l->db, ctx);
-    return *l;
+}
+
+Ledger& Build(int total)
+{
+    return bench::OneAtATime<Ledger>(total, Fill);
 }
 
 TetelInput Receipt(const QString& nyilv, const QDate& d)

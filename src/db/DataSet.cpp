@@ -848,16 +848,9 @@ void Query::doOpen()
     m_fields.clear();
     std::vector<bool> typed(size_t(cols), false);
     for (int c = 0; c < cols; ++c) {
-        FieldDef f{st.columnName(c), FieldType::Number, 0};
-        if (const char* decl = sqlite3_column_decltype(st.handle(), c)) {
-            bool known = false;
-            const QString d = QString::fromUtf8(decl);
-            f.type = FieldTypeFromSql(d, &known);
-            typed[size_t(c)] = known;
-            if (f.type == FieldType::Alpha)
-                f.size = QStringView(d).mid(5).chopped(1).toInt();
-        }
-        m_fields.push_back(f);
+        bool known = false;
+        m_fields.push_back(DeclaredField(st.handle(), c, &known));
+        typed[size_t(c)] = known;
     }
     m_rows.clear();
     while (st.step()) {

@@ -165,6 +165,19 @@ void BindValue(sqlite3_stmt* stmt, int index, const QVariant& value)
     sqlite3_bind_text(stmt, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
 }
 
+FieldDef DeclaredField(sqlite3_stmt* stmt, int column, bool* known)
+{
+    FieldDef f{QString::fromUtf8(sqlite3_column_name(stmt, column)), FieldType::Number, 0};
+    *known = false;
+    if (const char* decl = sqlite3_column_decltype(stmt, column)) {
+        const QString d = QString::fromUtf8(decl);
+        f.type = FieldTypeFromSql(d, known);
+        if (f.type == FieldType::Alpha)
+            f.size = QStringView(d).mid(5).chopped(1).toInt();
+    }
+    return f;
+}
+
 QVariant ColumnValue(sqlite3_stmt* stmt, int column, FieldType type)
 {
     const int storage = sqlite3_column_type(stmt, column);

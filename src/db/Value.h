@@ -15,6 +15,10 @@ QString SqlTypeName(const FieldDef& field);
 // The field type a declared SQL type stands for; Number for anything unknown.
 FieldType FieldTypeFromSql(const QString& declaredType, bool* known = nullptr);
 
+// A result column as a field: its name, and the type (and Alpha width) of its
+// declared SQL type; Number with `known` false for an expression column.
+FieldDef DeclaredField(sqlite3_stmt* stmt, int column, bool* known);
+
 // Binds a value: null, text, numbers, Boolean, QDate ("YYYY-MM-DD"), QDateTime, QTime, bytes.
 void BindValue(sqlite3_stmt* stmt, int index, const QVariant& value);
 // Reads a column, converting dates, times and logical values by the declared type.

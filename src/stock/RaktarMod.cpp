@@ -24,7 +24,9 @@ const char* kWhere = "WHERE r.BK = :irany AND r.Datum > :datum AND r.BizSzam LIK
 
 }  // namespace
 
-QString RaktarModSql(int storeRoom, RaktarModOrder order)
+namespace {
+
+QString SelectJoined(int storeRoom)
 {
     // Left joins: an item whose partner or material row is missing still shows and can be corrected.
     return QStringLiteral("SELECT r.*, a.Megnevezes AS Megnevezes, a.Mertekegyseg AS Mertekegyseg, "
@@ -34,11 +36,22 @@ QString RaktarModSql(int storeRoom, RaktarModOrder order)
                           "LEFT JOIN %2 a ON a.NyilvSzam = r.NyilvSzam AND a.FokonyviSzam = r.FokSzla "
                           "LEFT JOIN %3 m ON m.MozgnemKod = r.Mozgnem "
                           "LEFT JOIN %4 p ON p.PartAzon = r.PartAzon ")
-               .arg(db::QuotedRoomTable(storeRoom, QStringLiteral("Raktar.DB")),
-                    db::QuotedRoomTable(storeRoom, QStringLiteral("Anyag.DB")),
-                    db::QuotedRoomTable(storeRoom, QStringLiteral("Mozgnem.DB")),
-                    db::QuotedRoomTable(storeRoom, QStringLiteral("Partner.DB")))
-           + QLatin1String(kWhere) + QStringLiteral("ORDER BY ") + OrderBy(order);
+        .arg(db::QuotedRoomTable(storeRoom, QStringLiteral("Raktar.DB")),
+             db::QuotedRoomTable(storeRoom, QStringLiteral("Anyag.DB")),
+             db::QuotedRoomTable(storeRoom, QStringLiteral("Mozgnem.DB")),
+             db::QuotedRoomTable(storeRoom, QStringLiteral("Partner.DB")));
+}
+
+}  // namespace
+
+QString RaktarModSql(int storeRoom, RaktarModOrder order)
+{
+    return SelectJoined(storeRoom) + QLatin1String(kWhere) + QStringLiteral("ORDER BY ") + OrderBy(order);
+}
+
+QString RaktarModPageSql(int storeRoom)
+{
+    return SelectJoined(storeRoom) + QStringLiteral("WHERE r.RaktAzon IN ({ids})");
 }
 
 QString RaktarModIdSql(int storeRoom, RaktarModOrder order)

@@ -37,6 +37,8 @@ QString RaktarModSql(int storeRoom, RaktarModOrder order);
 // The same rows as RaktAzon alone, in the same order: the lazy list reads these
 // first and the rows a page at a time.
 QString RaktarModIdSql(int storeRoom, RaktarModOrder order);
+// The joined rows of a page of ids, for db::PagedQuery ("{ids}" stands for them).
+QString RaktarModPageSql(int storeRoom);
 // The bound values; the typed text stays a LIKE pattern ("%" + text + "%").
 std::vector<std::pair<QString, QVariant>> RaktarModParams(const RaktarModFilter& filter);
 // The plan of the id statement, one line a step (tests and benchmarks).

@@ -4,6 +4,7 @@
 #include "StockFixture.h"
 
 #include "db/DataSet.h"
+#include "db/PagedQuery.h"
 #include "stock/RaktarMod.h"
 
 using namespace stocktest;
@@ -29,6 +30,15 @@ protected:
         for (q.First(); ids.step(); q.Next(), ++i)
             EXPECT_EQ(ids.int64(0), q.FieldByName("RaktAzon").AsInteger()) << "row " << i;
         EXPECT_EQ(i, out.size());
+        // The screen's lazy list shows the same.
+        db::PagedQuery paged(*db, RaktarModIdSql(0, f.order), RaktarModPageSql(0), "RaktAzon");
+        for (const auto& [name, value] : RaktarModParams(f))
+            paged.SetParam(name, value);
+        paged.Open();
+        QStringList lazy;
+        for (paged.First(); !paged.Eof(); paged.Next())
+            lazy << paged.FieldByName("BizSzam").AsString() + u' ' + paged.FieldByName("NyilvSzam").AsString();
+        EXPECT_EQ(lazy, out);
         return out;
     }
 };
@@ -124,6 +134,12 @@ TEST_F(CorrectionTest, TheListReadsAnIndexOnly)
             if (order == RaktarModOrder::DatumBizonylat)
                 EXPECT_FALSE(plan.join(' ').contains("TEMP B-TREE FOR ORDER BY")) << "only a document's rows sorted";
         }
+    // A page of rows is read by id.
+    QString page = RaktarModPageSql(0);
+    page.replace("{ids}", "1, 2, 3");
+    const QStringList plan = db::QueryPlan(*db, page);
+    ASSERT_FALSE(plan.isEmpty());
+    EXPECT_TRUE(plan[0].contains("INTEGER PRIMARY KEY")) << plan.join(" | ").toStdString();
 }
 
 // ---------------------------------------------------------------- issue-document deletion
