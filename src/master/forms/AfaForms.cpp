@@ -16,49 +16,34 @@ namespace gabrolix::master {
 namespace {
 BrowseDef AfaDef()
 {
-    BrowseDef s;
-    s.objectName = QStringLiteral("frmTallozasAfa");
-    s.caption = QStringLiteral("Áfa kód karbantartása");
-    s.table = QStringLiteral("Afa.DB");
-    s.keyField = QStringLiteral("AfaKod");
-    s.columns = {{.field = QStringLiteral("AfaKod"), .title = QStringLiteral("ÁFA kód"),
-                  .alignment = Qt::AlignRight | Qt::AlignVCenter, .background = QColor(Qt::yellow), .width = 80},
-                 {.field = QStringLiteral("AfaCsoport"), .title = QStringLiteral("ÁFA csoport"),
-                  .alignment = Qt::AlignRight | Qt::AlignVCenter, .width = 90},
-                 {.field = QStringLiteral("Datum"), .title = QStringLiteral("Dátum"), .width = 110},
-                 {.field = QStringLiteral("AfaErtek"), .title = QStringLiteral("Áfa értéke (%)"),
-                  .alignment = Qt::AlignRight | Qt::AlignVCenter}};
-    s.searches = {{QStringLiteral("Áfakód"), QStringLiteral("AfaKod"), SearchEntry::Match::KeyExact, 2},
-                  {QStringLiteral("Dátum"), QStringLiteral("Datum"), SearchEntry::Match::Date},
-                  {QStringLiteral("Áfaérték"), QStringLiteral("AfaErtek"), SearchEntry::Match::Rate}};
-    s.orders = {{QStringLiteral("ÁFA kód szerint rendez"), QStringLiteral("AfaKod")},
+    return {.objectName = QStringLiteral("frmTallozasAfa"), .caption = QStringLiteral("Áfa kód karbantartása"),
+            .table = QStringLiteral("Afa.DB"), .keyField = QStringLiteral("AfaKod"),
+            .columns = {{.field = QStringLiteral("AfaKod"), .title = QStringLiteral("ÁFA kód"),
+                 .alignment = Qt::AlignRight | Qt::AlignVCenter, .background = QColor(Qt::yellow), .width = 80},
+                {.field = QStringLiteral("AfaCsoport"), .title = QStringLiteral("ÁFA csoport"),
+                 .alignment = Qt::AlignRight | Qt::AlignVCenter, .width = 90},
+                {.field = QStringLiteral("Datum"), .title = QStringLiteral("Dátum"), .width = 110},
+                {.field = QStringLiteral("AfaErtek"), .title = QStringLiteral("Áfa értéke (%)"),
+                 .alignment = Qt::AlignRight | Qt::AlignVCenter}},
+            .searches = {{QStringLiteral("Áfakód"), QStringLiteral("AfaKod"), SearchEntry::Match::KeyExact, 2},
+                {QStringLiteral("Dátum"), QStringLiteral("Datum"), SearchEntry::Match::Date},
+                {QStringLiteral("Áfaérték"), QStringLiteral("AfaErtek"), SearchEntry::Match::Rate}},
+            .orders = {{QStringLiteral("ÁFA kód szerint rendez"), QStringLiteral("AfaKod")},
                 {QStringLiteral("Dátum, és  érték szerint rendez"), {}, QStringLiteral("OrderDatum")},
                 {QStringLiteral("ÁFA értéke, és dátum szerint rendez"), {}, QStringLiteral("OrderErtek")},
-                {QStringLiteral("ÁFA csoport, és dátum szerint rendez"), {}, QStringLiteral("OrderCsopDate")}};
-    // Every row of a group in use stays, also a past rate.
-    s.usage = {{QStringLiteral("Anyag.DB"), QStringLiteral("AfaCsoport"), QStringLiteral("AfaCsoport")}};
-    s.csvFile = QStringLiteral("Afa.csv");
-    s.helpTopic = QStringLiteral("tallozasafa.htm");
-    return s;
+                {QStringLiteral("ÁFA csoport, és dátum szerint rendez"), {}, QStringLiteral("OrderCsopDate")}},
+            // Every row of a group in use stays, also a past rate.
+            .usage = {{QStringLiteral("Anyag.DB"), QStringLiteral("AfaCsoport"), QStringLiteral("AfaCsoport")}},
+            .csvFile = QStringLiteral("Afa.csv"), .helpTopic = QStringLiteral("tallozasafa.htm")};
 }
 }  // namespace
 
-TfrmTallozasAfa::TfrmTallozasAfa(shell::WorkContext& ctx, QWidget* parent) : CodeTableBrowse(ctx, AfaDef(), parent) {}
+TfrmTallozasAfa::TfrmTallozasAfa(shell::WorkContext& ctx, QWidget* parent)
+    : CodeTableOf(ctx, AfaDef(), parent) {}
 
 void TfrmTallozasAfa::btnModositClick()
 {
     Information(QStringLiteral("A módosítás nem alkalmazható itt.\rJavítani törléssel, és újbóli felvitellel lehet."));
-}
-
-void TfrmTallozasAfa::openNew()
-{
-    TfrmUjAfa dialog(ctx(), Torzs(), this);
-    dialog.ShowNew();
-}
-
-std::unique_ptr<report::Report> TfrmTallozasAfa::makeReport()
-{
-    return std::make_unique<TqrpAfa>();
 }
 
 TfrmUjAfa::TfrmUjAfa(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent)

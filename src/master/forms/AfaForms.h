@@ -2,22 +2,11 @@
 // The VAT history: rows are entered and deleted, never modified.
 
 #include "master/forms/CodeTable.h"
+#include "master/forms/Reports.h"
 
 class QDateEdit;
 
 namespace gabrolix::master {
-
-class TfrmTallozasAfa : public CodeTableBrowse {
-public:
-    explicit TfrmTallozasAfa(shell::WorkContext& ctx, QWidget* parent = nullptr);
-    // A wrong row is deleted and entered again, so there is nothing to modify.
-    void btnModositClick() override;
-
-protected:
-    void openNew() override;
-    void openModify() override {}
-    std::unique_ptr<report::Report> makeReport() override;
-};
 
 class TfrmUjAfa : public CodeTableEdit {
 public:
@@ -34,6 +23,13 @@ protected:
     void loadCurrent() override {}
     bool saveNew() override;
     bool saveModify() override { return false; }
+};
+
+class TfrmTallozasAfa : public CodeTableOf<TfrmUjAfa, TqrpAfa> {
+public:
+    explicit TfrmTallozasAfa(shell::WorkContext& ctx, QWidget* parent = nullptr);
+    // A wrong row is deleted and entered again, so there is nothing to modify.
+    void btnModositClick() override;
 };
 
 }  // namespace gabrolix::master

@@ -22,26 +22,23 @@ namespace {
 
 BrowseDef AllergenDef()
 {
-    BrowseDef s;
-    s.objectName = QStringLiteral("frmTallozasAllergen");
-    s.caption = QStringLiteral("Allergén anyagok karbantartása");
-    s.table = QStringLiteral("Allergen.DB");
-    s.keyField = QStringLiteral("AzonAl");
-    s.columns = {{QStringLiteral("AzonAl"), QStringLiteral("Azonosító"), Qt::AlignRight | Qt::AlignVCenter,
-                  QColor(Qt::yellow), {}, 80},
-                 {QStringLiteral("Allergen"), QStringLiteral("Megnevezés"), Qt::AlignLeft | Qt::AlignVCenter, {}, {}, 360},
-                 {QStringLiteral("Jeloles"), QStringLiteral("Kép fájlnév")}};
-    s.searches = {{QStringLiteral("Azonosító"), QStringLiteral("AzonAl"), SearchEntry::Match::KeyPrefix, 2},
-                  {QStringLiteral("Megnevezés"), QStringLiteral("Allergen"), SearchEntry::Match::TextPrefix}};
-    s.orders = {{QStringLiteral("Azonosító szerint rendez"), QStringLiteral("AzonAl")},
-                {QStringLiteral("Megnevezés szerint rendez"), QStringLiteral("Allergen")}};
-    s.searchHint = QStringLiteral("Kereséshez üsee le az ENTER-t");
-    // A material that contains or may contain the allergen keeps it.
-    s.usage = {{QStringLiteral("AllergenAny.db"), QStringLiteral("AzonAl")},
-               {QStringLiteral("AllergenAnyT.db"), QStringLiteral("AzonAl")}};
-    s.csvFile = QStringLiteral("Allergen.csv");
-    s.helpTopic = QStringLiteral("tallozasAllergen.htm");
-    return s;
+    return {.objectName = QStringLiteral("frmTallozasAllergen"),
+            .caption = QStringLiteral("Allergén anyagok karbantartása"), .table = QStringLiteral("Allergen.DB"),
+            .keyField = QStringLiteral("AzonAl"),
+            .columns = {{QStringLiteral("AzonAl"), QStringLiteral("Azonosító"), Qt::AlignRight | Qt::AlignVCenter,
+                QColor(Qt::yellow), {}, 80},
+                {QStringLiteral("Allergen"), QStringLiteral("Megnevezés"), Qt::AlignLeft | Qt::AlignVCenter, {}, {}, 360},
+                {QStringLiteral("Jeloles"), QStringLiteral("Kép fájlnév")}},
+            .searches = {{QStringLiteral("Azonosító"), QStringLiteral("AzonAl"), SearchEntry::Match::KeyPrefix, 2},
+                {QStringLiteral("Megnevezés"), QStringLiteral("Allergen"), SearchEntry::Match::TextPrefix}},
+            .orders = {{QStringLiteral("Azonosító szerint rendez"), QStringLiteral("AzonAl")},
+                {QStringLiteral("Megnevezés szerint rendez"), QStringLiteral("Allergen")}},
+            .searchHint = QStringLiteral("Kereséshez üsee le az ENTER-t"),
+            // A material that contains or may contain the allergen keeps it.
+            .usage = {{QStringLiteral("AllergenAny.db"), QStringLiteral("AzonAl")},
+                       {QStringLiteral("AllergenAnyT.db"), QStringLiteral("AzonAl")}},
+            .csvFile = QStringLiteral("Allergen.csv"),
+            .helpTopic = QStringLiteral("tallozasAllergen.htm")};
 }
 
 // A picture of the folder, or a null image when the name is empty or names no readable file.
@@ -59,19 +56,8 @@ QImage ReadPicture(const QString& picturesDir, const QString& name)
 
 // ---------------------------------------------------------------- browse
 
-TfrmTallozasAllergen::TfrmTallozasAllergen(shell::WorkContext& ctx, QWidget* parent) : CodeTableBrowse(ctx, AllergenDef(), parent) {}
-
-void TfrmTallozasAllergen::openNew()
-{
-    TfrmUjAllergen dialog(ctx(), Torzs(), this);
-    dialog.ShowNew();
-}
-
-void TfrmTallozasAllergen::openModify()
-{
-    TfrmUjAllergen dialog(ctx(), Torzs(), this);
-    dialog.ShowModify();
-}
+TfrmTallozasAllergen::TfrmTallozasAllergen(shell::WorkContext& ctx, QWidget* parent)
+    : CodeTableOf(ctx, AllergenDef(), parent) {}
 
 std::unique_ptr<report::Report> TfrmTallozasAllergen::makeReport()
 {

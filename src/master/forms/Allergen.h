@@ -12,16 +12,6 @@ class QPushButton;
 
 namespace gabrolix::master {
 
-class TfrmTallozasAllergen : public CodeTableBrowse {
-public:
-    explicit TfrmTallozasAllergen(shell::WorkContext& ctx, QWidget* parent = nullptr);
-
-protected:
-    void openNew() override;
-    void openModify() override;
-    std::unique_ptr<report::Report> makeReport() override;
-};
-
 class TfrmUjAllergen : public KeyNameEdit {
 public:
     TfrmUjAllergen(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent = nullptr);
@@ -44,6 +34,14 @@ private:
     // Shows Pictures/<name> in the preview; nothing when there is no such picture.
     void showPicture(const QString& name);
     QString m_lastFile;  // the picture dialog starts from the previous choice
+};
+
+class TfrmTallozasAllergen : public CodeTableOf<TfrmUjAllergen> {
+public:
+    explicit TfrmTallozasAllergen(shell::WorkContext& ctx, QWidget* parent = nullptr);
+
+protected:
+    std::unique_ptr<report::Report> makeReport() override;
 };
 
 // The list with each allergen's picture.

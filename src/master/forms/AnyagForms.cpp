@@ -161,26 +161,10 @@ FlEdit* NumberEdit(QWidget* parent, const QString& objectName, int decimals, dou
 
 // ---------------------------------------------------------------- browse
 
-TfrmTallozasAnyag::TfrmTallozasAnyag(shell::WorkContext& ctx, QWidget* owner) : CodeTableBrowse(ctx, AnyagDef(), owner)
+TfrmTallozasAnyag::TfrmTallozasAnyag(shell::WorkContext& ctx, QWidget* owner)
+    : CodeTableOf(ctx, AnyagDef(), owner)
 {
     resize(980, 560);
-}
-
-void TfrmTallozasAnyag::openNew()
-{
-    TfrmUjAnyag dialog(ctx(), Torzs(), this);
-    dialog.ShowNew();
-}
-
-void TfrmTallozasAnyag::openModify()
-{
-    TfrmUjAnyag dialog(ctx(), Torzs(), this);
-    dialog.ShowModify();
-}
-
-std::unique_ptr<report::Report> TfrmTallozasAnyag::makeReport()
-{
-    return std::make_unique<TqrpAnyag>();
 }
 
 void TfrmTallozasAnyag::btnModositClick()

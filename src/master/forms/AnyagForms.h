@@ -4,6 +4,7 @@
 // per 100 g and the two allergen lists.
 
 #include "master/Anyag.h"
+#include "master/forms/AnyagReport.h"
 #include "master/forms/CodeTable.h"
 #include "widgets/FlEdit.h"
 
@@ -14,22 +15,6 @@ class QCheckBox;
 class QListWidget;
 
 namespace gabrolix::master {
-
-class TfrmTallozasAnyag : public CodeTableBrowse {
-public:
-    // The main menu and the receipt form's new-material button open it modally.
-    explicit TfrmTallozasAnyag(shell::WorkContext& ctx, QWidget* owner = nullptr);
-
-    // Módosít: the dialog, then the recipe-recalculation flag when a recipe uses the material.
-    void btnModositClick() override;
-    // Töröl: refused while the ledger or a recipe uses the material; removes its allergen links too.
-    void btnTorolClick() override;
-
-protected:
-    void openNew() override;
-    void openModify() override;
-    std::unique_ptr<report::Report> makeReport() override;
-};
 
 class TfrmUjAnyag : public CodeTableEdit {
 public:
@@ -99,6 +84,18 @@ private:
     bool m_keepUntouched = false;
     // New mode: the list of the state not shown, written with the material at its save.
     QStringList m_pending[2];
+};
+
+class TfrmTallozasAnyag : public CodeTableOf<TfrmUjAnyag, TqrpAnyag> {
+public:
+    // The main menu and the receipt form's new-material button open it modally.
+    explicit TfrmTallozasAnyag(shell::WorkContext& ctx, QWidget* owner = nullptr);
+
+    // Módosít: the dialog, then the recipe-recalculation flag when a recipe uses the material.
+    void btnModositClick() override;
+    // Töröl: refused while the ledger or a recipe uses the material; removes its allergen links too.
+    void btnTorolClick() override;
+
 };
 
 }  // namespace gabrolix::master

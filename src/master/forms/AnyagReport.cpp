@@ -15,7 +15,7 @@ constexpr double kValuePt = 7;
 report::Column Cell(const char16_t* caption, const char* field, double x, double w, const char* mask = "")
 {
     return {.caption = QString::fromUtf16(caption), .field = QLatin1String(field), .width = w,
-            .mask = QLatin1String(mask), .x = x};
+                 .mask = QLatin1String(mask), .x = x};
 }
 
 // The first line: the material and its stock data (a masked column is a right-aligned number).

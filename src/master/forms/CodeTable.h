@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 class QComboBox;
@@ -80,11 +81,11 @@ struct BrowseDef {
     bool rootTable = false;  // the table lives at the alias root instead
     QString filter = {};          // an active filter, if any
     QString keyField = {};
-    std::vector<widgets::GridColumn> columns;  // none: every field by its name
-    std::vector<SearchEntry> searches;         // none: no search
-    std::vector<OrderEntry> orders;            // none: no sort
+    std::vector<widgets::GridColumn> columns = {};  // none: every field by its name
+    std::vector<SearchEntry> searches = {};         // none: no search
+    std::vector<OrderEntry> orders = {};            // none: no sort
     QString searchHint = QStringLiteral("Kereséshez üsse le az ENTER-t");
-    std::vector<UsageRef> usage;
+    std::vector<UsageRef> usage = {};
     QString csvFile = {};
     QString helpTopic = {};
     bool canInsert = true;
@@ -154,6 +155,34 @@ private:
 
     shell::WorkContext& m_ctx;
     BrowseDef m_def;
+};
+
+// A code table whose dialog is Edit (constructed from the context, the table and the
+// owner) and whose list is List (none: void): the browse opens Edit in its two modes
+// and prints List.
+template <class Edit, class List = void>
+class CodeTableOf : public CodeTableBrowse {
+protected:
+    CodeTableOf(shell::WorkContext& ctx, BrowseDef def, QWidget* parent) : CodeTableBrowse(ctx, std::move(def), parent)
+    {
+    }
+    void openNew() override { openEdit(false); }
+    void openModify() override { openEdit(true); }
+    std::unique_ptr<report::Report> makeReport() override
+    {
+        if constexpr (std::is_void_v<List>)
+            return nullptr;
+        else
+            return std::make_unique<List>();
+    }
+    void openEdit(bool modify)
+    {
+        Edit dialog(ctx(), Torzs(), this);
+        if (modify)
+            dialog.ShowModify();
+        else
+            dialog.ShowNew();
+    }
 };
 
 // The edit dialog frame: the two modes, the save flow with its messages, the help.

@@ -72,41 +72,33 @@ QString LookupKey(const QComboBox* combo)
 
 BrowseDef ENormaDef()
 {
-    BrowseDef s;
-    s.objectName = QStringLiteral("frmTallozasENorm");
-    s.caption = QStringLiteral("Étkezési norma karbantartása");
-    s.table = QStringLiteral("Etknorma.DB");
-    s.keyField = QStringLiteral("Enorma");
-    s.columns = {{.field = QStringLiteral("Enorma"), .title = QStringLiteral("Normakód"),
-                  .background = QColor(Qt::yellow), .width = 90},
-                 {.field = QStringLiteral("Megnevezes"), .title = QStringLiteral("Megnevezés")}};
-    s.searches = {{QStringLiteral("Normakód"), QStringLiteral("Enorma"), SearchEntry::Match::TextExact},
-                  {QStringLiteral("Megnevezés"), QStringLiteral("Megnevezes"), SearchEntry::Match::TextPrefix}};
-    s.orders = {{QStringLiteral("Normakód szerint rendez"), QStringLiteral("Enorma")}};
-    s.usage = {{QStringLiteral("Etkezesek.DB"), QStringLiteral("Enorma")}};
-    s.csvFile = QStringLiteral("EtkezesNorma.csv");
-    s.helpTopic = QStringLiteral("TallozasENorm.htm");
-    return s;
+    return {.objectName = QStringLiteral("frmTallozasENorm"),
+            .caption = QStringLiteral("Étkezési norma karbantartása"), .table = QStringLiteral("Etknorma.DB"),
+            .keyField = QStringLiteral("Enorma"),
+            .columns = {{.field = QStringLiteral("Enorma"), .title = QStringLiteral("Normakód"),
+                 .background = QColor(Qt::yellow), .width = 90},
+                {.field = QStringLiteral("Megnevezes"), .title = QStringLiteral("Megnevezés")}},
+            .searches = {{QStringLiteral("Normakód"), QStringLiteral("Enorma"), SearchEntry::Match::TextExact},
+                {QStringLiteral("Megnevezés"), QStringLiteral("Megnevezes"), SearchEntry::Match::TextPrefix}},
+            .orders = {{QStringLiteral("Normakód szerint rendez"), QStringLiteral("Enorma")}},
+            .usage = {{QStringLiteral("Etkezesek.DB"), QStringLiteral("Enorma")}},
+            .csvFile = QStringLiteral("EtkezesNorma.csv"), .helpTopic = QStringLiteral("TallozasENorm.htm")};
 }
 
 BrowseDef EtkTipDef()
 {
-    BrowseDef s;
-    s.objectName = QStringLiteral("frmTallozasEtkezes");
-    s.caption = QStringLiteral("Étkezés tipusok karbantartása");
-    s.table = QStringLiteral("EtkTip.DB");
-    s.keyField = QStringLiteral("EtkAzon");
-    s.columns = {{.field = QStringLiteral("EtkAzon"), .title = QStringLiteral("Tipus azon."),
-                  .background = QColor(Qt::yellow), .width = 90},
-                 {.field = QStringLiteral("Megnevezes"), .title = QStringLiteral("Megnevezés")}};
-    s.searches = {{QStringLiteral("Tipuskód"), QStringLiteral("EtkAzon"), SearchEntry::Match::TextExact},
-                  {QStringLiteral("Megnevezés"), QStringLiteral("Megnevezes"), SearchEntry::Match::TextPrefix}};
-    // The primary order: the one choice changes nothing.
-    s.orders = {{QStringLiteral("Kód szerint rendez"), QString()}};
-    s.usage = {{QStringLiteral("Etkezesek.DB"), QStringLiteral("Tip")}};
-    s.csvFile = QStringLiteral("EtkezesTipus.csv");
-    s.helpTopic = QStringLiteral("TallozasEtkezes.htm");
-    return s;
+    return {.objectName = QStringLiteral("frmTallozasEtkezes"),
+            .caption = QStringLiteral("Étkezés tipusok karbantartása"), .table = QStringLiteral("EtkTip.DB"),
+            .keyField = QStringLiteral("EtkAzon"),
+            .columns = {{.field = QStringLiteral("EtkAzon"), .title = QStringLiteral("Tipus azon."),
+                 .background = QColor(Qt::yellow), .width = 90},
+                {.field = QStringLiteral("Megnevezes"), .title = QStringLiteral("Megnevezés")}},
+            .searches = {{QStringLiteral("Tipuskód"), QStringLiteral("EtkAzon"), SearchEntry::Match::TextExact},
+                {QStringLiteral("Megnevezés"), QStringLiteral("Megnevezes"), SearchEntry::Match::TextPrefix}},
+            // The primary order: the one choice changes nothing.
+            .orders = {{QStringLiteral("Kód szerint rendez"), QString()}},
+            .usage = {{QStringLiteral("Etkezesek.DB"), QStringLiteral("Tip")}},
+            .csvFile = QStringLiteral("EtkezesTipus.csv"), .helpTopic = QStringLiteral("TallozasEtkezes.htm")};
 }
 
 }  // namespace
@@ -179,26 +171,10 @@ bool CodeAsTypedEdit::saveModify()
 
 // ---------------------------------------------------------------- meal norms
 
-TfrmTallozasENorm::TfrmTallozasENorm(shell::WorkContext& ctx, QWidget* parent) : CodeTableBrowse(ctx, ENormaDef(), parent)
+TfrmTallozasENorm::TfrmTallozasENorm(shell::WorkContext& ctx, QWidget* parent)
+    : CodeTableOf(ctx, ENormaDef(), parent)
 {
     InstallWholeCodeSearch(this, QStringLiteral("Enorma"));
-}
-
-void TfrmTallozasENorm::openNew()
-{
-    TfrmUjENorm dialog(ctx(), Torzs(), this);
-    dialog.ShowNew();
-}
-
-void TfrmTallozasENorm::openModify()
-{
-    TfrmUjENorm dialog(ctx(), Torzs(), this);
-    dialog.ShowModify();
-}
-
-std::unique_ptr<report::Report> TfrmTallozasENorm::makeReport()
-{
-    return std::make_unique<TQrpEnorm>();
 }
 
 TfrmUjENorm::TfrmUjENorm(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent)
@@ -214,21 +190,10 @@ TfrmUjENorm::TfrmUjENorm(const shell::WorkContext& ctx, db::Table& torzs, QWidge
 
 // ---------------------------------------------------------------- meal types
 
-TfrmTallozasEtkezes::TfrmTallozasEtkezes(shell::WorkContext& ctx, QWidget* parent) : CodeTableBrowse(ctx, EtkTipDef(), parent)
+TfrmTallozasEtkezes::TfrmTallozasEtkezes(shell::WorkContext& ctx, QWidget* parent)
+    : CodeTableOf(ctx, EtkTipDef(), parent)
 {
     InstallWholeCodeSearch(this, QStringLiteral("EtkAzon"));
-}
-
-void TfrmTallozasEtkezes::openNew()
-{
-    TfrmUjEtkezes dialog(ctx(), Torzs(), this);
-    dialog.ShowNew();
-}
-
-void TfrmTallozasEtkezes::openModify()
-{
-    TfrmUjEtkezes dialog(ctx(), Torzs(), this);
-    dialog.ShowModify();
 }
 
 std::unique_ptr<report::Report> TfrmTallozasEtkezes::makeReport()

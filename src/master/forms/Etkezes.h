@@ -39,16 +39,6 @@ public:
 
 // ---------------------------------------------------------------- meal norms
 
-class TfrmTallozasENorm : public CodeTableBrowse {
-public:
-    explicit TfrmTallozasENorm(shell::WorkContext& ctx, QWidget* parent = nullptr);
-
-protected:
-    void openNew() override;
-    void openModify() override;
-    std::unique_ptr<report::Report> makeReport() override;
-};
-
 // The dialogs of the norms and the types: the code is taken as typed, only its
 // uniqueness (exact, with case) is tested; the name is not tested.
 class CodeAsTypedEdit : public KeyNameEdit {
@@ -65,22 +55,26 @@ public:
     QLineEdit* edtEkod = nullptr;
 };
 
-// ---------------------------------------------------------------- meal types
-
-class TfrmTallozasEtkezes : public CodeTableBrowse {
+class TfrmTallozasENorm : public CodeTableOf<TfrmUjENorm, TQrpEnorm> {
 public:
-    explicit TfrmTallozasEtkezes(shell::WorkContext& ctx, QWidget* parent = nullptr);
+    explicit TfrmTallozasENorm(shell::WorkContext& ctx, QWidget* parent = nullptr);
 
-protected:
-    void openNew() override;
-    void openModify() override;
-    std::unique_ptr<report::Report> makeReport() override;
 };
+
+// ---------------------------------------------------------------- meal types
 
 class TfrmUjEtkezes : public CodeAsTypedEdit {
 public:
     TfrmUjEtkezes(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent = nullptr);
     QLineEdit* edtEkod = nullptr;
+};
+
+class TfrmTallozasEtkezes : public CodeTableOf<TfrmUjEtkezes, TQrpEnorm> {
+public:
+    explicit TfrmTallozasEtkezes(shell::WorkContext& ctx, QWidget* parent = nullptr);
+
+protected:
+    std::unique_ptr<report::Report> makeReport() override;
 };
 
 // ---------------------------------------------------------------- meals

@@ -9,43 +9,25 @@ namespace gabrolix::master {
 namespace {
 BrowseDef FokszamDef()
 {
-    BrowseDef s;
-    s.objectName = QStringLiteral("frmTallozasFokszam");
-    s.caption = QStringLiteral("Főkönyvi számok karbantartása");
-    s.table = QStringLiteral("Fokszam.DB");
-    s.keyField = QStringLiteral("FokonyviSzam");
-    s.columns = {{QStringLiteral("FokonyviSzam"), QStringLiteral("Főkönyvi szám"), Qt::AlignRight | Qt::AlignVCenter,
-                  QColor(Qt::yellow), {}, 110},
-                 {QStringLiteral("Megnevezes"), QStringLiteral("Megnevezés")}};
-    s.searches = {{QStringLiteral("Főkönyvi szám"), QStringLiteral("FokonyviSzam"), SearchEntry::Match::KeyPrefix, 3},
-                  {QStringLiteral("Megnevezés"), QStringLiteral("Megnevezes"), SearchEntry::Match::TextPrefix}};
-    s.orders = {{QStringLiteral("Főkönyvi szám szerint rendez"), QStringLiteral("FokonyviSzam")},
-                {QStringLiteral("Megnevezés szerint rendez"), QStringLiteral("Megnevezes")}};
-    s.searchHint = QStringLiteral("Kereséshez üsee le az ENTER-t");
-    s.usage = {{QStringLiteral("Anyag.DB"), QStringLiteral("FokonyviSzam")}};
-    s.csvFile = QStringLiteral("Fokonyviszam.csv");
-    s.helpTopic = QStringLiteral("tallozasfokszam.htm");
-    return s;
+    return {.objectName = QStringLiteral("frmTallozasFokszam"),
+            .caption = QStringLiteral("Főkönyvi számok karbantartása"), .table = QStringLiteral("Fokszam.DB"),
+            .keyField = QStringLiteral("FokonyviSzam"),
+            .columns = {{QStringLiteral("FokonyviSzam"), QStringLiteral("Főkönyvi szám"), Qt::AlignRight | Qt::AlignVCenter,
+                QColor(Qt::yellow), {}, 110},
+                {QStringLiteral("Megnevezes"), QStringLiteral("Megnevezés")}},
+            .searches = {{QStringLiteral("Főkönyvi szám"), QStringLiteral("FokonyviSzam"), SearchEntry::Match::KeyPrefix, 3},
+                {QStringLiteral("Megnevezés"), QStringLiteral("Megnevezes"), SearchEntry::Match::TextPrefix}},
+            .orders = {{QStringLiteral("Főkönyvi szám szerint rendez"), QStringLiteral("FokonyviSzam")},
+                {QStringLiteral("Megnevezés szerint rendez"), QStringLiteral("Megnevezes")}},
+            .searchHint = QStringLiteral("Kereséshez üsee le az ENTER-t"),
+            .usage = {{QStringLiteral("Anyag.DB"), QStringLiteral("FokonyviSzam")}},
+            .csvFile = QStringLiteral("Fokonyviszam.csv"), .helpTopic = QStringLiteral("tallozasfokszam.htm")};
 }
 }  // namespace
 
-TfrmTallozasFokszam::TfrmTallozasFokszam(shell::WorkContext& ctx, QWidget* parent) : CodeTableBrowse(ctx, FokszamDef(), parent) {}
-
-void TfrmTallozasFokszam::openNew()
+TfrmTallozasFokszam::TfrmTallozasFokszam(shell::WorkContext& ctx, QWidget* parent)
+    : CodeTableOf(ctx, FokszamDef(), parent)
 {
-    TfrmUjFokszam dialog(ctx(), Torzs(), this);
-    dialog.ShowNew();
-}
-
-void TfrmTallozasFokszam::openModify()
-{
-    TfrmUjFokszam dialog(ctx(), Torzs(), this);
-    dialog.ShowModify();
-}
-
-std::unique_ptr<report::Report> TfrmTallozasFokszam::makeReport()
-{
-    return std::make_unique<TqrpFokszam>();
 }
 
 TfrmUjFokszam::TfrmUjFokszam(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent)

@@ -12,40 +12,32 @@ namespace {
 
 BrowseDef MertegysDef()
 {
-    BrowseDef s;
-    s.objectName = QStringLiteral("frmTallozasMertegys");
-    s.caption = QStringLiteral("Mértékegyég kódok karbantartása");
-    s.table = QStringLiteral("Mertegys.DB");
-    s.keyField = QStringLiteral("MertKod");
-    s.columns = {{.field = QStringLiteral("MertKod"), .title = QStringLiteral("Mértékegység kód"),
-                  .background = QColor(Qt::yellow), .width = 130},
-                 {.field = QStringLiteral("Megnevezes"), .title = QStringLiteral("Megnevezés")}};
-    s.searches = {{QStringLiteral("Mértékegység kód"), QStringLiteral("MertKod"), SearchEntry::Match::TextPrefix},
-                  {QStringLiteral("Megnevezés"), QStringLiteral("Megnevezes"), SearchEntry::Match::TextPrefix}};
-    s.orders = {{QStringLiteral("Mértékegység kód szerint rendez"), QStringLiteral("MertKod")},
-                {QStringLiteral("Megnevezés szerint rendez"), QStringLiteral("Megnevezes")}};
-    s.usage = {{QStringLiteral("Anyag.DB"), QStringLiteral("Mertekegyseg")}};
-    s.csvFile = QStringLiteral("Mertekegyseg.csv");
-    s.helpTopic = QStringLiteral("tallozasmertegys.htm");
-    return s;
+    return {.objectName = QStringLiteral("frmTallozasMertegys"),
+            .caption = QStringLiteral("Mértékegyég kódok karbantartása"), .table = QStringLiteral("Mertegys.DB"),
+            .keyField = QStringLiteral("MertKod"),
+            .columns = {{.field = QStringLiteral("MertKod"), .title = QStringLiteral("Mértékegység kód"),
+                 .background = QColor(Qt::yellow), .width = 130},
+                {.field = QStringLiteral("Megnevezes"), .title = QStringLiteral("Megnevezés")}},
+            .searches = {{QStringLiteral("Mértékegység kód"), QStringLiteral("MertKod"), SearchEntry::Match::TextPrefix},
+                {QStringLiteral("Megnevezés"), QStringLiteral("Megnevezes"), SearchEntry::Match::TextPrefix}},
+            .orders = {{QStringLiteral("Mértékegység kód szerint rendez"), QStringLiteral("MertKod")},
+                {QStringLiteral("Megnevezés szerint rendez"), QStringLiteral("Megnevezes")}},
+            .usage = {{QStringLiteral("Anyag.DB"), QStringLiteral("Mertekegyseg")}},
+            .csvFile = QStringLiteral("Mertekegyseg.csv"), .helpTopic = QStringLiteral("tallozasmertegys.htm")};
 }
 
 BrowseDef RaktarDef(int maxRaktar)
 {
-    BrowseDef s;
-    s.objectName = QStringLiteral("frmTallozasRaktar");
-    s.caption = QStringLiteral("Raktárak karbantartása");
-    s.table = QStringLiteral("raktarak.db");
-    s.rootTable = true;
-    // Rows beyond the store-room count have no store room behind them.
-    s.filter = QStringLiteral("RaktarKod<=%1").arg(maxRaktar);
-    s.keyField = QStringLiteral("RaktarKod");
-    s.columns = {{.field = QStringLiteral("RaktarKod"), .title = QStringLiteral("Raktár sorszáma"),
-                  .alignment = Qt::AlignRight | Qt::AlignVCenter, .width = 120},
-                 {.field = QStringLiteral("RaktarNev"), .title = QStringLiteral("Raktár megnevezése")}};
-    s.helpTopic = QStringLiteral("tallozasraktar.htm");
-    s.canInsert = s.canDelete = s.canPrint = s.canExport = false;
-    return s;
+    return {.objectName = QStringLiteral("frmTallozasRaktar"), .caption = QStringLiteral("Raktárak karbantartása"),
+            .table = QStringLiteral("raktarak.db"), .rootTable = true,
+            // Rows beyond the store-room count have no store room behind them.
+            .filter = QStringLiteral("RaktarKod<=%1").arg(maxRaktar),
+            .keyField = QStringLiteral("RaktarKod"),
+            .columns = {{.field = QStringLiteral("RaktarKod"), .title = QStringLiteral("Raktár sorszáma"),
+                 .alignment = Qt::AlignRight | Qt::AlignVCenter, .width = 120},
+                {.field = QStringLiteral("RaktarNev"), .title = QStringLiteral("Raktár megnevezése")}},
+            .helpTopic = QStringLiteral("tallozasraktar.htm"), .canInsert = false, .canDelete = false,
+            .canPrint = false, .canExport = false};
 }
 
 // Typed characters of the unit code: letters become capitals, Enter goes on, every
@@ -90,24 +82,8 @@ QString UnitLetters(const QString& text)
 
 }  // namespace
 
-TfrmTallozasMertegys::TfrmTallozasMertegys(shell::WorkContext& ctx, QWidget* parent) : CodeTableBrowse(ctx, MertegysDef(), parent) {}
-
-void TfrmTallozasMertegys::openNew()
-{
-    TfrmUjMertegys dialog(ctx(), Torzs(), this);
-    dialog.ShowNew();
-}
-
-void TfrmTallozasMertegys::openModify()
-{
-    TfrmUjMertegys dialog(ctx(), Torzs(), this);
-    dialog.ShowModify();
-}
-
-std::unique_ptr<report::Report> TfrmTallozasMertegys::makeReport()
-{
-    return std::make_unique<TqrpMertegys>();
-}
+TfrmTallozasMertegys::TfrmTallozasMertegys(shell::WorkContext& ctx, QWidget* parent)
+    : CodeTableOf(ctx, MertegysDef(), parent) {}
 
 TfrmUjMertegys::TfrmUjMertegys(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent)
     : KeyNameEdit(ctx, torzs, parent,
@@ -139,12 +115,9 @@ std::optional<QString> TfrmUjMertegys::newKey()
     return key;
 }
 
-TfrmTallozasRaktar::TfrmTallozasRaktar(shell::WorkContext& ctx, QWidget* parent) : CodeTableBrowse(ctx, RaktarDef(ctx.MaxRaktar), parent) {}
-
-void TfrmTallozasRaktar::openModify()
+TfrmTallozasRaktar::TfrmTallozasRaktar(shell::WorkContext& ctx, QWidget* parent)
+    : CodeTableOf(ctx, RaktarDef(ctx.MaxRaktar), parent)
 {
-    TfrmUjRaktar dialog(ctx(), Torzs(), this);
-    dialog.ShowModify();
 }
 
 TfrmUjRaktar::TfrmUjRaktar(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent)

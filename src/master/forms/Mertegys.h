@@ -3,18 +3,9 @@
 // alone change here.
 
 #include "master/forms/CodeTable.h"
+#include "master/forms/Reports.h"
 
 namespace gabrolix::master {
-
-class TfrmTallozasMertegys : public CodeTableBrowse {
-public:
-    explicit TfrmTallozasMertegys(shell::WorkContext& ctx, QWidget* parent = nullptr);
-
-protected:
-    void openNew() override;
-    void openModify() override;
-    std::unique_ptr<report::Report> makeReport() override;
-};
 
 class TfrmUjMertegys : public KeyNameEdit {
 public:
@@ -25,19 +16,24 @@ protected:
     std::optional<QString> newKey() override;
 };
 
-class TfrmTallozasRaktar : public CodeTableBrowse {
+class TfrmTallozasMertegys : public CodeTableOf<TfrmUjMertegys, TqrpMertegys> {
 public:
-    explicit TfrmTallozasRaktar(shell::WorkContext& ctx, QWidget* parent = nullptr);
+    explicit TfrmTallozasMertegys(shell::WorkContext& ctx, QWidget* parent = nullptr);
 
-protected:
-    void openNew() override {}
-    void openModify() override;
 };
 
 class TfrmUjRaktar : public KeyNameEdit {
 public:
     TfrmUjRaktar(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent = nullptr);
     QLineEdit* edtRaktar = nullptr;
+};
+
+class TfrmTallozasRaktar : public CodeTableOf<TfrmUjRaktar> {
+public:
+    explicit TfrmTallozasRaktar(shell::WorkContext& ctx, QWidget* parent = nullptr);
+
+protected:
+    void openNew() override {}  // the store rooms are made with their files
 };
 
 }  // namespace gabrolix::master

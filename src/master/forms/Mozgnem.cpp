@@ -12,34 +12,25 @@ namespace gabrolix::master {
 namespace {
 BrowseDef MozgnemDef()
 {
-    BrowseDef s;
-    s.objectName = QStringLiteral("frmTallozasMozgnem");
-    s.caption = QStringLiteral("Mozgásnemek karbantartása");
-    s.table = QStringLiteral("Mozgnem.DB");
-    s.keyField = QStringLiteral("MozgnemKod");
-    s.columns = {{.field = QStringLiteral("MozgnemKod"), .title = QStringLiteral("Mozgásnem kód"),
-                  .alignment = Qt::AlignRight | Qt::AlignVCenter, .background = QColor(Qt::yellow), .width = 110},
-                 {.field = QStringLiteral("Megnevezes"), .title = QStringLiteral("Megnevezés"), .width = 300},
-                 {.field = QStringLiteral("Irany"), .title = QStringLiteral("Irány")}};
-    s.searches = {{QStringLiteral("Mozgásnem kód"), QStringLiteral("MozgnemKod"), SearchEntry::Match::KeyPrefix, 2},
-                  {QStringLiteral("Megnevezés"), QStringLiteral("Megnevezes"), SearchEntry::Match::TextPrefix}};
-    s.orders = {{QStringLiteral("Mozgásnem kód szerint rendez"), QStringLiteral("MozgnemKod")},
+    return {.objectName = QStringLiteral("frmTallozasMozgnem"),
+            .caption = QStringLiteral("Mozgásnemek karbantartása"), .table = QStringLiteral("Mozgnem.DB"),
+            .keyField = QStringLiteral("MozgnemKod"),
+            .columns = {{.field = QStringLiteral("MozgnemKod"), .title = QStringLiteral("Mozgásnem kód"),
+                 .alignment = Qt::AlignRight | Qt::AlignVCenter, .background = QColor(Qt::yellow), .width = 110},
+                {.field = QStringLiteral("Megnevezes"), .title = QStringLiteral("Megnevezés"), .width = 300},
+                {.field = QStringLiteral("Irany"), .title = QStringLiteral("Irány")}},
+            .searches = {{QStringLiteral("Mozgásnem kód"), QStringLiteral("MozgnemKod"), SearchEntry::Match::KeyPrefix, 2},
+                {QStringLiteral("Megnevezés"), QStringLiteral("Megnevezes"), SearchEntry::Match::TextPrefix}},
+            .orders = {{QStringLiteral("Mozgásnem kód szerint rendez"), QStringLiteral("MozgnemKod")},
                 {QStringLiteral("Megnevezés szerint rendez"), QStringLiteral("Megnevezes")},
-                {QStringLiteral("Mozgásnem iránya szerint rendez"), QStringLiteral("Irany")}};
-    s.usage = {{QStringLiteral("Raktar.DB"), QStringLiteral("Mozgnem")}};
-    s.csvFile = QStringLiteral("Mozgasnem.csv");
-    s.helpTopic = QStringLiteral("tallozasmozgnem.htm");
-    return s;
+                {QStringLiteral("Mozgásnem iránya szerint rendez"), QStringLiteral("Irany")}},
+            .usage = {{QStringLiteral("Raktar.DB"), QStringLiteral("Mozgnem")}},
+            .csvFile = QStringLiteral("Mozgasnem.csv"), .helpTopic = QStringLiteral("tallozasmozgnem.htm")};
 }
 }  // namespace
 
-TfrmTallozasMozgnem::TfrmTallozasMozgnem(shell::WorkContext& ctx, QWidget* parent) : CodeTableBrowse(ctx, MozgnemDef(), parent) {}
-
-void TfrmTallozasMozgnem::openNew()
-{
-    TfrmUjMozgnem dialog(ctx(), Torzs(), this);
-    dialog.ShowNew();
-}
+TfrmTallozasMozgnem::TfrmTallozasMozgnem(shell::WorkContext& ctx, QWidget* parent)
+    : CodeTableOf(ctx, MozgnemDef(), parent) {}
 
 bool TfrmTallozasMozgnem::modifyRefused()
 {
@@ -59,11 +50,6 @@ void TfrmTallozasMozgnem::openModify()
 bool TfrmTallozasMozgnem::deleteRefused()
 {
     return IsUsed() || IsFactoryMozgnem(currentKey());
-}
-
-std::unique_ptr<report::Report> TfrmTallozasMozgnem::makeReport()
-{
-    return std::make_unique<TqrpMozgnem>();
 }
 
 TfrmUjMozgnem::TfrmUjMozgnem(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent)

@@ -4,22 +4,11 @@
 
 #include "master/Codes.h"
 #include "master/forms/CodeTable.h"
+#include "master/forms/Reports.h"
 
 class QComboBox;
 
 namespace gabrolix::master {
-
-class TfrmTallozasMozgnem : public CodeTableBrowse {
-public:
-    explicit TfrmTallozasMozgnem(shell::WorkContext& ctx, QWidget* parent = nullptr);
-
-protected:
-    void openNew() override;
-    void openModify() override;
-    bool modifyRefused() override;
-    bool deleteRefused() override;
-    std::unique_ptr<report::Report> makeReport() override;
-};
 
 class TfrmUjMozgnem : public KeyNameEdit {
 public:
@@ -38,6 +27,16 @@ protected:
 
 private:
     bool m_locked = false;
+};
+
+class TfrmTallozasMozgnem : public CodeTableOf<TfrmUjMozgnem, TqrpMozgnem> {
+public:
+    explicit TfrmTallozasMozgnem(shell::WorkContext& ctx, QWidget* parent = nullptr);
+
+protected:
+    void openModify() override;
+    bool modifyRefused() override;
+    bool deleteRefused() override;
 };
 
 }  // namespace gabrolix::master

@@ -24,63 +24,47 @@ bool IsFixedPartner(const QString& azon)
 BrowseDef PartnerDef()
 {
     using M = SearchEntry::Match;
-    BrowseDef s;
-    s.objectName = QStringLiteral("frmTallozasPartner");
-    s.caption = QStringLiteral("Partnerek karbantartása");
-    s.table = QStringLiteral("Partner.DB");
-    s.keyField = QStringLiteral("PartAzon");
-    s.columns = {{.field = QStringLiteral("PartAzon"), .title = QStringLiteral("Azonosító"),
-                  .alignment = Qt::AlignRight | Qt::AlignVCenter, .background = QColor(Qt::yellow), .width = 80},
-                 {.field = QStringLiteral("Nev"), .title = QStringLiteral("Név"), .width = 200},
-                 {.field = QStringLiteral("Irszam"), .title = QStringLiteral("Ir. szám"), .width = 70},
-                 {.field = QStringLiteral("Telepules"), .title = QStringLiteral("Település"), .width = 130},
-                 {.field = QStringLiteral("Utca"), .title = QStringLiteral("Utca, házszám"), .width = 180},
-                 {.field = QStringLiteral("Telefon"), .title = QStringLiteral("Telefonszám"), .width = 100},
-                 {.field = QStringLiteral("Mobil"), .title = QStringLiteral("Mobiltelefon"), .width = 100},
-                 {.field = QStringLiteral("FAX"), .title = QStringLiteral("FAX"), .width = 100},
-                 {.field = QStringLiteral("E-mail"), .title = QStringLiteral("E-mail"), .width = 160},
-                 {.field = QStringLiteral("Adoszam"), .title = QStringLiteral("Adószám"), .width = 110},
-                 {.field = QStringLiteral("Szamlaszam"), .title = QStringLiteral("Számlaszám")}};
-    s.searches = {{QStringLiteral("Partner azonosító"), QStringLiteral("PartAzon"), M::KeyExact, 5},
-                  {QStringLiteral("Név"), QStringLiteral("Nev"), M::TextPrefix},
-                  {QStringLiteral("Irányítószám"), QStringLiteral("Irszam"), M::TextExact},
-                  {QStringLiteral("Település"), QStringLiteral("Telepules"), M::TextPrefix},
-                  {QStringLiteral("Utca, házszám"), QStringLiteral("Utca"), M::TextPrefix},
-                  {QStringLiteral("Telefonszám"), QStringLiteral("Telefon"), M::TextPrefix},
-                  {QStringLiteral("Mobiltelefon"), QStringLiteral("Mobil"), M::TextPrefix},
-                  {QStringLiteral("E-mail cím"), QStringLiteral("E-mail"), M::TextPrefix},
-                  {QStringLiteral("Adószám"), QStringLiteral("Adoszam"), M::TextPrefix},
-                  {QStringLiteral("Számlaszám"), QStringLiteral("Szamlaszam"), M::TextPrefix}};
-    s.orders = {{QStringLiteral("Partner azonosító szerint rendez"), QStringLiteral("PartAzon")},
+    return {.objectName = QStringLiteral("frmTallozasPartner"), .caption = QStringLiteral("Partnerek karbantartása"),
+            .table = QStringLiteral("Partner.DB"), .keyField = QStringLiteral("PartAzon"),
+            .columns = {{.field = QStringLiteral("PartAzon"), .title = QStringLiteral("Azonosító"),
+                 .alignment = Qt::AlignRight | Qt::AlignVCenter, .background = QColor(Qt::yellow), .width = 80},
+                {.field = QStringLiteral("Nev"), .title = QStringLiteral("Név"), .width = 200},
+                {.field = QStringLiteral("Irszam"), .title = QStringLiteral("Ir. szám"), .width = 70},
+                {.field = QStringLiteral("Telepules"), .title = QStringLiteral("Település"), .width = 130},
+                {.field = QStringLiteral("Utca"), .title = QStringLiteral("Utca, házszám"), .width = 180},
+                {.field = QStringLiteral("Telefon"), .title = QStringLiteral("Telefonszám"), .width = 100},
+                {.field = QStringLiteral("Mobil"), .title = QStringLiteral("Mobiltelefon"), .width = 100},
+                {.field = QStringLiteral("FAX"), .title = QStringLiteral("FAX"), .width = 100},
+                {.field = QStringLiteral("E-mail"), .title = QStringLiteral("E-mail"), .width = 160},
+                {.field = QStringLiteral("Adoszam"), .title = QStringLiteral("Adószám"), .width = 110},
+                {.field = QStringLiteral("Szamlaszam"), .title = QStringLiteral("Számlaszám")}},
+            .searches = {{QStringLiteral("Partner azonosító"), QStringLiteral("PartAzon"), M::KeyExact, 5},
+                {QStringLiteral("Név"), QStringLiteral("Nev"), M::TextPrefix},
+                {QStringLiteral("Irányítószám"), QStringLiteral("Irszam"), M::TextExact},
+                {QStringLiteral("Település"), QStringLiteral("Telepules"), M::TextPrefix},
+                {QStringLiteral("Utca, házszám"), QStringLiteral("Utca"), M::TextPrefix},
+                {QStringLiteral("Telefonszám"), QStringLiteral("Telefon"), M::TextPrefix},
+                {QStringLiteral("Mobiltelefon"), QStringLiteral("Mobil"), M::TextPrefix},
+                {QStringLiteral("E-mail cím"), QStringLiteral("E-mail"), M::TextPrefix},
+                {QStringLiteral("Adószám"), QStringLiteral("Adoszam"), M::TextPrefix},
+                {QStringLiteral("Számlaszám"), QStringLiteral("Szamlaszam"), M::TextPrefix}},
+            .orders = {{QStringLiteral("Partner azonosító szerint rendez"), QStringLiteral("PartAzon")},
                 {QStringLiteral("Név szerint rendez"), {}, QStringLiteral("OrderNev")},
                 {QStringLiteral("Irányítószám szerint rendez"), {}, QStringLiteral("OrderIrszam")},
-                {QStringLiteral("Településnév, és irányítószám szerint rendez"), {}, QStringLiteral("OrderTelepules")}};
-    s.usage = {{QStringLiteral("Raktar.DB"), QStringLiteral("PartAzon")}};
-    s.csvFile = QStringLiteral("Partner.csv");
-    s.helpTopic = QStringLiteral("tallozaspartner.htm");
-    return s;
+                {QStringLiteral("Településnév, és irányítószám szerint rendez"), {}, QStringLiteral("OrderTelepules")}},
+            .usage = {{QStringLiteral("Raktar.DB"), QStringLiteral("PartAzon")}},
+            .csvFile = QStringLiteral("Partner.csv"), .helpTopic = QStringLiteral("tallozaspartner.htm")};
 }
 
 
 }  // namespace
 
-TfrmTallozasPartner::TfrmTallozasPartner(shell::WorkContext& ctx, QWidget* parent) : CodeTableBrowse(ctx, PartnerDef(), parent) {}
+TfrmTallozasPartner::TfrmTallozasPartner(shell::WorkContext& ctx, QWidget* parent)
+    : CodeTableOf(ctx, PartnerDef(), parent) {}
 
 void TfrmTallozasPartner::UpdateCegPartner(shell::WorkContext& s)
 {
     master::UpdateCegPartner(s.Db(), s.AktivRaktar, s.CegNev, s.CegIrsz, s.CegVaros, s.CegCim);
-}
-
-void TfrmTallozasPartner::openNew()
-{
-    TfrmUjPartner dialog(ctx(), Torzs(), this);
-    dialog.ShowNew();
-}
-
-void TfrmTallozasPartner::openModify()
-{
-    TfrmUjPartner dialog(ctx(), Torzs(), this);
-    dialog.ShowModify();
 }
 
 bool TfrmTallozasPartner::modifyRefused()
@@ -94,11 +78,6 @@ bool TfrmTallozasPartner::modifyRefused()
 bool TfrmTallozasPartner::deleteRefused()
 {
     return IsFixedPartner(currentKey()) || IsUsed();
-}
-
-std::unique_ptr<report::Report> TfrmTallozasPartner::makeReport()
-{
-    return std::make_unique<TqrpPartner>();
 }
 
 TfrmUjPartner::TfrmUjPartner(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent)

@@ -4,22 +4,9 @@
 
 #include "master/PartnerOps.h"
 #include "master/forms/CodeTable.h"
+#include "master/forms/Reports.h"
 
 namespace gabrolix::master {
-
-class TfrmTallozasPartner : public CodeTableBrowse {
-public:
-    explicit TfrmTallozasPartner(shell::WorkContext& ctx, QWidget* parent = nullptr);
-    // Start-up: partner "00001" of the active store room from the working context.
-    static void UpdateCegPartner(shell::WorkContext& ctx);
-
-protected:
-    void openNew() override;
-    void openModify() override;
-    bool modifyRefused() override;
-    bool deleteRefused() override;
-    std::unique_ptr<report::Report> makeReport() override;
-};
 
 class TfrmUjPartner : public CodeTableEdit {
 public:
@@ -39,6 +26,17 @@ protected:
 private:
     bool checkFields();
     void fill(db::Table& t);
+};
+
+class TfrmTallozasPartner : public CodeTableOf<TfrmUjPartner, TqrpPartner> {
+public:
+    explicit TfrmTallozasPartner(shell::WorkContext& ctx, QWidget* parent = nullptr);
+    // Start-up: partner "00001" of the active store room from the working context.
+    static void UpdateCegPartner(shell::WorkContext& ctx);
+
+protected:
+    bool modifyRefused() override;
+    bool deleteRefused() override;
 };
 
 }  // namespace gabrolix::master

@@ -18,16 +18,11 @@ namespace {
 
 BrowseDef VesztesegDef()
 {
-    BrowseDef s;
-    s.objectName = QStringLiteral("frmTallozasVeszteseg");
-    s.caption = QStringLiteral("Veszteségi kódok karbantartása");
-    s.table = QStringLiteral("Veszteseg.db");
-    s.keyField = QStringLiteral("Vkod");
     // No columns given: every field in table order under its own name.
-    s.usage = {{QStringLiteral("Anyag.DB"), QStringLiteral("Vkod")}};
-    s.csvFile = QStringLiteral("Veszteseg.csv");
-    s.helpTopic = QStringLiteral("TallozasVeszteseg.htm");
-    return s;
+    return {.objectName = QStringLiteral("frmTallozasVeszteseg"),
+            .caption = QStringLiteral("Veszteségi kódok karbantartása"), .table = QStringLiteral("Veszteseg.db"),
+            .keyField = QStringLiteral("Vkod"), .usage = {{QStringLiteral("Anyag.DB"), QStringLiteral("Vkod")}},
+            .csvFile = QStringLiteral("Veszteseg.csv"), .helpTopic = QStringLiteral("TallozasVeszteseg.htm")};
 }
 
 QString MonthField(int month)  // 1..12
@@ -37,24 +32,8 @@ QString MonthField(int month)  // 1..12
 
 }  // namespace
 
-TfrmTallozasVeszteseg::TfrmTallozasVeszteseg(shell::WorkContext& ctx, QWidget* parent) : CodeTableBrowse(ctx, VesztesegDef(), parent) {}
-
-void TfrmTallozasVeszteseg::openNew()
-{
-    TfrmUjVeszteseg dialog(ctx(), Torzs(), this);
-    dialog.ShowNew();
-}
-
-void TfrmTallozasVeszteseg::openModify()
-{
-    TfrmUjVeszteseg dialog(ctx(), Torzs(), this);
-    dialog.ShowModify();
-}
-
-std::unique_ptr<report::Report> TfrmTallozasVeszteseg::makeReport()
-{
-    return std::make_unique<TqrpVeszteseg>();
-}
+TfrmTallozasVeszteseg::TfrmTallozasVeszteseg(shell::WorkContext& ctx, QWidget* parent)
+    : CodeTableOf(ctx, VesztesegDef(), parent) {}
 
 TfrmUjVeszteseg::TfrmUjVeszteseg(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent)
     : CodeTableEdit(ctx, torzs, parent, QStringLiteral("frmUjVeszteseg"), QStringLiteral("UjVeszteseg.htm"))

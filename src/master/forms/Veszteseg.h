@@ -3,22 +3,13 @@
 
 #include "master/Codes.h"
 #include "master/forms/CodeTable.h"
+#include "master/forms/Reports.h"
 
 #include <array>
 
 class QSpinBox;
 
 namespace gabrolix::master {
-
-class TfrmTallozasVeszteseg : public CodeTableBrowse {
-public:
-    explicit TfrmTallozasVeszteseg(shell::WorkContext& ctx, QWidget* parent = nullptr);
-
-protected:
-    void openNew() override;
-    void openModify() override;
-    std::unique_ptr<report::Report> makeReport() override;
-};
 
 class TfrmUjVeszteseg : public CodeTableEdit {
 public:
@@ -42,6 +33,12 @@ protected:
 
 private:
     void fill(db::Table& t);
+};
+
+class TfrmTallozasVeszteseg : public CodeTableOf<TfrmUjVeszteseg, TqrpVeszteseg> {
+public:
+    explicit TfrmTallozasVeszteseg(shell::WorkContext& ctx, QWidget* parent = nullptr);
+
 };
 
 }  // namespace gabrolix::master
