@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace gabrolix::master {
@@ -81,6 +82,7 @@ CodeTableBrowse::CodeTableBrowse(shell::WorkContext& ctx, BrowseDef def, QWidget
     btnPrint->setVisible(m_def.canPrint);
     btnExport->setVisible(m_def.canExport);
 
+    controlRow = new QHBoxLayout;
     auto* top = new QHBoxLayout;
     top->addWidget(lblSearch);
     top->addWidget(comSearch);
@@ -92,6 +94,7 @@ CodeTableBrowse::CodeTableBrowse(shell::WorkContext& ctx, BrowseDef def, QWidget
         top->addStretch(1);
     buttonRow = widgets::ButtonRow({btnFelvitel, btnModosit, btnTorol, btnPrint, btnExport}, {btnSugo, btnKilep});
     auto* layout = new QVBoxLayout(this);
+    layout->addLayout(controlRow);
     if (searchable || sortable)
         layout->addLayout(top);
     layout->addWidget(DBGrid1, 1);
@@ -104,13 +107,9 @@ CodeTableBrowse::CodeTableBrowse(shell::WorkContext& ctx, BrowseDef def, QWidget
     connect(btnExport, &QPushButton::clicked, this, widgets::GuardedSlot(this, &CodeTableBrowse::btnExportClick));
     connect(btnKilep, &QPushButton::clicked, this, &QDialog::reject);
     widgets::ConnectHelpButton(btnSugo, m_def.helpTopic);
-
-    FormCreate();
-    // Connected after the first order is set: opening is not a user's choice.
-    connect(comOrder, &QComboBox::currentIndexChanged, this,
-            [this](int entry) { widgets::Guarded(this, [&] { comOrderChange(entry); }); });
     widgets::ApplyFormConventions(this);
-    DBGrid1->setFocus();
+    if (!m_def.openLater)
+        open();
 }
 
 CodeTableBrowse::~CodeTableBrowse()
@@ -121,26 +120,54 @@ CodeTableBrowse::~CodeTableBrowse()
         tblTorzs->Close();
 }
 
-void CodeTableBrowse::FormCreate()
+void CodeTableBrowse::open()
 {
-    const QString name = m_def.rootTable ? m_def.table : m_ctx.RoomTable(m_def.table);
-    tblTorzs = std::make_unique<db::Table>(database(), name);
-    if (!m_def.filter.isEmpty()) {
-        tblTorzs->SetFilter(m_def.filter);
-        tblTorzs->SetFiltered(true);
+    if (!m_def.table.isEmpty()) {
+        const QString name = m_def.rootTable ? m_def.table : m_ctx.RoomTable(m_def.table);
+        tblTorzs = std::make_unique<db::Table>(database(), name);
+        if (!m_def.filter.isEmpty()) {
+            tblTorzs->SetFilter(m_def.filter);
+            tblTorzs->SetFiltered(true);
+        }
     }
+    comSearch->setCurrentIndex(m_def.searches.empty() ? -1 : 0);
+    openView();
     if (!m_def.orders.empty()) {
-        comSearch->setCurrentIndex(0);
-        comOrder->setCurrentIndex(0);
-        const OrderEntry& o = m_def.orders.front();
-        if (!o.indexName.isEmpty())
-            tblTorzs->SetIndexName(o.indexName);
-        else
-            tblTorzs->SetIndexFieldNames(o.fieldNames);
+        const int first = std::clamp(m_def.firstOrder, 0, int(m_def.orders.size()) - 1);
+        comOrder->setCurrentIndex(first);
+        applyOrder(m_def.orders[size_t(first)]);
     }
-    tblTorzs->Open();
-    dsoTorzs->setDataSet(tblTorzs.get(), m_def.columns);
+    if (m_view && !m_view->Active())
+        m_view->Open();
+    // A query knows its fields only once open: the columns are bound again.
+    setView(m_view, dsoTorzs->columns());
+    // Connected once the first order is set: opening is not a user's choice.
+    connect(comOrder, &QComboBox::currentIndexChanged, this,
+            [this](int entry) { widgets::Guarded(this, [&] { comOrderChange(entry); }); });
+    DBGrid1->setFocus();
+}
+
+void CodeTableBrowse::openView()
+{
+    setView(tblTorzs.get(), m_def.columns);
+}
+
+void CodeTableBrowse::setView(db::DataSet* view, const std::vector<widgets::GridColumn>& columns)
+{
+    m_view = view;
+    dsoTorzs->setDataSet(view, columns);
     dsoTorzs->attach(DBGrid1);
+}
+
+void CodeTableBrowse::applyOrder(const OrderEntry& o)
+{
+    auto* t = dynamic_cast<db::Table*>(m_view);
+    if (!t)
+        return;
+    if (!o.indexName.isEmpty())
+        t->SetIndexName(o.indexName);
+    else
+        t->SetIndexFieldNames(o.fieldNames);
 }
 
 db::Database& CodeTableBrowse::database() const
@@ -150,24 +177,53 @@ db::Database& CodeTableBrowse::database() const
 
 bool CodeTableBrowse::isEmpty()
 {
-    return tblTorzs->IsEmpty();
+    return !m_view || !m_view->Active() || m_view->IsEmpty();
 }
 
 QString CodeTableBrowse::currentKey()
 {
-    return tblTorzs->FieldByName(m_def.keyField).AsString();
+    return m_view->FieldByName(m_def.keyField).AsString();
 }
 
 void CodeTableBrowse::RefreshTorzs()
 {
-    tblTorzs->Refresh();
+    if (tblTorzs)
+        tblTorzs->Refresh();
+    if (m_view != tblTorzs.get())
+        refreshView();
     dsoTorzs->reload();
+}
+
+bool CodeTableBrowse::positionTorzs()
+{
+    if (m_view == tblTorzs.get())
+        return true;
+    const QString key = currentKey();
+    tblTorzs->Refresh();
+    if (tblTorzs->Locate(m_def.keyField, key))
+        return true;
+    RefreshTorzs();
+    Warning(msg::NincsKivalasztott);
+    return false;
 }
 
 void CodeTableBrowse::runDialog(const std::function<void()>& show)
 {
-    const widgets::GridFreeze freeze(dsoTorzs, [this] { tblTorzs->Refresh(); });
+    const widgets::GridFreeze freeze(dsoTorzs, [this] {
+        if (tblTorzs)
+            tblTorzs->Refresh();
+        if (m_view != tblTorzs.get())
+            refreshView();
+    });
     show();
+}
+
+QPushButton* CodeTableBrowse::addButton(const char* name, const QString& caption, std::function<void()> handler)
+{
+    auto* b = Button(this, name, caption);
+    buttonRow->insertWidget(buttonRow->indexOf(btnPrint), b);
+    connect(b, &QPushButton::clicked, this, [this, handler = std::move(handler)] { widgets::Guarded(this, handler); });
+    return b;
 }
 
 void CodeTableBrowse::btnFelvitelClick()
@@ -181,7 +237,7 @@ void CodeTableBrowse::btnModositClick()
         Warning(msg::NincsKivalasztott);
         return;
     }
-    if (modifyRefused())
+    if (!positionTorzs() || modifyRefused())
         return;
     runDialog([this] { openModify(); });
 }
@@ -192,6 +248,8 @@ void CodeTableBrowse::btnTorolClick()
         Warning(msg::NincsKivalasztott);
         return;
     }
+    if (!positionTorzs())
+        return;
     if (deleteRefused()) {
         Warning(msg::NemTorolheto);
         return;
@@ -222,13 +280,13 @@ void CodeTableBrowse::btnPrintClick()
     std::unique_ptr<report::Report> rep = makeReport();
     if (!rep)
         return;
-    ShowListReport(*rep, *tblTorzs, m_ctx, this);
+    ShowListReport(*rep, printSet(), m_ctx, this);
     dsoTorzs->showCurrent();
 }
 
 void CodeTableBrowse::btnExportClick()
 {
-    shell::ExportWithProgress(this, *tblTorzs, m_def.csvFile);
+    shell::ExportWithProgress(this, View(), m_def.csvFile);
     dsoTorzs->showCurrent();
 }
 
@@ -243,7 +301,7 @@ void CodeTableBrowse::edtSearchKeyPress()
 bool CodeTableBrowse::Search(int entry, const QString& text)
 {
     const SearchEntry& e = m_def.searches.at(size_t(entry));
-    db::Table& t = *tblTorzs;
+    db::DataSet& t = View();
     const QString typed = text.trimmed();
     bool found = false;
     switch (e.match) {
@@ -302,11 +360,7 @@ void CodeTableBrowse::comOrderChange(int entry)
 {
     if (entry < 0 || entry >= int(m_def.orders.size()))
         return;
-    const OrderEntry& o = m_def.orders[size_t(entry)];
-    if (!o.indexName.isEmpty())
-        tblTorzs->SetIndexName(o.indexName);
-    else
-        tblTorzs->SetIndexFieldNames(o.fieldNames);
+    applyOrder(m_def.orders[size_t(entry)]);
     dsoTorzs->reload();
 }
 

@@ -65,6 +65,7 @@ struct OrderEntry {
     QString caption = {};
     QString fieldNames = {};
     QString indexName = {};
+    QString orderBy = {};  // a query's ORDER BY (a browse over a query applies it itself)
 };
 
 // Rows of another table that refer to a code: while one exists the code is not deleted.
@@ -77,7 +78,7 @@ struct UsageRef {
 struct BrowseDef {
     QString objectName = {};  // "frmTallozasFokszam"
     QString caption = {};
-    QString table = {};           // "Fokszam.DB": opened in the active store room
+    QString table = {};           // "Fokszam.DB": opened in the active store room; empty: no table of its own
     bool rootTable = false;  // the table lives at the alias root instead
     QString filter = {};          // an active filter, if any
     QString keyField = {};
@@ -92,6 +93,8 @@ struct BrowseDef {
     bool canDelete = true;
     bool canPrint = true;
     bool canExport = true;
+    int firstOrder = 0;      // the order chosen when the browse opens
+    bool openLater = false;  // the subclass calls open() once its own controls and datasets exist
 };
 
 class CodeTableBrowse : public QDialog {
@@ -99,23 +102,27 @@ public:
     ~CodeTableBrowse() override;
 
     const BrowseDef& def() const { return m_def; }
+    // The table the dialogs edit, and what the grid shows: that table, or a dataset of the
+    // subclass (a query, a work table) set by setView.
     db::Table& Torzs() const { return *tblTorzs; }
+    db::DataSet& View() const { return *m_view; }
     shell::WorkContext& ctx() const { return m_ctx; }
 
     // Handlers (public: the menu and the tests drive them like the buttons do).
-    void btnFelvitelClick();
+    virtual void btnFelvitelClick();
     virtual void btnModositClick();
     virtual void btnTorolClick();
-    void btnPrintClick();
+    virtual void btnPrintClick();
     void btnExportClick();
     void edtSearchKeyPress();  // Enter in the search edit
     void comOrderChange(int entry);
 
-    // Finds `text` by the search entry; false with the message shown when refused or not found.
+    // Finds `text` by the search entry in the view; false with the message shown when
+    // refused or not found.
     bool Search(int entry, const QString& text);
     // Any row of the usage tables refers to the current row.
     bool IsUsed();
-    // Reads the table again and shows it.
+    // Reads the table and the view again and shows them.
     void RefreshTorzs();
 
     QTableView* DBGrid1 = nullptr;
@@ -131,6 +138,22 @@ public:
 
 protected:
     CodeTableBrowse(shell::WorkContext& ctx, BrowseDef def, QWidget* parent);
+
+    // Opens the table and the view in the first order; the constructor calls it unless
+    // the definition says openLater.
+    void open();
+    // The view of a browse that shows more than its table: set by the subclass's openView.
+    virtual void openView();
+    void setView(db::DataSet* view, const std::vector<widgets::GridColumn>& columns);
+    // The view read again after a change (a query view runs again).
+    virtual void refreshView() {}
+    // Applies an order entry: to the view when it is a table; a query view overrides.
+    virtual void applyOrder(const OrderEntry& order);
+    // What the print lists: the view.
+    virtual db::DataSet& printSet() { return View(); }
+    // Puts the table on the view's row (by the key field); false, with the warning and the
+    // view read again, when another workstation deleted it meanwhile.
+    bool positionTorzs();
 
     // The dialog of the table, in its two modes.
     virtual void openNew() = 0;
@@ -148,13 +171,16 @@ protected:
     QString currentKey();
     db::Database& database() const;
 
+    // A button of the screen's own in the left group, before "&Nyomtat".
+    QPushButton* addButton(const char* name, const QString& caption, std::function<void()> handler);
+
+    QHBoxLayout* controlRow = nullptr;  // the screen's own controls, above the search
     QHBoxLayout* buttonRow = nullptr;
 
 private:
-    void FormCreate();
-
     shell::WorkContext& m_ctx;
     BrowseDef m_def;
+    db::DataSet* m_view = nullptr;
 };
 
 // A code table whose dialog is Edit (constructed from the context, the table and the

@@ -219,220 +219,85 @@ TfrmUjEtkezes::TfrmUjEtkezes(const shell::WorkContext& ctx, db::Table& torzs, QW
 
 // ---------------------------------------------------------------- meal browse
 
-TfrmTallozasEtk::TfrmTallozasEtk(shell::WorkContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
+namespace {
+BrowseDef EtkDef()
 {
-    setObjectName(QStringLiteral("frmTallozasEtk"));
-    setWindowTitle(QStringLiteral("Étkezések karbantartása"));
+    return {.objectName = QStringLiteral("frmTallozasEtk"), .caption = QStringLiteral("Étkezések karbantartása"),
+            .table = QStringLiteral("Etkezesek.DB"), .keyField = QStringLiteral("EtkTip"),
+            .searches = {{QStringLiteral("Típuskód"), QStringLiteral("EtkTip"), SearchEntry::Match::KeyExact, 2},
+                {QStringLiteral("Megnevezés"), QStringLiteral("Megnevezes"), SearchEntry::Match::TextPrefix}},
+            .orders = {{.caption = QStringLiteral("Étkezési típus + norma szerint rendez"),
+                        .orderBy = QStringLiteral("e.Tip, e.Enorma")},
+                {.caption = QStringLiteral("Étkezés kód szerint rendez"), .orderBy = QStringLiteral("e.EtkTip")},
+                {.caption = QStringLiteral("Megnevezés szerint rendez"),
+                 .orderBy = QStringLiteral("e.Megnevezes COLLATE HU")}},
+            .usage = {{QStringLiteral("Etlap.DB"), QStringLiteral("EtkTip")}},
+            .csvFile = QStringLiteral("Etkezesek.csv"), .helpTopic = QStringLiteral("TallozasEtk.htm"),
+            .firstOrder = TfrmTallozasEtk::Kod, .openLater = true};
+}
+}  // namespace
+
+TfrmTallozasEtk::TfrmTallozasEtk(shell::WorkContext& ctx, QWidget* parent) : CodeTableBrowse(ctx, EtkDef(), parent)
+{
     resize(760, 480);
-
-    auto* lblSearch = new QLabel(QStringLiteral("Keresés:"), this);
-    lblSearch->setObjectName(QStringLiteral("lblSearch"));
-    comSearch = new QComboBox(this);
-    comSearch->setObjectName(QStringLiteral("comSearch"));
-    comSearch->addItems({QStringLiteral("Típuskód"), QStringLiteral("Megnevezés")});
-    edtSearch = new QLineEdit(this);
-    edtSearch->setObjectName(QStringLiteral("edtSearch"));
-    const QString hint = QStringLiteral("Kereséshez üsse le az ENTER-t");
-    edtSearch->setToolTip(hint);
-    edtSearch->setPlaceholderText(hint);
-    OnEnter(edtSearch, [this] { edtSearchKeyPress(); });
-    auto* lblOrder = new QLabel(QStringLiteral("Rendezés:"), this);
-    lblOrder->setObjectName(QStringLiteral("lblOrder"));
-    comOrder = new QComboBox(this);
-    comOrder->setObjectName(QStringLiteral("comOrder"));
-    comOrder->addItems({QStringLiteral("Étkezési típus + norma szerint rendez"),
-                        QStringLiteral("Étkezés kód szerint rendez"), QStringLiteral("Megnevezés szerint rendez")});
-
-    DBGrid1 = widgets::BrowseGrid(this, "DBGrid1");
-    dsoTorzs = new widgets::DataSetModel(this);
-    dsoTorzs->setObjectName(QStringLiteral("dsoTorzs"));
-
-    btnFelvitel = Button(this, "btnFelvitel", QStringLiteral("&Új"));
-    btnModosit = Button(this, "btnModosit", QStringLiteral("&Módosít"));
-    btnTorol = Button(this, "btnTorol", QStringLiteral("&Töröl"));
-    btnPrint = Button(this, "btnPrint", QStringLiteral("&Nyomtat"));
-    btnExport = Button(this, "btnExport", QStringLiteral("&Export"));
-    btnSugo = Button(this, "btnSugo", QStringLiteral("&Súgó"));
-    btnKilep = Button(this, "btnKilep", QStringLiteral("&Bezár"));
-
-    auto* top = new QHBoxLayout;
-    top->addWidget(lblSearch);
-    top->addWidget(comSearch);
-    top->addWidget(edtSearch, 1);
-    top->addSpacing(12);
-    top->addWidget(lblOrder);
-    top->addWidget(comOrder);
-    auto* buttons = widgets::ButtonRow({btnFelvitel, btnModosit, btnTorol, btnPrint, btnExport}, {btnSugo, btnKilep});
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(DBGrid1, 1);
-    layout->addLayout(buttons);
-
-    connect(btnFelvitel, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasEtk::btnFelvitelClick));
-    connect(btnModosit, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasEtk::btnModositClick));
-    connect(btnTorol, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasEtk::btnTorolClick));
-    connect(btnPrint, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasEtk::btnPrintClick));
-    connect(btnExport, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasEtk::btnExportClick));
-    connect(btnKilep, &QPushButton::clicked, this, &QDialog::reject);
-    widgets::ConnectHelpButton(btnSugo, QStringLiteral("TallozasEtk.htm"));
-
-    FormCreate();
-    connect(comOrder, &QComboBox::currentIndexChanged, this,
-            [this](int order) { widgets::Guarded(this, [&] { comOrderChange(order); }); });
-    widgets::ApplyFormConventions(this);
-    DBGrid1->setFocus();
+    open();
 }
 
-TfrmTallozasEtk::~TfrmTallozasEtk()
+void TfrmTallozasEtk::openView()
 {
-    DBGrid1->setModel(nullptr);
-}
-
-void TfrmTallozasEtk::FormCreate()
-{
-    db::Database& d = m_ctx.Db();
-    tblTorzs = std::make_unique<db::Table>(d, m_ctx.RoomTable(QStringLiteral("Etkezesek.DB")));
-    tblTorzs->Open();
-    tblENorma = std::make_unique<db::Table>(d, m_ctx.RoomTable(QStringLiteral("Etknorma.DB")));
+    db::Database& d = database();
+    Torzs().Open();
+    tblENorma = std::make_unique<db::Table>(d, ctx().RoomTable(QStringLiteral("Etknorma.DB")));
     tblENorma->Open();
-    tblEtkTip = std::make_unique<db::Table>(d, m_ctx.RoomTable(QStringLiteral("EtkTip.DB")));
+    tblEtkTip = std::make_unique<db::Table>(d, ctx().RoomTable(QStringLiteral("EtkTip.DB")));
     tblEtkTip->Open();
     qryEtk = std::make_unique<db::Query>(d);
-    comOrder->setCurrentIndex(Kod);
-    comOrderChange(Kod);
-    dsoTorzs->setDataSet(qryEtk.get(),
-                         {{.field = QStringLiteral("EtkTip"), .title = QStringLiteral("Tipuskód"),
-                           .background = QColor(Qt::yellow), .width = 80},
-                          {.field = QStringLiteral("Megnevezes"), .title = QStringLiteral("Megnevezés"), .width = 230},
-                          {.field = QStringLiteral("Norma"), .alignment = Qt::AlignRight | Qt::AlignVCenter,
-                           .mask = QStringLiteral("###,###,##0.00"), .width = 100},
-                          {.field = QStringLiteral("Fajta"), .title = QStringLiteral("Étk. tipus"), .width = 160},
-                          {.field = QStringLiteral("Enorma"), .title = QStringLiteral("Étk. norma")}});
-    dsoTorzs->attach(DBGrid1);
+    setView(qryEtk.get(),
+            {{.field = QStringLiteral("EtkTip"), .title = QStringLiteral("Tipuskód"), .background = QColor(Qt::yellow),
+              .width = 80},
+             {.field = QStringLiteral("Megnevezes"), .title = QStringLiteral("Megnevezés"), .width = 230},
+             {.field = QStringLiteral("Norma"), .alignment = Qt::AlignRight | Qt::AlignVCenter,
+              .mask = QStringLiteral("###,###,##0.00"), .width = 100},
+             {.field = QStringLiteral("Fajta"), .title = QStringLiteral("Étk. tipus"), .width = 160},
+             {.field = QStringLiteral("Enorma"), .title = QStringLiteral("Étk. norma")}});
 }
 
-void TfrmTallozasEtk::comOrderChange(int order)
+void TfrmTallozasEtk::applyOrder(const OrderEntry& order)
 {
-    QString orderBy;
-    switch (order) {
-    case TipNorma: orderBy = QStringLiteral("e.Tip, e.Enorma"); break;
-    case Megnevezes: orderBy = QStringLiteral("e.Megnevezes COLLATE HU"); break;
-    default: orderBy = QStringLiteral("e.EtkTip"); break;
-    }
+    // The meals joined with their types: a meal whose type is missing is not listed.
     qryEtk->Close();
     qryEtk->SetSQL(QStringLiteral("SELECT e.EtkTip, e.Megnevezes, e.Norma, e.Enorma, e.Tip, t.Megnevezes AS Fajta "
                                   "FROM \"%1\" e, \"%2\" t WHERE e.Tip = t.EtkAzon ORDER BY %3")
-                       .arg(m_ctx.RoomTable(QStringLiteral("Etkezesek.DB")), m_ctx.RoomTable(QStringLiteral("EtkTip.DB")),
-                            orderBy));
+                       .arg(ctx().RoomTable(QStringLiteral("Etkezesek.DB")), ctx().RoomTable(QStringLiteral("EtkTip.DB")),
+                            order.orderBy));
     qryEtk->Open();
     qryEtk->First();
-    dsoTorzs->reload();
 }
 
-void TfrmTallozasEtk::refresh()
+void TfrmTallozasEtk::refreshView()
 {
-    tblTorzs->Refresh();
     tblENorma->Refresh();
     tblEtkTip->Refresh();
-    comOrderChange(comOrder->currentIndex());
+    applyOrder(def().orders[size_t(std::max(0, comOrder->currentIndex()))]);
 }
 
-bool TfrmTallozasEtk::positionOnCurrent()
+void TfrmTallozasEtk::openEdit(bool modify)
 {
-    if (qryEtk->IsEmpty()) {
-        Warning(msg::NincsKivalasztott);
-        return false;
-    }
-    const QString kod = qryEtk->FieldByName(QStringLiteral("EtkTip")).AsString();
-    tblTorzs->Refresh();
-    if (!tblTorzs->Locate(QStringLiteral("EtkTip"), kod)) {
-        // Deleted meanwhile at another workstation.
-        refresh();
-        Warning(msg::NincsKivalasztott);
-        return false;
-    }
-    return true;
-}
-
-void TfrmTallozasEtk::runDialog(bool modify)
-{
-    const widgets::GridFreeze freeze(dsoTorzs, [this] { refresh(); });
-    TfrmUjEtk dialog(m_ctx, *tblTorzs, *tblENorma, *tblEtkTip, this);
+    TfrmUjEtk dialog(ctx(), Torzs(), *tblENorma, *tblEtkTip, this);
     if (modify)
         dialog.ShowModify();
     else
         dialog.ShowNew();
 }
 
-void TfrmTallozasEtk::btnFelvitelClick()
+db::DataSet& TfrmTallozasEtk::printSet()
 {
-    runDialog(false);
+    return Torzs();
 }
 
-void TfrmTallozasEtk::btnModositClick()
+std::unique_ptr<report::Report> TfrmTallozasEtk::makeReport()
 {
-    if (positionOnCurrent())
-        runDialog(true);
-}
-
-void TfrmTallozasEtk::btnTorolClick()
-{
-    if (!positionOnCurrent())
-        return;
-    const QString kod = tblTorzs->FieldByName(QStringLiteral("EtkTip")).AsString();
-    const QVariant used = m_ctx.Db().scalar(
-        QStringLiteral("SELECT 1 FROM \"%1\" WHERE EtkTip = :k LIMIT 1").arg(m_ctx.RoomTable(QStringLiteral("Etlap.DB"))),
-        {{QStringLiteral(":k"), kod}});
-    if (!used.isNull()) {
-        Warning(msg::NemTorolheto);
-        return;
-    }
-    if (frmDialog->ShowMessage(QStringLiteral("Figyelmeztetés"), 1, msg::ValobanTorli, QStringLiteral("OK"),
-                               QStringLiteral("Mégse"))
-        != 1)
-        return;
-    tblTorzs->Delete();
-    refresh();
-}
-
-void TfrmTallozasEtk::btnPrintClick()
-{
-    TQrpEtk rep;
-    // The table in its primary order: also the meals whose type is missing.
-    ShowListReport(rep, *tblTorzs, m_ctx, this);
-    dsoTorzs->showCurrent();
-}
-
-void TfrmTallozasEtk::btnExportClick()
-{
-    shell::ExportWithProgress(this, *qryEtk, QStringLiteral("Etkezesek.csv"));
-    dsoTorzs->showCurrent();
-}
-
-void TfrmTallozasEtk::edtSearchKeyPress()
-{
-    widgets::Guarded(this, [&] { Search(comSearch->currentIndex(), edtSearch->text()); });
-}
-
-bool TfrmTallozasEtk::Search(int entry, const QString& text)
-{
-    bool found = false;
-    if (entry == 0) {
-        const auto kod = ZeroPad(text.trimmed(), 2);
-        if (!kod) {
-            ErrorMessage(msg::KeresesSzam);
-            return false;
-        }
-        found = qryEtk->Locate(QStringLiteral("EtkTip"), *kod);
-    } else {
-        found = qryEtk->Locate(QStringLiteral("Megnevezes"), text, {.caseInsensitive = true, .partialKey = true});
-    }
-    if (!found) {
-        Warning(msg::NemTalalhato);
-        return false;
-    }
-    dsoTorzs->showCurrent();
-    return true;
+    return std::make_unique<TQrpEtk>();
 }
 
 // ---------------------------------------------------------------- meal dialog

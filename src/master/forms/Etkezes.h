@@ -82,45 +82,29 @@ protected:
 // The meal browse: the grid shows the meals joined with their types (a meal whose
 // type is missing is not listed); the dialog, the print and the delete work on
 // Etkezesek.DB itself.
-class TfrmTallozasEtk : public QDialog {
+class TfrmTallozasEtk : public CodeTableBrowse {
 public:
     explicit TfrmTallozasEtk(shell::WorkContext& ctx, QWidget* parent = nullptr);
-    ~TfrmTallozasEtk() override;
 
     enum Order { TipNorma = 0, Kod = 1, Megnevezes = 2 };
 
-    void btnFelvitelClick();
-    void btnModositClick();
-    void btnTorolClick();
-    void btnPrintClick();
-    void btnExportClick();
-    void edtSearchKeyPress();
-    void comOrderChange(int order);
-    // 0: the meal code, 1: the name. False with the message shown when refused or not found.
-    bool Search(int entry, const QString& text);
-
-    db::Table& Torzs() const { return *tblTorzs; }
     db::Query& Nezet() const { return *qryEtk; }
 
-    QTableView* DBGrid1 = nullptr;
-    widgets::DataSetModel* dsoTorzs = nullptr;
-    QLineEdit* edtSearch = nullptr;
-    QComboBox* comSearch = nullptr;
-    QComboBox* comOrder = nullptr;
-    QPushButton *btnFelvitel = nullptr, *btnModosit = nullptr, *btnTorol = nullptr, *btnPrint = nullptr,
-                *btnExport = nullptr, *btnSugo = nullptr, *btnKilep = nullptr;
-    std::unique_ptr<db::Table> tblTorzs, tblENorma, tblEtkTip;
+    std::unique_ptr<db::Table> tblENorma, tblEtkTip;
     std::unique_ptr<db::Query> qryEtk;
 
-private:
-    void FormCreate();
-    // Reads the table again and runs the join (the grid goes to its first row).
-    void refresh();
-    // Puts the table on the grid's meal; false (with the warning) when the grid is empty.
-    bool positionOnCurrent();
-    void runDialog(bool modify);
+protected:
+    void openView() override;
+    void refreshView() override;
+    void applyOrder(const OrderEntry& order) override;
+    // The table in its primary order: also the meals whose type is missing.
+    db::DataSet& printSet() override;
+    void openNew() override { openEdit(false); }
+    void openModify() override { openEdit(true); }
+    std::unique_ptr<report::Report> makeReport() override;
 
-    shell::WorkContext& m_ctx;
+private:
+    void openEdit(bool modify);
 };
 
 class TfrmUjEtk : public CodeTableEdit {

@@ -142,122 +142,72 @@ void TqrpEtlap::SetDatum(const QDate& day, bool allDates)
 
 // ---------------------------------------------------------------- screen
 
-TfrmTallozasEtlap::TfrmTallozasEtlap(shell::WorkContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
+namespace {
+master::BrowseDef EtlapDef()
 {
-    setObjectName(QStringLiteral("frmTallozasEtlap"));
-    setWindowTitle(QStringLiteral("Étlap karbantartása  (étlap 1 főre)"));
+    using M = master::SearchEntry::Match;
+    return {.objectName = QStringLiteral("frmTallozasEtlap"),
+            .caption = QStringLiteral("Étlap karbantartása  (étlap 1 főre)"), .keyField = QStringLiteral("EtlapAzon"),
+            .searches = {{QStringLiteral("Ételnév"), QStringLiteral("Megnevezes"), M::TextPrefix},
+                {QStringLiteral("Dátum"), QStringLiteral("Datum"), M::Date}},
+            .orders = {{.caption = QStringLiteral("Dátum + étkezés + ételnév rendezés"), .indexName = QStringLiteral("OrderTip")},
+                {.caption = QStringLiteral("Ételnév szerint rendez"), .indexName = QStringLiteral("OrderEtel")},
+                {.caption = QStringLiteral("Azonosító szerint rendez"), .fieldNames = QStringLiteral("EtlapAzon")}},
+            .csvFile = QStringLiteral("Etlap.csv"), .helpTopic = QStringLiteral("TallozasEtlap.htm"), .openLater = true};
+}
+}  // namespace
+
+TfrmTallozasEtlap::TfrmTallozasEtlap(shell::WorkContext& ctx, QWidget* parent)
+    : CodeTableBrowse(ctx, EtlapDef(), parent)
+{
     resize(860, 540);
+    dsoTmpEtlap = dsoTorzs;
+    dsoTmpEtlap->setObjectName(QStringLiteral("dsoTmpEtlap"));
 
     auto* lblDatum = new QLabel(QStringLiteral("Étlap dátuma:"), this);
     dtpEtlap = DateEdit(this, "dtpEtlap");
     lblDatum->setBuddy(dtpEtlap);
     chkDatum = new QCheckBox(QStringLiteral("Minden bejegyzést mutasson"), this);
     chkDatum->setObjectName(QStringLiteral("chkDatum"));
+    controlRow->addWidget(lblDatum);
+    controlRow->addWidget(dtpEtlap);
+    controlRow->addSpacing(12);
+    controlRow->addWidget(chkDatum);
+    controlRow->addStretch(1);
+    btnMasol = addButton("btnMasol", QStringLiteral("Más&ol"), [this] { btnMasolClick(); });
+    btnRaktMasol = addButton("btnRaktMasol", QStringLiteral("Raktárba átmáso&l"), [this] { btnRaktMasolClick(); });
 
-    auto* lblSearch = new QLabel(QStringLiteral("Keresés:"), this);
-    comSearch = new QComboBox(this);
-    comSearch->setObjectName(QStringLiteral("comSearch"));
-    comSearch->addItems({QStringLiteral("Ételnév"), QStringLiteral("Dátum")});
-    edtSearch = new QLineEdit(this);
-    edtSearch->setObjectName(QStringLiteral("edtSearch"));
-    const QString hint = QStringLiteral("Kereséshez üsse le az ENTER-t");
-    edtSearch->setToolTip(hint);
-    edtSearch->setPlaceholderText(hint);
-    OnEnter(edtSearch, [this] { edtSearchKeyPress(); });
-    auto* lblOrder = new QLabel(QStringLiteral("Rendezés:"), this);
-    comOrder = new QComboBox(this);
-    comOrder->setObjectName(QStringLiteral("comOrder"));
-    comOrder->addItems({QStringLiteral("Dátum + étkezés + ételnév rendezés"), QStringLiteral("Ételnév szerint rendez"),
-                        QStringLiteral("Azonosító szerint rendez")});
-
-    DBGrid1 = widgets::BrowseGrid(this, "DBGrid1");
-    dsoTmpEtlap = new widgets::DataSetModel(this);
-    dsoTmpEtlap->setObjectName(QStringLiteral("dsoTmpEtlap"));
-
-    btnFelvitel = Button(this, "btnFelvitel", QStringLiteral("&Új"));
-    btnModosit = Button(this, "btnModosit", QStringLiteral("&Módosít"));
-    btnTorol = Button(this, "btnTorol", QStringLiteral("&Töröl"));
-    btnMasol = Button(this, "btnMasol", QStringLiteral("Más&ol"));
-    btnRaktMasol = Button(this, "btnRaktMasol", QStringLiteral("Raktárba átmáso&l"));
-    btnPrint = Button(this, "btnPrint", QStringLiteral("&Nyomtat"));
-    btnExport = Button(this, "btnExport", QStringLiteral("&Export"));
-    btnSugo = Button(this, "btnSugo", QStringLiteral("&Súgó"));
-    btnKilep = Button(this, "btnKilep", QStringLiteral("&Bezár"));
-
-    auto* top = new QHBoxLayout;
-    top->addWidget(lblDatum);
-    top->addWidget(dtpEtlap);
-    top->addSpacing(12);
-    top->addWidget(chkDatum);
-    top->addStretch(1);
-    auto* search = new QHBoxLayout;
-    search->addWidget(lblSearch);
-    search->addWidget(comSearch);
-    search->addWidget(edtSearch, 1);
-    search->addSpacing(12);
-    search->addWidget(lblOrder);
-    search->addWidget(comOrder);
-    auto* buttons = widgets::ButtonRow({btnFelvitel, btnModosit, btnTorol, btnMasol, btnRaktMasol, btnPrint, btnExport},
-                                       {btnSugo, btnKilep});
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addLayout(search);
-    layout->addWidget(DBGrid1, 1);
-    layout->addLayout(buttons);
-
-    connect(btnFelvitel, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasEtlap::btnFelvitelClick));
-    connect(btnModosit, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasEtlap::btnModositClick));
-    connect(btnTorol, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasEtlap::btnTorolClick));
-    connect(btnMasol, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasEtlap::btnMasolClick));
-    connect(btnRaktMasol, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasEtlap::btnRaktMasolClick));
-    connect(btnPrint, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasEtlap::btnPrintClick));
-    connect(btnExport, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasEtlap::btnExportClick));
-    connect(btnKilep, &QPushButton::clicked, this, &QDialog::reject);
-    widgets::ConnectHelpButton(btnSugo, QStringLiteral("TallozasEtlap.htm"));
-
-    FormCreate();
+    open();
     connect(dtpEtlap, &QDateEdit::dateChanged, this, widgets::GuardedSlot(this, &TfrmTallozasEtlap::chkDatumClick));
     connect(chkDatum, &QCheckBox::toggled, this, widgets::GuardedSlot(this, &TfrmTallozasEtlap::chkDatumClick));
-    connect(comOrder, &QComboBox::currentIndexChanged, this,
-            [this](int order) { widgets::Guarded(this, [&] { comOrderChange(order); }); });
-    widgets::ApplyFormConventions(this);
-    DBGrid1->setFocus();
 }
 
-TfrmTallozasEtlap::~TfrmTallozasEtlap()
-{
-    DBGrid1->setModel(nullptr);
-}
+TfrmTallozasEtlap::~TfrmTallozasEtlap() = default;
 
 int TfrmTallozasEtlap::StoreRoom() const
 {
-    return m_ctx.AktivRaktar;
+    return ctx().AktivRaktar;
 }
 
-void TfrmTallozasEtlap::FormCreate()
+void TfrmTallozasEtlap::openView()
 {
-    tblTmpEtlap = std::make_unique<db::Table>(m_ctx.Db(), db::RoomTable(StoreRoom(), QStringLiteral("TmpEtlap.db")));
-    tblTmpEtlap->SetIndexName(QStringLiteral("OrderTip"));
-    comSearch->setCurrentIndex(0);
-    comOrder->setCurrentIndex(0);
+    tblTmpEtlap = std::make_unique<db::Table>(database(), db::RoomTable(StoreRoom(), QStringLiteral("TmpEtlap.db")));
     dtpEtlap->setDate(QDate::currentDate());
-    menu::BuildTmpEtlap(m_ctx.Db(), MenuScreenOptions(StoreRoom(), dtpEtlap->date(), false));
-    tblTmpEtlap->Open();
-    dsoTmpEtlap->setDataSet(tblTmpEtlap.get(),
-                            {{.field = QStringLiteral("Datum"), .title = QStringLiteral("Dátum"), .width = 95},
-                             {.field = QStringLiteral("EtkTip"), .title = QStringLiteral("Étkezés típusa"), .width = 150},
-                             {.field = QStringLiteral("NyilvSzam"), .title = QStringLiteral("Kód"), .width = 50},
-                             {.field = QStringLiteral("Megnevezes"), .title = QStringLiteral("Ételnév"), .width = 280},
-                             {.field = QStringLiteral("Mennyiseg"), .title = QStringLiteral("Mennyiség"),
-                              .alignment = Qt::AlignRight | Qt::AlignVCenter, .width = 80},
-                             {.field = QStringLiteral("Mertekegyseg"), .title = QStringLiteral("Mértékegység")}});
-    dsoTmpEtlap->attach(DBGrid1);
+    menu::BuildTmpEtlap(database(), MenuScreenOptions(StoreRoom(), dtpEtlap->date(), false));
+    setView(tblTmpEtlap.get(),
+            {{.field = QStringLiteral("Datum"), .title = QStringLiteral("Dátum"), .width = 95},
+             {.field = QStringLiteral("EtkTip"), .title = QStringLiteral("Étkezés típusa"), .width = 150},
+             {.field = QStringLiteral("NyilvSzam"), .title = QStringLiteral("Kód"), .width = 50},
+             {.field = QStringLiteral("Megnevezes"), .title = QStringLiteral("Ételnév"), .width = 280},
+             {.field = QStringLiteral("Mennyiseg"), .title = QStringLiteral("Mennyiség"),
+              .alignment = Qt::AlignRight | Qt::AlignVCenter, .width = 80},
+             {.field = QStringLiteral("Mertekegyseg"), .title = QStringLiteral("Mértékegység")}});
 }
 
 void TfrmTallozasEtlap::BuildTmpEtlap()
 {
     const widgets::GridFreeze freeze(dsoTmpEtlap);
-    menu::BuildTmpEtlap(m_ctx.Db(), MenuScreenOptions(StoreRoom(), dtpEtlap->date(), chkDatum->isChecked()));
+    menu::BuildTmpEtlap(database(), MenuScreenOptions(StoreRoom(), dtpEtlap->date(), chkDatum->isChecked()));
     tblTmpEtlap->Refresh();
     tblTmpEtlap->First();
 }
@@ -290,7 +240,7 @@ void TfrmTallozasEtlap::returnTo(qint64 azon)
 
 void TfrmTallozasEtlap::btnFelvitelClick()
 {
-    db::Database& d = m_ctx.Db();
+    db::Database& d = ctx().Db();
     if (!DatumNyitott(d, StoreRoom(), dtpEtlap->date())) {
         Refusal(kLezart);
         return;
@@ -300,7 +250,7 @@ void TfrmTallozasEtlap::btnFelvitelClick()
     QString etkKod;
     currentLine(azon, datum, etkKod);
     {
-        TfrmUjEtlap dialog(m_ctx, d, StoreRoom(), this);
+        TfrmUjEtlap dialog(ctx(), d, StoreRoom(), this);
         dialog.onSaved = [this] { BuildTmpEtlap(); };
         dialog.ShowNew(dtpEtlap->date());
     }
@@ -317,7 +267,7 @@ void TfrmTallozasEtlap::btnModositClick()
         Warning(widgets::msg::NincsKivalasztott);
         return;
     }
-    db::Database& d = m_ctx.Db();
+    db::Database& d = ctx().Db();
     switch (CanModify(d, StoreRoom(), datum, etkKod)) {
     case EtlapRefusal::ClosedMonth: Refusal(kLezart); return;
     case EtlapRefusal::Issued:
@@ -326,7 +276,7 @@ void TfrmTallozasEtlap::btnModositClick()
     default: break;
     }
     {
-        TfrmUjEtlap dialog(m_ctx, d, StoreRoom(), this);
+        TfrmUjEtlap dialog(ctx(), d, StoreRoom(), this);
         dialog.ShowModify(azon);
     }
     BuildTmpEtlap();
@@ -342,7 +292,7 @@ void TfrmTallozasEtlap::btnTorolClick()
         Warning(widgets::msg::NincsKivalasztott);
         return;
     }
-    db::Database& d = m_ctx.Db();
+    db::Database& d = ctx().Db();
     switch (CanDelete(d, StoreRoom(), datum, etkKod)) {
     case EtlapRefusal::ClosedMonth: Refusal(kLezart); return;
     case EtlapRefusal::HasLetszam:
@@ -388,7 +338,7 @@ void TfrmTallozasEtlap::btnMasolClick()
         prompt.Label1->setText(QStringLiteral("Cél dátum:"));
         target = prompt.GetDatum();
     }
-    const CopyResult r = CopyEtlapDay(m_ctx.Db(), StoreRoom(), dtpEtlap->date(), StoreRoom(), target);
+    const CopyResult r = CopyEtlapDay(ctx().Db(), StoreRoom(), dtpEtlap->date(), StoreRoom(), target);
     copyDone(r);
 }
 
@@ -396,12 +346,12 @@ void TfrmTallozasEtlap::btnRaktMasolClick()
 {
     if (chkDatum->isChecked())
         return;
-    db::Database& d = m_ctx.Db();
+    db::Database& d = ctx().Db();
     QString nev;
     int raktar = 0;
     {
         shell::TfrmRaktarKiv chooser(d, this);
-        raktar = chooser.GetRaktar(m_ctx.MaxRaktar, nev);
+        raktar = chooser.GetRaktar(ctx().MaxRaktar, nev);
     }
     if (raktar <= 0)
         return;
@@ -425,52 +375,10 @@ void TfrmTallozasEtlap::btnPrintClick()
 {
     TqrpEtlap rep;
     rep.setDataSet(tblTmpEtlap.get());
-    shell::FillReportHeader(rep, m_ctx);
+    shell::FillReportHeader(rep, ctx());
     rep.SetDatum(dtpEtlap->date(), chkDatum->isChecked());
-    shell::ShowReport(rep, m_ctx, this);
+    shell::ShowReport(rep, ctx(), this);
     dsoTmpEtlap->showCurrent();
-}
-
-void TfrmTallozasEtlap::btnExportClick()
-{
-    shell::ExportWithProgress(this, *tblTmpEtlap, QStringLiteral("Etlap.csv"));
-    dsoTmpEtlap->showCurrent();
-}
-
-void TfrmTallozasEtlap::edtSearchKeyPress()
-{
-    widgets::Guarded(this, [&] { Search(comSearch->currentIndex(), edtSearch->text()); });
-}
-
-bool TfrmTallozasEtlap::Search(int entry, const QString& text)
-{
-    bool found = false;
-    if (entry == 1) {
-        const auto day = hu::StrToDate(text.trimmed());
-        if (!day || !day->isValid()) {
-            ErrorMessage(widgets::msg::KeresesDatum);
-            return false;
-        }
-        found = tblTmpEtlap->Locate(QStringLiteral("Datum"), *day);
-    } else {
-        found = tblTmpEtlap->Locate(QStringLiteral("Megnevezes"), text, {.caseInsensitive = true, .partialKey = true});
-    }
-    if (!found) {
-        Warning(widgets::msg::NemTalalhato);
-        return false;
-    }
-    dsoTmpEtlap->showCurrent();
-    return true;
-}
-
-void TfrmTallozasEtlap::comOrderChange(int order)
-{
-    switch (order) {
-    case 1: tblTmpEtlap->SetIndexName(QStringLiteral("OrderEtel")); break;
-    case 2: tblTmpEtlap->SetIndexFieldNames(QStringLiteral("EtlapAzon")); break;
-    default: tblTmpEtlap->SetIndexName(QStringLiteral("OrderTip")); break;
-    }
-    dsoTmpEtlap->reload();
 }
 
 // ---------------------------------------------------------------- line dialog

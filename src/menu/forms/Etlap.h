@@ -3,6 +3,7 @@
 // materials), its line dialog, the copy of a day to another date or store room,
 // and the menu list print.
 
+#include "master/forms/CodeTable.h"
 #include "master/forms/Reports.h"
 #include "menu/EtlapOps.h"
 
@@ -44,7 +45,7 @@ public:
     void SetDatum(const QDate& day, bool allDates);
 };
 
-class TfrmTallozasEtlap : public QDialog {
+class TfrmTallozasEtlap : public master::CodeTableBrowse {
 public:
     explicit TfrmTallozasEtlap(shell::WorkContext& ctx, QWidget* parent = nullptr);
     ~TfrmTallozasEtlap() override;
@@ -54,41 +55,33 @@ public:
     // The picker or the box changed: the view again; the copies only for a single day.
     void chkDatumClick();
 
-    void btnFelvitelClick();
-    void btnModositClick();
-    void btnTorolClick();
+    void btnFelvitelClick() override;
+    void btnModositClick() override;
+    void btnTorolClick() override;
     void btnMasolClick();
     void btnRaktMasolClick();
-    void btnPrintClick();
-    void btnExportClick();
-    void edtSearchKeyPress();
-    void comOrderChange(int order);
-    // 0: the name's beginning, 1: a date. False with the message shown when refused or not found.
-    bool Search(int entry, const QString& text);
+    void btnPrintClick() override;
 
     db::Table& View() const { return *tblTmpEtlap; }
     int StoreRoom() const;
 
     QDateEdit* dtpEtlap = nullptr;
     QCheckBox* chkDatum = nullptr;
-    QTableView* DBGrid1 = nullptr;
-    widgets::DataSetModel* dsoTmpEtlap = nullptr;
-    QLineEdit* edtSearch = nullptr;
-    QComboBox* comSearch = nullptr;
-    QComboBox* comOrder = nullptr;
-    QPushButton *btnFelvitel = nullptr, *btnModosit = nullptr, *btnTorol = nullptr, *btnMasol = nullptr,
-                *btnRaktMasol = nullptr, *btnPrint = nullptr, *btnExport = nullptr, *btnKilep = nullptr,
-                *btnSugo = nullptr;
+    widgets::DataSetModel* dsoTmpEtlap = nullptr;  // the browse's model over the view
+    QPushButton *btnMasol = nullptr, *btnRaktMasol = nullptr;
+
+protected:
+    void openView() override;
+    void openNew() override {}
+    void openModify() override {}
 
 private:
-    void FormCreate();
     // The view's current line: its identifier, day and meal code; false when the view is empty.
     bool currentLine(qint64& azon, QDate& datum, QString& etkKod);
     void returnTo(qint64 azon);
     void copyDone(const CopyResult& result);
 
     std::unique_ptr<db::Table> tblTmpEtlap;
-    shell::WorkContext& m_ctx;
 };
 
 class TfrmUjEtlap : public QDialog {
