@@ -1,116 +1,83 @@
-// Book stock by ledger size (rows over 1 000 materials) against the bare
-// SQLite GROUP BY with conditional sums over the same rows in the same run:
-// CalcLeltar (opening restart, materials join, Leltar.db rewritten in one
-// transaction) must stay within 3x of it.
+// Book stock by ledger size against its honest floor: the same sums as one
+// GROUP BY over a plain scan of the ledger (NOT INDEXED), in the same run, on
+// the same file. CalcLeltar (opening restart, materials join, Leltar.db
+// rewritten and committed) must never be slower.
 //
-// Each material has an opening row on January 1 and then receipts and issues
-// through the year; the rows are inserted in date order, materials interleaved,
-// as a real ledger grows. The ledgers live in /dev/shm when there is one
-// (GABROLIX_BENCH_DIR overrides).
-#include "BenchDatabase.h"
-#include "db/Database.h"
+// All rows lie in the period summed (the worst case: a ledger of one year).
+// warm: the same connection again; reopened: a new connection on files the
+// system still caches (another workstation wrote meanwhile); cold: a new
+// connection after the files' pages were dropped from the system's cache.
+#include "BenchLedger.h"
+
 #include "stock/Leltar.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <memory>
 
 using namespace gabrolix;
-using namespace gabrolix::stock;
+using namespace gabrolix::bench;
 
 namespace {
 
-constexpr int kMaterials = 1000;
-const QDate kStart(2024, 1, 1);
-const QDate kEnd(2024, 12, 31);
+enum class Mode { Warm, Reopened, Cold };
 
-QString BenchDir()
+LedgerShape Shape(int rows)
 {
-    const QByteArray env = qgetenv("GABROLIX_BENCH_DIR");
-    if (!env.isEmpty())
-        return QString::fromLocal8Bit(env);
-    const QFileInfo shm(QStringLiteral("/dev/shm"));
-    return shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath();
+    LedgerShape s;
+    s.rows = rows;
+    return s;
 }
 
-struct Ledger {
-    QTemporaryDir dir{BenchDir() + QStringLiteral("/gabrolix-leltarbench-XXXXXX")};
-    std::unique_ptr<db::Database> db;
-};
-
-void Fill(Ledger& l, int total)
+void Prepare(BenchLedger& l, Mode mode)
 {
-    l.db = bench::CreateBenchDatabase(l.dir.path());
-    db::Database& db = *l.db;
-    db::Transaction tx(db);
-    bench::InsertBenchMaterials(db, kMaterials);
-    db::Statement ins(db, "INSERT INTO \"Raktar.DB\" (BizSzam, Datum, BK, Mozgnem, FokSzla, NyilvSzam, PartAzon, "
-                          "\"User\", AfaKod, TetelMenny, TetelErtek, AfaErtek, Brutto, BeAr, KiAr, KeszletMenny, "
-                          "KeszletErtek, Stat, Sorszam) VALUES (?, ?, ?, ?, '101', ?, '00002', 'bench', '01', ?, ?, ?, "
-                          "?, 10, 10, 0, 0, 0, '2024/00001')");
-    const int perMaterial = total / kMaterials;
-    for (int i = 0; i < perMaterial; ++i) {
-        const QDate d = kStart.addDays(qint64(i) * 365 / perMaterial);
-        for (int m = 0; m < kMaterials; ++m) {
-            const bool opening = i == 0;
-            const bool receipt = opening || i % 2 == 1;
-            const double q = opening ? 100 : receipt ? 10 : 4;
-            const double v = q * (100 + m % 37);
-            ins.bind(1, QString::number(i + 1).rightJustified(8, u'0')).bind(2, d);
-            ins.bind(3, receipt ? QStringLiteral("BE") : QStringLiteral("KI"));
-            ins.bind(4, opening ? QStringLiteral("00") : receipt ? QStringLiteral("01") : QStringLiteral("03"));
-            ins.bind(5, QString::number(m).rightJustified(4, u'0'));
-            ins.bind(6, q).bind(7, v).bind(8, v * 0.27).bind(9, v * 1.27);
-            ins.exec();
-            ins.reset();
-        }
-    }
-    tx.commit();
+    if (mode == Mode::Reopened)
+        l.reopen();
+    else if (mode == Mode::Cold)
+        l.coldStart();
 }
 
-Ledger& Build(int total)
-{
-    return bench::OneAtATime<Ledger>(total, Fill);
-}
-
+template <Storage S, Mode M>
 void BM_CalcLeltar(benchmark::State& state)
 {
-    Ledger& l = Build(int(state.range(0)));
+    BenchLedger& l = Ledger(S, Shape(int(state.range(0))));
+    const QDate end = l.shape().last;
     for (auto _ : state) {
-        const LeltarResult r = CalcLeltar(*l.db, {kEnd, 0, 2024, 0});
-        if (r.rows.size() != size_t(kMaterials))
+        state.PauseTiming();
+        Prepare(l, M);
+        state.ResumeTiming();
+        const stock::LeltarResult r = stock::CalcLeltar(l.db(), {end, 0, end.year(), 1});
+        if (r.rows.size() != size_t(l.shape().materials))
             state.SkipWithError("wrong row count");
         benchmark::DoNotOptimize(r.keszletErtek);
     }
-    state.counters["rows"] = double(state.range(0));
+    state.counters["MB"] = double(l.storeRoomBytes()) / (1 << 20);
 }
 
-// The yardstick: one GROUP BY with conditional sums straight on SQLite, read out.
-void BM_BareGroupBy(benchmark::State& state)
+// The floor: every row read once from the table, grouped by material.
+template <Storage S, Mode M>
+void BM_FullScanGroupBy(benchmark::State& state)
 {
-    Ledger& l = Build(int(state.range(0)));
-    const QString table = l.db->resolve(QStringLiteral("Raktar.DB")).sql();
+    BenchLedger& l = Ledger(S, Shape(int(state.range(0))));
     const QByteArray sql =
-        QStringLiteral("SELECT FokSzla, NyilvSzam,"
-                       " TOTAL(CASE WHEN BK = 'BE' THEN TetelMenny END), TOTAL(CASE WHEN BK = 'BE' THEN TetelErtek END),"
-                       " TOTAL(CASE WHEN BK = 'BE' THEN AfaErtek END), TOTAL(CASE WHEN BK = 'BE' THEN Brutto END),"
-                       " TOTAL(CASE WHEN BK = 'KI' THEN TetelMenny END), TOTAL(CASE WHEN BK = 'KI' THEN TetelErtek END),"
-                       " TOTAL(CASE WHEN BK = 'KI' THEN AfaErtek END), TOTAL(CASE WHEN BK = 'KI' THEN Brutto END) "
-                       "FROM %1 WHERE Datum >= ?1 AND Datum <= ?2 GROUP BY FokSzla, NyilvSzam")
-            .arg(table)
-            .toUtf8();
-    sqlite3* h = l.db->handle();
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
-        state.SkipWithError(sqlite3_errmsg(h));
-        return;
-    }
+        "SELECT FokSzla, NyilvSzam,"
+        " TOTAL(CASE WHEN BK = 'BE' THEN TetelMenny END), TOTAL(CASE WHEN BK = 'BE' THEN TetelErtek END),"
+        " TOTAL(CASE WHEN BK = 'BE' THEN AfaErtek END), TOTAL(CASE WHEN BK = 'BE' THEN Brutto END),"
+        " TOTAL(CASE WHEN BK = 'KI' THEN TetelMenny END), TOTAL(CASE WHEN BK = 'KI' THEN TetelErtek END),"
+        " TOTAL(CASE WHEN BK = 'KI' THEN AfaErtek END), TOTAL(CASE WHEN BK = 'KI' THEN Brutto END) "
+        "FROM r1.Raktar NOT INDEXED WHERE Datum >= ?1 AND Datum <= ?2 GROUP BY FokSzla, NyilvSzam";
+    const QByteArray from = l.shape().first.toString(Qt::ISODate).toLatin1();
+    const QByteArray to = l.shape().last.toString(Qt::ISODate).toLatin1();
     for (auto _ : state) {
-        sqlite3_bind_text(st, 1, "2024-01-01", -1, SQLITE_STATIC);
-        sqlite3_bind_text(st, 2, "2024-12-31", -1, SQLITE_STATIC);
+        state.PauseTiming();
+        Prepare(l, M);
+        sqlite3* h = l.db().handle();
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
+            state.SkipWithError(sqlite3_errmsg(h));
+            return;
+        }
+        state.ResumeTiming();
+        sqlite3_bind_text(st, 1, from.constData(), -1, SQLITE_STATIC);
+        sqlite3_bind_text(st, 2, to.constData(), -1, SQLITE_STATIC);
         int n = 0;
         double sum = 0;
         while (sqlite3_step(st) == SQLITE_ROW) {
@@ -118,19 +85,33 @@ void BM_BareGroupBy(benchmark::State& state)
             for (int c = 2; c < 10; ++c)
                 sum += sqlite3_column_double(st, c);
         }
-        sqlite3_reset(st);
-        if (n != kMaterials)
+        sqlite3_finalize(st);
+        if (n != l.shape().materials)
             state.SkipWithError("wrong row count");
         benchmark::DoNotOptimize(sum);
     }
-    sqlite3_finalize(st);
-    state.counters["rows"] = double(state.range(0));
 }
 
-}  // namespace
+template <Storage S, Mode M>
+void RegisterPair(const char* storage, const char* mode, int rows)
+{
+    const std::string suffix = std::string("/") + storage + "/" + mode;
+    Register("CalcLeltar" + suffix, BM_CalcLeltar<S, M>, rows)->Unit(benchmark::kMillisecond)->Iterations(1);
+    Register("FullScanGroupBy" + suffix, BM_FullScanGroupBy<S, M>, rows)->Unit(benchmark::kMillisecond)->Iterations(1);
+}
 
-// Same size, both measures, one after the other: the big ledger is built once.
-BENCHMARK(BM_CalcLeltar)->Arg(100'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareGroupBy)->Arg(100'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CalcLeltar)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareGroupBy)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+// Size by size and storage by storage, so that each ledger is built once.
+const bool kRegistered = [] {
+    for (int rows : Sizes()) {
+        RegisterPair<Storage::Disk, Mode::Warm>("disk", "warm", rows);
+        RegisterPair<Storage::Disk, Mode::Reopened>("disk", "reopened", rows);
+        RegisterPair<Storage::Disk, Mode::Cold>("disk", "cold", rows);
+    }
+    for (int rows : Sizes()) {
+        RegisterPair<Storage::Tmpfs, Mode::Warm>("tmpfs", "warm", rows);
+        RegisterPair<Storage::Tmpfs, Mode::Reopened>("tmpfs", "reopened", rows);
+    }
+    return true;
+}();
+
+}  // namespace

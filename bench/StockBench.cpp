@@ -1,305 +1,248 @@
-// The stock ledger's postings by ledger size (rows over 1 000 materials): their
-// cost must follow what they touch, not the size of the ledger. The naive
-// posting (one pass over every row for the checks, two walks, every later row
-// written) is the yardstick.
+// The stock ledger's postings by ledger size: their cost must follow what they
+// touch, not the size of the ledger (flat: at most 1.5x from 10k to 1M rows).
+// Each posting is timed whole, its COMMIT included; on disk that is the fsync
+// of synchronous=FULL. Whatever a run writes is undone with the clock stopped.
 //
-// One material ("0000") always has 100 rows, one per day, whatever the size,
-// so the back-dated issue and the deletion in its middle each have 50 later rows.
-// The ledgers live in /dev/shm when there is one (GABROLIX_BENCH_DIR overrides):
-// a commit's wait on the disk is the same at every size and only adds noise.
+// The back-dated issue and the deletion touch one ordinary material about five
+// rows before its end; the yardstick is the same issue replayed the way other
+// systems do it: the material's whole history walked again through the same
+// code (a dry run, then the write).
 #include "BenchDatabase.h"
-#include "db/Database.h"
-#include "stock/StockLedger.h"
-#include "stock/Walk.h"
+#include "BenchLedger.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QTemporaryDir>
-#include <benchmark/benchmark.h>
-#include <map>
-#include <memory>
+#include "stock/StockLedger.h"
+
+#include <sqlite3.h>
 
 using namespace gabrolix;
+using namespace gabrolix::bench;
 using namespace gabrolix::stock;
 
 namespace {
 
-constexpr int kMaterials = 1000;
-constexpr int kBusyRows = 100;
+constexpr int kLater = 5;  // rows of the material after the back-dated item
 const QString kFok = QStringLiteral("101");
-const QString kBusy = QStringLiteral("0000");   // the material with 100 rows
-const QString kOther = QStringLiteral("0500");  // an ordinary one
-const QDate kToday(2024, 6, 1);
-const QDate kBusyStart(2024, 1, 1);
+const QString kMaterial = QStringLiteral("0500");
 
-QString BenchDir()
+LedgerShape Shape(int rows)
 {
-    const QByteArray env = qgetenv("GABROLIX_BENCH_DIR");
-    if (!env.isEmpty())
-        return QString::fromLocal8Bit(env);
-    const QFileInfo shm(QStringLiteral("/dev/shm"));
-    return shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath();
+    LedgerShape s;
+    s.rows = rows;
+    s.last = QDate(2024, 12, 30);  // "today" is the 31st: a new item has nothing after it
+    return s;
 }
 
-QString Nyilv(int m)
-{
-    return QString::number(m).rightJustified(4, u'0');
-}
-
-struct Ledger {
-    QTemporaryDir dir{BenchDir() + QStringLiteral("/gabrolix-stockbench-XXXXXX")};
-    std::unique_ptr<db::Database> db;
-    std::unique_ptr<StockLedger> ledger;
-    qint64 middleRow = 0;  // an issue of the busy material with 50 rows after it
+struct Fixture {
+    BenchLedger& l;
+    StockLedger ledger;
 };
 
-// Receipts of 10 and issues of 4, alternating, with their running figures.
-std::vector<WalkRow> MaterialRows(int count, int material, bool busy)
+Fixture& Get(Storage storage, int rows)
 {
-    std::vector<WalkRow> rows(count);
-    for (int i = 0; i < count; ++i) {
-        WalkRow& r = rows[i];
-        const QDate d = busy ? kBusyStart.addDays(i) : QDate(2021, 1, 1).addDays(qint64(i) * 1200 / count);
-        r.key = {d, i % 2 ? QStringLiteral("KI") : QStringLiteral("BE"), i % 2 ? QStringLiteral("03") : QStringLiteral("01"), 0};
-        r.tetelMenny = i % 2 ? 4 : 10;
-        r.tetelErtek = i % 2 ? kPlaceholder : 10 * (100 + (material + i) % 37);
-        r.beAr = i % 2 ? kPlaceholder : r.tetelErtek / 10;
-        r.afaKod = QStringLiteral("01");
+    static std::unique_ptr<Fixture> f;
+    if (!f || f->l.shape().rows != rows || f->l.storage() != storage) {
+        f.reset();
+        BenchLedger& l = Ledger(storage, Shape(rows));
+        Context ctx;
+        ctx.loginUser = QStringLiteral("bench");
+        ctx.munkaEv = 2024;
+        ctx.storeRoom = 1;
+        f = std::make_unique<Fixture>(Fixture{l, StockLedger(l.db(), ctx)});
     }
-    Walk(rows, 0, 0, 2, false, [](const QString&) { return std::optional<double>(27); });
-    return rows;
+    return *f;
 }
 
-void Fill(Ledger& ledger, int total)
+QDate BackDate(const BenchLedger& l)
 {
-    Ledger* l = &ledger;
-    l->db = bench::CreateBenchDatabase(l->dir.path());
-    db::Database& db = *l->db;
-    db::Transaction tx(db);
-    db::Statement ins(db, "INSERT INTO \"Raktar.DB\" (BizSzam, Datum, BK, Mozgnem, FokSzla, NyilvSzam, PartAzon, "
-                          "\"User\", AfaKod, TetelMenny, TetelErtek, AfaErtek, Brutto, BeAr, KiAr, KeszletMenny, "
-                          "KeszletErtek, Stat, Sorszam) VALUES (?, ?, ?, ?, ?, ?, ?, 'bench', '01', ?, ?, ?, ?, ?, ?, ?, "
-                          "?, 0, '2023/00001')");
-    db::Statement mat(db, "INSERT INTO \"Anyag.DB\" (FokonyviSzam, NyilvSzam, Megnevezes, AfaCsoport, Kerekites, "
-                          "NyilvAr, KeszletMennyiseg, KeszletErtek) VALUES (?, ?, ?, '01', 2, ?, ?, ?)");
-    int written = 0;
-    for (int m = 0; m < kMaterials; ++m) {
-        const bool busy = m == 0;
-        const int others = total - kBusyRows;
-        const int count = busy ? kBusyRows : others / (kMaterials - 1) + (m - 1 < others % (kMaterials - 1) ? 1 : 0);
-        const std::vector<WalkRow> rows = MaterialRows(count, m, busy);
-        for (int i = 0; i < count; ++i) {
-            const WalkRow& r = rows[i];
-            ins.bind(1, QString::number(written / 20 + 1).rightJustified(8, u'0'));
-            ins.bind(2, r.key.datum).bind(3, r.key.bk).bind(4, r.key.mozgnem);
-            ins.bind(5, kFok).bind(6, Nyilv(m)).bind(7, r.isReceipt() ? QStringLiteral("00002") : QStringLiteral("00001"));
-            ins.bind(8, r.tetelMenny).bind(9, r.tetelErtek).bind(10, r.afaErtek).bind(11, r.brutto);
-            ins.bind(12, r.beAr).bind(13, r.kiAr).bind(14, r.keszletMenny).bind(15, r.keszletErtek);
-            ins.exec();
-            ins.reset();
-            ++written;
-            if (busy && i == kBusyRows / 2 - 1)
-                l->middleRow = db.lastInsertRowId();
-        }
-        const WalkRow& last = rows.back();
-        mat.bind(1, kFok).bind(2, Nyilv(m)).bind(3, QStringLiteral("Anyag %1").arg(m));
-        mat.bind(4, last.kiAr).bind(5, last.keszletMenny).bind(6, last.keszletErtek);
-        mat.exec();
-        mat.reset();
-    }
-    tx.commit();
-    Context ctx;
-    ctx.loginUser = QStringLiteral("bench");
-    ctx.munkaEv = 2024;
-    l->ledger = std::make_unique<StockLedger>(*l->db, ctx);
+    return l.stepDate(l.steps() - 1 - kLater);
 }
 
-Ledger& Build(int total)
+TetelInput Receipt(const QDate& d)
 {
-    return bench::OneAtATime<Ledger>(total, Fill);
+    return bench::BenchReceipt(QStringLiteral("90000001"), d, kFok, kMaterial);
 }
 
-TetelInput Receipt(const QString& nyilv, const QDate& d)
-{
-    return bench::BenchReceipt(QStringLiteral("90000001"), d, kFok, nyilv);
-}
-
-TetelInput BackDatedIssue()
+TetelInput Issue(const QDate& d)
 {
     TetelInput in;
     in.bizSzam = QStringLiteral("90000002");
-    in.datum = kBusyStart.addDays(kBusyRows / 2 - 1);  // after that day's row: 50 rows follow
+    in.datum = d;
     in.mozgnem = QStringLiteral("03");
     in.partAzon = QStringLiteral("00001");
     in.fokSzla = kFok;
-    in.nyilvSzam = kBusy;
+    in.nyilvSzam = kMaterial;
     in.tetelMenny = 1;
     in.afaKod = QStringLiteral("01");
     return in;
 }
 
-// (a) a new receipt dated today
+// Pages the connection has written to its files so far: the posting's cost on a
+// disk apart from the fsync (each page goes to the journal and to the file).
+qint64 PagesWritten(db::Database& db)
+{
+    int current = 0, high = 0;
+    sqlite3_db_status(db.handle(), SQLITE_DBSTATUS_CACHE_WRITE, &current, &high, 0);
+    return current;
+}
+
+// Pages written by the timed part of each iteration, on average.
+class PageCounter {
+public:
+    explicit PageCounter(db::Database& db) : m_db(db) {}
+    void start() { m_at = PagesWritten(m_db); }
+    void stop() { m_total += PagesWritten(m_db) - m_at; }
+    void report(benchmark::State& state) const
+    {
+        state.counters["pages"] = state.iterations() ? double(m_total) / double(state.iterations()) : 0;
+    }
+
+private:
+    db::Database& m_db;
+    qint64 m_at = 0, m_total = 0;
+};
+
+int LaterRows(db::Database& db, const QDate& d)
+{
+    return db.scalar("SELECT COUNT(*) FROM \"Raktar_1\\Raktar.DB\" WHERE FokSzla = :f AND NyilvSzam = :n AND Datum > :d",
+                     {{":f", kFok}, {":n", kMaterial}, {":d", d}})
+        .toInt();
+}
+
+template <Storage S>
 void BM_NewReceiptToday(benchmark::State& state)
 {
-    Ledger& l = Build(int(state.range(0)));
+    Fixture& f = Get(S, int(state.range(0)));
+    PageCounter pages(f.l.db());
     for (auto _ : state) {
-        const PostResult r = l.ledger->PostRaktarTetel(Receipt(kOther, kToday));
+        pages.start();
+        const PostResult r = f.ledger.PostRaktarTetel(Receipt(QDate(2024, 12, 31)));
+        pages.stop();
         state.PauseTiming();
-        if (!r.posted || !l.ledger->DeleteRaktarTetel(r.raktAzon).deleted)
+        if (!r.posted || !f.ledger.DeleteRaktarTetel(r.raktAzon).deleted)
             state.SkipWithError("not posted");
         state.ResumeTiming();
     }
+    pages.report(state);
 }
 
-// (b) a back-dated issue with 50 later rows of its material
+template <Storage S>
 void BM_BackDatedIssue(benchmark::State& state)
 {
-    Ledger& l = Build(int(state.range(0)));
+    Fixture& f = Get(S, int(state.range(0)));
+    PageCounter pages(f.l.db());
     for (auto _ : state) {
-        const PostResult r = l.ledger->PostRaktarTetel(BackDatedIssue());
+        pages.start();
+        const PostResult r = f.ledger.PostRaktarTetel(Issue(BackDate(f.l)));
+        pages.stop();
         state.PauseTiming();
-        if (!r.posted || !l.ledger->DeleteRaktarTetel(r.raktAzon).deleted)
+        if (!r.posted || !f.ledger.DeleteRaktarTetel(r.raktAzon).deleted)
             state.SkipWithError("not posted");
         state.ResumeTiming();
     }
+    pages.report(state);
+    state.counters["later"] = LaterRows(f.l.db(), BackDate(f.l));
 }
 
-// (c) a deletion in the middle of a material (50 later rows)
+// The yardstick: the row written, then the material's whole history walked
+// from its first row, as a dry run and again writing, in one transaction.
+template <Storage S>
+void BM_ReplayBackDatedIssue(benchmark::State& state)
+{
+    Fixture& f = Get(S, int(state.range(0)));
+    db::Database& db = f.l.db();
+    const TetelInput in = Issue(BackDate(f.l));
+    PageCounter pages(db);
+    for (auto _ : state) {
+        qint64 id = 0;
+        pages.start();
+        {
+            db::Transaction tx(db);
+            db.exec("INSERT INTO \"Raktar_1\\Raktar.DB\" (BizSzam, Datum, BK, Mozgnem, FokSzla, NyilvSzam, PartAzon, "
+                    "AfaKod, TetelMenny, TetelErtek, AfaErtek, Brutto, BeAr, KiAr, KeszletMenny, KeszletErtek, Stat) "
+                    "VALUES (:b, :d, 'KI', :m, :f, :n, :p, '01', :q, -101010, -101010, -101010, -101010, -101010, "
+                    "-101010, -101010, 0)",
+                    {{":b", in.bizSzam}, {":d", in.datum}, {":m", in.mozgnem}, {":f", in.fokSzla},
+                     {":n", in.nyilvSzam}, {":p", in.partAzon}, {":q", in.tetelMenny}});
+            id = db.lastInsertRowId();
+            if (f.ledger.RecalcKeszlet(kFok, kMaterial, 0, 0, Pass::DryRun).refused
+                || f.ledger.RecalcKeszlet(kFok, kMaterial, 0, 0, Pass::Write).refused)
+                state.SkipWithError("refused");
+            tx.commit();
+        }
+        pages.stop();
+        state.PauseTiming();
+        if (!f.ledger.DeleteRaktarTetel(id).deleted)
+            state.SkipWithError("not deleted");
+        state.ResumeTiming();
+    }
+    pages.report(state);
+    state.counters["history"] = f.l.steps() + 1;
+}
+
+template <Storage S>
 void BM_DeleteInTheMiddle(benchmark::State& state)
 {
-    Ledger& l = Build(int(state.range(0)));
-    db::Database& db = *l.db;
+    Fixture& f = Get(S, int(state.range(0)));
+    db::Database& db = f.l.db();
+    PageCounter pages(db);
     for (auto _ : state) {
         state.PauseTiming();
-        // What is deleted is put back, under a new id but at the same place.
-        db::Statement st(db, "SELECT BizSzam, Datum, TetelMenny, BeAr, TetelErtek, AfaErtek, Brutto, Mozgnem, PartAzon "
-                             "FROM \"Raktar.DB\" "
-                             "WHERE RaktAzon = :id");
-        st.bind(":id", l.middleRow);
+        // The material's row of that day, put back after each deletion (under a new id, at the same place).
+        db::Statement st(db, "SELECT RaktAzon, BizSzam, BK, Mozgnem, PartAzon, TetelMenny, BeAr, TetelErtek, "
+                             "AfaErtek, Brutto FROM \"Raktar_1\\Raktar.DB\" WHERE FokSzla = :f AND NyilvSzam = :n "
+                             "AND Datum = :d ORDER BY RaktAzon DESC LIMIT 1");
+        st.bind(":f", kFok).bind(":n", kMaterial).bind(":d", BackDate(f.l));
         if (!st.step()) {
-            state.SkipWithError("no middle row");
+            state.SkipWithError("no row");
             break;
         }
-        TetelInput back = Receipt(kBusy, st.value(1).toDate());
-        back.bizSzam = st.value(0).toString();
-        back.mozgnem = st.value(7).toString();
-        back.partAzon = st.value(8).toString();
-        back.tetelMenny = st.real(2);
-        back.beAr = st.real(3);
-        back.tetelErtek = st.real(4);
-        back.afaErtek = st.real(5);
-        back.brutto = st.real(6);
+        const qint64 id = st.int64(0);
+        TetelInput back = st.value(2).toString() == u"BE" ? Receipt(BackDate(f.l)) : Issue(BackDate(f.l));
+        back.bizSzam = st.value(1).toString();
+        back.mozgnem = st.value(3).toString();
+        back.partAzon = st.value(4).toString();
+        back.tetelMenny = st.real(5);
+        back.beAr = st.real(6);
+        back.tetelErtek = st.real(7);
+        back.afaErtek = st.real(8);
+        back.brutto = st.real(9);
         st.reset();
         state.ResumeTiming();
-        const DeleteResult d = l.ledger->DeleteRaktarTetel(l.middleRow);
+        pages.start();
+        const DeleteResult d = f.ledger.DeleteRaktarTetel(id);
+        pages.stop();
         state.PauseTiming();
-        const PostResult r = l.ledger->PostRaktarTetel(back);
-        if (!d.deleted || !r.posted)
+        if (!d.deleted || !f.ledger.PostRaktarTetel(back).posted)
             state.SkipWithError("not deleted");
-        l.middleRow = r.raktAzon;
         state.ResumeTiming();
     }
+    pages.report(state);
 }
 
-// (d) the back-dated issue done naively: every row read for the checks, a dry run
-// and a write pass over the material's later rows, every later row written.
-qint64 NaivePost(db::Database& db, const TetelInput& in)
-{
-    db::Transaction tx(db);
-    bool duplicate = false, partner = false;
-    QDate opening(1900, 1, 1);
-    {
-        db::Statement all(db, "SELECT BizSzam, Datum, FokSzla, NyilvSzam, BK, Mozgnem, PartAzon FROM \"Raktar.DB\" "
-                              "NOT INDEXED");
-        while (all.step()) {
-            const bool sameDoc = all.value(0).toString() == in.bizSzam && all.value(1).toDate() == in.datum;
-            const bool sameMat = all.value(2).toString() == in.fokSzla && all.value(3).toString() == in.nyilvSzam;
-            duplicate = duplicate || (sameDoc && sameMat);
-            partner = partner || (sameDoc && all.value(4).toString() == "KI" && all.value(6).toString() != in.partAzon);
-            if (sameMat && all.value(5).toString() == "00")
-                opening = std::max(opening, all.value(1).toDate());
-        }
-    }
-    if (duplicate || partner || in.datum < opening)
-        return 0;
-    db.exec("INSERT INTO \"Raktar.DB\" (BizSzam, Datum, BK, Mozgnem, FokSzla, NyilvSzam, PartAzon, AfaKod, TetelMenny, "
-            "TetelErtek, AfaErtek, Brutto, BeAr, KiAr, KeszletMenny, KeszletErtek, Stat) VALUES (:b, :d, 'KI', :m, :f, "
-            ":n, :p, '01', :q, -101010, -101010, -101010, -101010, -101010, -101010, -101010, 0)",
-            {{":b", in.bizSzam}, {":d", in.datum}, {":m", in.mozgnem}, {":f", in.fokSzla}, {":n", in.nyilvSzam},
-             {":p", in.partAzon}, {":q", in.tetelMenny}});
-    const qint64 id = db.lastInsertRowId();
-    for (int pass = 0; pass < 2; ++pass) {
-        std::vector<WalkRow> rows;
-        double q0 = 0, v0 = 0;
-        db::Statement st(db, "SELECT RaktAzon, Datum, BK, Mozgnem, TetelMenny, TetelErtek, KeszletMenny, KeszletErtek "
-                             "FROM \"Raktar.DB\" WHERE FokSzla = :f AND NyilvSzam = :n "
-                             "ORDER BY Datum, BK, Mozgnem, RaktAzon");
-        st.bind(":f", in.fokSzla).bind(":n", in.nyilvSzam);
-        bool started = false;
-        while (st.step()) {
-            if (st.int64(0) == id)
-                started = true;
-            if (!started) {
-                q0 = st.real(6);
-                v0 = st.real(7);
-                continue;
-            }
-            WalkRow r;
-            r.key = {st.value(1).toDate(), st.value(2).toString(), st.value(3).toString(), st.int64(0)};
-            r.tetelMenny = st.real(4);
-            r.tetelErtek = st.real(5);
-            rows.push_back(r);
-        }
-        st.reset();
-        const WalkOutcome out = Walk(rows, q0, v0, 2, false, [](const QString&) { return std::optional<double>(27); });
-        if (out.refused)
-            return 0;
-        if (pass == 1) {
-            db::Statement up(db, "UPDATE \"Raktar.DB\" SET TetelErtek = :te, AfaErtek = :ae, Brutto = :br, BeAr = :ba, "
-                                 "KiAr = :ka, KeszletMenny = :km, KeszletErtek = :ke WHERE RaktAzon = :id");
-            for (const WalkRow& r : rows) {
-                up.bind(":te", r.tetelErtek).bind(":ae", r.afaErtek).bind(":br", r.brutto).bind(":ba", r.beAr);
-                up.bind(":ka", r.kiAr).bind(":km", r.keszletMenny).bind(":ke", r.keszletErtek).bind(":id", r.key.raktAzon);
-                up.exec();
-                up.reset();
-            }
-            db.exec("UPDATE \"Anyag.DB\" SET NyilvAr = :p, KeszletMennyiseg = :q, KeszletErtek = :v "
-                    "WHERE FokonyviSzam = :f AND NyilvSzam = :n",
-                    {{":p", out.p}, {":q", out.q}, {":v", out.v}, {":f", in.fokSzla}, {":n", in.nyilvSzam}});
-        }
-    }
-    tx.commit();
-    return id;
-}
-
-void BM_NaiveBackDatedIssue(benchmark::State& state)
-{
-    Ledger& l = Build(int(state.range(0)));
-    for (auto _ : state) {
-        const qint64 id = NaivePost(*l.db, BackDatedIssue());
-        state.PauseTiming();
-        if (id == 0 || !l.ledger->DeleteRaktarTetel(id).deleted)
-            state.SkipWithError("not posted");
-        state.ResumeTiming();
-    }
-}
-
+template <Storage S>
 void BM_ProposeBizSzam(benchmark::State& state)
 {
-    Ledger& l = Build(int(state.range(0)));
+    Fixture& f = Get(S, int(state.range(0)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(l.ledger->ProposeBizSzam());
+        benchmark::DoNotOptimize(f.ledger.ProposeBizSzam());
 }
 
-// Registered size by size, so that each ledger is built once.
+template <Storage S>
+void RegisterAll(const char* storage, int rows)
+{
+    const std::string s = std::string("/") + storage;
+    Register("NewReceiptToday" + s, BM_NewReceiptToday<S>, rows)->Unit(benchmark::kMicrosecond);
+    Register("BackDatedIssue" + s, BM_BackDatedIssue<S>, rows)->Unit(benchmark::kMicrosecond);
+    Register("ReplayBackDatedIssue" + s, BM_ReplayBackDatedIssue<S>, rows)->Unit(benchmark::kMicrosecond);
+    Register("DeleteInTheMiddle" + s, BM_DeleteInTheMiddle<S>, rows)->Unit(benchmark::kMicrosecond);
+    Register("ProposeBizSzam" + s, BM_ProposeBizSzam<S>, rows)->Unit(benchmark::kMicrosecond);
+}
+
 const bool kRegistered = [] {
-    const std::pair<const char*, void (*)(benchmark::State&)> benches[] = {
-        {"BM_NewReceiptToday", BM_NewReceiptToday},   {"BM_BackDatedIssue", BM_BackDatedIssue},
-        {"BM_DeleteInTheMiddle", BM_DeleteInTheMiddle}, {"BM_NaiveBackDatedIssue", BM_NaiveBackDatedIssue},
-        {"BM_ProposeBizSzam", BM_ProposeBizSzam}};
-    for (int size : {10000, 100000, 1000000})
-        for (const auto& [name, fn] : benches)
-            benchmark::RegisterBenchmark(name, fn)->Arg(size)->Unit(benchmark::kMicrosecond);
+    for (int rows : Sizes())
+        RegisterAll<Storage::Disk>("disk", rows);
+    for (int rows : Sizes())
+        RegisterAll<Storage::Tmpfs>("tmpfs", rows);
     return true;
 }();
 

@@ -4,14 +4,13 @@
 #include "db/Value.h"
 
 #include <algorithm>
+#include <string>
+#include <unordered_set>
 #include <sqlite3.h>
 
 namespace gabrolix::db {
 
 namespace {
-
-constexpr int kPageRows = 128;
-constexpr int kMaxCachedRows = 8192;
 
 [[noreturn]] void ReadOnly()
 {
@@ -320,14 +319,18 @@ void DataSet::Delete() { ReadOnly(); }
 
 // ---------------------------------------------------------------- Table
 
-Table::Table(Database& db, const QString& tableName) : m_db(db), m_ref(db.resolve(tableName))
-{
-    applyOrder();
-}
+Table::Table(Database& db, const QString& tableName) : Table(db, db.resolve(tableName)) {}
 
 Table::Table(Database& db, const TableRef& ref) : m_db(db), m_ref(ref)
 {
     applyOrder();
+    QStringList cols{QStringLiteral("rowid")};
+    for (const FieldDef& f : m_ref.def->fields)
+        cols << Quote(f.name);
+    // One statement shape for every page, so it stays prepared.
+    m_rows.setSql(QStringLiteral("SELECT %1 FROM %2 WHERE rowid IN (%3)")
+                      .arg(cols.join(u','), m_ref.sql(), RowPages::Marks()),
+                  int(m_ref.def->fields.size()));
 }
 
 void Table::applyOrder()
@@ -342,7 +345,6 @@ void Table::applyOrder()
         terms << QStringLiteral("rowid");
         m_orderSql = terms.join(u", ");
     }
-    m_pageSql.clear();
 }
 
 void Table::SetIndexName(const QString& name)
@@ -555,54 +557,15 @@ int Table::rowCount()
     return int(m_rowids.size());
 }
 
-void Table::fetchAround(int position)
-{
-    if (m_rows.size() > kMaxCachedRows)
-        m_rows.clear();
-    const int start = position - position % kPageRows;
-    const int end = std::min(int(m_rowids.size()), start + kPageRows);
-    std::vector<qint64> missing;
-    for (int i = start; i < end; ++i)
-        if (!m_rows.contains(m_rowids[size_t(i)]))
-            missing.push_back(m_rowids[size_t(i)]);
-    if (missing.empty())
-        return;
-    if (m_pageSql.isEmpty()) {
-        QStringList cols{QStringLiteral("rowid")};
-        for (const FieldDef& f : m_ref.def->fields)
-            cols << Quote(f.name);
-        // One statement shape for every page, so it stays prepared.
-        QString marks = QStringLiteral("?");
-        for (int i = 1; i < kPageRows; ++i)
-            marks += QStringLiteral(",?");
-        m_pageSql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid IN (%3)").arg(cols.join(u','), m_ref.sql(), marks);
-    }
-    Statement st(m_db, m_pageSql);
-    for (int i = 0; i < kPageRows; ++i)
-        st.bind(i + 1, i < int(missing.size()) ? QVariant(missing[size_t(i)]) : QVariant());
-    const auto& defs = m_ref.def->fields;
-    while (st.step()) {
-        std::vector<QVariant> row(defs.size());
-        for (size_t c = 0; c < defs.size(); ++c)
-            row[c] = ColumnValue(st.handle(), int(c) + 1, defs[c].type);
-        m_rows.insert(st.int64(0), std::move(row));
-    }
-}
-
 QVariant Table::rowValue(int position, int field)
 {
     ensureLoaded();
-    if (position < 0 || position >= int(m_rowids.size()))
+    if (position < 0 || position >= int(m_rowids.size()) || field < 0 || field >= FieldCount())
         return QVariant();
-    const qint64 id = m_rowids[size_t(position)];
-    auto it = m_rows.constFind(id);
-    if (it == m_rows.constEnd()) {
-        fetchAround(position);
-        it = m_rows.constFind(id);
-        if (it == m_rows.constEnd())
-            return QVariant();  // deleted by someone else meanwhile: reads as blank
-    }
-    return size_t(field) < it->size() ? (*it)[size_t(field)] : QVariant();
+    const int slot = m_rows.slotOf(m_db, m_rowids, position);
+    if (slot < 0)
+        return QVariant();  // deleted by someone else meanwhile: reads as blank
+    return m_rows.value(slot, field, m_ref.def->fields[size_t(field)].type);
 }
 
 qint64 Table::bookmarkAt(int position)
@@ -754,7 +717,7 @@ void Table::Post()
                 QStringLiteral("UPDATE %1 SET %2 WHERE rowid = :rid").arg(m_ref.sql(), sets.join(u", ")), params);
             if (changed == 0)
                 throw DbError(QStringLiteral("A rekordot közben egy másik felhasználó törölte."));
-            m_rows.remove(m_currentRowid);
+            m_rows.forget(m_currentRowid);
             if (reorder)
                 m_loaded = false;
         }
@@ -790,7 +753,7 @@ void Table::Delete()
         throw DbError(QStringLiteral("Nincs törölhető rekord."));
     const qint64 id = m_rowids[size_t(m_pos)];
     m_db.exec(QStringLiteral("DELETE FROM %1 WHERE rowid = :rid").arg(m_ref.sql()), {{":rid", id}});
-    m_rows.remove(id);
+    m_rows.forget(id);
     m_rowids.erase(m_rowids.begin() + m_pos);
     m_bof = m_pos == 0;
     m_eof = false;
@@ -820,16 +783,10 @@ void Query::SetSQL(const QString& sql)
     m_params.clear();
 }
 
+
 void Query::SetParam(const QString& name, const QVariant& value)
 {
-    const QString key = name.startsWith(u':') ? name : u':' + name;
-    for (auto& p : m_params) {
-        if (p.first == key) {
-            p.second = value;
-            return;
-        }
-    }
-    m_params.emplace_back(key, value);
+    SetNamedParam(m_params, name, value);
 }
 
 int Query::ExecSQL()
@@ -840,41 +797,29 @@ int Query::ExecSQL()
     return st.exec();
 }
 
+
 void Query::doOpen()
 {
     Statement st(m_db, m_sql);
     st.bindAll(m_params);
-    const int cols = st.columnCount();
-    m_fields.clear();
-    std::vector<bool> typed(size_t(cols), false);
-    for (int c = 0; c < cols; ++c) {
-        bool known = false;
-        m_fields.push_back(DeclaredField(st.handle(), c, &known));
-        typed[size_t(c)] = known;
-    }
-    m_rows.clear();
+    std::vector<char> typed;
+    m_fields = DeclaredFields(st.handle(), 0, typed);
+    const int cols = int(m_fields.size());
+    m_rows.reset(cols);
+    bool untyped = std::find(typed.begin(), typed.end(), 0) != typed.end();
     while (st.step()) {
-        std::vector<QVariant> row(static_cast<size_t>(cols));
-        for (int c = 0; c < cols; ++c) {
-            row[size_t(c)] = typed[size_t(c)] ? ColumnValue(st.handle(), c, m_fields[size_t(c)].type) : st.value(c);
-            if (!typed[size_t(c)] && !row[size_t(c)].isNull()) {
-                // An expression column: its first value tells its type.
-                switch (row[size_t(c)].typeId()) {
-                case QMetaType::LongLong: m_fields[size_t(c)].type = FieldType::Long; break;
-                case QMetaType::Double: m_fields[size_t(c)].type = FieldType::Number; break;
-                case QMetaType::QByteArray: m_fields[size_t(c)].type = FieldType::Graphic; break;
-                default: m_fields[size_t(c)].type = FieldType::Memo; break;
-                }
-                typed[size_t(c)] = true;
-            }
+        const int row = m_rows.append(st.handle());
+        if (untyped) {
+            for (int c = 0; c < cols; ++c)
+                InferType(m_fields[size_t(c)], typed[size_t(c)], m_rows.raw(row, c));
+            untyped = std::find(typed.begin(), typed.end(), 0) != typed.end();
         }
-        m_rows.push_back(std::move(row));
     }
 }
 
 void Query::doClose()
 {
-    m_rows.clear();
+    m_rows.reset(0);
 }
 
 }  // namespace gabrolix::db

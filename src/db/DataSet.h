@@ -9,6 +9,7 @@
 #include "base/Money.h"
 #include "db/Database.h"
 #include "db/Filter.h"
+#include "db/RowStore.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -182,7 +183,6 @@ private:
     void applyOrder();
     void invalidate();      // row ids must be read again before the next move
     void ensureLoaded();
-    void fetchAround(int position);
     QString whereClause(Params& params) const;
 
     Database& m_db;
@@ -196,9 +196,8 @@ private:
 
     bool m_loaded = false;
     std::vector<qint64> m_rowids;
-    QHash<qint64, std::vector<QVariant>> m_rows;  // cache of fetched rows
-    qint64 m_currentRowid = 0;                     // kept across reloads
-    QString m_pageSql;  // reads one page of rows by their ids
+    RowPages m_rows;              // the rows read so far, by id
+    qint64 m_currentRowid = 0;  // kept across reloads
 };
 
 class Query : public DataSet {
@@ -216,17 +215,21 @@ protected:
     void doOpen() override;
     void doClose() override;
     const std::vector<FieldDef>& fieldDefs() const override { return m_fields; }
-    int rowCount() override { return int(m_rows.size()); }
-    QVariant rowValue(int position, int field) override { return m_rows[size_t(position)][size_t(field)]; }
+    int rowCount() override { return m_rows.rows(); }
+    QVariant rowValue(int position, int field) override
+    {
+        return m_rows.value(position, field, m_fields[size_t(field)].type);
+    }
     qint64 bookmarkAt(int position) override { return position; }
-    int positionOf(qint64 bookmark) override { return bookmark < qint64(m_rows.size()) ? int(bookmark) : -1; }
+    int positionOf(qint64 bookmark) override { return bookmark < qint64(m_rows.rows()) ? int(bookmark) : -1; }
 
 private:
     Database& m_db;
     QString m_sql;
     Params m_params;
     std::vector<FieldDef> m_fields;
-    std::vector<std::vector<QVariant>> m_rows;
+    RowStore m_rows;
 };
+
 
 }  // namespace gabrolix::db

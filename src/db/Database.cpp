@@ -116,6 +116,11 @@ Database::LockWaitHook& LockWaitHookSlot()
     return hook;
 }
 
+// The page cache of every file of a connection, in KiB (SQLite's default is 2 MB):
+// the upper levels of the ledger's indexes and the pages a list or a walk goes
+// back to stay, while a year's range read once does not crowd out the memory.
+constexpr const char* kCacheSize = "cache_size=-32768";
+
 const QRegularExpression& StoreDirPattern()
 {
     static const QRegularExpression re(QStringLiteral("^raktar_(\\d+)$"), QRegularExpression::CaseInsensitiveOption);
@@ -134,7 +139,8 @@ Database::Database(const QString& rootDir, Mode mode, const QString& fileName)
         throw DbError(QStringLiteral("Az adatbázis nem található: %1").arg(QDir::toNativeSeparators(file)));
     if (mode == Mode::Create && !QDir().mkpath(m_rootDir))
         throw DbError(QStringLiteral("A könyvtár nem hozható létre: %1").arg(m_rootDir));
-    const int flags = SQLITE_OPEN_READWRITE | (mode == Mode::Create ? SQLITE_OPEN_CREATE : 0);
+    // A connection belongs to the thread that opened it: no mutex around every call.
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (mode == Mode::Create ? SQLITE_OPEN_CREATE : 0);
     const int rc = sqlite3_open_v2(file.toUtf8().constData(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString msg = Utf8(m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc));
@@ -151,9 +157,10 @@ Database::Database(const QString& rootDir, Mode mode, const QString& fileName)
     sqlite3_create_function_v2(m_db, "HALF_EVEN", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, HalfEvenFunction,
                                nullptr, nullptr, nullptr);
     // Several PCs may share the directory: a rollback journal, never WAL.
-    for (const char* pragma : {"PRAGMA journal_mode=DELETE", "PRAGMA synchronous=FULL", "PRAGMA foreign_keys=OFF"}) {
+    for (const char* p : {"journal_mode=DELETE", "synchronous=FULL", "foreign_keys=OFF", kCacheSize}) {
+        const QByteArray pragma = QByteArray("PRAGMA ") + p;
         char* err = nullptr;
-        if (sqlite3_exec(m_db, pragma, nullptr, nullptr, &err) != SQLITE_OK) {
+        if (sqlite3_exec(m_db, pragma.constData(), nullptr, nullptr, &err) != SQLITE_OK) {
             const QString msg = Utf8(err);
             sqlite3_free(err);
             sqlite3_close(m_db);
@@ -242,11 +249,15 @@ void Database::attach(int storeRoom)
     sqlite3_finalize(st);
     if (rc != SQLITE_DONE && rc != SQLITE_OK)
         raise(rc, QString::fromUtf8(sql));
-    for (const char* p : {"journal_mode=DELETE", "synchronous=FULL"}) {
+    for (const char* p : {"journal_mode=DELETE", "synchronous=FULL", kCacheSize}) {
         const QByteArray pragma = QStringLiteral("PRAGMA r%1.%2").arg(storeRoom).arg(QLatin1String(p)).toUtf8();
         sqlite3_exec(m_db, pragma.constData(), nullptr, nullptr, nullptr);
     }
     m_attached.push_back(storeRoom);
+    if (std::find(m_indexesChecked.begin(), m_indexesChecked.end(), storeRoom) == m_indexesChecked.end()) {
+        m_indexesChecked.push_back(storeRoom);
+        upgradeIndexes(storeRoom);
+    }
 }
 
 const TableDef* Database::runtimeDef(const QString& schemaName, const QString& table) const
@@ -605,18 +616,8 @@ void Database::createTable(const QString& schemaName, const TableDef& def)
     }
     const QString table = def.name();
     exec(QStringLiteral("CREATE TABLE %1.%2 (%3)").arg(schemaName, Quote(table), columns.join(u", ")));
-    for (const IndexDef& ix : def.indexes) {
-        QStringList terms;
-        for (const QString& name : ix.fields) {
-            const FieldDef* f = def.field(name);
-            if (!f)
-                throw FieldError(name, QStringLiteral("A(z) %1 index ismeretlen mezőre hivatkozik: %2").arg(table, name));
-            terms << OrderTerm(*f, ix.caseInsensitive, ix.descending);
-        }
-        exec(QStringLiteral("CREATE %1INDEX %2.%3 ON %4 (%5)")
-                 .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(), schemaName,
-                      Quote(IndexSqlName(table, ix)), Quote(table), terms.join(u", ")));
-    }
+    for (const IndexDef& ix : def.indexes)
+        exec(CreateIndexSql(schemaName, def, ix));
 }
 
 void Database::insertFixedRows(const QString& schemaName)
@@ -818,15 +819,7 @@ QStringList Database::checkSchema(const QString& schemaName, const std::vector<T
         for (const FieldDef& have : actual)
             if (!def.field(have.name))
                 problems << QStringLiteral("%1: fölösleges mező: %2").arg(table, have.name);
-        QStringList indexNames;
-        {
-            Statement list(*this, QStringLiteral("PRAGMA %1.index_list(%2)").arg(schemaName, Quote(table)));
-            while (list.step())
-                indexNames << list.value(1).toString().toLower();
-        }
-        for (const IndexDef& ix : def.indexes)
-            if (!indexNames.contains(IndexSqlName(table, ix).toLower()))
-                problems << QStringLiteral("%1: hiányzó index: %2").arg(table, ix.name.isEmpty() ? ix.fields.join(u';') : ix.name);
+        problems << IndexProblems(*this, schemaName, def);
     }
     return problems;
 }
@@ -931,6 +924,12 @@ qint64 Statement::int64(int column) const
 double Statement::real(int column) const
 {
     return sqlite3_column_double(m_stmt, column);
+}
+
+QByteArrayView Statement::utf8(int column) const
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+    return QByteArrayView(text, text ? sqlite3_column_bytes(m_stmt, column) : 0);
 }
 
 bool Statement::isNull(int column) const

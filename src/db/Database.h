@@ -8,6 +8,7 @@
 #include "db/DbError.h"
 #include "db/Schema.h"
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -58,6 +59,8 @@ public:
     QVariant value(int column) const;
     qint64 int64(int column) const;
     double real(int column) const;
+    // The column's text as stored (UTF-8), valid until the next step.
+    QByteArrayView utf8(int column) const;
     bool isNull(int column) const;
 
     sqlite3_stmt* handle() const { return m_stmt; }
@@ -164,6 +167,8 @@ private:
     // are read as numbers and listed in *unknown as (name, declared type).
     std::vector<FieldDef> liveFields(const QString& schemaName, const QString& table,
                                      std::vector<std::pair<QString, QString>>* unknown = nullptr);
+    // Gives an attached store room's file the indexes the registry declares and it lacks.
+    void upgradeIndexes(int storeRoom);
     void insertFixedRows(const QString& schemaName);
     QStringList checkSchema(const QString& schemaName, const std::vector<TableDef>& tables);
     // The schemas of the files a transaction writes, root first, then by store room.
@@ -185,6 +190,7 @@ private:
     bool m_inLockWait = false;  // the busy handler waits one slice only
     QElapsedTimer m_busyTimer;
     std::vector<int> m_attached;  // store rooms, least recently used first
+    std::vector<int> m_indexesChecked;  // store rooms whose indexes were compared with the registry
     QHash<QString, std::vector<sqlite3_stmt*>> m_cache;
     // Declarations of tables re-created with run-time fields, by "schema.table" in lower case.
     QHash<QString, std::shared_ptr<TableDef>> m_runtimeDefs;

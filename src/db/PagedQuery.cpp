@@ -1,129 +1,175 @@
 #include "db/PagedQuery.h"
 
-#include "db/Value.h"
-
 #include <algorithm>
+#include <string>
+#include <unordered_set>
 
 namespace gabrolix::db {
 
-namespace {
-
-constexpr int kPageRows = 128;
-constexpr int kMaxCachedRows = 8192;
-
-}  // namespace
+PagedQuery::PagedQuery(Database& db) : m_db(db) {}
 
 PagedQuery::PagedQuery(Database& db, const QString& idSql, const QString& rowSql, const QString& keyField)
-    : m_db(db), m_idSql(idSql), m_keyField(keyField)
+    : m_db(db), m_idSql(idSql), m_rowSql(rowSql), m_keyField(keyField)
 {
-    // One statement shape for every page, so it stays prepared.
-    QString marks = QStringLiteral("?1");
-    for (int i = 2; i <= kPageRows; ++i)
-        marks += QStringLiteral(",?%1").arg(i);
-    m_pageSql = QString(rowSql).replace(QLatin1String("{ids}"), marks);
+}
+
+void PagedQuery::SetSQL(const ListSql& sql)
+{
+    Close();
+    m_sql = sql;
+    m_params.clear();
 }
 
 void PagedQuery::SetParam(const QString& name, const QVariant& value)
 {
-    for (auto& [n, v] : m_params)
-        if (n == name) {
-            v = value;
-            return;
-        }
-    m_params.emplace_back(name, value);
+    SetNamedParam(m_params, name, value);
+}
+
+QString PagedQuery::whereClause() const
+{
+    return m_sql.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + m_sql.where;
 }
 
 void PagedQuery::readIds()
 {
-    m_ids.clear();
-    m_rows.clear();
-    Statement st(m_db, m_idSql);
-    st.bindAll(m_params);
-    while (st.step())
-        m_ids.push_back(st.int64(0));
+    m_rowids.clear();
+    m_totals.assign(size_t(m_sql.sums.size()), 0.0);
+    if (!m_idSql.isEmpty()) {
+        Statement st(m_db, m_idSql);
+        st.bindAll(m_params);
+        while (st.step())
+            m_rowids.push_back(st.int64(0));
+        return;
+    }
+    const bool lookups = !m_sql.lookups.empty();
+    // The keys that exist, each the bytes of its columns; a blank key matches
+    // nothing, as in a join.
+    const auto keyOf = [](const Statement& st, int first, int count, std::string& key) {
+        key.clear();
+        for (int c = first; c < first + count; ++c) {
+            if (st.isNull(c))
+                return false;
+            if (c > first)
+                key += '\x1f';
+            const QByteArrayView v = st.utf8(c);
+            key.append(v.data(), size_t(v.size()));
+        }
+        return true;
+    };
+    std::string key;
+    std::vector<std::unordered_set<std::string>> valid;
+    for (const ListLookup& l : m_sql.lookups) {
+        std::unordered_set<std::string>& keys = valid.emplace_back();
+        Statement st(m_db, l.valid);
+        while (st.step())
+            if (keyOf(st, 0, st.columnCount(), key))
+                keys.insert(key);
+    }
+    QStringList select{m_sql.rowId};
+    for (const ListLookup& l : m_sql.lookups)
+        select << l.keys;
+    const int firstSum = int(select.size());
+    select << m_sql.sums;
+    Statement ids(m_db, QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4")
+                            .arg(select.join(QStringLiteral(", ")), lookups ? m_sql.driving : m_sql.from,
+                                 whereClause(), m_sql.orderBy));
+    ids.bindAll(m_params);
+    // Rows of one document repeat its partner and codes: the last answer is kept.
+    std::vector<std::pair<std::string, bool>> last(valid.size(), {std::string(1, '\0'), false});
+    while (ids.step()) {
+        bool listed = true;
+        int column = 1;
+        for (size_t l = 0; l < valid.size() && listed; ++l) {
+            const int n = int(m_sql.lookups[l].keys.size());
+            if (!keyOf(ids, column, n, key)) {
+                listed = false;
+            } else if (key == last[l].first) {
+                listed = last[l].second;
+            } else {
+                listed = valid[l].count(key) > 0;
+                last[l] = {key, listed};
+            }
+            column += n;
+        }
+        if (!listed)
+            continue;
+        m_rowids.push_back(ids.int64(0));
+        for (size_t i = 0; i < m_totals.size(); ++i)
+            m_totals[i] += ids.real(firstSum + int(i));
+    }
 }
 
 void PagedQuery::doOpen()
 {
     readIds();
-    Statement st(m_db, m_pageSql);
-    const int cols = st.columnCount();
-    m_fields.clear();
-    m_typed.assign(size_t(cols), false);
-    m_keyColumn = -1;
-    for (int c = 0; c < cols; ++c) {
-        bool known = false;
-        const FieldDef f = DeclaredField(st.handle(), c, &known);
-        m_typed[size_t(c)] = known;
-        if (m_keyColumn < 0 && f.name.compare(m_keyField, Qt::CaseInsensitive) == 0)
-            m_keyColumn = c;
-        m_fields.push_back(f);
+    // A page: the listed rows by id, through the joins that give their columns.
+    const bool parts = m_idSql.isEmpty();
+    const QString page = parts ? QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 IN (%4)")
+                                     .arg(m_sql.rowId, m_sql.columns, m_sql.from, RowPages::Marks())
+                               : QString(m_rowSql).replace(QLatin1String("{ids}"), RowPages::Marks());
+    const int first = parts ? 1 : 0;
+    std::vector<char> typed;
+    int key = 0;
+    {
+        Statement st(m_db, page);
+        m_fields = DeclaredFields(st.handle(), first, typed);
+        if (!parts) {
+            const auto it = std::find_if(m_fields.begin(), m_fields.end(), [&](const FieldDef& f) {
+                return f.name.compare(m_keyField, Qt::CaseInsensitive) == 0;
+            });
+            if (it == m_fields.end())
+                throw FieldError(m_keyField, QStringLiteral("Ismeretlen mező: %1").arg(m_keyField));
+            key = int(it - m_fields.begin());
+        }
     }
-    if (m_keyColumn < 0)
-        throw FieldError(m_keyField, QStringLiteral("Ismeretlen mező: %1").arg(m_keyField));
-}
-
-void PagedQuery::doClose()
-{
-    m_ids.clear();
-    m_rows.clear();
+    m_rows.setSql(page, int(m_fields.size()), key, first);
+    if (std::find(typed.begin(), typed.end(), 0) != typed.end()) {
+        // Expression columns are typed by the first page's values.
+        for (int pos = 0; pos < std::min(int(m_rowids.size()), RowPages::kPageRows); ++pos) {
+            const int slot = m_rows.slotOf(m_db, m_rowids, pos, m_params);
+            if (slot < 0)
+                continue;
+            for (size_t c = 0; c < m_fields.size(); ++c)
+                InferType(m_fields[c], typed[c], m_rows.raw(slot, int(c)));
+        }
+    }
 }
 
 void PagedQuery::Refresh()
 {
     checkActive();
-    const qint64 current = m_pos >= 0 && m_pos < int(m_ids.size()) ? m_ids[size_t(m_pos)] : -1;
+    const qint64 current = m_pos >= 0 && m_pos < int(m_rowids.size()) ? m_rowids[size_t(m_pos)] : -1;
     readIds();
+    m_rows.clear();
     const int at = current >= 0 ? positionOf(current) : -1;
     if (at >= 0)
         m_pos = at;
     settle();
-    m_eof = m_ids.empty();
+    m_eof = m_rowids.empty();
     m_bof = m_pos <= 0;
 }
 
-void PagedQuery::fetchAround(int position)
+void PagedQuery::doClose()
 {
-    if (m_rows.size() > kMaxCachedRows)
-        m_rows.clear();
-    const int start = position - position % kPageRows;
-    const int end = std::min(int(m_ids.size()), start + kPageRows);
-    Statement st(m_db, m_pageSql);
-    for (int i = 0; i < kPageRows; ++i)
-        st.bind(i + 1, start + i < end ? QVariant(m_ids[size_t(start + i)]) : QVariant());
-    const size_t cols = m_fields.size();
-    while (st.step()) {
-        std::vector<QVariant> row(cols);
-        for (size_t c = 0; c < cols; ++c)
-            row[c] = m_typed[c] ? ColumnValue(st.handle(), int(c), m_fields[c].type) : st.value(int(c));
-        m_rows.insert(st.int64(m_keyColumn), std::move(row));
-    }
+    m_rowids.clear();
+    m_totals.clear();
+    m_rows.setSql(QString(), 0);
 }
 
 QVariant PagedQuery::rowValue(int position, int field)
 {
-    if (position < 0 || position >= int(m_ids.size()))
+    if (position < 0 || position >= int(m_rowids.size()) || field < 0 || field >= int(m_fields.size()))
         return QVariant();
-    const qint64 id = m_ids[size_t(position)];
-    auto it = m_rows.constFind(id);
-    if (it == m_rows.constEnd()) {
-        fetchAround(position);
-        it = m_rows.constFind(id);
-        if (it == m_rows.constEnd())
-            return QVariant();  // gone since the ids were read
-    }
-    return (*it)[size_t(field)];
-}
-
-qint64 PagedQuery::bookmarkAt(int position)
-{
-    return m_ids[size_t(position)];
+    const int slot = m_rows.slotOf(m_db, m_rowids, position, m_params);
+    if (slot < 0)
+        return QVariant();  // gone meanwhile: reads as blank
+    return m_rows.value(slot, field, m_fields[size_t(field)].type);
 }
 
 int PagedQuery::positionOf(qint64 bookmark)
 {
-    const auto it = std::find(m_ids.begin(), m_ids.end(), bookmark);
-    return it == m_ids.end() ? -1 : int(it - m_ids.begin());
+    const auto it = std::find(m_rowids.begin(), m_rowids.end(), bookmark);
+    return it == m_rowids.end() ? -1 : int(it - m_rowids.begin());
 }
 
 }  // namespace gabrolix::db

@@ -1,49 +1,84 @@
 #pragma once
-// A query over many rows, read lazily: an id statement gives the row ids in
-// their order (one integer column, cheap when an index covers it), and the
-// rows themselves, joins and all, are read a page at a time by id as a grid
-// asks for them. A list of a year of ledger rows opens with its ids only.
+// A query over many rows, read lazily: the row ids in the list's order first
+// (one integer column, cheap when an index covers it), then the rows
+// themselves, joins and all, a page at a time by id as a grid, a print or an
+// export asks for them. A list of a year of ledger rows opens with its ids only.
 
 #include "db/DataSet.h"
 
-#include <QHash>
 #include <vector>
 
 namespace gabrolix::db {
 
+// A key the listed rows must find in another table: an inner join that only
+// checks presence. The row ids are read from the driving table alone, and a
+// row is listed when its key is among the keys `valid` selects, held in memory
+// (a master table's few thousand), instead of a search per row; the joins of
+// `from` still give the pages their columns.
+struct ListLookup {
+    QStringList keys;  // the driving row's columns: {"r.FokSzla", "r.NyilvSzam"}
+    QString valid;     // a SELECT of the keys that exist, column for column
+};
+
+// The SQL of a list over one table's rows joined with their lookups (by key, so
+// that a row of the driving table gives at most one row of the list).
+struct ListSql {
+    QString columns;  // the select list
+    QString from;     // the driving table with its alias, and its joins
+    QString where;    // may be empty
+    QString orderBy;
+    QString rowId;    // the driving table's row id: "r.rowid"
+    // With lookups: the driving table with its alias alone (where and orderBy
+    // then name only its columns), and the lookups standing for the joins.
+    QString driving = {};
+    std::vector<ListLookup> lookups = {};
+    // Summed over the listed rows while their ids are read (Totals).
+    QStringList sums = {};
+};
+
 class PagedQuery : public DataSet {
 public:
-    // `rowSql` selects the rows whose id is in "{ids}" (the page's ids go there)
-    // and returns the id in the column `keyField`; `idSql` takes the parameters.
+    // A list given as its parts (SetSQL).
+    explicit PagedQuery(Database& db);
+    // A list given as two statements: `idSql` gives the ids in order and takes the
+    // parameters; `rowSql` selects the rows whose id is in "{ids}" (a page's ids go
+    // there) and returns the id in the column `keyField`.
     PagedQuery(Database& db, const QString& idSql, const QString& rowSql, const QString& keyField);
 
+    void SetSQL(const ListSql& sql);
+    const ListSql& SQL() const { return m_sql; }
     void SetParam(const QString& name, const QVariant& value);
+    void ClearParams() { m_params.clear(); }
     // Reads the ids again (after others changed the rows), keeping the current row when it is still there.
     void Refresh();
+
+    // The sums of ListSql::sums over the listed rows (blanks count as 0), added up
+    // in the pass that read the ids: no row is loaded for them.
+    const std::vector<double>& Totals() const { return m_totals; }
+    // Rows read from the database since the list was opened (the ids not counted).
+    qint64 RowsRead() const { return m_rows.rowsRead(); }
 
 protected:
     void doOpen() override;
     void doClose() override;
     const std::vector<FieldDef>& fieldDefs() const override { return m_fields; }
-    int rowCount() override { return int(m_ids.size()); }
+    int rowCount() override { return int(m_rowids.size()); }
     QVariant rowValue(int position, int field) override;
-    qint64 bookmarkAt(int position) override;
+    qint64 bookmarkAt(int position) override { return m_rowids[size_t(position)]; }
     int positionOf(qint64 bookmark) override;
 
 private:
+    QString whereClause() const;
     void readIds();
-    void fetchAround(int position);
 
     Database& m_db;
-    QString m_idSql;
-    QString m_pageSql;
-    QString m_keyField;
+    ListSql m_sql;
+    QString m_idSql, m_rowSql, m_keyField;  // the two-statement form
     Params m_params;
     std::vector<FieldDef> m_fields;
-    std::vector<bool> m_typed;  // a declared column type converts the values
-    int m_keyColumn = -1;
-    std::vector<qint64> m_ids;
-    QHash<qint64, std::vector<QVariant>> m_rows;  // cache of fetched rows
+    std::vector<qint64> m_rowids;
+    std::vector<double> m_totals;
+    RowPages m_rows;
 };
 
 }  // namespace gabrolix::db

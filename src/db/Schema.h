@@ -38,6 +38,9 @@ struct IndexDef {
     bool unique = false;
     bool descending = false;
     bool caseInsensitive = false;  // ordered and matched without regard to case and accents
+    // Carried after the fields, so that a query reading only these columns never
+    // visits the table; not part of the order a dataset gets from the index.
+    QStringList covering = {};
 };
 
 enum class TableLocation {

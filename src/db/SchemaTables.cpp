@@ -19,6 +19,12 @@ FieldDef Memo(const char* name) { return {name, FieldType::Memo, 0}; }
 
 // A named index, or an unnamed one backing a field-list ordering.
 IndexDef Ix(const char* name, QStringList fields) { return {name, std::move(fields)}; }
+IndexDef Covering(const char* name, QStringList fields, QStringList covering)
+{
+    IndexDef ix{name, std::move(fields)};
+    ix.covering = std::move(covering);
+    return ix;
+}
 // Menu views order names without regard to case.
 IndexDef Ci(const char* name, QStringList fields) {
     IndexDef ix{name, std::move(fields)};
@@ -250,6 +256,11 @@ std::vector<TableDef> BuildStoreRoomTables() {
            // A period's rows by document: the movement summary groups in this order, and the
            // correction browser lists a direction's items after the closing from it alone.
            Ix("OrderDatum", {"Datum", "BizSzam", "BK", "Mozgnem", "PartAzon", "FokSzla", "NyilvSzam"}),
+           // The document lists' order (direction, date, document, material), carrying what
+           // their rows are filtered, checked and summed by and what the book stock sums: a
+           // list or a book stock reads one range of it for its period, never the table.
+           Covering("OrderLista", {"BK", "Datum", "BizSzam", "FokSzla", "NyilvSzam"},
+                    {"Mozgnem", "PartAzon", "AfaKod", "TetelMenny", "TetelErtek", "AfaErtek", "Brutto"}),
            // Movement types and partners refuse deletion while a ledger row carries them.
            Ix("", {"Mozgnem"}), Ix("", {"PartAzon"}),
            // The analyses sum the value of a period's ration-issue rows from the index alone.

@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <cmath>
+#include <limits>
 #include <sqlite3.h>
 
 namespace gabrolix::db {
@@ -178,37 +179,90 @@ FieldDef DeclaredField(sqlite3_stmt* stmt, int column, bool* known)
     return f;
 }
 
-QVariant ColumnValue(sqlite3_stmt* stmt, int column, FieldType type)
+RawValue ColumnRaw(sqlite3_stmt* stmt, int column)
 {
-    const int storage = sqlite3_column_type(stmt, column);
+    RawValue v;
+    v.storage = sqlite3_column_type(stmt, column);
+    switch (v.storage) {
+    case SQLITE_INTEGER:
+        v.integer = sqlite3_column_int64(stmt, column);
+        break;
+    case SQLITE_FLOAT:
+        v.real = sqlite3_column_double(stmt, column);
+        break;
+    case SQLITE_TEXT:
+        v.data = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+        v.bytes = sqlite3_column_bytes(stmt, column);
+        break;
+    case SQLITE_BLOB:
+        v.data = static_cast<const char*>(sqlite3_column_blob(stmt, column));
+        v.bytes = sqlite3_column_bytes(stmt, column);
+        break;
+    default:
+        break;
+    }
+    return v;
+}
+
+namespace {
+
+// What SQLite makes of a stored value read as an integer: text gives its leading whole number.
+qint64 RawToInt(const RawValue& v)
+{
+    switch (v.storage) {
+    case SQLITE_INTEGER: return v.integer;
+    case SQLITE_FLOAT:
+        if (std::fabs(v.real) >= 9.0e18)
+            return v.real > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+        return qint64(v.real);
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+        const QByteArray text = QByteArray::fromRawData(v.data, v.bytes).trimmed();
+        qsizetype end = 0;
+        if (end < text.size() && (text[end] == '-' || text[end] == '+'))
+            ++end;
+        while (end < text.size() && text[end] >= '0' && text[end] <= '9')
+            ++end;
+        return text.left(end).toLongLong();
+    }
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+QVariant RawToVariant(const RawValue& raw, FieldType type)
+{
+    const int storage = raw.storage;
     if (storage == SQLITE_NULL)
         return QVariant();
     switch (type) {
     case FieldType::Logical:
-        return QVariant(sqlite3_column_int64(stmt, column) != 0);
+        return QVariant(RawToInt(raw) != 0);
     case FieldType::Short:
     case FieldType::Long:
     case FieldType::AutoInc:
         if (storage == SQLITE_INTEGER)
-            return QVariant(qint64(sqlite3_column_int64(stmt, column)));
+            return QVariant(raw.integer);
         break;
     case FieldType::Number:
     case FieldType::Money:
-        if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
-            return QVariant(sqlite3_column_double(stmt, column));
+        if (storage == SQLITE_INTEGER)
+            return QVariant(double(raw.integer));
+        if (storage == SQLITE_FLOAT)
+            return QVariant(raw.real);
         break;
     case FieldType::Date:
     case FieldType::Time:
     case FieldType::Timestamp:
         if (storage == SQLITE_TEXT) {
-            const unsigned char* raw = sqlite3_column_text(stmt, column);
-            const int len = sqlite3_column_bytes(stmt, column);
+            const auto* text = reinterpret_cast<const unsigned char*>(raw.data);
             if (type == FieldType::Date) {
-                const QDate d = ParseIsoDate(raw, len);
+                const QDate d = ParseIsoDate(text, raw.bytes);
                 if (d.isValid())
                     return d;
             }
-            const QString s = QString::fromUtf8(reinterpret_cast<const char*>(raw), len);
+            const QString s = QString::fromUtf8(raw.data, raw.bytes);
             if (type == FieldType::Date) {
             } else if (type == FieldType::Time) {
                 const QTime t = QTime::fromString(s, kTimeFormat);
@@ -227,16 +281,19 @@ QVariant ColumnValue(sqlite3_stmt* stmt, int column, FieldType type)
     }
     switch (storage) {
     case SQLITE_INTEGER:
-        return QVariant(qint64(sqlite3_column_int64(stmt, column)));
+        return QVariant(raw.integer);
     case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(stmt, column));
+        return QVariant(raw.real);
     case SQLITE_BLOB:
-        return QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, column)),
-                          sqlite3_column_bytes(stmt, column));
+        return QByteArray(raw.data, raw.bytes);
     default:
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
-                                 sqlite3_column_bytes(stmt, column));
+        return QString::fromUtf8(raw.data, raw.bytes);
     }
+}
+
+QVariant ColumnValue(sqlite3_stmt* stmt, int column, FieldType type)
+{
+    return RawToVariant(ColumnRaw(stmt, column), type);
 }
 
 QVariant ColumnValue(sqlite3_stmt* stmt, int column)

@@ -21,6 +21,19 @@ FieldDef DeclaredField(sqlite3_stmt* stmt, int column, bool* known);
 
 // Binds a value: null, text, numbers, Boolean, QDate ("YYYY-MM-DD"), QDateTime, QTime, bytes.
 void BindValue(sqlite3_stmt* stmt, int index, const QVariant& value);
+// A stored value as SQLite hands it over, before it becomes a Qt value. Text and
+// bytes are borrowed from the statement's row or from a row store.
+struct RawValue {
+    int storage = 5;  // SQLITE_INTEGER, _FLOAT, _TEXT, _BLOB or _NULL
+    qint64 integer = 0;
+    double real = 0;
+    const char* data = nullptr;
+    int bytes = 0;
+};
+RawValue ColumnRaw(sqlite3_stmt* stmt, int column);
+// Converts a stored value by the field's type: dates, times and logical values.
+QVariant RawToVariant(const RawValue& raw, FieldType type);
+
 // Reads a column, converting dates, times and logical values by the declared type.
 QVariant ColumnValue(sqlite3_stmt* stmt, int column);
 QVariant ColumnValue(sqlite3_stmt* stmt, int column, FieldType type);

@@ -240,16 +240,26 @@ StockLedger::WalkPlan StockLedger::plan(const QString& fokSzla, const QString& n
 
 void StockLedger::write(WalkPlan& plan)
 {
-    Statement st(m_db, QStringLiteral("UPDATE %1 SET TetelErtek = :te, AfaErtek = :ae, Brutto = :br, BeAr = :ba, "
-                                      "KiAr = :ka, KeszletMenny = :km, KeszletErtek = :ke WHERE RaktAzon = :id")
-                           .arg(m_raktar));
+    // The running figures are in no index; the item's value, VAT and gross are
+    // (OrderLista, which the lists and the book stock read), so they are written
+    // only when they changed.
+    Statement running(m_db, QStringLiteral("UPDATE %1 SET BeAr = :ba, KiAr = :ka, KeszletMenny = :km, "
+                                           "KeszletErtek = :ke WHERE RaktAzon = :id")
+                                .arg(m_raktar));
+    Statement all(m_db, QStringLiteral("UPDATE %1 SET TetelErtek = :te, AfaErtek = :ae, Brutto = :br, BeAr = :ba, "
+                                       "KiAr = :ka, KeszletMenny = :km, KeszletErtek = :ke WHERE RaktAzon = :id")
+                            .arg(m_raktar));
     for (const WalkRow& r : plan.rows) {
         if (!r.changed)
             continue;
-        st.bind(QStringLiteral(":te"), r.tetelErtek).bind(QStringLiteral(":ae"), r.afaErtek);
-        st.bind(QStringLiteral(":br"), r.brutto).bind(QStringLiteral(":ba"), r.beAr);
-        st.bind(QStringLiteral(":ka"), r.kiAr).bind(QStringLiteral(":km"), r.keszletMenny);
-        st.bind(QStringLiteral(":ke"), r.keszletErtek).bind(QStringLiteral(":id"), r.key.raktAzon);
+        Statement& st = r.valuesChanged ? all : running;
+        if (r.valuesChanged) {
+            st.bind(QStringLiteral(":te"), r.tetelErtek).bind(QStringLiteral(":ae"), r.afaErtek);
+            st.bind(QStringLiteral(":br"), r.brutto);
+        }
+        st.bind(QStringLiteral(":ba"), r.beAr).bind(QStringLiteral(":ka"), r.kiAr);
+        st.bind(QStringLiteral(":km"), r.keszletMenny).bind(QStringLiteral(":ke"), r.keszletErtek);
+        st.bind(QStringLiteral(":id"), r.key.raktAzon);
         st.exec();
         st.reset();
         ++plan.rowsWritten;

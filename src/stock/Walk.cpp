@@ -52,9 +52,10 @@ WalkOutcome Walk(std::vector<WalkRow>& rows, double q0, double v0, int kerekites
             out.refused = true;
             return out;
         }
-        r.changed = r.tetelErtek != before.tetelErtek || r.afaErtek != before.afaErtek || r.brutto != before.brutto
-                    || r.beAr != before.beAr || r.kiAr != before.kiAr || r.keszletMenny != before.keszletMenny
-                    || r.keszletErtek != before.keszletErtek;
+        r.valuesChanged =
+            r.tetelErtek != before.tetelErtek || r.afaErtek != before.afaErtek || r.brutto != before.brutto;
+        r.changed = r.valuesChanged || r.beAr != before.beAr || r.kiAr != before.kiAr
+                    || r.keszletMenny != before.keszletMenny || r.keszletErtek != before.keszletErtek;
     }
     out.q = q;
     out.v = v;

@@ -46,6 +46,7 @@ struct WalkRow {
     bool stat = false;
     QString afaKod;
     bool changed = false;  // set by the walk: some figure differs from what was read
+    bool valuesChanged = false;  // of those, the item's value, VAT or gross (an issue revalued)
 
     bool isReceipt() const { return key.bk == QLatin1String("BE"); }
     bool isOpening() const { return isReceipt() && key.mozgnem == QLatin1String("00"); }

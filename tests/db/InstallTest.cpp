@@ -88,3 +88,38 @@ TEST(Install, StructureCheckReportsDifferences)
     EXPECT_TRUE(problems.join('\n').contains("OrderMegn"));
     EXPECT_TRUE(problems.join('\n').contains("Extra"));
 }
+
+// A store room written by an earlier program: an index the registry now declares
+// is missing, another has an older shape. Opening the file builds both, unless
+// another workstation holds it (then nothing waits and the next open does it);
+// until then the structure check names them.
+TEST(Install, OpeningGivesAStoreRoomTheIndexesTheRegistryDeclares)
+{
+    QTemporaryDir tmp;
+    Database old(tmp.path(), Database::Mode::Create);
+    old.createRootTables();
+    old.createStoreRoom(1);
+    old.exec("INSERT INTO \"Raktar_1\\Raktar.DB\" (Datum, BK, Mozgnem, FokSzla, NyilvSzam, TetelMenny) "
+             "VALUES ('2024-01-02', 'BE', '01', '101', '0001', 5)");
+    old.exec("DROP INDEX r1.Raktar_OrderLista");
+    old.exec("DROP INDEX r1.Raktar_OrderCal");
+    old.exec("CREATE INDEX r1.Raktar_OrderCal ON Raktar (FokSzla, NyilvSzam, Datum)");
+    {
+        // Another workstation is writing the store room.
+        Transaction busy(old);
+        old.exec("UPDATE \"Raktar_1\\Sorszam.DB\" SET Sorsz = Sorsz");
+        Database other(tmp.path());
+        other.setDefaultStoreRoom(1);
+        const QStringList problems = other.checkStructure(1);
+        EXPECT_EQ(problems, QStringList({"Raktar: eltérő index: OrderCal", "Raktar: hiányzó index: OrderLista"}))
+            << problems.join('\n').toStdString();
+    }
+    Database next(tmp.path());
+    next.setDefaultStoreRoom(1);
+    EXPECT_EQ(next.checkStructure(1), QStringList());
+    // Built over the rows already there.
+    EXPECT_EQ(next.scalar("SELECT COUNT(*) FROM \"Raktar_1\\Raktar.DB\" INDEXED BY Raktar_OrderLista "
+                          "WHERE BK = 'BE' AND Datum >= '2024-01-01'")
+                  .toInt(),
+              1);
+}

@@ -1,4 +1,7 @@
-// The lazy query: ids first, joined rows a page at a time, in the ids' order.
+// Lists read page by page (PagedQuery) and rows kept as SQLite stored them:
+// what a cell reads as, whichever dataset read its row; which rows a list holds,
+// in which order, with which totals, and how many it reads; the two-statement
+// form (ids, then joined rows by id) and its refresh.
 #include "DbFixture.h"
 
 #include "db/PagedQuery.h"
@@ -8,6 +11,158 @@ using namespace gabrolix::db;
 namespace {
 
 class PagedQueryTest : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        addMaterial("101", "0001", "Liszt");
+        addMaterial("101", "0002", "Cukor");
+        db->exec("INSERT INTO \"Partner.DB\" (PartAzon, Nev) VALUES ('00002', 'Alfa'), ('00003', 'Béta')");
+    }
+    void row(const char* datum, const char* nyilv, const char* partner, double ertek, const char* bk = "BE")
+    {
+        db->exec("INSERT INTO \"Raktar.DB\" (BizSzam, Datum, BK, Mozgnem, FokSzla, NyilvSzam, PartAzon, TetelErtek) "
+                 "VALUES ('00000001', :d, :bk, '01', '101', :n, :p, :v)",
+                 {{":d", datum}, {":bk", bk}, {":n", nyilv}, {":p", partner ? QVariant(partner) : QVariant()},
+                  {":v", ertek}});
+    }
+    static ListSql List(bool lookups)
+    {
+        ListSql sql;
+        sql.columns = "r.Datum, r.NyilvSzam, a.Megnevezes AS Anyag, p.Nev, r.TetelErtek, r.TetelErtek * 2 AS Dupla";
+        sql.from = "\"Raktar.DB\" r JOIN \"Anyag.DB\" a ON a.FokonyviSzam = r.FokSzla AND a.NyilvSzam = r.NyilvSzam "
+                   "JOIN \"Partner.DB\" p ON p.PartAzon = r.PartAzon";
+        sql.where = "r.BK = :bk";
+        sql.orderBy = "r.Datum, r.NyilvSzam";
+        sql.rowId = "r.rowid";
+        sql.sums = {"r.TetelErtek"};
+        if (lookups) {
+            sql.driving = "\"Raktar.DB\" r";
+            sql.lookups = {{{"r.FokSzla", "r.NyilvSzam"}, "SELECT FokonyviSzam, NyilvSzam FROM \"Anyag.DB\""},
+                           {{"r.PartAzon"}, "SELECT PartAzon FROM \"Partner.DB\""}};
+        }
+        return sql;
+    }
+};
+
+}  // namespace
+
+// Odd values written past the layer read the same through a table, a query and
+// a paged list: each is converted only when read, by the field's type.
+TEST_F(PagedQueryTest, CellsReadAsTheirFieldTypeWhicheverDataSetReadThem)
+{
+    struct Case {
+        const char* column;
+        QVariant stored;
+        QVariant reads;
+    };
+    const Case cases[] = {
+        {"Stat", 1, true},
+        {"Stat", "1", true},
+        {"Stat", "True", false},  // text reads as its leading number, as SQLite reads it
+        {"Stat", 2.7, true},
+        {"Stat", 0.5, false},
+        {"Datum", "2024-02-29", QDate(2024, 2, 29)},
+        {"Datum", "2024-02-30", "2024-02-30"},  // no such day: the text stays
+        {"TetelMenny", "12abc", "12abc"},
+        {"TetelMenny", 7, 7.0},
+        {"Sorszam", "Árvíztűrő", "Árvíztűrő"},
+        {"Lejarat", QVariant(), QVariant()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.column) + " " + c.stored.toString().toStdString());
+        db->exec("DELETE FROM \"Raktar.DB\"");
+        db->exec(QStringLiteral("INSERT INTO \"Raktar.DB\" (FokSzla, NyilvSzam, PartAzon, BK, %1) VALUES "
+                                "('101', '0001', '00002', 'BE', :v)")
+                     .arg(c.column),
+                 {{":v", c.stored}});
+        Table t(*db, "Raktar.DB");
+        t.Open();
+        Query q(*db, QStringLiteral("SELECT %1 FROM \"Raktar.DB\"").arg(c.column));
+        q.Open();
+        ListSql sql = List(false);
+        sql.columns = QStringLiteral("r.%1").arg(c.column);
+        PagedQuery p(*db);
+        p.SetSQL(sql);
+        p.SetParam("bk", "BE");
+        p.Open();
+        for (DataSet* ds : std::initializer_list<DataSet*>{&t, &q, &p}) {
+            const QVariant v = ds->FieldByName(c.column).Value();
+            EXPECT_EQ(v, c.reads) << v.toString().toStdString();
+            EXPECT_EQ(v.typeId(), c.reads.typeId());
+        }
+    }
+}
+
+// The rows the joins let through, in the list's order; their totals; blanks and
+// missing master rows left out, the same with the joins done in memory.
+TEST_F(PagedQueryTest, ListsTheJoinedRowsInOrderWithTheirTotals)
+{
+    row("2024-01-03", "0002", "00002", 30);
+    row("2024-01-02", "0001", "00003", 20);
+    row("2024-01-02", "0002", "00002", 10);
+    row("2024-01-01", "0009", "00002", 1000);  // no such material
+    row("2024-01-01", "0001", "00099", 2000);  // no such partner
+    row("2024-01-01", "0001", nullptr, 3000);  // no partner at all
+    row("2024-01-01", "0001", "00002", 4000, "KI");
+    for (bool lookups : {false, true}) {
+        SCOPED_TRACE(lookups ? "lookups in memory" : "joins");
+        PagedQuery p(*db);
+        p.SetSQL(List(lookups));
+        p.SetParam("bk", "BE");
+        p.Open();
+        EXPECT_EQ(Column(p, "Datum"), QStringList({"2024. 01. 02.", "2024. 01. 02.", "2024. 01. 03."}));
+        EXPECT_EQ(Column(p, "Anyag"), QStringList({"Liszt", "Cukor", "Cukor"}));
+        EXPECT_EQ(Column(p, "Nev"), QStringList({"Béta", "Alfa", "Alfa"}));
+        ASSERT_EQ(p.Totals().size(), 1u);
+        EXPECT_DOUBLE_EQ(p.Totals()[0], 60);
+        // An expression column takes the type of its values.
+        EXPECT_EQ(p.FieldByName("Dupla").DataType(), FieldType::Number);
+        EXPECT_DOUBLE_EQ(p.ValueAt(2, p.FieldIndex("Dupla")).toDouble(), 60);
+    }
+}
+
+// The ids in memory, the rows a page at a time as they are read; a row gone
+// meanwhile reads as blank and the list goes on.
+TEST_F(PagedQueryTest, ReadsOnlyThePagesAsked)
+{
+    {
+        Transaction tx(*db);
+        for (int i = 0; i < 1000; ++i)
+            row(QDate(2024, 1, 1).addDays(i / 10).toString(Qt::ISODate).toLatin1().constData(), i % 2 ? "0001" : "0002",
+                "00002", i);
+        tx.commit();
+    }
+    ListSql sql = List(true);
+    sql.orderBy = "r.rowid";
+    PagedQuery p(*db);
+    p.SetSQL(sql);
+    p.SetParam("bk", "BE");
+    p.Open();
+    ASSERT_EQ(p.RecordCount(), 1000);
+    EXPECT_DOUBLE_EQ(p.Totals()[0], 999.0 * 1000 / 2);
+    EXPECT_EQ(p.RowsRead(), 128);  // the first page, which typed the expression column
+    const int ertek = p.FieldIndex("TetelErtek");
+    EXPECT_DOUBLE_EQ(p.ValueAt(999, ertek).toDouble(), 999);
+    EXPECT_EQ(p.RowsRead(), 128 + 1000 - 896);  // and the last row's page: rows 896..999
+    p.ValueAt(0, ertek);
+    p.ValueAt(900, ertek);
+    EXPECT_EQ(p.RowsRead(), 128 + 1000 - 896);
+    db->exec("DELETE FROM \"Raktar.DB\" WHERE TetelErtek = 500");
+    const int gone = [&] {
+        for (int i = 0; i < p.RecordCount(); ++i)
+            if (p.ValueAt(i, ertek).toDouble() == 500)
+                return i;
+        return -1;
+    }();
+    EXPECT_EQ(gone, -1);  // read after the deletion: blank
+    p.MoveTo(999);
+    EXPECT_EQ(p.FieldByName("Nev").AsString(), "Alfa");
+}
+
+namespace {
+
+class PagedIdsTest : public DbTest {
 protected:
     void SetUp() override
     {
@@ -33,7 +188,7 @@ protected:
 
 }  // namespace
 
-TEST_F(PagedQueryTest, RowsInTheOrderOfTheIdsAcrossPages)
+TEST_F(PagedIdsTest, RowsInTheOrderOfTheIdsAcrossPages)
 {
     auto q = query(9.5);
     ASSERT_EQ(q->RecordCount(), 290);
@@ -51,7 +206,7 @@ TEST_F(PagedQueryTest, RowsInTheOrderOfTheIdsAcrossPages)
     EXPECT_EQ(q->ValueAt(0, 1).toString(), "0299");
 }
 
-TEST_F(PagedQueryTest, RefreshKeepsTheCurrentRowAndSeesChanges)
+TEST_F(PagedIdsTest, RefreshKeepsTheCurrentRowAndSeesChanges)
 {
     auto q = query(289.5);
     ASSERT_EQ(q->RecordCount(), 10);

@@ -140,7 +140,7 @@ TEST(SchemaTables, EveryDeclarationIsConsistent) {
         QSet<QString> indexNames;
         for (const IndexDef& ix : t->indexes) {
             EXPECT_FALSE(ix.fields.isEmpty()) << ix.name.toStdString();
-            for (const QString& f : ix.fields)
+            for (const QString& f : ix.fields + ix.covering)
                 EXPECT_NE(t->field(f), nullptr)
                     << "index " << ix.name.toStdString() << " field " << f.toStdString();
             if (!ix.name.isEmpty()) {
@@ -227,6 +227,13 @@ TEST(SchemaTables, StockLedger) {
     ASSERT_NE(raktar.index("ordercal"), nullptr);
     EXPECT_EQ(raktar.index("OrderCal")->fields,
               (QStringList{"FokSzla", "NyilvSzam", "Datum", "BK", "Mozgnem", "RaktAzon"}));
+    // The document lists' order, carrying what the lists filter, check and sum by and
+    // every column the book stock sums.
+    const IndexDef* lista = raktar.index("OrderLista");
+    ASSERT_NE(lista, nullptr);
+    EXPECT_EQ(lista->fields, (QStringList{"BK", "Datum", "BizSzam", "FokSzla", "NyilvSzam"}));
+    EXPECT_EQ(lista->covering, (QStringList{"Mozgnem", "PartAzon", "AfaKod", "TetelMenny", "TetelErtek", "AfaErtek",
+                                            "Brutto"}));
 }
 
 TEST(SchemaTables, Materials) {

@@ -5,6 +5,9 @@
 
 #include "db/DbError.h"
 
+#include <QRegularExpression>
+#include <set>
+
 using namespace stocktest;
 
 namespace {
@@ -626,4 +629,43 @@ TEST_F(StockTest, RecalcKeszletWritesOnlyChangedRows)
     EXPECT_EQ(w.rowsWritten, 2);
     EXPECT_DOUBLE_EQ(w.q, 5);
     expectConsistent();
+}
+
+// Every statement a posting, a modification, a deletion or the document numbering
+// runs reaches the ledger through an index or by row id: its cost follows the
+// material's rows and the document's, never the size of the ledger.
+TEST_F(StockTest, NoOperationScansTheLedger)
+{
+    post(Receipt("00000001", D(1, 5), kLiszt, 10, 100));
+    post(Issue("00000002", D(1, 9), kLiszt, 2));
+    std::set<std::string> statements;
+    sqlite3_trace_v2(
+        db->handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void* out, void* stmt, void*) {
+            static_cast<std::set<std::string>*>(out)->insert(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)));
+            return 0;
+        },
+        &statements);
+    const qint64 back = post(Receipt("00000003", D(1, 7), kLiszt, 5, 120));  // a later row is revalued
+    post(Modify(back, Receipt("00000003", D(1, 8), kLiszt, 6, 120)));        // moved: replaced
+    const qint64 gone = post(Issue("00000004", D(1, 10), kLiszt, 1));
+    EXPECT_TRUE(ledger->DeleteRaktarTetel(gone).deleted);
+    ledger->ProposeBizSzam();
+    ledger->NextSorszam("00000005", D(1, 11), "BE");
+    sqlite3_trace_v2(db->handle(), 0, nullptr, nullptr);
+
+    const QRegularExpression ledgerScan(QStringLiteral("^SCAN \\S*\\bRaktar\\b"));
+    int plans = 0;
+    for (const std::string& sql : statements) {
+        const QString text = QString::fromStdString(sql);
+        if (QRegularExpression(QStringLiteral("^(BEGIN|COMMIT|ROLLBACK|SAVEPOINT|RELEASE)\\b")).match(text).hasMatch())
+            continue;
+        db::Statement plan(*db, QStringLiteral("EXPLAIN QUERY PLAN ") + text);
+        while (plan.step()) {
+            ++plans;
+            EXPECT_FALSE(ledgerScan.match(plan.value(3).toString()).hasMatch())
+                << sql << "\n" << plan.value(3).toString().toStdString();
+        }
+    }
+    EXPECT_GT(plans, 10);
 }

@@ -223,17 +223,18 @@ TEST_F(LeltarTest, AgreesWithTheWalkAndUsesTheStoreRoomGiven)
     EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM \"Leltar.db\"").toInt(), 2);
 }
 
-TEST_F(LeltarTest, OneIndexedPass)
+TEST_F(LeltarTest, OneCoveringPass)
 {
     const QStringList plan = CalcLeltarPlan(*db);
     const QString text = plan.join(u'\n');
     SCOPED_TRACE(text.toStdString());
-    // Materials in key order drive the join; the ledger is read through OrderCal
-    // within the period, openings through the Mozgnem index; no ledger row is sorted.
-    EXPECT_TRUE(text.contains("SCAN a USING INDEX")) ;
-    EXPECT_TRUE(text.contains("SEARCH r USING INDEX Raktar_OrderCal (FokSzla=? AND NyilvSzam=? AND Datum>? AND Datum<?)"));
-    EXPECT_TRUE(text.contains("USING INDEX Raktar_Mozgnem (Mozgnem=?)"));
-    EXPECT_TRUE(text.contains("SEARCH (subquery-1) USING AUTOMATIC COVERING INDEX (FokSzla=? AND NyilvSzam=?)"));
-    EXPECT_EQ(text.count("TEMP B-TREE"), 1);  // the openings' own grouping
-    EXPECT_FALSE(text.contains("SCAN r"));
+    // The period's receipts and issues are ranges of the date index, which
+    // carries the summed columns; the openings come through the movement-type
+    // index; the materials in key order. No ledger row is read from the table
+    // but the openings', and nothing is sorted.
+    EXPECT_TRUE(text.contains("SEARCH r1.Raktar USING COVERING INDEX Raktar_OrderLista (BK=? AND Datum>? AND Datum<?)"));
+    EXPECT_TRUE(text.contains("SEARCH r1.Raktar USING INDEX Raktar_Mozgnem (Mozgnem=?)"));
+    EXPECT_TRUE(text.contains("SCAN r1.Anyag USING INDEX"));
+    EXPECT_FALSE(text.contains("TEMP B-TREE"));
+    EXPECT_FALSE(text.contains("SCAN r1.Raktar"));
 }

@@ -5,6 +5,7 @@
 #include "base/CodePage.h"
 #include "base/HuFormat.h"
 #include "db/DataSet.h"
+#include "db/PagedQuery.h"
 #include "stock/forms/DocumentForm.h"
 #include "stock/forms/LekBiz.h"
 #include "widgets/Lookup.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
+#include <QAbstractItemModel>
 
 using namespace gabrolix;
 using namespace gabrolix::stockforms;
@@ -268,3 +270,39 @@ TEST_F(LekBizTest, EmptyResultAndExport)
 }
 
 }  // namespace
+
+// A year of receipts: the list holds the rows' ids, the grid reads only the
+// pages it paints, and the totals come from the ledger, not from the rows.
+TEST_F(LekBizTest, AHundredThousandRowsReadOnlyTheShownPages)
+{
+    const int n = 100000;
+    exec("WITH RECURSIVE i(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM i WHERE x < :n) "
+         "INSERT INTO \"Raktar_1\\Raktar.DB\" (BizSzam, Datum, BK, Mozgnem, FokSzla, NyilvSzam, PartAzon, AfaKod, "
+         "TetelMenny, TetelErtek, AfaErtek, Brutto, KiAr, KeszletMenny, KeszletErtek, Stat, Sorszam) "
+         "SELECT printf('%08d', x / 20 + 1), date(:y || '-01-01', '+' || (x * 360 / :n) || ' days'), 'BE', '01', "
+         "'101', CASE x % 3 WHEN 0 THEN '0001' WHEN 1 THEN '0002' ELSE '0012' END, '00002', '01', 1, x % 100, "
+         "0.27 * (x % 100), 1.27 * (x % 100), 10, x, x, 0, :y || '/' || printf('%05d', x / 20 + 1) FROM i",
+         {{":n", n}, {":y", QString::number(year)}});
+    TfrmLekBevbiz f(ctx());
+    f.resize(980, 620);
+    f.show();
+    run(f);
+    f.DBGrid1->grab();  // paints what fits
+    ASSERT_EQ(f.qryLista->RecordCount(), n);
+    EXPECT_EQ(f.DBGrid1->model()->rowCount(), n);
+    EXPECT_GT(f.qryLista->RowsRead(), 0);
+    EXPECT_LE(f.qryLista->RowsRead(), 256);  // the first page or two
+
+    db::Statement sums(database(), "SELECT TOTAL(TetelErtek), TOTAL(AfaErtek), TOTAL(Brutto) FROM \"Raktar_1\\Raktar.DB\"");
+    ASSERT_TRUE(sums.step());
+    EXPECT_EQ(f.pnlStatus->text(), "Összesítés: Nettó: " + hu::FormatMoney(sums.real(0)) + "  Áfa: "
+                                       + hu::FormatMoney(sums.real(1)) + "  Bruttó: " + hu::FormatMoney(sums.real(2)));
+
+    // To the end: the last page, not the ones between.
+    const qint64 before = f.qryLista->RowsRead();
+    f.DBGrid1->scrollToBottom();
+    f.DBGrid1->grab();
+    EXPECT_LE(f.qryLista->RowsRead() - before, 256);
+    const QAbstractItemModel* m = f.DBGrid1->model();
+    EXPECT_EQ(m->data(m->index(n - 1, 2)).toString(), QString::number(n / 20 + 1).rightJustified(8, u'0'));
+}

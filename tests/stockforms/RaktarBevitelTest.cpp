@@ -575,7 +575,7 @@ TEST_F(RaktarBevitelTest, LargeLedger)
             plan << st.value(3).toString();
         SCOPED_TRACE(plan.join(" | ").toStdString());
         EXPECT_TRUE(std::any_of(plan.begin(), plan.end(),
-                                [](const QString& s) { return s.contains("USING INDEX") && s.contains("BizSzam"); }));
+                                [](const QString& s) { return s.contains("INDEX") && s.contains("BizSzam=?"); }));
         for (const QString& s : plan)
             EXPECT_FALSE(s.startsWith("SCAN")) << s.toStdString();
     }

@@ -3,6 +3,7 @@
 
 #include "base/HuFormat.h"
 #include "db/DataSet.h"
+#include "db/PagedQuery.h"
 #include "db/Database.h"
 #include "master/forms/CodeTable.h"
 #include "shell/CsvExport.h"
@@ -150,7 +151,7 @@ LekBiz::LekBiz(shell::WorkContext& ctx, Kind kind, QWidget* parent) : QDialog(pa
     layout->addWidget(pnlStatus);
     layout->addLayout(buttons);
 
-    qryLista = std::make_unique<db::Query>(db);
+    qryLista = std::make_unique<db::PagedQuery>(db);
     auto guard = [this](void (LekBiz::*fn)()) {
         return [this, fn] { widgets::Guarded(this, [this, fn] { (this->*fn)(); }); };
     };
@@ -188,40 +189,65 @@ LekBiz::Selection LekBiz::selection() const
     return s;
 }
 
-void LekBiz::prepare(db::Query& q, const Selection& sel, const QString& bizSzam, const QDate& datum) const
+void LekBiz::prepare(db::PagedQuery& q, const Selection& sel, const QString& bizSzam, const QDate& datum) const
 {
     const auto t = [this](const char* file) { return m_ctx.RoomTable(QLatin1String(file)); };
-    QString sql =
-        QStringLiteral(
-            "SELECT r.BizSzam, r.Datum, r.FokSzla, r.NyilvSzam, r.BK, r.Mozgnem, r.KiAr, r.TetelErtek, r.AfaErtek, "
-            "r.Brutto, r.TetelMenny, r.KeszletMenny, r.\"User\" AS \"User\", r.Sorszam, r.Lejarat, "
-            "a.Megnevezes AS Megnevezes, m.Megnevezes AS Megnevezes_1, u.MertKod AS Megnevezes_2, "
-            "p.PartAzon AS PartAzon, p.Nev AS Nev, p.Irszam AS Irszam, p.Telepules AS Telepules, p.Utca AS utca, "
-            "f.AfaErtek AS AFA "
-            "FROM \"%1\" r "
-            "JOIN \"%2\" a ON a.FokonyviSzam = r.FokSzla AND a.NyilvSzam = r.NyilvSzam "
-            "JOIN \"%3\" p ON p.PartAzon = r.PartAzon "
-            "JOIN \"%4\" m ON m.MozgnemKod = r.Mozgnem "
-            "JOIN \"%5\" u ON u.MertKod = a.Mertekegyseg "
-            "JOIN \"%6\" f ON f.AfaKod = r.AfaKod "
-            "WHERE r.BK = :bk AND r.Datum >= :datumtol AND r.Datum <= :datumig "
-            "AND r.BizSzam LIKE :szuro ESCAPE '\\' AND r.PartAzon LIKE :szuro2 AND r.FokSzla LIKE :szuro3 "
-            "AND r.Mozgnem >= :moztol AND r.Mozgnem <= :mozig")
-            .arg(t("Raktar.DB"), t("Anyag.DB"), t("Partner.DB"), t("Mozgnem.DB"), t("Mertegys.DB"), t("Afa.DB"));
+    db::ListSql sql;
+    sql.columns = QStringLiteral(
+        "r.BizSzam, r.Datum, r.FokSzla, r.NyilvSzam, r.BK, r.Mozgnem, r.KiAr, r.TetelErtek, r.AfaErtek, "
+        "r.Brutto, r.TetelMenny, r.KeszletMenny, r.\"User\" AS \"User\", r.Sorszam, r.Lejarat, "
+        "a.Megnevezes AS Megnevezes, m.Megnevezes AS Megnevezes_1, u.MertKod AS Megnevezes_2, "
+        "p.PartAzon AS PartAzon, p.Nev AS Nev, p.Irszam AS Irszam, p.Telepules AS Telepules, p.Utca AS utca, "
+        "f.AfaErtek AS AFA");
+    sql.from = QStringLiteral(
+                   "\"%1\" r "
+                   "JOIN \"%2\" a ON a.FokonyviSzam = r.FokSzla AND a.NyilvSzam = r.NyilvSzam "
+                   "JOIN \"%3\" p ON p.PartAzon = r.PartAzon "
+                   "JOIN \"%4\" m ON m.MozgnemKod = r.Mozgnem "
+                   "JOIN \"%5\" u ON u.MertKod = a.Mertekegyseg "
+                   "JOIN \"%6\" f ON f.AfaKod = r.AfaKod")
+                   .arg(t("Raktar.DB"), t("Anyag.DB"), t("Partner.DB"), t("Mozgnem.DB"), t("Mertegys.DB"), t("Afa.DB"));
+    // The joins only check that the master rows exist: the ids are read from the
+    // ledger's date index alone and the keys looked up in memory.
+    sql.driving = QStringLiteral("\"%1\" r").arg(t("Raktar.DB"));
+    sql.lookups = {
+        {{QStringLiteral("r.FokSzla"), QStringLiteral("r.NyilvSzam")},
+         QStringLiteral("SELECT a.FokonyviSzam, a.NyilvSzam FROM \"%1\" a JOIN \"%2\" u ON u.MertKod = a.Mertekegyseg")
+             .arg(t("Anyag.DB"), t("Mertegys.DB"))},
+        {{QStringLiteral("r.PartAzon")}, QStringLiteral("SELECT PartAzon FROM \"%1\"").arg(t("Partner.DB"))},
+        {{QStringLiteral("r.Mozgnem")}, QStringLiteral("SELECT MozgnemKod FROM \"%1\"").arg(t("Mozgnem.DB"))},
+        {{QStringLiteral("r.AfaKod")}, QStringLiteral("SELECT AfaKod FROM \"%1\"").arg(t("Afa.DB"))},
+    };
+    sql.sums = {QStringLiteral("r.TetelErtek"), QStringLiteral("r.AfaErtek"), QStringLiteral("r.Brutto")};
+    // An empty pattern matches every number ("%" + "" + "%"), and a ticked-off filter
+    // every code: no LIKE per row then (a blank code is not listed anyway, by its join).
+    sql.where = QStringLiteral("r.BK = :bk AND r.Datum >= :datumtol AND r.Datum <= :datumig "
+                               "AND r.Mozgnem >= :moztol AND r.Mozgnem <= :mozig");
+    if (sel.szuro != QStringLiteral("%%"))
+        sql.where += QStringLiteral(" AND r.BizSzam LIKE :szuro ESCAPE '\\'");
+    else
+        sql.where += QStringLiteral(" AND r.BizSzam IS NOT NULL");
+    if (sel.szuro2 != QStringLiteral("%"))
+        sql.where += QStringLiteral(" AND r.PartAzon LIKE :szuro2");
+    if (sel.szuro3 != QStringLiteral("%"))
+        sql.where += QStringLiteral(" AND r.FokSzla LIKE :szuro3");
     const bool one = datum.isValid();
     if (one)
-        sql += QStringLiteral(" AND r.BizSzam = :bizszam AND r.Datum = :datum");
-    sql += sel.bizszamFirst ? QStringLiteral(" ORDER BY r.BizSzam, r.Datum, r.FokSzla, r.NyilvSzam")
-                            : QStringLiteral(" ORDER BY r.Datum, r.BizSzam, r.FokSzla, r.NyilvSzam");
-    q.Close();
+        sql.where += QStringLiteral(" AND r.BizSzam = :bizszam AND r.Datum = :datum");
+    // The date order is the date index's own: no sort.
+    sql.orderBy = sel.bizszamFirst ? QStringLiteral("r.BizSzam, r.Datum, r.FokSzla, r.NyilvSzam")
+                                   : QStringLiteral("r.Datum, r.BizSzam, r.FokSzla, r.NyilvSzam");
+    sql.rowId = QStringLiteral("r.rowid");
     q.SetSQL(sql);
-    q.ClearParams();
     q.SetParam(QStringLiteral(":bk"), bk());
     q.SetParam(QStringLiteral(":datumtol"), sel.datumtol);
     q.SetParam(QStringLiteral(":datumig"), sel.datumig);
-    q.SetParam(QStringLiteral(":szuro"), sel.szuro);
-    q.SetParam(QStringLiteral(":szuro2"), sel.szuro2);
-    q.SetParam(QStringLiteral(":szuro3"), sel.szuro3);
+    if (sel.szuro != QStringLiteral("%%"))
+        q.SetParam(QStringLiteral(":szuro"), sel.szuro);
+    if (sel.szuro2 != QStringLiteral("%"))
+        q.SetParam(QStringLiteral(":szuro2"), sel.szuro2);
+    if (sel.szuro3 != QStringLiteral("%"))
+        q.SetParam(QStringLiteral(":szuro3"), sel.szuro3);
     q.SetParam(QStringLiteral(":moztol"), sel.moztol);
     q.SetParam(QStringLiteral(":mozig"), sel.mozig);
     if (one) {
@@ -241,18 +267,10 @@ void LekBiz::BitBtn1Click()
     const bool any = !qryLista->IsEmpty();
     btnNyomtat->setEnabled(any);
     if (any) {
-        double netto = 0, afa = 0, brutto = 0;
-        const int fn = qryLista->FieldIndex(QStringLiteral("TetelErtek"));
-        const int fa = qryLista->FieldIndex(QStringLiteral("AfaErtek"));
-        const int fb = qryLista->FieldIndex(QStringLiteral("Brutto"));
-        const int rows = qryLista->RecordCount();
-        for (int i = 0; i < rows; ++i) {
-            netto += qryLista->ValueAt(i, fn).toDouble();
-            afa += qryLista->ValueAt(i, fa).toDouble();
-            brutto += qryLista->ValueAt(i, fb).toDouble();
-        }
-        pnlStatus->setText(QStringLiteral("Összesítés: Nettó: ") + hu::FormatMoney(netto) + QStringLiteral("  Áfa: ")
-                           + hu::FormatMoney(afa) + QStringLiteral("  Bruttó: ") + hu::FormatMoney(brutto));
+        // Summed as the ids were read; the rows themselves are read as they are shown.
+        const std::vector<double>& sums = qryLista->Totals();
+        pnlStatus->setText(QStringLiteral("Összesítés: Nettó: ") + hu::FormatMoney(sums[0]) + QStringLiteral("  Áfa: ")
+                           + hu::FormatMoney(sums[1]) + QStringLiteral("  Bruttó: ") + hu::FormatMoney(sums[2]));
     } else {
         pnlStatus->clear();
     }
@@ -318,10 +336,10 @@ void LekBiz::btnNyomtatClick()
     if (!qryLista->Active() || qryLista->IsEmpty())
         return;
     // One document: the rows of the current row's number and date, in a query of their own.
-    std::unique_ptr<db::Query> one;
+    std::unique_ptr<db::PagedQuery> one;
     db::DataSet* rows = qryLista.get();
     if (!chkBizlista->isChecked()) {
-        one = std::make_unique<db::Query>(m_ctx.Db());
+        one = std::make_unique<db::PagedQuery>(m_ctx.Db());
         prepare(*one, m_shown, qryLista->FieldByName(QStringLiteral("BizSzam")).AsString(),
                 qryLista->FieldByName(QStringLiteral("Datum")).AsDate());
         one->Open();

@@ -17,7 +17,7 @@ class QPushButton;
 class QTableView;
 
 namespace gabrolix::db {
-class Query;
+class PagedQuery;
 }
 namespace gabrolix::widgets {
 class DataSetModel;
@@ -56,8 +56,8 @@ public:
     QTableView* DBGrid1 = nullptr;
     QLabel* pnlStatus = nullptr;
 
-    // The list of the last query.
-    std::unique_ptr<db::Query> qryLista;
+    // The list of the last query, read page by page as it is shown.
+    std::unique_ptr<db::PagedQuery> qryLista;
 
 protected:
     enum class Kind { Receipt, Issue };
@@ -73,7 +73,7 @@ private:
     QString bk() const;
     Selection selection() const;
     // The list query of `sel`; `bizSzam` and `datum` narrow it to one document.
-    void prepare(db::Query& q, const Selection& sel, const QString& bizSzam = QString(),
+    void prepare(db::PagedQuery& q, const Selection& sel, const QString& bizSzam = QString(),
                  const QDate& datum = QDate()) const;
     std::unique_ptr<BizReport> makeReport() const;
 

@@ -1,0 +1,159 @@
+// The registry's secondary indexes in a file: how one is created, whether the
+// file's index has the declared shape, and the upgrade that gives an existing
+// file the indexes a newer program declares (run when the file is attached).
+#include "db/Database.h"
+#include "db/SqlText.h"
+
+#include <QSet>
+
+namespace gabrolix::db {
+
+namespace {
+
+struct Column {
+    QString name;
+    bool descending = false;
+    QString collation;  // "BINARY", "HU", "HUCI"
+};
+
+// What an index of the registry looks like in SQLite, column by column.
+std::vector<Column> DeclaredShape(const TableDef& def, const IndexDef& ix)
+{
+    std::vector<Column> out;
+    for (const QString& name : ix.fields) {
+        const FieldDef* f = def.field(name);
+        if (!f)
+            throw FieldError(name, QStringLiteral("A(z) %1 index ismeretlen mezőre hivatkozik: %2").arg(def.name(), name));
+        const bool text = f->type == FieldType::Alpha || f->type == FieldType::Memo;
+        const QString coll = text && ix.caseInsensitive ? QStringLiteral("HUCI")
+                             : IsNameField(*f)          ? QStringLiteral("HU")
+                                                        : QStringLiteral("BINARY");
+        out.push_back({f->name, ix.descending, coll});
+    }
+    for (const QString& name : ix.covering)
+        out.push_back({name, false, QStringLiteral("BINARY")});
+    return out;
+}
+
+// The shape of an index of the file; empty when there is no such index.
+std::vector<Column> FileShape(Database& db, const QString& schemaName, const QString& sqlName)
+{
+    std::vector<Column> out;
+    Statement info(db, QStringLiteral("PRAGMA %1.index_xinfo(%2)").arg(schemaName, Quote(sqlName)));
+    while (info.step())
+        if (info.int64(5) != 0)  // a key column, not the row id SQLite appends
+            out.push_back({info.value(2).toString(), info.int64(3) != 0, info.value(4).toString().toUpper()});
+    return out;
+}
+
+// The file's unique indexes by lower-case name.
+QSet<QString> UniqueIndexes(Database& db, const QString& schemaName)
+{
+    QSet<QString> out;
+    Statement st(db, QStringLiteral("SELECT lower(name) FROM %1.sqlite_master WHERE type = 'index' "
+                                    "AND sql LIKE 'CREATE UNIQUE %'")
+                         .arg(schemaName));
+    while (st.step())
+        out.insert(st.value(0).toString());
+    return out;
+}
+
+bool SameShape(const std::vector<Column>& a, const std::vector<Column>& b);
+
+// Whether the file's index is the one the registry declares.
+bool Matches(Database& db, const QString& schemaName, const QSet<QString>& unique, const TableDef& def,
+             const IndexDef& ix, bool* missing = nullptr)
+{
+    const QString sqlName = IndexSqlName(def.name(), ix);
+    const std::vector<Column> have = FileShape(db, schemaName, sqlName);
+    if (missing)
+        *missing = have.empty();
+    return !have.empty() && unique.contains(sqlName.toLower()) == ix.unique && SameShape(have, DeclaredShape(def, ix));
+}
+
+bool SameShape(const std::vector<Column>& a, const std::vector<Column>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].name.compare(b[i].name, Qt::CaseInsensitive) != 0 || a[i].descending != b[i].descending
+            || a[i].collation != b[i].collation)
+            return false;
+    return true;
+}
+
+}  // namespace
+
+QString CreateIndexSql(const QString& schemaName, const TableDef& def, const IndexDef& ix)
+{
+    DeclaredShape(def, ix);  // refuses a field the table does not have
+    QStringList terms;
+    for (const QString& name : ix.fields)
+        terms << OrderTerm(*def.field(name), ix.caseInsensitive, ix.descending);
+    for (const QString& name : ix.covering)
+        terms << Quote(def.field(name)->name);
+    return QStringLiteral("CREATE %1INDEX %2.%3 ON %4 (%5)")
+        .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(), schemaName, Quote(IndexSqlName(def.name(), ix)),
+             Quote(def.name()), terms.join(u", "));
+}
+
+QStringList IndexProblems(Database& db, const QString& schemaName, const TableDef& def)
+{
+    QStringList problems;
+    const QSet<QString> unique = UniqueIndexes(db, schemaName);
+    for (const IndexDef& ix : def.indexes) {
+        bool missing = false;
+        if (Matches(db, schemaName, unique, def, ix, &missing))
+            continue;
+        const QString label = ix.name.isEmpty() ? ix.fields.join(u';') : ix.name;
+        problems << (missing ? QStringLiteral("%1: hiányzó index: %2") : QStringLiteral("%1: eltérő index: %2"))
+                        .arg(def.name(), label);
+    }
+    return problems;
+}
+
+void Database::upgradeIndexes(int storeRoom)
+{
+    const QString schemaName = QStringLiteral("r%1").arg(storeRoom);
+    // What is missing or of another shape, among the tables the file has (a
+    // missing table is the repair's work; work tables carry run-time columns).
+    const auto outdated = [&] {
+        std::vector<std::pair<const TableDef*, const IndexDef*>> out;
+        QSet<QString> present;
+        {
+            Statement st(*this, QStringLiteral("SELECT lower(name) FROM %1.sqlite_master WHERE type = 'table'")
+                                    .arg(schemaName));
+            while (st.step())
+                present.insert(st.value(0).toString());
+        }
+        const QSet<QString> unique = UniqueIndexes(*this, schemaName);
+        for (const TableDef& def : schema::StoreRoomTables()) {
+            if (def.recreatedAtRunTime || !present.contains(def.name().toLower()))
+                continue;
+            for (const IndexDef& ix : def.indexes)
+                if (!Matches(*this, schemaName, unique, def, ix))
+                    out.emplace_back(&def, &ix);
+        }
+        return out;
+    };
+    // Another workstation holding the file is waited for a moment only: the program
+    // works without the new indexes, only slower, and the next start tries again.
+    const int limit = m_lockWaitMs;
+    m_lockWaitMs = 0;
+    try {
+        if (!outdated().empty()) {
+            // Looked at again under the write lock: another workstation may have built them meanwhile.
+            Transaction tx(*this, {storeRoom});
+            for (const auto& [def, ix] : outdated()) {
+                exec(QStringLiteral("DROP INDEX IF EXISTS %1.%2").arg(schemaName, Quote(IndexSqlName(def->name(), *ix))));
+                exec(CreateIndexSql(schemaName, *def, *ix));
+            }
+            tx.commit();
+        }
+    } catch (const DbError&) {
+        // Locked, or a read-only file: as above.
+    }
+    m_lockWaitMs = limit;
+}
+
+}  // namespace gabrolix::db
