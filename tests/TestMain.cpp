@@ -3,6 +3,8 @@
 // platform, so that fonts, previews and dialogs work without a display.
 #include <gtest/gtest.h>
 #ifdef GABROLIX_TEST_WINDOWS
+#include "ScreenChecks.h"
+
 #include <QApplication>
 using TestApplication = QApplication;
 #else
@@ -17,5 +19,8 @@ int main(int argc, char** argv)
 #endif
     TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+#ifdef GABROLIX_TEST_WINDOWS
+    gabrolix::testing::InstallScreenChecks();
+#endif
     return RUN_ALL_TESTS();
 }

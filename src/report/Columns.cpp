@@ -1,6 +1,16 @@
 #include "report/Columns.h"
 
+#include <algorithm>
+
 namespace gabrolix::report {
+
+namespace {
+// A name is cut before it gets hard to read; a number shrinks further, never cut.
+double FitMin(double points, bool number)
+{
+    return number ? std::max(5.0, points * 0.7) : std::max(6.0, points * 0.85);
+}
+}  // namespace
 
 std::vector<double> AddColumns(Band* headings, Band* values, const std::vector<Column>& columns,
                                const ColumnLayout& layout)
@@ -33,6 +43,8 @@ std::vector<double> AddColumns(Band* headings, Band* values, const std::vector<C
             if (layout.headingPt > 0)
                 h->setFontSize(layout.headingPt);
             h->setAlignment(align);
+            if (!layout.wrapHeadings)
+                h->setFit(FitMin(h->font().size, false));
         }
         const QString name = c.text.isEmpty() ? QStringLiteral("QRDBText%1").arg(text++) : c.text;
         auto* v = values->addDataText(name, c.field,
@@ -40,6 +52,8 @@ std::vector<double> AddColumns(Band* headings, Band* values, const std::vector<C
         if (layout.textPt > 0)
             v->setFontSize(layout.textPt);
         v->setAlignment(align);
+        // A value keeps to its cell: a long name is cut, a number only made smaller.
+        v->setFit(FitMin(v->font().size, !c.mask.isEmpty()), c.mask.isEmpty());
     }
     return lefts;
 }

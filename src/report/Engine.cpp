@@ -3,92 +3,18 @@
 
 #include "report/Report.h"
 
+#include "report/Measure.h"
+#include "report/PageCheck.h"
+
 #include "db/DataSet.h"
 
-#include <QFont>
-#include <QFontMetricsF>
 #include <QHash>
-#include <QTextLayout>
 #include <cmath>
 #include <optional>
 
 namespace gabrolix::report {
 
 namespace {
-
-// Text is measured at 720 dpi with hinting off, so that sizes scale linearly to
-// whatever device the page is drawn on.
-constexpr double kMeasureDpi = 720.0;
-constexpr double kUnitsPerPx = 254.0 / kMeasureDpi;
-
-QFont MeasureFont(const FontSpec& f)
-{
-    QFont font(f.family);
-    font.setPixelSize(std::max(1, int(std::lround(f.size * kMeasureDpi / 72.0))));
-    font.setBold(f.bold);
-    font.setItalic(f.italic);
-    font.setUnderline(f.underline);
-    font.setHintingPreference(QFont::PreferNoHinting);
-    font.setKerning(false);
-    return font;
-}
-
-class Measure {
-public:
-    struct Metrics {
-        QFont font;
-        QFontMetricsF fm;
-        int lineHeight;  // units
-    };
-    const Metrics& of(const FontSpec& f)
-    {
-        const QString key = f.family + u'|' + QString::number(f.size) + u'|' + QChar(u'0' + f.bold) +
-                            QChar(u'0' + f.italic) + QChar(u'0' + f.underline);
-        auto it = m_cache.find(key);
-        if (it == m_cache.end()) {
-            QFont font = MeasureFont(f);
-            QFontMetricsF fm(font);
-            const int lh = int(std::ceil(fm.lineSpacing() * kUnitsPerPx));
-            it = m_cache.insert(key, std::make_shared<Metrics>(Metrics{font, fm, lh}));
-        }
-        return **it;
-    }
-    int lineHeight(const FontSpec& f) { return of(f).lineHeight; }
-    int width(const FontSpec& f, const QString& text)
-    {
-        return int(std::ceil(of(f).fm.horizontalAdvance(text) * kUnitsPerPx)) + 1;
-    }
-    // The lines of a memo as printed: every paragraph broken to the width.
-    QStringList wrap(const FontSpec& f, const QStringList& paragraphs, int widthUnits, bool wordWrap)
-    {
-        QStringList out;
-        const Metrics& m = of(f);
-        const double widthPx = widthUnits / kUnitsPerPx;
-        for (const QString& para : paragraphs) {
-            if (!wordWrap || para.isEmpty() || m.fm.horizontalAdvance(para) <= widthPx) {
-                out << para;
-                continue;
-            }
-            QTextLayout layout(para, m.font);
-            QTextOption option;
-            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-            layout.setTextOption(option);
-            layout.beginLayout();
-            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-                line.setLineWidth(widthPx);
-                QString segment = para.mid(line.textStart(), line.textLength());
-                while (!segment.isEmpty() && segment.back().isSpace())
-                    segment.chop(1);
-                out << segment;
-            }
-            layout.endLayout();
-        }
-        return out;
-    }
-
-private:
-    QHash<QString, std::shared_ptr<Metrics>> m_cache;
-};
 
 // A band laid out at y = 0; x already on the page.
 struct BandLayout {
@@ -164,7 +90,9 @@ private:
 PageModel Report::prepare()
 {
     Engine engine(*this);
-    return engine.run();
+    PageModel model = engine.run();
+    NotifyPrepared(*this, model);
+    return model;
 }
 
 void Engine::collect()
@@ -350,6 +278,8 @@ BandLayout Engine::layout(Band& band)
                           g.height() > 0 ? g.height() : m_measure.lineHeight(e->font()));
         item.text = text;
         item.font = e->font();
+        if (e->fitMin() > 0 && g.width() > 0)
+            m_measure.fit(item.font, item.text, g.width(), e->fitMin(), e->fitCut());
         item.align = int(e->alignment());
         item.color = e->color();
         item.fill = e->background();

@@ -2,6 +2,7 @@
 
 #include "base/HuFormat.h"
 #include "db/DataSet.h"
+#include "report/Measure.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -401,6 +402,37 @@ void Report::missing(const QString& name) const
     if (find(name))
         throw ReportError(QStringLiteral("A jelentés eleme más fajtájú: ") + name);
     throw ReportError(QStringLiteral("Nincs ilyen elem a jelentésben: ") + name);
+}
+
+void FitToRoom(TextElement& text, double minPoints)
+{
+    Measure measure;
+    const auto lineOf = [&](const Element& e) {
+        const QRect g = e.geometry();
+        int h = g.height();
+        if (h <= 0)
+            h = e.kind() == Element::Kind::Shape || e.kind() == Element::Kind::Image
+                    ? 0
+                    : measure.lineHeight(static_cast<const TextElement&>(e).font());
+        return std::pair{g.y(), g.y() + h};
+    };
+    const QRect g = text.geometry();
+    const auto [top, bottom] = lineOf(text);
+    int right = text.band()->report().contentRect().width();
+    if (g.width() > 0)
+        right = std::min(right, g.x() + g.width());
+    for (const auto& other : text.band()->elements()) {
+        if (other.get() == &text || !other->isEnabled() || other->kind() == Element::Kind::Shape)
+            continue;
+        const QRect o = other->geometry();
+        const auto [otop, obottom] = lineOf(*other);
+        if (o.x() > g.x() && otop < bottom && top < obottom)
+            right = std::min(right, o.x() - Units(1));
+    }
+    if (right > g.x()) {
+        text.setGeometry(QRect(g.x(), g.y(), right - g.x(), g.height()));
+        text.setFit(minPoints);
+    }
 }
 
 }  // namespace gabrolix::report

@@ -132,12 +132,24 @@ public:
     void setAlignment(Qt::Alignment a) { m_align = a; }
     const QColor& color() const { return m_color; }
     void setColor(const QColor& c) { m_color = c; }
+    // A text wider than its fixed width prints smaller, in half points down to
+    // minPoints; still too wide, it is cut with "…" unless `cut` is false (a number
+    // must never lose digits). 0: printed whole, past its box.
+    void setFit(double minPoints, bool cut = true)
+    {
+        m_fitMin = minPoints;
+        m_fitCut = cut;
+    }
+    double fitMin() const { return m_fitMin; }
+    bool fitCut() const { return m_fitCut; }
 
 protected:
     TextElement(Kind kind, Band* band, const QString& name, const RectMm& r);
 
 private:
     FontSpec m_font;
+    double m_fitMin = 0;
+    bool m_fitCut = true;
     Qt::Alignment m_align = Qt::AlignLeft | Qt::AlignTop;
     QColor m_color = Qt::black;
 };
@@ -517,5 +529,11 @@ private:
     QHash<QString, Element*> m_elementIndex;  // by lower-case name
     QHash<QString, Band*> m_bandIndex;
 };
+
+// Gives a text of a band the room it has: its fixed width, or up to the nearest
+// element to its right on its line (else the band's right edge), and the fit
+// above down to minPoints. For texts filled at run time whose length is not known
+// at design time (the institution's name in the page header).
+void FitToRoom(TextElement& text, double minPoints);
 
 }  // namespace gabrolix::report

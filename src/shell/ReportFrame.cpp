@@ -28,6 +28,10 @@ void FillReportHeader(Report& rep, const WorkContext& ctx)
         l->setText(QStringLiteral("Felhasználó: ") + s->LoginUser + QStringLiteral(", ") + s->SecurName);
     if (auto* l = dynamic_cast<Label*>(rep.find(QStringLiteral("qrlRaktar"))))
         l->setText(s->AktivRaktarNev);
+    // The institution's name has any length: each line keeps to its own room.
+    for (const char* name : {"qrlTulajdonos", "qrlFelhasznalo", "qrlRaktar"})
+        if (auto* l = dynamic_cast<Label*>(rep.find(QLatin1String(name))))
+            FitToRoom(*l, std::max(6.0, l->font().size * 0.7));
     if (auto* img = dynamic_cast<Image*>(rep.find(QStringLiteral("QRImage1")))) {
         const QString logo = s->GetLogoPath();
         if (!logo.isEmpty() && QFileInfo::exists(logo))

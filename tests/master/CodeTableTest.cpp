@@ -190,7 +190,7 @@ TEST_F(CodeTableTest, EmptyTableRefusesModifyAndDeleteAndListsNothing)
         ASSERT_TRUE(pages);
         ASSERT_EQ(pages->pageCount(), 1);
         EXPECT_NE(pages->findText(0, f.reportTitle), nullptr);
-        EXPECT_NE(pages->findText(0, "Tulajdonos: [ Napsugár Óvoda ] - 6720 Szeged, Fő utca 1."), nullptr);
+        EXPECT_NE(pages->findText(0, "Tulajdonos: [ Napsugár Óvoda és Bölcsőde Központi Konyhája ] - 6720 Szeged, Kossuth Lajos sugárút 112."), nullptr);
         EXPECT_NE(pages->findText(0, "Felhasználó: admin, Rendszergazda"), nullptr);
         EXPECT_NE(pages->findText(0, "Raktár 1"), nullptr);
         ASSERT_NE(pages->findText(0, "Sorok száma:"), nullptr);

@@ -15,10 +15,10 @@ void MasterTest::SetUp()
     ctx().IsPrinter = 1;
     ctx().LoginUser = QStringLiteral("admin");
     ctx().SecurName = QStringLiteral("Rendszergazda");
-    ctx().CegNev = QStringLiteral("Napsugár Óvoda");
+    ctx().CegNev = QStringLiteral("Napsugár Óvoda és Bölcsőde Központi Konyhája");
     ctx().CegIrsz = QStringLiteral("6720");
     ctx().CegVaros = QStringLiteral("Szeged");
-    ctx().CegCim = QStringLiteral("Fő utca 1.");
+    ctx().CegCim = QStringLiteral("Kossuth Lajos sugárút 112.");
     widgets::SetModalHook([this](QDialog* d) {
         ++dialogsShown;
         if (dialogs.empty())

@@ -602,7 +602,7 @@ TEST_F(EtlapTest, MenuPrintOfADayAndOfEveryDay)
         EXPECT_TRUE(t.contains("0,12"));  // 0.125 with two decimals, half to even
         EXPECT_TRUE(t.contains("Adag"));
         EXPECT_EQ(pages.findSource(0, "QRExpr1")->text, all ? "3" : "2");
-        EXPECT_NE(pages.findText(0, "Tulajdonos: [ Napsugár Óvoda ] - 6720 Szeged, Fő utca 1."), nullptr);
+        EXPECT_NE(pages.findText(0, "Tulajdonos: [ Napsugár Óvoda és Bölcsőde Központi Konyhája ] - 6720 Szeged, Kossuth Lajos sugárút 112."), nullptr);
         if (all && qEnvironmentVariableIsSet("GABROLIX_KEEP_PDF"))  // for looking at it by eye
             report::WritePdf(pages, qEnvironmentVariable("GABROLIX_KEEP_PDF"));
     }

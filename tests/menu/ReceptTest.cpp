@@ -523,7 +523,7 @@ TEST_F(ReceptFormTest, RecipeSheetAndList)
     EXPECT_EQ(messages[0].text, "Egyszerű listát kíván nyomtatni?");
     for (const char* text : {"Élelmiszer recept", "Bableves", "Ételkód: 0001", "Módosítás: 2024. 02. 03.", "Hozzávalók 100 főre:",
                              "Bab", "10,000", "Hagyma", "2,500", "KG", "Energia:", "124,000 KJ", "Hozzáadott só:",
-                             "Tulajdonos: [ Napsugár Óvoda ] - 6720 Szeged, Fő utca 1."})
+                             "Tulajdonos: [ Napsugár Óvoda és Bölcsőde Központi Konyhája ] - 6720 Szeged, Kossuth Lajos sugárút 112."})
         EXPECT_NE(sheet->findText(0, QString::fromUtf8(text)), nullptr) << text;
     // Salt of one portion: 2.5 * 0.25 / 100, flagged as added.
     EXPECT_EQ(sheet->findSource(0, "qrlSo")->text, "0,006 g");

@@ -1,5 +1,6 @@
 #include "ShellFixture.h"
 
+#include "report/PageCheck.h"
 #include "report/Render.h"
 #include "report/ReportFile.h"
 #include "shell/ReportFrame.h"
@@ -62,6 +63,17 @@ TEST_F(ReportFrameTest, HeaderComesFromTheWorkingContext)
     EXPECT_TRUE(texts.contains("Tulajdonos: [ Napsugár Óvoda ] - 6720 Szeged, Fő utca 1."));
     EXPECT_TRUE(texts.contains("Felhasználó: kati, Teljes"));
     EXPECT_TRUE(texts.contains("Konyha"));
+
+    // A name of any length keeps to the page: smaller first, then cut.
+    ctx().CegNev = QString("Napsugár Óvoda és Bölcsőde Központi Konyhája ").repeated(4);
+    FramedList longer;
+    FillReportHeader(longer, ctx());
+    const PageModel pages = longer.prepare();
+    const PageItem* owner = pages.findSource(0, "qrlTulajdonos");
+    ASSERT_NE(owner, nullptr);
+    EXPECT_TRUE(owner->text.startsWith("Tulajdonos: [ Napsugár Óvoda"));
+    EXPECT_TRUE(owner->text.endsWith(u'…'));
+    EXPECT_LE(TextInkRect(*owner).right(), longer.contentRect().right());
 }
 
 TEST_F(ReportFrameTest, FooterQuestionAskedOnceWithItsThreeOutcomes)

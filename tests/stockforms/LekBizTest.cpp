@@ -208,6 +208,31 @@ TEST_F(LekBizTest, PrintsTheCurrentDocumentOrAllOfThem)
     EXPECT_EQ(p.count("Biz. szám:"), 4);
 }
 
+// The longest names the tables hold and figures of millions: every value stays in its
+// column (the check of every print sees no text over another), names are cut, figures whole.
+TEST_F(LekBizTest, WideValuesKeepToTheirColumnsInTheDocumentPrint)
+{
+    const QString name = QString::fromUtf8("Szárazáru Finomliszt BL55 Kiváló Minőségű Csomagol");  // 50
+    const QString partner = QString::fromUtf8("Dél-alföldi Sütőipari és Kereskedelmi Kft. Szegedi");
+    material("101", "0099", name, "KG", "01", 3);
+    exec("INSERT INTO \"Raktar_1\\Partner.DB\" (PartAzon, Nev) VALUES ('00077', :n)", {{":n", partner}});
+    post("00000077", QDate(year, 1, 2), "01", "101", "0099", 99999.999, 99999999.99, "00077");
+    TfrmLekBevbiz f(ctx());
+    run(f);
+    answers.clear();
+    f.chkBizlista->setChecked(true);
+    catchPreview();
+    f.btnNyomtatClick();
+    ASSERT_TRUE(printed.has_value());
+    const QStringList p = allTexts();
+    EXPECT_TRUE(p.contains("99 999 999,99")) << p.join(" | ").toStdString();
+    EXPECT_TRUE(p.contains("27 000 000,00"));
+    EXPECT_TRUE(p.contains("27 %"));
+    const report::PageItem* item = printed->findSource(0, "QRDBText2");
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(name.startsWith(item->text.chopped(1)) && item->text.endsWith(u'…')) << item->text.toStdString();
+}
+
 // The print narrows the list as it was queried: filters changed since, without
 // "Indít", neither lose the current document nor change what is printed.
 TEST_F(LekBizTest, PrintFollowsTheShownListNotTheChangedFilters)

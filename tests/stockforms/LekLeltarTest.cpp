@@ -311,7 +311,7 @@ TEST_F(LekLeltarTest, PrintOfTheVisibleRows)
     ASSERT_TRUE(pages);
     ASSERT_EQ(pages->pageCount(), 1);
     const QStringList texts = pages->texts(0);
-    for (const char* t : {"Anyagleltár", "Tulajdonos: [ Napsugár Óvoda ] - 6720 Szeged, Fő utca 1.",
+    for (const char* t : {"Anyagleltár", "Tulajdonos: [ Napsugár Óvoda és Bölcsőde Központi Konyhája ] - 6720 Szeged, Kossuth Lajos sugárút 112.",
                           "Felhasználó: admin, Rendszergazda", "Raktár 1", "2024. 06. 30.", "Oldal:", "Fők sz",
                           "Azonosító", "Anyag megnevezése", "Mért.e.", "Nyilvánt. ár", "Készlet", "Készlet érték",
                           "Összesítés:", "Sorok száma:", "Liszt", "Szappan", "6,000", "10,00", "60,00",

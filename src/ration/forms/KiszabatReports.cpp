@@ -85,14 +85,19 @@ void KiszabatReport::addSummaryBand(bool normLines)
     summary->addLabel(QStringLiteral("QRLabel3"), QStringLiteral("Összesítés:"), {0, 1.5, 25, 5})
         ->setFont({.size = 10, .bold = true, .underline = true});
     if (normLines) {
-        summary->addLabel(QStringLiteral("QRLabel14"), QString(), {26, 1.5, 124, 5})->setFontSize(9);
-        summary->addLabel(QStringLiteral("QRLabel13"), QString(), {26, 7, 124, 5})->setFontSize(9);
+        // The screen's information lines: their figures have any length, so they print smaller
+        // when they must, never cut.
+        for (const auto& [name, y] : {std::pair{"QRLabel14", 1.5}, std::pair{"QRLabel13", 7.0}}) {
+            auto* line = summary->addLabel(QLatin1String(name), QString(), {26, y, 130, 5});
+            line->setFontSize(9);
+            line->setFit(6, false);
+        }
     }
-    auto* rowsCaption = summary->addLabel(QStringLiteral("QRLabel4"), QStringLiteral("Sorok száma:"), {150, 1.5, 28, 6});
-    rowsCaption->setFontSize(12);
+    auto* rowsCaption = summary->addLabel(QStringLiteral("QRLabel4"), QStringLiteral("Sorok száma:"), {157, 1.5, 21, 6});
+    rowsCaption->setFontSize(10);
     rowsCaption->setAlignment(kRight);
     auto* count = summary->addCount(QStringLiteral("QRExpr1"), {178, 1.5, 12, 6});
-    count->setFontSize(12);
+    count->setFontSize(10);
     count->setAlignment(kRight);
 
     shell::AddSignatureBand(summary, kWidth, {.dots = 8, .title = 9})->setFrame(Qt::TopEdge);

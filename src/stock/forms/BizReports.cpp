@@ -46,10 +46,10 @@ BizReport::BizReport(Kind kind)
     head->addLabel(QStringLiteral("qrlCim"),
                    receipt ? QStringLiteral("Bevételi bizonylat") : QStringLiteral("Kiadási bizonylat"), {36, 0, 0, 0})
         ->setFont({.size = 16, .bold = true});
-    head->addLabel(QStringLiteral("qrlTulajdonos"), QString(), {36, 9, 120, 5});
-    head->addLabel(QStringLiteral("qrlFelhasznalo"), QString(), {36, 14, 120, 5});
-    head->addLabel(QStringLiteral("qrlRaktar"), QString(), {36, 19, 120, 5});
-    head->addLabel(QStringLiteral("QRLabel1"), QString(), {36, 25, 120, 5})->setBold(true);
+    head->addLabel(QStringLiteral("qrlTulajdonos"), QString(), {36, 11.5, 0, 5});
+    head->addLabel(QStringLiteral("qrlFelhasznalo"), QString(), {36, 16.5, 0, 5});
+    head->addLabel(QStringLiteral("qrlRaktar"), QString(), {36, 21.5, 0, 5});
+    head->addLabel(QStringLiteral("QRLabel1"), QString(), {36, 27, 120, 5})->setBold(true);
     auto* page = head->addLabel(QStringLiteral("QRLabel2"), QStringLiteral("Oldal:"), {150, 0, 27, 5});
     page->setBold(true);
     page->setAlignment(kRight);
@@ -67,23 +67,25 @@ BizReport::BizReport(Kind kind)
         Col(u"Nyilv. ár", "QRDBText1", "KiAr", 113, 16, kRight, kMoney),
         Col(u"Nettó ár", "QRDBText6", "TetelErtek", 129, 19, kRight, kMoney),
         Col(nullptr, "QRDBText7", "AfaErtek", 148, 16, kRight, kMoney),
-        Col(u"Bruttó ár", "QRDBText8", "Brutto", 173, 17, kRight, kMoney),
+        Col(u"Bruttó ár", "QRDBText8", "Brutto", 172, 18, kRight, kMoney),
     };
     columns[0].headingWidth = 17;  // over the ledger and the material number
     Band* titles = head->addChild(QStringLiteral("ChildBand1"), 7);
     Band* item = addDetail(QStringLiteral("QRBand2"), 5);
-    report::AddColumns(titles, item, columns, {.textTop = 0.3, .textHeight = 4.5, .headingPt = 8, .textPt = 8});
+    report::AddColumns(titles, item, columns,
+                       {.textTop = 0.3, .textHeight = 4.5, .gap = 1, .headingPt = 8, .textPt = 8});
     // "ÁFA érték" and its rate share one title.
     auto* vat =
         titles->addLabel(QStringLiteral("QRLabel12"),
-                         receipt ? QStringLiteral("ÁFA érték    %") : QStringLiteral("ÁFA érték   %"), {148, 1, 25, 5});
+                         receipt ? QStringLiteral("ÁFA érték    %") : QStringLiteral("ÁFA érték   %"), {148, 1, 23.5, 5});
     vat->setBold(true);
     vat->setFontSize(8);
     vat->setAlignment(kRight);
-    auto* rate = item->addDataText(QStringLiteral("QRDBText17"), QStringLiteral("AFA"), {164, 0.3, 9, 4.5},
+    auto* rate = item->addDataText(QStringLiteral("QRDBText17"), QStringLiteral("AFA"), {164, 0.3, 7.5, 4.5},
                                    QStringLiteral("##0.# %"));
     rate->setFontSize(8);
     rate->setAlignment(kRight);
+    rate->setFit(6, false);
     // The document key rides along outside the printed area.
     item->addDataText(QStringLiteral("QRDBText9"), QStringLiteral("BizSzam"), {0, 0, 0.1, 0.1})->setEnabled(false);
     item->addDataText(QStringLiteral("QRDBText10"), QStringLiteral("Datum"), {0, 0, 0.1, 0.1})->setEnabled(false);

@@ -130,8 +130,8 @@ TqrpAnyagKarton::TqrpAnyagKarton() : Report(QStringLiteral("qrpAnyagKarton"))
     head->addImage(QStringLiteral("QRImage1"), {0, 0, 40, 20});
     head->addLabel(QStringLiteral("QRLabel1"), QStringLiteral("Anyagkarton"), {45, 1, 0, 0})
         ->setFont({.size = 16, .bold = true});
-    head->addLabel(QStringLiteral("qrlTulajdonos"), QString(), {45, 10, 0, 0});
-    head->addLabel(QStringLiteral("qrlFelhasznalo"), QString(), {45, 15, 0, 0});
+    head->addLabel(QStringLiteral("qrlTulajdonos"), QString(), {45, 12, 0, 0});
+    head->addLabel(QStringLiteral("qrlFelhasznalo"), QString(), {45, 17, 0, 0});
     auto* pageCaption = head->addLabel(QStringLiteral("QRLabel2"), QStringLiteral("Oldal:"), {150, 1, 27, 5});
     pageCaption->setBold(true);
     pageCaption->setAlignment(kRight);

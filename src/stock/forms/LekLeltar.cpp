@@ -70,10 +70,10 @@ TqrpLeltar::TqrpLeltar() : Report(QStringLiteral("qrpLeltar"))
     head->addImage(QStringLiteral("QRImage1"), {0, 0, 40, 20});
     head->addLabel(QStringLiteral("QRLabel1"), QStringLiteral("Anyagleltár"), {45, 1, 0, 0})
         ->setFont({.size = 16, .bold = true});
-    head->addLabel(QStringLiteral("qrlTulajdonos"), QString(), {45, 10, 0, 0});
-    head->addLabel(QStringLiteral("qrlFelhasznalo"), QString(), {45, 15, 0, 0});
-    head->addLabel(QStringLiteral("qrlRaktar"), QString(), {45, 20, 0, 0});
-    head->addLabel(QStringLiteral("qrlDatum"), QString(), {45, 26, 0, 0})->setFont({.size = 11, .bold = true});
+    head->addLabel(QStringLiteral("qrlTulajdonos"), QString(), {45, 12, 0, 0});
+    head->addLabel(QStringLiteral("qrlFelhasznalo"), QString(), {45, 17, 0, 0});
+    head->addLabel(QStringLiteral("qrlRaktar"), QString(), {45, 22, 0, 0});
+    head->addLabel(QStringLiteral("qrlDatum"), QString(), {45, 27.5, 0, 0})->setFont({.size = 11, .bold = true});
     auto* pageCaption = head->addLabel(QStringLiteral("QRLabel2"), QStringLiteral("Oldal:"), {150, 1, 27, 5});
     pageCaption->setBold(true);
     pageCaption->setAlignment(kRight);
