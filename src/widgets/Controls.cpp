@@ -1,10 +1,15 @@
 #include "widgets/Controls.h"
 
+#include "widgets/FormConventions.h"
+#include "widgets/Messages.h"
+
 #include <QDateEdit>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableView>
+#include <QVBoxLayout>
 
 namespace gabrolix::widgets {
 
@@ -48,6 +53,37 @@ QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> left, std::initialize
     for (QPushButton* b : right)
         row->addWidget(b);
     return row;
+}
+
+void ClickOnActivate(QTableView* grid, QPushButton* button)
+{
+    const auto press = [button] {
+        if (button->isEnabled())
+            button->click();
+    };
+    OnEnter(grid, press);
+    QObject::connect(grid, &QTableView::doubleClicked, button, press);
+}
+
+EntryButtons EntryDialogFrame(QDialog* dialog, QLayout* body, const QString& helpTopic, std::function<void()> onSave,
+                              const std::vector<QWidget*>& below)
+{
+    EntryButtons b;
+    b.save = Button(dialog, "btnRogzit", QStringLiteral("&Rögzít"));
+    b.cancel = Button(dialog, "btnMegse", QStringLiteral("&Mégse"));
+    b.help = Button(dialog, "btnSugo", QStringLiteral("&Súgó"));
+    auto* layout = new QVBoxLayout(dialog);
+    layout->addLayout(body);
+    for (QWidget* w : below)
+        layout->addWidget(w);
+    layout->addSpacing(6);
+    layout->addLayout(ButtonRow({b.save, b.cancel}, {b.help}));
+    layout->setSizeConstraint(QLayout::SetFixedSize);  // a fixed dialog frame
+    QObject::connect(b.save, &QPushButton::clicked, dialog,
+                     [dialog, onSave = std::move(onSave)] { Guarded(dialog, onSave); });
+    QObject::connect(b.cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    ConnectHelpButton(b.help, helpTopic);
+    return b;
 }
 
 }  // namespace gabrolix::widgets

@@ -1,9 +1,13 @@
 #pragma once
 // The plain controls the screens build alike.
 
+#include <functional>
 #include <initializer_list>
+#include <vector>
 
 class QDateEdit;
+class QDialog;
+class QLayout;
 class QHBoxLayout;
 class QPushButton;
 class QString;
@@ -24,5 +28,19 @@ QDateEdit* DateBox(QWidget* parent, const char* name);
 
 // The button row under a screen: `left` from the left edge, `right` at the right edge.
 QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> left, std::initializer_list<QPushButton*> right);
+
+// Enter or a double click in the grid presses `button` while it is enabled.
+void ClickOnActivate(QTableView* grid, QPushButton* button);
+
+// The frame of a small entry dialog: `body`, then `below`, over the row "&Rögzít",
+// "&Mégse" ... "&Súgó", the dialog fixed to its size. "&Rögzít" runs `onSave` through
+// Guarded, "&Mégse" rejects, "&Súgó" shows `helpTopic`.
+struct EntryButtons {
+    QPushButton* save = nullptr;
+    QPushButton* cancel = nullptr;
+    QPushButton* help = nullptr;
+};
+EntryButtons EntryDialogFrame(QDialog* dialog, QLayout* body, const QString& helpTopic, std::function<void()> onSave,
+                              const std::vector<QWidget*>& below = {});
 
 }  // namespace gabrolix::widgets

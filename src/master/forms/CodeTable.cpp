@@ -373,19 +373,10 @@ CodeTableEdit::CodeTableEdit(const shell::WorkContext& ctx, db::Table& torzs, QW
     setObjectName(objectName);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     m_form = new QFormLayout;
-    btnRogzit = Button(this, "btnRogzit", QStringLiteral("&Rögzít"));
-    btnMegse = Button(this, "btnMegse", QStringLiteral("&Mégse"));
-    btnSugo = Button(this, "btnSugo", QStringLiteral("&Súgó"));
-    auto* buttons = widgets::ButtonRow({btnRogzit, btnMegse}, {btnSugo});
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(m_form);
-    layout->addSpacing(6);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);  // a fixed dialog frame
-
-    connect(btnRogzit, &QPushButton::clicked, this, [this] { widgets::Guarded(this, [this] { btnRogzitClick(); }); });
-    connect(btnMegse, &QPushButton::clicked, this, &QDialog::reject);
-    widgets::ConnectHelpButton(btnSugo, helpTopic);
+    const widgets::EntryButtons b = widgets::EntryDialogFrame(this, m_form, helpTopic, [this] { btnRogzitClick(); });
+    btnRogzit = b.save;
+    btnMegse = b.cancel;
+    btnSugo = b.help;
     widgets::ApplyFormConventions(this);
 }
 

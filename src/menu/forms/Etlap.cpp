@@ -50,6 +50,7 @@ namespace {
 const QString kLezart = QStringLiteral("Már lezárta ezt a hónapot!\rErre a hónapra étlapot nem módosíthat!");
 const QString kOnmagara = QStringLiteral("Hibás értékadás!\rNem másolható önmagára!");
 const QString kMasolva = QStringLiteral("Az étlap másolása megtörtént.");
+const QString kVanLetszam = QStringLiteral("A tétel nem törölhető!\rA tételhez tartozik létszám. Először törölje azt!");
 
 // The refusals of this screen carry an exclamation mark in their caption.
 void Refusal(const QString& text)
@@ -258,25 +259,32 @@ void TfrmTallozasEtlap::btnFelvitelClick()
     returnTo(azon);
 }
 
-void TfrmTallozasEtlap::btnModositClick()
+bool TfrmTallozasEtlap::lineMayChange(bool deleting, qint64& azon)
 {
-    qint64 azon = 0;
     QDate datum;
     QString etkKod;
     if (!currentLine(azon, datum, etkKod)) {
         Warning(widgets::msg::NincsKivalasztott);
-        return;
+        return false;
     }
     db::Database& d = ctx().Db();
-    switch (CanModify(d, StoreRoom(), datum, etkKod)) {
-    case EtlapRefusal::ClosedMonth: Refusal(kLezart); return;
+    switch (deleting ? CanDelete(d, StoreRoom(), datum, etkKod) : CanModify(d, StoreRoom(), datum, etkKod)) {
+    case EtlapRefusal::ClosedMonth: Refusal(kLezart); return false;
     case EtlapRefusal::Issued:
         Refusal(QStringLiteral("A tétel nem módosítható!\rMár ki lett adva a raktárból kiszabattal."));
-        return;
-    default: break;
+        return false;
+    case EtlapRefusal::HasLetszam: Refusal(kVanLetszam); return false;
+    default: return true;
     }
+}
+
+void TfrmTallozasEtlap::btnModositClick()
+{
+    qint64 azon = 0;
+    if (!lineMayChange(false, azon))
+        return;
     {
-        TfrmUjEtlap dialog(ctx(), d, StoreRoom(), this);
+        TfrmUjEtlap dialog(ctx(), ctx().Db(), StoreRoom(), this);
         dialog.ShowModify(azon);
     }
     BuildTmpEtlap();
@@ -286,20 +294,9 @@ void TfrmTallozasEtlap::btnModositClick()
 void TfrmTallozasEtlap::btnTorolClick()
 {
     qint64 azon = 0;
-    QDate datum;
-    QString etkKod;
-    if (!currentLine(azon, datum, etkKod)) {
-        Warning(widgets::msg::NincsKivalasztott);
+    if (!lineMayChange(true, azon))
         return;
-    }
     db::Database& d = ctx().Db();
-    switch (CanDelete(d, StoreRoom(), datum, etkKod)) {
-    case EtlapRefusal::ClosedMonth: Refusal(kLezart); return;
-    case EtlapRefusal::HasLetszam:
-        Refusal(QStringLiteral("A tétel nem törölhető!\rA tételhez tartozik létszám. Először törölje azt!"));
-        return;
-    default: break;
-    }
     if (frmDialog->ShowMessage(QStringLiteral("Figyelmeztetés"), 1, widgets::msg::ValobanTorli, QStringLiteral("Mégse"),
                                QStringLiteral("OK"))
         != 1)
@@ -308,7 +305,7 @@ void TfrmTallozasEtlap::btnTorolClick()
     switch (DeleteEtlapSor(d, StoreRoom(), azon)) {
     case EtlapRefusal::ClosedMonth: Refusal(kLezart); break;
     case EtlapRefusal::HasLetszam:
-        Refusal(QStringLiteral("A tétel nem törölhető!\rA tételhez tartozik létszám. Először törölje azt!"));
+        Refusal(kVanLetszam);
         break;
     default: break;
     }
@@ -442,19 +439,11 @@ TfrmUjEtlap::TfrmUjEtlap(const shell::WorkContext& ctx, db::Database& db, int st
     form->addRow(QStringLiteral("Mennyiség:"), quantity);
     form->addRow(notice);
 
-    btnRogzit = Button(this, "btnRogzit", QStringLiteral("&Rögzít"));
-    btnMegse = Button(this, "btnMegse", QStringLiteral("&Mégse"));
-    btnSugo = Button(this, "btnSugo", QStringLiteral("&Súgó"));
-    auto* buttons = widgets::ButtonRow({btnRogzit, btnMegse}, {btnSugo});
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addSpacing(6);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-
-    connect(btnRogzit, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmUjEtlap::btnRogzitClick));
-    connect(btnMegse, &QPushButton::clicked, this, &QDialog::reject);
-    widgets::ConnectHelpButton(btnSugo, QStringLiteral("UjEtlap.htm"));
+    const widgets::EntryButtons b =
+        widgets::EntryDialogFrame(this, form, QStringLiteral("UjEtlap.htm"), [this] { btnRogzitClick(); });
+    btnRogzit = b.save;
+    btnMegse = b.cancel;
+    btnSugo = b.help;
     connect(rbRecept, &QRadioButton::clicked, this, widgets::GuardedSlot(this, &TfrmUjEtlap::rbReceptClick));
     connect(rbAnyag, &QRadioButton::clicked, this, widgets::GuardedSlot(this, &TfrmUjEtlap::rbAnyagClick));
     connect(dbcFokszam, &QComboBox::activated, this, widgets::GuardedSlot(this, &TfrmUjEtlap::dbcFokszamClick));

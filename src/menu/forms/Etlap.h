@@ -78,6 +78,8 @@ protected:
 private:
     // The view's current line: its identifier, day and meal code; false when the view is empty.
     bool currentLine(qint64& azon, QDate& datum, QString& etkKod);
+    // The current line may be changed (deleted): false with the refusal shown.
+    bool lineMayChange(bool deleting, qint64& azon);
     void returnTo(qint64 azon);
     void copyDone(const CopyResult& result);
 

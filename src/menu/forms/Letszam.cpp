@@ -78,7 +78,6 @@ TfrmTallozasLetszam::TfrmTallozasLetszam(shell::WorkContext& ctx, QWidget* paren
 
     DBGrid1 = widgets::BrowseGrid(this, "DBGrid1");
     DBGrid2 = widgets::BrowseGrid(this, "DBGrid2");
-    DBGrid2->installEventFilter(this);
     dsoTmpEtlap = new widgets::DataSetModel(this);
     dsoTmpEtlap->setObjectName(QStringLiteral("dsoTmpEtlap"));
     dsoEtk = new widgets::DataSetModel(this);
@@ -103,13 +102,10 @@ TfrmTallozasLetszam::TfrmTallozasLetszam(shell::WorkContext& ctx, QWidget* paren
     layout->addLayout(buttons);
 
     connect(btnModosit, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasLetszam::btnModositClick));
+    widgets::ClickOnActivate(DBGrid2, btnModosit);
     connect(btnPrint, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasLetszam::btnPrintClick));
     connect(btnKilep, &QPushButton::clicked, this, &QDialog::reject);
     widgets::ConnectHelpButton(btnSugo, QStringLiteral("TallozasLetszam.htm"));
-    connect(DBGrid2, &QTableView::doubleClicked, this, [this] {
-        if (btnModosit->isEnabled())
-            widgets::Guarded(this, [this] { btnModositClick(); });
-    });
 
     FormCreate();
     connect(dtpEtlap, &QDateEdit::dateChanged, this, widgets::GuardedSlot(this, &TfrmTallozasLetszam::dtpEtlapChange));
@@ -182,19 +178,6 @@ void TfrmTallozasLetszam::chkDatumClick()
     DBGrid2->setFocus();
 }
 
-bool TfrmTallozasLetszam::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == DBGrid2 && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (btnModosit->isEnabled())
-                widgets::Guarded(this, [this] { btnModositClick(); });
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
 void TfrmTallozasLetszam::btnModositClick()
 {
     if (!btnModosit->isEnabled() || qryEtk->IsEmpty())
@@ -248,23 +231,14 @@ TfrmUjLetszam::TfrmUjLetszam(const shell::WorkContext& ctx, db::Database& db, in
     Label2->setFont(bold);
     fleLetszam = master::DecimalEdit(this, QStringLiteral("fleLetszam"), 0, 1000000);
     fleLetszam->setMinimumWidth(100);
-    btnRogzit = Button(this, "btnRogzit", QStringLiteral("&Rögzít"));
-    btnMegse = Button(this, "btnMegse", QStringLiteral("&Mégse"));
-    btnSugo = Button(this, "btnSugo", QStringLiteral("&Súgó"));
-
     auto* form = new QFormLayout;
     form->addRow(Label2);
     form->addRow(QStringLiteral("Létszám:"), fleLetszam);
-    auto* buttons = widgets::ButtonRow({btnRogzit, btnMegse}, {btnSugo});
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addSpacing(6);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-
-    connect(btnRogzit, &QPushButton::clicked, this, [this] { widgets::Guarded(this, [this] { btnRogzitClick(); }); });
-    connect(btnMegse, &QPushButton::clicked, this, &QDialog::reject);
-    widgets::ConnectHelpButton(btnSugo, QStringLiteral("UjLetszam.htm"));
+    const widgets::EntryButtons b =
+        widgets::EntryDialogFrame(this, form, QStringLiteral("UjLetszam.htm"), [this] { btnRogzitClick(); });
+    btnRogzit = b.save;
+    btnMegse = b.cancel;
+    btnSugo = b.help;
     widgets::SetEntryOrder({fleLetszam, btnRogzit});
     widgets::ApplyFormConventions(this);
 }

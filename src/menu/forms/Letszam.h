@@ -63,9 +63,6 @@ public:
     widgets::DataSetModel* dsoEtk = nullptr;
     QPushButton *btnModosit = nullptr, *btnPrint = nullptr, *btnKilep = nullptr, *btnSugo = nullptr;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void FormCreate();
 

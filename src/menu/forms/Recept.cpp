@@ -608,9 +608,6 @@ TfrmUjRecept::TfrmUjRecept(TfrmTallozasRecept& browse) : QDialog(&browse), m_bro
     memRecept = new QPlainTextEdit(this);
     memRecept->setObjectName(QStringLiteral("memRecept"));
     memRecept->setMinimumHeight(120);
-    btnRogzit = Button(this, "btnRogzit", QStringLiteral("&Rögzít"));
-    btnMegse = Button(this, "btnMegse", QStringLiteral("&Mégse"));
-    btnSugo = Button(this, "btnSugo", QStringLiteral("&Súgó"));
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Ételkód:"), edtEtelkod);
@@ -618,16 +615,11 @@ TfrmUjRecept::TfrmUjRecept(TfrmTallozasRecept& browse) : QDialog(&browse), m_bro
     form->addRow(QStringLiteral("Étkezési norma:"), dblcNorma);
     form->addRow(QStringLiteral("Étel fajta:"), dblcEtelfeleseg);
     form->addRow(QStringLiteral("Elkészítési javaslat:"), memRecept);
-    auto* buttons = widgets::ButtonRow({btnRogzit, btnMegse}, {btnSugo});
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addSpacing(6);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-
-    connect(btnRogzit, &QPushButton::clicked, this, [this] { widgets::Guarded(this, [this] { btnRogzitClick(); }); });
-    connect(btnMegse, &QPushButton::clicked, this, &QDialog::reject);
-    widgets::ConnectHelpButton(btnSugo, QStringLiteral("ujrecept.htm"));
+    const widgets::EntryButtons b =
+        widgets::EntryDialogFrame(this, form, QStringLiteral("ujrecept.htm"), [this] { btnRogzitClick(); });
+    btnRogzit = b.save;
+    btnMegse = b.cancel;
+    btnSugo = b.help;
     widgets::SetEntryOrder({edtEtelkod, edtEtelnev, dblcNorma, dblcEtelfeleseg, btnRogzit});
     widgets::ApplyFormConventions(this);
 
@@ -759,9 +751,6 @@ TfrmUjReceptA::TfrmUjReceptA(TfrmTallozasRecept& browse) : QDialog(&browse), m_b
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setFont(bold);
     Label1->setStyleSheet(QStringLiteral("color: red;"));
-    btnRogzit = Button(this, "btnRogzit", QStringLiteral("&Rögzít"));
-    btnMegse = Button(this, "btnMegse", QStringLiteral("&Mégse"));
-    btnSugo = Button(this, "btnSugo", QStringLiteral("&Súgó"));
 
     auto* qty = new QHBoxLayout;
     qty->addWidget(edtMennyiseg);
@@ -771,19 +760,13 @@ TfrmUjReceptA::TfrmUjReceptA(TfrmTallozasRecept& browse) : QDialog(&browse), m_b
     form->addRow(QStringLiteral("Főkönyvi szám:"), dbcFokszam);
     form->addRow(QStringLiteral("Anyag megnevezése:"), dbcAnyag);
     form->addRow(QStringLiteral("Mennyiség:"), qty);
-    auto* buttons = widgets::ButtonRow({btnRogzit, btnMegse}, {btnSugo});
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(Label1);
-    layout->addSpacing(6);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-
-    connect(btnRogzit, &QPushButton::clicked, this, [this] { widgets::Guarded(this, [this] { btnRogzitClick(); }); });
-    connect(btnMegse, &QPushButton::clicked, this, &QDialog::reject);
+    const widgets::EntryButtons b =
+        widgets::EntryDialogFrame(this, form, QStringLiteral("UjReceptA.htm"), [this] { btnRogzitClick(); }, {Label1});
+    btnRogzit = b.save;
+    btnMegse = b.cancel;
+    btnSugo = b.help;
     connect(dbcFokszam, &QComboBox::activated, this, [this] { widgets::Guarded(this, [this] { dbcFokszamClick(); }); });
     connect(dbcAnyag, &QComboBox::activated, this, [this] { widgets::Guarded(this, [this] { dbcAnyagClick(); }); });
-    widgets::ConnectHelpButton(btnSugo, QStringLiteral("UjReceptA.htm"));
     widgets::SetEntryOrder({dbcFokszam, dbcAnyag, edtMennyiseg, btnRogzit});
     widgets::ApplyFormConventions(this);
 

@@ -101,7 +101,6 @@ TfrmTallozasKiszabat::TfrmTallozasKiszabat(shell::WorkContext& ctx, QWidget* par
     dsoGrid = new widgets::DataSetModel(this);
     dsoGrid->setObjectName(F("dsoGrid"));
     dsoGrid->attach(DBGrid1);
-    DBGrid1->installEventFilter(this);
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(F("Panel1"));
@@ -173,10 +172,7 @@ TfrmTallozasKiszabat::TfrmTallozasKiszabat(shell::WorkContext& ctx, QWidget* par
     bind(btnTap, &TfrmTallozasKiszabat::btnTapClick);
     bind(btnTapCs, &TfrmTallozasKiszabat::btnTapCsClick);
     connect(btnKilep, &QPushButton::clicked, this, &QDialog::reject);
-    connect(DBGrid1, &QTableView::doubleClicked, this, [this] {
-        if (btnModosit->isEnabled())
-            widgets::Guarded(this, [this] { btnModositClick(); });
-    });
+    widgets::ClickOnActivate(DBGrid1, btnModosit);
     widgets::ConnectHelpButton(btnSugo, QStringLiteral("TallozasKiszabat.htm"));
     widgets::ApplyFormConventions(this);
 
@@ -539,19 +535,6 @@ void TfrmTallozasKiszabat::reopenLines()
 db::DataSet* TfrmTallozasKiszabat::currentDataSet() const
 {
     return dsoGrid->dataSet();
-}
-
-bool TfrmTallozasKiszabat::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == DBGrid1 && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (btnModosit->isEnabled())
-                widgets::Guarded(this, [this] { btnModositClick(); });
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 // ---------------------------------------------------------------- edits

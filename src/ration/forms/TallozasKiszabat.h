@@ -108,9 +108,6 @@ public:
     // The colour of Panel1 in ration mode (12639424).
     static QColor RationModeColour();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     db::Database& database() const;
     void newRation();
