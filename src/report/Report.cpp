@@ -379,6 +379,18 @@ GroupBand* Report::addGroup(const QString& name, const QString& keyFields, doubl
     return m_groups.back().get();
 }
 
+void Report::bindRows(db::DataSet* ds)
+{
+    setDataSet(ds);
+    std::vector<Band*> bands{detail()};
+    for (const auto& g : groups())
+        bands.push_back(g.get());
+    for (Band* b : bands)
+        for (const auto& e : b->elements())
+            if (auto* t = dynamic_cast<DataText*>(e.get()))
+                t->setDataSet(ds);
+}
+
 Element* Report::find(const QString& name) const
 {
     return m_elementIndex.value(name.toLower(), nullptr);

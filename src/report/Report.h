@@ -456,6 +456,9 @@ public:
     // The rows to print; none: the detail band prints once. The report opens a closed
     // dataset and puts it back on the row it was on.
     void setDataSet(db::DataSet* ds) { m_dataSet = ds; }
+    // The rows, and the dataset of every data text of the detail and the group bands
+    // (a report rebound to another screen's data by component name).
+    void bindRows(db::DataSet* ds);
     db::DataSet* dataSet() const { return m_dataSet; }
 
     // The date and time the print shows; the moment of prepare() unless set.

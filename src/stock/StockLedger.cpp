@@ -431,13 +431,19 @@ bool StockLedger::ReleaseSorszam(const QString& reserved)
 
 std::vector<DeleteResult> StockLedger::RollbackBizonylat(const std::vector<qint64>& postedAzon, const QString& reserved)
 {
+    return rollback(postedAzon, [&] { ReleaseSorszam(reserved); });
+}
+
+std::vector<DeleteResult> StockLedger::rollback(const std::vector<qint64>& postedAzon,
+                                                const std::function<void()>& releaseIdentifier)
+{
     std::vector<DeleteResult> results;
     Transaction tx(m_db, {m_ctx.storeRoom});
     DeleteOptions options;
     options.successMessage = false;
     for (qint64 id : postedAzon)
         results.push_back(DeleteRaktarTetel(id, options));
-    ReleaseSorszam(reserved);
+    releaseIdentifier();
     tx.commit();
     return results;
 }
@@ -754,15 +760,7 @@ DocumentDeleteResult StockLedger::DeleteKiadasiBizonylat(const QString& bizSzam,
 
 std::vector<DeleteResult> StockLedger::RollbackBizonylat(const std::vector<qint64>& postedAzon, const QDate& datum)
 {
-    std::vector<DeleteResult> results;
-    Transaction tx(m_db, {m_ctx.storeRoom});
-    DeleteOptions options;
-    options.successMessage = false;
-    for (qint64 id : postedAzon)
-        results.push_back(DeleteRaktarTetel(id, options));
-    ReleaseSorszam(datum);
-    tx.commit();
-    return results;
+    return rollback(postedAzon, [&] { ReleaseSorszam(datum); });
 }
 
 }  // namespace gabrolix::stock

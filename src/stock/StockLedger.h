@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -195,6 +196,9 @@ private:
     Figures figures(const QString& fokSzla, const QString& nyilvSzam);
     void notes(const Material& m, const Figures& f, std::vector<Message>& out);
     std::optional<double> rate(const QString& afaKod);
+    // Deletes the posted rows and gives the identifier back, in one transaction.
+    std::vector<DeleteResult> rollback(const std::vector<qint64>& postedAzon,
+                                       const std::function<void()>& releaseIdentifier);
     QString takeSorszam(int year);  // the year's next identifier, advancing the counter
     QString yearCounter(int year, bool create);
 

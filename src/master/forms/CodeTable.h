@@ -7,6 +7,7 @@
 #include "report/Report.h"
 #include "widgets/DataSetModel.h"
 #include "widgets/Messages.h"
+#include "shell/core/WorkContext.h"
 
 #include <QDialog>
 #include <QString>
@@ -29,10 +30,6 @@ namespace gabrolix::db {
 class Database;
 class Table;
 }  // namespace gabrolix::db
-
-namespace gabrolix::shell {
-class WorkContext;
-}
 
 namespace gabrolix::master {
 
@@ -260,7 +257,6 @@ private:
     Mode m_mode = Mode::New;
     QFormLayout* m_form = nullptr;
 };
-
 
 // The dialog of a table of a key and a name (ledger numbers, movement types, units,
 // store rooms): the name is checked first, then the new key, then its uniqueness.

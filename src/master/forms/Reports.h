@@ -7,6 +7,7 @@
 
 #include "report/Columns.h"
 #include "report/Report.h"
+#include "shell/core/WorkContext.h"
 
 #include <QString>
 #include <vector>
@@ -15,9 +16,6 @@ class QWidget;
 
 namespace gabrolix::db {
 class DataSet;
-}
-namespace gabrolix::shell {
-class WorkContext;
 }
 
 namespace gabrolix::master {

@@ -6,6 +6,7 @@
 #include "master/forms/CodeTable.h"
 #include "master/forms/Reports.h"
 #include "menu/EtlapOps.h"
+#include "shell/core/WorkContext.h"
 
 #include <QDate>
 #include <QDialog>
@@ -29,10 +30,6 @@ class Table;
 namespace gabrolix::widgets {
 class DataSetModel;
 class FlEdit;
-}
-
-namespace gabrolix::shell {
-class WorkContext;
 }
 
 namespace gabrolix::menu {

@@ -5,6 +5,7 @@
 // has been issued.
 
 #include "menu/LetszamOps.h"
+#include "shell/core/WorkContext.h"
 
 #include <QDate>
 #include <QDialog>
@@ -28,10 +29,6 @@ class FlEdit;
 }
 namespace gabrolix::master {
 class TQrpEnorm;
-}
-
-namespace gabrolix::shell {
-class WorkContext;
 }
 
 namespace gabrolix::menu {

@@ -7,6 +7,7 @@
 #include "menu/ReceptCalc.h"
 #include "widgets/DataSetModel.h"
 #include "widgets/FlEdit.h"
+#include "shell/core/WorkContext.h"
 
 #include <QDialog>
 #include <QString>
@@ -21,10 +22,6 @@ class QTableView;
 
 namespace gabrolix::widgets {
 class DataSetModel;
-}
-
-namespace gabrolix::shell {
-class WorkContext;
 }
 
 namespace gabrolix::menu {

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "shell/core/WorkContext.h"
 // The visible part of the automatic issue document: its header, shown once at the
 // document's first line. The user may change the document number and the movement
 // type; "&Rögzít" posts the first line, any other close posts nothing.
@@ -13,10 +15,6 @@ class QPushButton;
 
 namespace gabrolix::ration {
 class TfrmRaktarAutoKivetel;
-}
-
-namespace gabrolix::shell {
-class WorkContext;
 }
 
 namespace gabrolix::rationforms {

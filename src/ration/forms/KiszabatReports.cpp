@@ -105,14 +105,7 @@ void KiszabatReport::addSummaryBand(bool normLines)
 
 void KiszabatReport::BindDataSet(db::DataSet* ds)
 {
-    setDataSet(ds);
-    std::vector<Band*> bands{detail()};
-    for (const auto& g : groups())
-        bands.push_back(g.get());
-    for (Band* b : bands)
-        for (const auto& e : b->elements())
-            if (auto* t = dynamic_cast<report::DataText*>(e.get()))
-                t->setDataSet(ds);
+    bindRows(ds);
 }
 
 TqrpKiszabat::TqrpKiszabat()

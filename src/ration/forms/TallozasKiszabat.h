@@ -1,4 +1,6 @@
 #pragma once
+
+#include "shell/core/WorkContext.h"
 // The ration issue by menu: a new ration (date and meals from the parameters
 // dialog) or the resume of a started one, its four views, ration mode with the
 // edits of totals and lines, materials added by hand, the issue from stock, the
@@ -28,10 +30,6 @@ class Kiszabat;
 }
 namespace gabrolix::widgets {
 class DataSetModel;
-}
-
-namespace gabrolix::shell {
-class WorkContext;
 }
 
 namespace gabrolix::rationforms {

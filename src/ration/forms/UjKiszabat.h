@@ -1,4 +1,6 @@
 #pragma once
+
+#include "shell/core/WorkContext.h"
 // The ration parameters dialog: the date of a new ration and the meals to
 // include, offering only meals whose headcount of that date is not issued yet.
 // The opener sets it up, shows it through widgets::ExecModal, reads Datum() and
@@ -12,10 +14,6 @@ class QDateEdit;
 class QLabel;
 class QListWidget;
 class QPushButton;
-
-namespace gabrolix::shell {
-class WorkContext;
-}
 
 namespace gabrolix::rationforms {
 

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "shell/core/WorkContext.h"
 // The two small dialogs of ration mode: TfrmUjKiszabat_mod changes or adds a total
 // (TmpKiszabat_2.db), TfrmUjKiszabat_Mod3 changes or adds a detail line
 // (TmpKiszabat.db). Both offer the materials of a ledger number that have stock at
@@ -22,10 +24,6 @@ class Table;
 }
 namespace gabrolix::widgets {
 class FlEdit;
-}
-
-namespace gabrolix::shell {
-class WorkContext;
 }
 
 namespace gabrolix::rationforms {

@@ -164,14 +164,7 @@ BizReport::BizReport(Kind kind)
 
 void BizReport::BindDataSet(db::DataSet* ds)
 {
-    setDataSet(ds);
-    std::vector<Band*> bands{detail()};
-    for (const auto& g : groups())
-        bands.push_back(g.get());
-    for (Band* b : bands)
-        for (const auto& e : b->elements())
-            if (auto* t = dynamic_cast<report::DataText*>(e.get()))
-                t->setDataSet(ds);
+    bindRows(ds);
 }
 
 void BizReport::SetRangeLine(const QString& text)

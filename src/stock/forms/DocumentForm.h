@@ -7,6 +7,7 @@
 #include "stock/PriceEntry.h"
 #include "stock/StockLedger.h"
 #include "widgets/FlEdit.h"
+#include "shell/core/WorkContext.h"
 
 #include <QDate>
 #include <QDialog>
@@ -34,10 +35,6 @@ class Table;
 
 namespace gabrolix::widgets {
 class DataSetModel;
-}
-
-namespace gabrolix::shell {
-class WorkContext;
 }
 
 namespace gabrolix::stockforms {

@@ -5,6 +5,7 @@
 // and the date boxes and grid columns those screens build alike.
 
 #include "widgets/DataSetModel.h"
+#include "shell/core/WorkContext.h"
 
 #include <QDate>
 #include <QString>
@@ -17,9 +18,6 @@ class QWidget;
 
 namespace gabrolix::db {
 class Database;
-}
-namespace gabrolix::shell {
-class WorkContext;
 }
 
 namespace gabrolix::stockforms {

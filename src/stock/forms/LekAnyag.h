@@ -5,6 +5,7 @@
 // prices, a print and a CSV export.
 
 #include "report/Report.h"
+#include "shell/core/WorkContext.h"
 
 #include <QDate>
 #include <QDialog>
@@ -26,10 +27,6 @@ class Table;
 }  // namespace gabrolix::db
 namespace gabrolix::widgets {
 class DataSetModel;
-}
-
-namespace gabrolix::shell {
-class WorkContext;
 }
 
 namespace gabrolix::stockforms {

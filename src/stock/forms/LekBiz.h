@@ -1,4 +1,6 @@
 #pragma once
+
+#include "shell/core/WorkContext.h"
 // The document lists: the receipt or issue items of a period with their
 // material, movement type, partner, unit and VAT rate, their totals, the print
 // of the current document or of all listed ones, and the CSV export.
@@ -21,10 +23,6 @@ class PagedQuery;
 }
 namespace gabrolix::widgets {
 class DataSetModel;
-}
-
-namespace gabrolix::shell {
-class WorkContext;
 }
 
 namespace gabrolix::stockforms {

@@ -5,6 +5,7 @@
 // quantity and value columns blank for counting by hand.
 
 #include "report/Report.h"
+#include "shell/core/WorkContext.h"
 
 #include <QDialog>
 #include <QString>
@@ -22,10 +23,6 @@ class Table;
 }
 namespace gabrolix::widgets {
 class DataSetModel;
-}
-
-namespace gabrolix::shell {
-class WorkContext;
 }
 
 namespace gabrolix::stockforms {

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "shell/core/WorkContext.h"
 // The work-year dialog (reading the active year, opening a new one, the year
 // closing) and the month-closing dialog, over the operations of stock/WorkYear.
 
@@ -10,10 +12,6 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-
-namespace gabrolix::shell {
-class WorkContext;
-}
 
 namespace gabrolix::stockforms {
 

@@ -3,12 +3,9 @@
 // each item posted at once to the stock ledger.
 
 #include "stock/forms/DocumentForm.h"
+#include "shell/core/WorkContext.h"
 
 #include <functional>
-
-namespace gabrolix::shell {
-class WorkContext;
-}
 
 namespace gabrolix::stockforms {
 

@@ -4,12 +4,9 @@
 // book stock of the chosen material beside it.
 
 #include "stock/forms/DocumentForm.h"
+#include "shell/core/WorkContext.h"
 
 class QLabel;
-
-namespace gabrolix::shell {
-class WorkContext;
-}
 
 namespace gabrolix::stockforms {
 
