@@ -91,6 +91,16 @@ TableDef RationTotals(const char* fileName) {
              {"FokSzam", "NyilvSzam"}, {Ix("OrderMegnevezes", {"Megnevezes"})});
 }
 
+// The readable view of the à la carte menu: the issue's lines and the browse's copy.
+TableDef CartMenuView(const char* fileName) {
+    return T(fileName,
+             {L("EtlapAzon"), D("Datum"), A("Megnev", 50), A("Csoport", 2), A("Megnevezes", 58), N("Mennyiseg"),
+              A("Mertekegyseg", 20), A("Fokszam", 4), A("Etelkod", 4), L("Letszam"), M("NettoAnyag")},
+             {"EtlapAzon"},
+             {Ci("OrderDatum", {"Datum", "Csoport", "Megnevezes"}), Ci("OrderEtel", {"Megnevezes"}),
+              Ci("OrderTip", {"Csoport", "Megnevezes"})});
+}
+
 TableDef Private(TableDef t) {
     t.location = TableLocation::Connection;
     return t;
@@ -164,7 +174,9 @@ std::vector<TableDef> BuildStoreRoomTables() {
     t.push_back(T("CartEtlap.DB",
                   {AI("EtlapAzon"), D("Datum"), A("Csoport", 2), A("FokSzam", 4), A("Etelkod", 4),
                    N("Mennyiseg"), L("Letszam"), N("NettoAnyag")},
-                  {"EtlapAzon"}, {Ix("OrderDatum", {"Datum"})}));
+                  {"EtlapAzon"},
+                  // A dish group or a price may not be deleted while a line uses it.
+                  {Ix("OrderDatum", {"Datum"}), Ix("", {"Csoport"}), Ix("", {"Etelkod", "FokSzam"})}));
 
     // Archive of issued à la carte lines: TmpCartKiszabat.db field for field.
     t.push_back(T("CartKiszabat.db", RationLineBody()));
@@ -314,14 +326,8 @@ std::vector<TableDef> BuildStoreRoomTables() {
                    N("AfaKulcs"), M("FixNetto"), M("FixAfa"), M("Nyereseg")},
                   {}, {Ix("OrderMegnev", {"Megnevezes"}), Ix("OrderDatum", {"Datum", "Megnevezes"})}));
 
-    // Readable view of the à la carte menu.
-    t.push_back(
-        T("TmpCartEtlap.db",
-          {L("EtlapAzon"), D("Datum"), A("Megnev", 50), A("Csoport", 2), A("Megnevezes", 58), N("Mennyiseg"),
-           A("Mertekegyseg", 20), A("Fokszam", 4), A("Etelkod", 4), L("Letszam"), M("NettoAnyag")},
-          {"EtlapAzon"},
-          {Ci("OrderDatum", {"Datum", "Csoport", "Megnevezes"}), Ci("OrderEtel", {"Megnevezes"}),
-           Ci("OrderTip", {"Csoport", "Megnevezes"})}));
+    // The menu lines of the started à la carte issue: what it computed and marks.
+    t.push_back(CartMenuView("TmpCartEtlap.db"));
 
     // À la carte issue detail lines; position 4 must stay Megnevezes.
     t.push_back(T("TmpCartKiszabat.db", RationLineBody()));
@@ -419,7 +425,10 @@ std::vector<TableDef> BuildConnectionTables() {
     // The usage planning: the menu of a date range, its lines and its totals, in the
     // layouts of the ration's; never the ration's own, which hold a started ration.
     return {Private(MenuView("TmpTervEtlap.db")), Private(RationLines("TmpTervKiszabat.db")),
-            Private(RationTotals("TmpTervKiszabat_2.db"))};
+            Private(RationTotals("TmpTervKiszabat_2.db")),
+            // The daily à la carte menu as one workstation browses it: another's day, or
+            // a started issue's lines, are never in its way.
+            Private(CartMenuView("TmpCartEtlapNezet.db"))};
 }
 
 FixedRow Mozgnem(const char* kod, const char* nev, const char* irany) {

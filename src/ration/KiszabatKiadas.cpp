@@ -20,9 +20,9 @@ struct Total {
 };
 
 // The totals in the order of the grid (OrderMegnevezes).
-std::vector<Total> ReadTotals(db::Database& db, int storeRoom)
+std::vector<Total> ReadTotals(db::Database& db, const QString& table)
 {
-    db::Table t(db, db::RoomTable(storeRoom, "TmpKiszabat_2.db"));
+    db::Table t(db, table);
     t.SetIndexName(QStringLiteral("OrderMegnevezes"));
     t.Open();
     std::vector<Total> out;
@@ -64,15 +64,15 @@ Money LeltarAr(db::Database& db, int storeRoom, const QString& fokSzam, const QS
 
 }  // namespace
 
-KiadasResult KiadKiszabat(db::Database& db, TfrmRaktarAutoKivetel& doc, const KiadasInput& in,
-                          const std::function<void()>& afterLine)
+KiadasResult KiadAutomatikus(db::Database& db, TfrmRaktarAutoKivetel& doc, const AutoKiadas& a,
+                             const std::function<void()>& afterLine)
 {
     KiadasResult r;
-    doc.SetMozgnem(in.mozgnem);
-    doc.SetPartner(in.partner);
-    doc.SetBizDatum(in.kiszabatDatum);
+    doc.SetMozgnem(a.mozgnem);
+    doc.SetPartner(a.partner);
+    doc.SetBizDatum(a.datum);
     try {
-        for (const Total& total : ReadTotals(db, in.storeRoom)) {
+        for (const Total& total : ReadTotals(db, a.totalsTable)) {
             if (!(total.mennyiseg > 0))
                 continue;
             if (!doc.AddLine(total.fokSzam, total.nyilvSzam, total.mennyiseg))
@@ -90,16 +90,14 @@ KiadasResult KiadKiszabat(db::Database& db, TfrmRaktarAutoKivetel& doc, const Ki
         r.mozgnem = doc.Mozgnem();
         {
             // Inside the document's transaction when a line was posted.
-            db::Transaction tx(db, {in.storeRoom});
-            r.headcountsMarked = menu::MarkLetszamKiadva(db, in.storeRoom, in.kiszabatDatum, in.etkKodok, r.mozgnem);
-            r.linesArchived = ArchiveLines(db, in.storeRoom, r.bizSzam);
-            r.recipesStamped = db.exec(
-                QStringLiteral("UPDATE %1 SET UseDat = :today WHERE Megnevezes IN (SELECT Megnevezes FROM %2)")
-                    .arg(db::QuotedRoomTable(in.storeRoom, "ReceptFej.DB"), db::QuotedRoomTable(in.storeRoom, "TmpKiszabat.db")),
-                {{QStringLiteral(":today"), in.today}});
-            // The ration is no longer started, and its lines are not archived twice.
-            db.exec(QStringLiteral("DELETE FROM %1").arg(db::QuotedRoomTable(in.storeRoom, "TmpKiszabat_2.db")));
-            db.exec(QStringLiteral("DELETE FROM %1").arg(db::QuotedRoomTable(in.storeRoom, "TmpKiszabat.db")));
+            db::Transaction tx(db, {a.storeRoom});
+            if (a.konyveles && !a.konyveles(db, r)) {
+                tx.rollback();
+                doc.RollbackBizonylat();
+                KiadasResult refused;
+                refused.refused = true;
+                return refused;
+            }
             tx.commit();
         }
         doc.Commit();
@@ -109,6 +107,34 @@ KiadasResult KiadKiszabat(db::Database& db, TfrmRaktarAutoKivetel& doc, const Ki
     }
     r.issued = true;
     return r;
+}
+
+int StampUseDat(db::Database& db, int storeRoom, const QString& linesTable, const QDate& today)
+{
+    return db.exec(QStringLiteral("UPDATE %1 SET UseDat = :today WHERE Megnevezes IN (SELECT Megnevezes FROM \"%2\")")
+                       .arg(db::QuotedRoomTable(storeRoom, "ReceptFej.DB"), linesTable),
+                   {{QStringLiteral(":today"), today}});
+}
+
+KiadasResult KiadKiszabat(db::Database& db, TfrmRaktarAutoKivetel& doc, const KiadasInput& in,
+                          const std::function<void()>& afterLine)
+{
+    AutoKiadas a;
+    a.totalsTable = db::RoomTable(in.storeRoom, "TmpKiszabat_2.db");
+    a.storeRoom = in.storeRoom;
+    a.mozgnem = in.mozgnem;
+    a.partner = in.partner;
+    a.datum = in.kiszabatDatum;
+    a.konyveles = [&in](db::Database& db, KiadasResult& r) {
+        r.headcountsMarked = menu::MarkLetszamKiadva(db, in.storeRoom, in.kiszabatDatum, in.etkKodok, r.mozgnem);
+        r.linesArchived = ArchiveLines(db, in.storeRoom, r.bizSzam);
+        r.recipesStamped = StampUseDat(db, in.storeRoom, db::RoomTable(in.storeRoom, "TmpKiszabat.db"), in.today);
+        // The ration is no longer started, and its lines are not archived twice.
+        db.exec(QStringLiteral("DELETE FROM %1").arg(db::QuotedRoomTable(in.storeRoom, "TmpKiszabat_2.db")));
+        db.exec(QStringLiteral("DELETE FROM %1").arg(db::QuotedRoomTable(in.storeRoom, "TmpKiszabat.db")));
+        return true;
+    };
+    return KiadAutomatikus(db, doc, a, afterLine);
 }
 
 std::unique_ptr<db::Query> KibizQuery(db::Database& db, int storeRoom, const QDate& datum, const QString& bizSzam)
@@ -158,37 +184,44 @@ int SplitNewTotal(db::Database& db, int storeRoom, const QDate& datum, const UjT
 {
     if (meals.empty())
         return 0;
-    std::vector<EtkezesAdat> adat;
+    std::vector<ReszTetel> lines;
     double h = 0;
     for (const EtkezesItem& meal : meals) {
-        adat.push_back(ReadEtkezesAdat(db, storeRoom, datum, meal.etkKod));
-        h += double(adat.back().letszam);
+        const EtkezesAdat a = ReadEtkezesAdat(db, storeRoom, datum, meal.etkKod);
+        lines.push_back({meal, a.letszam, a.normaFo.toDouble(), a.normaEtk.toDouble(), 0});
+        h += double(a.letszam);
     }
+    // No headcount at all: each meal takes an equal share.
+    for (ReszTetel& l : lines)
+        l.mennyiseg = h > 0 ? total.mennyiseg / h * double(l.letszam) : total.mennyiseg / double(meals.size());
+    return InsertReszTetelek(db, storeRoom, db::RoomTable(storeRoom, "TmpKiszabat.db"), datum, total, lines);
+}
+
+int InsertReszTetelek(db::Database& db, int storeRoom, const QString& linesTable, const QDate& datum,
+                      const UjTetel& total, const std::vector<ReszTetel>& lines)
+{
     const Money ar = LeltarAr(db, storeRoom, total.fokSzam, total.nyilvSzam);
-    db::Transaction tx(db);
-    for (size_t i = 0; i < meals.size(); ++i) {
-        // No headcount at all: each meal takes an equal share.
-        const double menny = h > 0 ? total.mennyiseg / h * double(adat[i].letszam) : total.mennyiseg / double(meals.size());
-        db.exec(QStringLiteral("INSERT INTO %1 (FokSzam, NyilvSzam, Mennyiseg, Mertekegyseg, Megnevezes, Datum, EtkKod, "
+    db::Transaction tx(db, db.writeFiles(linesTable));
+    for (const ReszTetel& l : lines)
+        db.exec(QStringLiteral("INSERT INTO \"%1\" (FokSzam, NyilvSzam, Mennyiseg, Mertekegyseg, Megnevezes, Datum, EtkKod, "
                                "EtkTip, Letszam, Norma_fo, Norma_etk, NyilvAr, Anyagar) VALUES (:f, :n, :q, :u, :name, "
                                ":d, :k, :tip, :l, :nf, :ne, :ar, :ertek)")
-                    .arg(db::QuotedRoomTable(storeRoom, "TmpKiszabat.db")),
+                    .arg(linesTable),
                 {{QStringLiteral(":f"), total.fokSzam},
                  {QStringLiteral(":n"), total.nyilvSzam},
-                 {QStringLiteral(":q"), menny},
+                 {QStringLiteral(":q"), l.mennyiseg},
                  {QStringLiteral(":u"), total.mertekegyseg},
                  {QStringLiteral(":name"), total.megnevezes},
                  {QStringLiteral(":d"), datum},
-                 {QStringLiteral(":k"), meals[i].etkKod},
-                 {QStringLiteral(":tip"), meals[i].etkTip},
-                 {QStringLiteral(":l"), adat[i].letszam},
-                 {QStringLiteral(":nf"), adat[i].normaFo.toDouble()},
-                 {QStringLiteral(":ne"), adat[i].normaEtk.toDouble()},
+                 {QStringLiteral(":k"), l.meal.etkKod},
+                 {QStringLiteral(":tip"), l.meal.etkTip},
+                 {QStringLiteral(":l"), l.letszam},
+                 {QStringLiteral(":nf"), l.normaFo},
+                 {QStringLiteral(":ne"), l.normaEtk},
                  {QStringLiteral(":ar"), ar.toDouble()},
-                 {QStringLiteral(":ertek"), (ar * menny).toDouble()}});
-    }
+                 {QStringLiteral(":ertek"), (ar * l.mennyiseg).toDouble()}});
     tx.commit();
-    return int(meals.size());
+    return int(lines.size());
 }
 
 void FillAddedLine(db::Database& db, int storeRoom, qint64 azon, const QDate& datum, const EtkezesItem& meal)

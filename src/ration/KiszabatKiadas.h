@@ -15,6 +15,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -39,6 +40,7 @@ struct KiadasInput {
 
 struct KiadasResult {
     bool issued = false;   // PostOk: every total above 0 posted, the bookkeeping written
+    bool refused = false;  // the driver's bookkeeping refused the issue: nothing stays
     QString bizSzam;       // the document number; empty when nothing was posted
     QString mozgnem;       // the document's movement type (the header dialog may change it)
     int linesPosted = 0;
@@ -47,13 +49,35 @@ struct KiadasResult {
     int recipesStamped = 0;
 };
 
-// Drives `doc` (hooks set by the caller, nothing posted yet) with the totals of
-// TmpKiszabat_2.db in name order, skipping those not above 0; `afterLine` runs
-// after every posted line (the form lets the screen repaint). On a refused line
-// the document is rolled back and the result tells it; an exception rolls it back
-// and passes on.
+// One automatic issue document over a table of totals (FokSzam, NyilvSzam,
+// Mennyiseg, index OrderMegnevezes): the menu ration's and the à la carte issue's.
+struct AutoKiadas {
+    QString totalsTable;  // as the program names it: "Raktar_1\TmpKiszabat_2.db"
+    int storeRoom = 0;
+    QString mozgnem, partner;
+    QDate datum;
+    // The driver's own bookkeeping, written inside the document's transaction after
+    // every line was posted (in a transaction of its own when none was). False
+    // refuses the issue: the document and the bookkeeping roll back together.
+    std::function<bool(db::Database&, KiadasResult&)> konyveles;
+};
+
+// Drives `doc` (hooks set by the caller, nothing posted yet) with the totals in
+// name order, skipping those not above 0; `afterLine` runs after every posted line
+// (the form lets the screen repaint). On a refused line, or a refusal of the
+// bookkeeping, the document is rolled back and the result tells it; an exception
+// rolls it back and passes on.
+KiadasResult KiadAutomatikus(db::Database& db, TfrmRaktarAutoKivetel& doc, const AutoKiadas& kiadas,
+                             const std::function<void()>& afterLine = {});
+
+// The menu ration's issue: TmpKiszabat_2.db through KiadAutomatikus, then the day's
+// headcounts of the ration's meals marked, the lines archived, the recipes stamped
+// and both work tables emptied.
 KiadasResult KiadKiszabat(db::Database& db, TfrmRaktarAutoKivetel& doc, const KiadasInput& in,
                           const std::function<void()>& afterLine = {});
+
+// UseDat := `today` on every dish whose name stands in the Megnevezes of a line of `linesTable`.
+int StampUseDat(db::Database& db, int storeRoom, const QString& linesTable, const QDate& today);
 
 // The rows of one issue document for its print (TqrpKibiz): every Raktar.DB field,
 // the material's name as Megnevezes, the partner's Nev, the movement type's name as
@@ -86,6 +110,18 @@ struct UjTetel {
 };
 int SplitNewTotal(db::Database& db, int storeRoom, const QDate& datum, const UjTetel& total,
                   const std::vector<EtkezesItem>& meals);
+
+// One line of a split total with its meal's data (norms may be blank).
+struct ReszTetel {
+    EtkezesItem meal;
+    qint64 letszam = 0;
+    QVariant normaFo, normaEtk;
+    double mennyiseg = 0;
+};
+// Inserts the lines of a split total into `linesTable` (the layout of the ration lines),
+// dated `datum` and priced from Leltar.db. One transaction; the lines written.
+int InsertReszTetelek(db::Database& db, int storeRoom, const QString& linesTable, const QDate& datum,
+                      const UjTetel& total, const std::vector<ReszTetel>& lines);
 
 // The line `azon` added by hand gets the ration date, the meal, its headcount and
 // norms, and its price from Leltar.db.

@@ -1,0 +1,55 @@
+#include "alacarte/CartEtlapHeti.h"
+
+#include "base/HuFormat.h"
+#include "db/Database.h"
+#include "db/RoomTable.h"
+
+namespace gabrolix::alacarte {
+
+QStringList CartCsoportLista(db::Database& db, int storeRoom)
+{
+    QStringList out;
+    db::Statement st(db, QStringLiteral("SELECT Csoport, Megnev FROM %1 ORDER BY Csoport")
+                             .arg(db::QuotedRoomTable(storeRoom, "CartCsop.db")));
+    while (st.step())
+        out << st.value(0).toString() + QStringLiteral(" - ") + st.value(1).toString();
+    return out;
+}
+
+menu::EtlapHetiRacs BuildCartHet(db::Database& db, int storeRoom, const menu::HetiIdoszak& het,
+                                 const QStringList& csoportok)
+{
+    const std::vector<menu::EtlapHetiSor> rows =
+        menu::FillTmpEtlapHeti(db, storeRoom, het.first, het.last, csoportok, menu::CartForras());
+    return menu::BuildEtlapHetiRacs(rows, het.first, menu::SorCimek(rows, menu::SorRend::Kod));
+}
+
+QString AllergenSzoveg(const QStringList& marks)
+{
+    QStringList parts;
+    for (const QString& m : marks) {
+        if (m.contains(u' ') || m.contains(u',') || m.contains(u'"')) {
+            QString q = m;
+            q.replace(u'"', QStringLiteral("\"\""));
+            parts << u'"' + q + u'"';
+        } else {
+            parts << m;
+        }
+    }
+    return parts.join(u',');
+}
+
+CartCellaFeliratok CartHetiFeliratok(const menu::TEtlapCella& c)
+{
+    using hu::FormatFloat;
+    return {FormatFloat(u"0KCal", c.Kaloria),
+            FormatFloat(u"0g", c.Szenhidrat),
+            FormatFloat(u"0g", c.Feherje),
+            FormatFloat(u"0g", c.Cukor),
+            FormatFloat(u"0g", c.Zsir) + u'/' + FormatFloat(u"0g", c.ZsirTe),
+            FormatFloat(u"0g", c.So),
+            QStringLiteral("Allergén:") + AllergenSzoveg(c.Allergenek),
+            QStringLiteral("Tartalmazhat:") + AllergenSzoveg(c.Tartalmazhat)};
+}
+
+}  // namespace gabrolix::alacarte

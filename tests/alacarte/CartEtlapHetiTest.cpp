@@ -1,0 +1,53 @@
+#include "CartFixture.h"
+
+#include "alacarte/CartEtlapHeti.h"
+
+namespace cartest {
+namespace {
+
+TEST_F(CartTest, TheWeekOfTheAlaCarteMenuFillsTheWeeklyGrid)
+{
+    // Nutrients: the dish per 100 portions, the material per unit.
+    db->exec("UPDATE \"ReceptFej.DB\" SET Energia = 1500, Cukor = 40 WHERE EtelKod = '0001'");
+    db->exec("UPDATE \"Anyag.DB\" SET Cukor = 20, Hcukor = 1 WHERE NyilvSzam = '0001' AND FokonyviSzam = '201'");
+    db->exec("INSERT INTO \"Allergen.DB\" (AzonAl, Allergen, Jeloles) VALUES ('01', 'Glutén', 'gluten.bmp'), "
+             "('02', 'Tej', 'tej.bmp'), ('03', 'Tojás', 'tojas.bmp')");
+    db->exec("INSERT INTO \"AllergenAny.DB\" (AzonAl, Fokszam, NyilvSzam) VALUES ('02', '201', '0000'), "
+             "('01', '201', '0000'), ('03', '201', '0001'), ('02', '201', '0001')");
+    const QDate monday(2024, 6, 3);
+    dishLine("02", "0001", 2, 10, monday);                // 30 kJ, 0.8 g sugar
+    matLine("02", kRound[1], 0.5, 3, monday);             // 10 g sugar, added sugar too
+    matLine("03", kRound[1], 1, 1, monday.addDays(6));    // Sunday
+    dishLine("01", "0001", 1, 1, monday.addDays(7));      // next week
+
+    const std::vector<menu::HetiIdoszak> weeks = menu::Hetek(2024, false);
+    const menu::HetiIdoszak week = weeks[22];  // week 23: June 3..9
+    ASSERT_EQ(week.first, monday);
+    const menu::EtlapHetiRacs g = BuildCartHet(*db, 1, week, {"01", "02", "03"});
+    EXPECT_EQ(g.sorCim[0], QString::fromUtf8("02 Főételek"));
+    EXPECT_EQ(g.sorCim[1], "03 Desszertek");
+    EXPECT_TRUE(g.sorCim[2].isEmpty());  // group 01 has no line this week
+    EXPECT_EQ(g.tetelek[0][0], QStringList({QString::fromUtf8("Gulyás"), "K1"}));
+    EXPECT_EQ(g.tetelek[1][6], QStringList({"K1"}));
+    const menu::TEtlapCella& c = g.Cellak[0][0];
+    EXPECT_DOUBLE_EQ(c.Energia, 30);
+    EXPECT_DOUBLE_EQ(c.Kaloria, 7.17);  // 30 / 4.184 = 7.1702
+    EXPECT_DOUBLE_EQ(c.Cukor, 10.8);
+    EXPECT_DOUBLE_EQ(c.HCukor, 10);
+
+    const CartCellaFeliratok f = CartHetiFeliratok(c);
+    EXPECT_EQ(f.en, "7KCal");
+    EXPECT_EQ(f.cu, "11g");
+    EXPECT_EQ(f.zs, "0g/0g");
+    // The marks of both items once each, sorted, as text.
+    EXPECT_EQ(f.all, QString::fromUtf8("Allergén:gluten.bmp,tej.bmp,tojas.bmp"));
+    EXPECT_EQ(f.tar, "Tartalmazhat:");
+    EXPECT_EQ(AllergenSzoveg({"a b", "c,d", "e\"f", "g"}), "\"a b\",\"c,d\",\"e\"\"f\",g");
+
+    // No group chosen: an empty grid.
+    EXPECT_TRUE(BuildCartHet(*db, 1, week, {}).sorCim[0].isEmpty());
+    EXPECT_EQ(CartCsoportLista(*db, 1), QStringList({"01 - Levesek", QString::fromUtf8("02 - Főételek"), "03 - Desszertek"}));
+}
+
+}  // namespace
+}  // namespace cartest
