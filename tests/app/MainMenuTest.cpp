@@ -35,7 +35,7 @@ const char* const kServed[] = {
     // recipes and menus
     "Receptek1Click", "tlapkszts1Click", "Ltszmfelvitele1Click",
     // ration
-    "Kiszabat1Click",
+    "Kiszabat1Click", "Anyagfelhasznlstervezs1Click", "Napikiszabattrls1Click",
     // administration
     "Biztonsgimentsadotthelyre1Click", "Visszatltsadotthelyrl1Click", "Raktrmentstetszlegeshelyre1Click",
     "Raktrvisszatltstetszlegeshelyrl1Click", "Indexjavt1Click", "Fizikaizrs1Click",

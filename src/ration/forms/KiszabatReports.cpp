@@ -108,6 +108,14 @@ void KiszabatReport::BindDataSet(db::DataSet* ds)
     bindRows(ds);
 }
 
+void KiszabatReport::Fill(shell::WorkContext& ctx, db::DataSet* ds, const QString& datum, const QString& etkezesek)
+{
+    shell::FillReportHeader(*this, ctx);
+    BindDataSet(ds);
+    label(QStringLiteral("QRLabel6"))->setText(datum);
+    label(QStringLiteral("QRLabel5"))->setText(etkezesek);
+}
+
 TqrpKiszabat::TqrpKiszabat()
     : KiszabatReport(QStringLiteral("qrpKiszabat"), QStringLiteral("Kiszabat, kiadás"), QStringLiteral("QRLabel15"))
 {

@@ -19,6 +19,9 @@
 namespace gabrolix::db {
 class DataSet;
 }
+namespace gabrolix::shell {
+class WorkContext;
+}
 
 namespace gabrolix::rationforms {
 
@@ -26,6 +29,9 @@ class KiszabatReport : public report::Report {
 public:
     // The report's rows and the dataset of every QRDBText of its detail and group bands.
     virtual void BindDataSet(db::DataSet* ds);
+    // What every caller does first: the report header, the rows, and the two
+    // information lines (QRLabel6: the date or range, QRLabel5: the meals).
+    void Fill(shell::WorkContext& ctx, db::DataSet* ds, const QString& datum, const QString& etkezesek);
 
 protected:
     using Column = report::Column;

@@ -17,18 +17,47 @@
 namespace gabrolix::rationforms {
 
 
-TfrmUjKiszabat::TfrmUjKiszabat(shell::WorkContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
+TfrmUjKiszabat::TfrmUjKiszabat(shell::WorkContext& ctx, QWidget* parent)
+    : TfrmUjKiszabat(ctx, parent,
+                     {"frmUjKiszabat", QStringLiteral("Kiszabat paraméterek"), QStringLiteral("Dátum:"),
+                      QStringLiteral("UjKiszabat.htm"), false, true})
 {
-    setObjectName(QStringLiteral("frmUjKiszabat"));
-    setWindowTitle(QStringLiteral("Kiszabat paraméterek"));
+}
 
-    Label1 = new QLabel(QStringLiteral("Dátum:"), this);
+TfrmLekUjKiszabat::TfrmLekUjKiszabat(shell::WorkContext& ctx, QWidget* parent)
+    : TfrmUjKiszabat(ctx, parent,
+                     {"frmLekUjKiszabat", QStringLiteral("Anyagfelhasználás tervezés"), QStringLiteral("Kezdődátum:"),
+                      QStringLiteral("LekUjKiszabat.htm"), true, false})
+{
+}
+
+QDate TfrmLekUjKiszabat::VegDatum() const
+{
+    return dtpVeg->date();
+}
+
+TfrmUjKiszabat::TfrmUjKiszabat(shell::WorkContext& ctx, QWidget* parent, const Setup& setup)
+    : QDialog(parent), m_ctx(ctx)
+{
+    setObjectName(QLatin1String(setup.objectName));
+    setWindowTitle(setup.caption);
+
+    Label1 = new QLabel(setup.dateLabel, this);
     Label1->setObjectName(QStringLiteral("Label1"));
     dtpKezdet = new QDateEdit(this);
     dtpKezdet->setObjectName(QStringLiteral("dtpKezdet"));
     dtpKezdet->setCalendarPopup(true);
     dtpKezdet->setDisplayFormat(QStringLiteral("yyyy. MM. dd."));
     Label1->setBuddy(dtpKezdet);
+    if (setup.range) {
+        Label3 = new QLabel(QStringLiteral("Végdátum:"), this);
+        Label3->setObjectName(QStringLiteral("Label3"));
+        dtpVeg = new QDateEdit(this);
+        dtpVeg->setObjectName(QStringLiteral("dtpVeg"));
+        dtpVeg->setCalendarPopup(true);
+        dtpVeg->setDisplayFormat(QStringLiteral("yyyy. MM. dd."));
+        Label3->setBuddy(dtpVeg);
+    }
     Label2 = new QLabel(QStringLiteral("Étkezések:"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
     lstEtkezesek = new QListWidget(this);
@@ -57,15 +86,20 @@ TfrmUjKiszabat::TfrmUjKiszabat(shell::WorkContext& ctx, QWidget* parent) : QDial
     btnSugo->setObjectName(QStringLiteral("btnSugo"));
 
     auto* grid = new QGridLayout;
-    grid->addWidget(Label1, 0, 0);
-    grid->addWidget(dtpKezdet, 0, 1);
-    grid->addWidget(Label2, 1, 0, Qt::AlignTop);
-    grid->addWidget(lstEtkezesek, 1, 1);
+    int row = 0;
+    grid->addWidget(Label1, row, 0);
+    grid->addWidget(dtpKezdet, row++, 1);
+    if (dtpVeg) {
+        grid->addWidget(Label3, row, 0);
+        grid->addWidget(dtpVeg, row++, 1);
+    }
+    grid->addWidget(Label2, row, 0, Qt::AlignTop);
+    grid->addWidget(lstEtkezesek, row++, 1);
     auto* marks = new QHBoxLayout;
     marks->addWidget(lblSelect);
     marks->addStretch(1);
     marks->addWidget(lbldselect);
-    grid->addLayout(marks, 2, 1);
+    grid->addLayout(marks, row, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(btnRogzit);
@@ -78,14 +112,18 @@ TfrmUjKiszabat::TfrmUjKiszabat(shell::WorkContext& ctx, QWidget* parent) : QDial
 
     connect(btnRogzit, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnMegse, &QPushButton::clicked, this, &QDialog::reject);
-    widgets::ConnectHelpButton(btnSugo, QStringLiteral("UjKiszabat.htm"));
+    widgets::ConnectHelpButton(btnSugo, setup.helpTopic);
     widgets::ApplyFormConventions(this);
 
-    // FormCreate: today, no date up to the last closed day, the meals of the date.
+    // FormCreate: today (no date up to the last closed day for a ration), the meals of the date.
     dtpKezdet->setDate(QDate::currentDate());
-    if (m_ctx.LezartHoDat.isValid())
+    if (setup.openDaysOnly && m_ctx.LezartHoDat.isValid())
         dtpKezdet->setMinimumDate(m_ctx.LezartHoDat.addDays(1));
     connect(dtpKezdet, &QDateEdit::dateChanged, this, [this] { widgets::Guarded(this, [this] { dtpKezdetChange(); }); });
+    if (dtpVeg) {
+        dtpVeg->setDate(QDate::currentDate());
+        connect(dtpVeg, &QDateEdit::dateChanged, this, [this] { widgets::Guarded(this, [this] { dtpKezdetChange(); }); });
+    }
     widgets::Guarded(this, [this] { FillEtkezesek(); });
 }
 
@@ -109,7 +147,7 @@ void TfrmUjKiszabat::FillEtkezesek()
 {
     lstEtkezesek->clear();
     for (const ration::NyitottEtkezes& e :
-         ration::NyitottEtkezesek(m_ctx.Db(), m_ctx.AktivRaktar, dtpKezdet->date()))
+         ration::NyitottEtkezesek(m_ctx.Db(), m_ctx.AktivRaktar, dtpKezdet->date(), dtpVeg ? dtpVeg->date() : QDate()))
         lstEtkezesek->addItem(e.etkTip + u'-' + e.megnevezes);
     lstEtkezesek->selectAll();
 }

@@ -4,7 +4,8 @@
 // The ration parameters dialog: the date of a new ration and the meals to
 // include, offering only meals whose headcount of that date is not issued yet.
 // The opener sets it up, shows it through widgets::ExecModal, reads Datum() and
-// SelectedEtkKodok(), and frees it.
+// SelectedEtkKodok(), and frees it. TfrmLekUjKiszabat is the same dialog over a
+// date range for the usage planning.
 
 #include <QDate>
 #include <QDialog>
@@ -21,7 +22,7 @@ class TfrmUjKiszabat : public QDialog {
 public:
     explicit TfrmUjKiszabat(shell::WorkContext& ctx, QWidget* parent = nullptr);
 
-    // Refills the meal list for the picker's date and selects every item.
+    // Refills the meal list for the picker's date (or range) and selects every item.
     void FillEtkezesek();
     // The picker's change handler; the opener calls it after setting the date.
     void dtpKezdetChange();
@@ -35,6 +36,8 @@ public:
 
     QLabel* Label1 = nullptr;
     QDateEdit* dtpKezdet = nullptr;
+    QLabel* Label3 = nullptr;      // the range dialog's "Végdátum:"
+    QDateEdit* dtpVeg = nullptr;   // the range dialog's last day
     QLabel* Label2 = nullptr;
     QListWidget* lstEtkezesek = nullptr;
     QLabel* lblSelect = nullptr;
@@ -44,10 +47,27 @@ public:
     QPushButton* btnSugo = nullptr;
 
 protected:
+    struct Setup {
+        const char* objectName;
+        QString caption;
+        QString dateLabel;
+        QString helpTopic;
+        bool range = false;       // a second date, the last day of a range
+        bool openDaysOnly = true; // no day up to the last closed one
+    };
+    TfrmUjKiszabat(shell::WorkContext& ctx, QWidget* parent, const Setup& setup);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     shell::WorkContext& m_ctx;
+};
+
+// The usage planning's range and meals ("Anyagfelhasználás tervezés"): no earliest
+// day, both dates today at opening; the meals open on some day of the range.
+class TfrmLekUjKiszabat : public TfrmUjKiszabat {
+public:
+    explicit TfrmLekUjKiszabat(shell::WorkContext& ctx, QWidget* parent = nullptr);
+    QDate VegDatum() const;
 };
 
 }  // namespace gabrolix::rationforms
