@@ -4,7 +4,6 @@
 // unit and allergen links, the allergen pictures in the program's Pictures folder.
 
 #include "MasterFixture.h"
-#include "PageOverlaps.h"
 
 #include "report/PageModel.h"
 
@@ -35,3 +34,5 @@ protected:
     static QString R(const char* file) { return QStringLiteral("\"Raktar_1\\%1\"").arg(QLatin1String(file)); }
 };
 
+// Texts of one page whose boxes (as printed, measured) intersect: "a | b" pairs.
+QStringList Overlaps(const gabrolix::report::PageModel& model, int page);

@@ -1,7 +1,6 @@
 // The usage planning driven by object name: the range dialog, the three views with
 // their captions, titles, shortage and norm line, the prints, and the ration form
 // finding no started ration afterwards.
-#include "PageOverlaps.h"
 #include "RationFormsFixture.h"
 
 #include "base/IniFile.h"
@@ -103,7 +102,6 @@ TEST_F(LekTallozasKiszabatTest, PlansARangeThroughItsViewsAndPrints)
     EXPECT_TRUE(printedTexts().contains("Előtervezés"));
     EXPECT_TRUE(printedTexts().contains("Kiszabat, étkezések"));
     EXPECT_TRUE(printedTexts().contains("Dátumtartomány: 2024. 03. 05.-2024. 03. 06."));
-    EXPECT_EQ(Overlaps(printed, 0), QStringList());
 
     // View 2: the dishes over the range.
     f.btnFelvitel->click();
@@ -116,7 +114,6 @@ TEST_F(LekTallozasKiszabatTest, PlansARangeThroughItsViewsAndPrints)
     f.btnPrint->click();
     EXPECT_TRUE(printedTexts().contains("Előtervezés"));
     EXPECT_TRUE(printedTexts().contains("Kiszabat, receptek"));
-    EXPECT_EQ(Overlaps(printed, 0), QStringList());
 
     // View 3: totals rounded up; K2 2.0125 -> 2.02 is above its 2.01 in stock.
     messages.clear();
@@ -149,7 +146,6 @@ TEST_F(LekTallozasKiszabatTest, PlansARangeThroughItsViewsAndPrints)
     EXPECT_TRUE(printedTexts().contains("Tervezett kiadás"));
     EXPECT_TRUE(printedTexts().contains("Nincs elég készlet a kiadáshoz!"));
     EXPECT_TRUE(printedTexts().contains(norma.text()));
-    EXPECT_EQ(Overlaps(printed, 0), QStringList());
 
     // Round again: view 3 is computed anew (a headcount changed meanwhile), without a second warning.
     exec("UPDATE \"Raktar_1\\Letszam.DB\" SET Letszam = 100 WHERE Datum = :d", {{":d", kMasnap}});

@@ -2,7 +2,7 @@
 
 #include "db/DataSet.h"
 #include "ration/KiszabatTerv.h"
-#include "ration/forms/KiszabatGrid.h"
+#include "ration/forms/KiszabatScreen.h"
 #include "ration/forms/KiszabatReports.h"
 #include "ration/forms/UjKiszabat.h"
 #include "shell/ReportFrame.h"
@@ -13,13 +13,10 @@
 #include "widgets/Messages.h"
 #include "widgets/Modal.h"
 
-#include <QFrame>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QTableView>
 #include <QVBoxLayout>
+#include <QTableView>
 
 namespace gabrolix::rationforms {
 
@@ -40,57 +37,14 @@ TfrmLekTallozasKiszabat::TfrmLekTallozasKiszabat(shell::WorkContext& ctx, QWidge
     setMinimumSize(640, 457);
     resize(780, 560);
 
-    DBGrid1 = widgets::BrowseGrid(this, "DBGrid1", false);
-    {
-        QPalette p = DBGrid1->palette();
-        p.setColor(QPalette::Base, p.color(QPalette::ToolTipBase));
-        DBGrid1->setPalette(p);
-    }
-    dsoGrid = new widgets::DataSetModel(this);
-    dsoGrid->setObjectName(F("dsoGrid"));
-    dsoGrid->attach(DBGrid1);
-
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName(F("Panel1"));
-    Panel1->setFrameShape(QFrame::StyledPanel);
-
-    lblNorma = new QLabel(ration::TervNormaDesignText(), Panel1);
-    lblNorma->setObjectName(F("lblNorma"));
-    lblNorma->setAlignment(Qt::AlignCenter);
-    lblNorma->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    lblNorma->setStyleSheet(QStringLiteral("QLabel { color: maroon; font-weight: bold; }"));
-    lblNorma->setMinimumHeight(24);
-
-    GroupBox1 = new QGroupBox(QStringLiteral("Kiszabat információ"), Panel1);
-    GroupBox1->setObjectName(F("GroupBox1"));
-    lblDatumTart = new QLabel(GroupBox1);
-    lblDatumTart->setObjectName(F("lblDatumTart"));
-    lblDatumTart->setStyleSheet(QStringLiteral("QLabel { color: fuchsia; font-weight: bold; }"));
-    lblEtkezesek = new QLabel(GroupBox1);
-    lblEtkezesek->setObjectName(F("lblEtkezesek"));
-    lblHiany = new QLabel(GroupBox1);
-    lblHiany->setObjectName(F("lblHiany"));
-    lblHiany->setStyleSheet(QStringLiteral("QLabel { color: red; }"));
-    auto* info = new QVBoxLayout(GroupBox1);
-    info->addWidget(lblDatumTart);
-    info->addWidget(lblEtkezesek);
-    info->addWidget(lblHiany);
+    static_cast<KiszabatLayout&>(*this) = BuildKiszabatLayout(this, ration::TervNormaDesignText());
 
     btnFelvitel = widgets::Button(Panel1, "btnFelvitel", QStringLiteral("Né&zet"));
     btnPrint = widgets::Button(Panel1, "btnPrint", QStringLiteral("&Nyomtat"));
     btnSugo = widgets::Button(Panel1, "btnSugo", QStringLiteral("&Súgó"));
     btnKilep = widgets::Button(Panel1, "btnKilep", QStringLiteral("&Bezár"));
 
-    auto* panel = new QVBoxLayout(Panel1);
-    panel->addWidget(lblNorma);
-    panel->addWidget(GroupBox1);
-    panel->addLayout(widgets::ButtonRow({btnFelvitel, btnPrint, btnSugo}, {btnKilep}));
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(DBGrid1, 1);
-    layout->addWidget(Panel1);
+    panelLayout->addLayout(widgets::ButtonRow({btnFelvitel, btnPrint, btnSugo}, {btnKilep}));
 
     connect(btnFelvitel, &QPushButton::clicked, this, [this] { widgets::Guarded(this, [this] { btnFelvitelClick(); }); });
     connect(btnPrint, &QPushButton::clicked, this, [this] { widgets::Guarded(this, [this] { btnPrintClick(); }); });

@@ -6,6 +6,8 @@
 // ration::KiszabatTerv, on work tables of its own.
 
 #include <QDate>
+#include "ration/forms/KiszabatScreen.h"
+
 #include <QDialog>
 #include <QStringList>
 #include <memory>
@@ -31,7 +33,7 @@ class DataSetModel;
 
 namespace gabrolix::rationforms {
 
-class TfrmLekTallozasKiszabat : public QDialog {
+class TfrmLekTallozasKiszabat : public QDialog, public KiszabatLayout {
 public:
     explicit TfrmLekTallozasKiszabat(shell::WorkContext& ctx, QWidget* parent = nullptr);
     ~TfrmLekTallozasKiszabat() override;
@@ -50,14 +52,6 @@ public:
     bool Shortage = false;
     bool ShortageWarned = false;
 
-    QTableView* DBGrid1 = nullptr;
-    widgets::DataSetModel* dsoGrid = nullptr;
-    QFrame* Panel1 = nullptr;
-    QLabel* lblNorma = nullptr;
-    QGroupBox* GroupBox1 = nullptr;
-    QLabel* lblDatumTart = nullptr;
-    QLabel* lblEtkezesek = nullptr;
-    QLabel* lblHiany = nullptr;
     QPushButton* btnFelvitel = nullptr;
     QPushButton* btnPrint = nullptr;
     QPushButton* btnSugo = nullptr;

@@ -8,6 +8,7 @@
 #include "ration/Kiszabat.h"
 #include "ration/KiszabatKiadas.h"
 #include "ration/forms/AutoKivetelForm.h"
+#include "ration/forms/KiszabatScreen.h"
 #include "ration/forms/KiszabatReports.h"
 #include "ration/forms/UjKiszabat.h"
 #include "ration/forms/UjKiszabatMod.h"
@@ -66,13 +67,6 @@ void Show(const ration::Notice& n)
     frmDialog->ShowMessage(n.caption, n.kind, n.text, kOk);
 }
 
-bool IsNumber(db::FieldType t)
-{
-    using db::FieldType;
-    return t == FieldType::Number || t == FieldType::Money || t == FieldType::Short || t == FieldType::Long
-           || t == FieldType::AutoInc;
-}
-
 }  // namespace
 
 QColor TfrmTallozasKiszabat::RationModeColour()
@@ -87,47 +81,7 @@ TfrmTallozasKiszabat::TfrmTallozasKiszabat(shell::WorkContext& ctx, QWidget* par
     setMinimumSize(640, 457);
     resize(780, 560);
 
-    DBGrid1 = new QTableView(this);
-    DBGrid1->setObjectName(F("DBGrid1"));
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->verticalHeader()->setDefaultSectionSize(20);
-    {
-        QPalette p = DBGrid1->palette();
-        p.setColor(QPalette::Base, p.color(QPalette::ToolTipBase));
-        DBGrid1->setPalette(p);
-    }
-    dsoGrid = new widgets::DataSetModel(this);
-    dsoGrid->setObjectName(F("dsoGrid"));
-    dsoGrid->attach(DBGrid1);
-
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName(F("Panel1"));
-    Panel1->setFrameShape(QFrame::StyledPanel);
-    Panel1->setAutoFillBackground(true);
-
-    lblNorma = new QLabel(ration::NormaDesignText(), Panel1);
-    lblNorma->setObjectName(F("lblNorma"));
-    lblNorma->setAlignment(Qt::AlignCenter);
-    lblNorma->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    lblNorma->setStyleSheet(QStringLiteral("QLabel { color: maroon; font-weight: bold; }"));
-    lblNorma->setMinimumHeight(24);
-
-    GroupBox1 = new QGroupBox(QStringLiteral("Kiszabat információ"), Panel1);
-    GroupBox1->setObjectName(F("GroupBox1"));
-    lblDatumTart = new QLabel(GroupBox1);
-    lblDatumTart->setObjectName(F("lblDatumTart"));
-    lblDatumTart->setStyleSheet(QStringLiteral("QLabel { color: fuchsia; font-weight: bold; }"));
-    lblEtkezesek = new QLabel(GroupBox1);
-    lblEtkezesek->setObjectName(F("lblEtkezesek"));
-    lblHiany = new QLabel(GroupBox1);
-    lblHiany->setObjectName(F("lblHiany"));
-    lblHiany->setStyleSheet(QStringLiteral("QLabel { color: red; }"));
-    auto* info = new QVBoxLayout(GroupBox1);
-    info->addWidget(lblDatumTart);
-    info->addWidget(lblEtkezesek);
-    info->addWidget(lblHiany);
+    static_cast<KiszabatLayout&>(*this) = BuildKiszabatLayout(this, ration::NormaDesignText());
 
     btnFelvitel = Button(Panel1, "btnFelvitel", QStringLiteral("Né&zet"));
     btnTorol = Button(Panel1, "btnTorol", QStringLiteral("&Kiszabat"));
@@ -148,16 +102,7 @@ TfrmTallozasKiszabat::TfrmTallozasKiszabat(shell::WorkContext& ctx, QWidget* par
     for (QPushButton* b : {btnFelvitel, btnTorol, btnModosit, btnKiadas, btnUj, btnPrint, btnExport, btnTap, btnTapCs,
                            btnSugo, btnKilep})
         buttons->addWidget(b);
-    auto* panel = new QVBoxLayout(Panel1);
-    panel->addWidget(lblNorma);
-    panel->addWidget(GroupBox1);
-    panel->addLayout(buttons);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(DBGrid1, 1);
-    layout->addWidget(Panel1);
+    panelLayout->addLayout(buttons);
 
     const auto bind = [this](QPushButton* b, void (TfrmTallozasKiszabat::*handler)()) {
         connect(b, &QPushButton::clicked, this, [this, handler] { widgets::Guarded(this, [this, handler] { (this->*handler)(); }); });
@@ -394,23 +339,7 @@ void TfrmTallozasKiszabat::setTapButtons(bool enabled)
 
 void TfrmTallozasKiszabat::bindGrid(db::DataSet* ds, QStringList titles)
 {
-    std::vector<widgets::GridColumn> columns;
-    if (ds)
-        for (int i = 0; i < ds->FieldCount(); ++i) {
-            const db::FieldDef& f = ds->FieldDefAt(i);
-            widgets::GridColumn c{f.name, i < titles.size() ? titles[i] : f.name};
-            if (IsNumber(f.type))
-                c.alignment = Qt::AlignRight | Qt::AlignVCenter;
-            columns.push_back(c);
-        }
-    dsoGrid->setRowColors({});
-    dsoGrid->setDataSet(ds, std::move(columns));
-    DBGrid1->resizeColumnsToContents();
-    // Names get room to be read whole; the figures keep their content width.
-    if (ds)
-        for (int i = 0; i < ds->FieldCount(); ++i)
-            if (ds->FieldDefAt(i).name == QLatin1String("Megnevezes"))
-                DBGrid1->setColumnWidth(i, std::max(DBGrid1->columnWidth(i), 260));
+    BindKiszabatGrid(dsoGrid, DBGrid1, ds, titles);
 }
 
 void TfrmTallozasKiszabat::ShowNezet1()
@@ -472,19 +401,7 @@ void TfrmTallozasKiszabat::showTotals(bool resumed)
     if (resumed)
         titles.last() = QStringLiteral("Mértékegység");
     bindGrid(tblTmpKisz2.get(), titles);
-    // A total its book stock does not cover: red, white text.
-    db::Table* totals = tblTmpKisz2.get();
-    dsoGrid->setRowColors([totals](int row) {
-        widgets::RowColors c;
-        try {
-            if (db::VariantToDouble(totals->ValueAt(row, 4)) < db::VariantToDouble(totals->ValueAt(row, 3))) {
-                c.background = Qt::red;
-                c.foreground = Qt::white;
-            }
-        } catch (const std::exception&) {
-        }
-        return c;
-    });
+    PaintShortage(dsoGrid, tblTmpKisz2.get());
     setCaption();
     showShortage();
 }
@@ -768,10 +685,7 @@ void TfrmTallozasKiszabat::printIssueDocument(const QString& bizSzam)
 void TfrmTallozasKiszabat::btnPrintClick()
 {
     const auto frame = [this](KiszabatReport& rep, db::DataSet* ds) {
-        shell::FillReportHeader(rep, m_ctx);
-        rep.BindDataSet(ds);
-        rep.label(F("QRLabel6"))->setText(lblDatumTart->text());
-        rep.label(F("QRLabel5"))->setText(lblEtkezesek->text());
+        rep.Fill(m_ctx, ds, lblDatumTart->text(), lblEtkezesek->text());
     };
     switch (View) {
     case 1: {

@@ -9,6 +9,8 @@
 // shows the outcome.
 
 #include <QDate>
+#include "ration/forms/KiszabatScreen.h"
+
 #include <QDialog>
 #include <QStringList>
 #include <functional>
@@ -34,7 +36,7 @@ class DataSetModel;
 
 namespace gabrolix::rationforms {
 
-class TfrmTallozasKiszabat : public QDialog {
+class TfrmTallozasKiszabat : public QDialog, public KiszabatLayout {
 public:
     explicit TfrmTallozasKiszabat(shell::WorkContext& ctx, QWidget* parent = nullptr);
     ~TfrmTallozasKiszabat() override;
@@ -72,14 +74,6 @@ public:
     ration::Kiszabat& Engine() { return *m_kiszabat; }
 
     // ---- components
-    QTableView* DBGrid1 = nullptr;
-    widgets::DataSetModel* dsoGrid = nullptr;
-    QFrame* Panel1 = nullptr;
-    QLabel* lblNorma = nullptr;
-    QGroupBox* GroupBox1 = nullptr;
-    QLabel* lblDatumTart = nullptr;
-    QLabel* lblEtkezesek = nullptr;
-    QLabel* lblHiany = nullptr;
     QPushButton* btnFelvitel = nullptr;
     QPushButton* btnTorol = nullptr;
     QPushButton* btnModosit = nullptr;
