@@ -1,6 +1,7 @@
 #include "menu/forms/EtlapHetiReports.h"
 
 #include "base/HuFormat.h"
+#include "report/Columns.h"
 
 #include <QDir>
 
@@ -278,46 +279,43 @@ TqrpEtlapLista::TqrpEtlapLista(const QString& picturesDir) : Report(QStringLiter
     head->addLabel(QStringLiteral("QRLabel2"), kRendelet, {0, 22, 0, 0})->setFontSize(8);
 
     // Columns: name, the five nutrients, the eight picture slots.
-    struct Column {
-        const char16_t* caption;
-        double x, w;
+    // Columns: the name, the five nutrients (headings over their data texts), fat and
+    // saturated fat, the eight picture slots.
+    const QString kcal = QStringLiteral("0.##Kcal"), g = QStringLiteral("0.##g");
+    const auto col = [](const char16_t* caption, const char* field, double x, double w, const QString& mask) {
+        return report::Column{.caption = QString::fromUtf16(caption), .field = QLatin1String(field), .width = w,
+                              .mask = mask, .x = x};
     };
-    const Column columns[] = {{u"Étel neve", 0, 46},       {u"Energia", 47, 20},    {u"Cukor", 68, 14},
-                              {u"Só", 83, 11},             {u"Szénhidrát", 96, 19}, {u"Fehérje", 117, 15},
-                              {u"Zsír/telitett", 134, 22}, {u"Allergének", 158, 32}};
-    auto* titles = head->addChild(QStringLiteral("ChildBand1"), 7);
-    for (size_t i = 0; i < std::size(columns); ++i) {
-        auto* l = titles->addLabel(QStringLiteral("QRLabel%1").arg(3 + i), QString::fromUtf16(columns[i].caption),
-                                   {columns[i].x, 1, columns[i].w, 4.5});
-        l->setFont({.size = 8, .bold = true});
-        if (i > 0 && i < 7)
-            l->setAlignment(right);
-    }
-    titles->addHLine(QStringLiteral("QRShape1"), {0, 6.5, 190, 0});
+    const std::vector<report::Column> numbers = {
+        col(u"Energia", "Kaloria", 47, 20, kcal), col(u"Cukor", "Cukor", 68, 14, g),
+        col(u"Só", "So", 83, 11, g),              col(u"Szénhidrát", "Szenhidrat", 96, 19, g),
+        col(u"Fehérje", "Feherje", 117, 15, g)};
+    const RectMm nameCol{0, 0, 46, 0}, fatCol{134, 0, 22, 0}, pictureCol{158, 0, 32, 0};
 
+    auto* titles = head->addChild(QStringLiteral("ChildBand1"), 7);
     auto* group = addGroup(QStringLiteral("QRGroup1"), QStringLiteral("Datum"), 7);
     group->setReprintOnNewPage(true);
     group->addDataText(QStringLiteral("QRDBText20"), QStringLiteral("Datum"), {0, 1.5, 30, 4.5}, QStringLiteral("yyyy. MM. dd."))
         ->setFont({.size = 9, .bold = true});
     group->addDataText(QStringLiteral("QRDBText21"), QStringLiteral("EtkTip"), {32, 1.5, 120, 4.5})
         ->setFont({.size = 9, .bold = true});
-
     auto* detail = addDetail(QStringLiteral("QRBand2"), 6);
-    auto* name = detail->addMemo(QStringLiteral("QRDBText1"), {0, 0.5, columns[0].w, 5});
+    report::AddColumns(titles, detail, numbers,
+                       {.firstHeading = 4, .firstText = 2, .headingTop = 1, .headingHeight = 4.5, .headingPt = 8,
+                        .textPt = 8});
+    const auto heading = [&](const char* n, const char16_t* caption, const RectMm& c, Qt::Alignment a) {
+        auto* l = titles->addLabel(QLatin1String(n), QString::fromUtf16(caption), {c.x, 1, c.w, 4.5});
+        l->setFont({.size = 8, .bold = true});
+        l->setAlignment(a);
+    };
+    heading("QRLabel3", u"Étel neve", nameCol, Qt::AlignLeft | Qt::AlignTop);
+    heading("QRLabel9", u"Zsír/telitett", fatCol, right);
+    heading("QRLabel10", u"Allergének", pictureCol, Qt::AlignLeft | Qt::AlignTop);
+    titles->addHLine(QStringLiteral("QRShape1"), {0, 6.5, 190, 0});
+
+    auto* name = detail->addMemo(QStringLiteral("QRDBText1"), {0, 0.5, nameCol.w, 5});
     name->setFont({.size = 8, .bold = true});
     name->setAutoStretch(true);
-    const auto number = [&](Band* band, const QString& n, const char* field, const Column& c, const QString& mask) {
-        auto* t = band->addDataText(n, QLatin1String(field), {c.x, 0.5, c.w, 5}, mask);
-        t->setFontSize(8);
-        t->setAlignment(right);
-        return t;
-    };
-    const QString kcal = QStringLiteral("0.##Kcal"), g = QStringLiteral("0.##g");
-    number(detail, QStringLiteral("QRDBText2"), "Kaloria", columns[1], kcal);
-    number(detail, QStringLiteral("QRDBText3"), "Cukor", columns[2], g);
-    number(detail, QStringLiteral("QRDBText4"), "So", columns[3], g);
-    number(detail, QStringLiteral("QRDBText5"), "Szenhidrat", columns[4], g);
-    number(detail, QStringLiteral("QRDBText6"), "Feherje", columns[5], g);
     auto* fat = detail->addExpr(
         QStringLiteral("QRExpr1"),
         [](const report::Row& row) {
@@ -326,11 +324,11 @@ TqrpEtlapLista::TqrpEtlapLista(const QString& picturesDir) : Report(QStringLiter
                 return QVariant();
             return QVariant(Gram(z) + u'/' + Gram(t));
         },
-        {columns[6].x, 0.5, columns[6].w, 5});
+        {fatCol.x, 0.5, fatCol.w, 5});
     fat->setFontSize(8);
     fat->setAlignment(right);
     for (int k = 1; k <= kKepSlotok; ++k)
-        detail->addImage(QStringLiteral("QRIm10%1").arg(k), {columns[7].x + (k - 1) * 4, 0.6, 3.8, 3.8},
+        detail->addImage(QStringLiteral("QRIm10%1").arg(k), {pictureCol.x + (k - 1) * 4, 0.6, 3.8, 3.8},
                          Image::Mode::Stretch);
     detail->setBeforePrint([this, name](Band&, report::PrintContext& ctx) {
         name->setText(ctx.row.value(QStringLiteral("Megnevezes")).toString());
@@ -345,27 +343,25 @@ TqrpEtlapLista::TqrpEtlapLista(const QString& picturesDir) : Report(QStringLiter
 
     auto* foot = group->addFooter(QStringLiteral("QRGroupFooter1"), 7);
     foot->setFrame(Qt::TopEdge);
-    foot->addLabel(QStringLiteral("QRLabel20"), QStringLiteral("Étkezés összesen:"), {0, 1, columns[0].w, 4.5})
+    foot->addLabel(QStringLiteral("QRLabel20"), QStringLiteral("Étkezés összesen:"), {0, 1, nameCol.w, 4.5})
         ->setFont({.size = 8, .bold = true});
-    const auto sum = [&](const QString& n, const char* field, const Column& c, const QString& mask) {
-        auto* s = foot->addSum(n, QLatin1String(field), {c.x, 1, c.w, 4.5}, mask);
+    const auto sum = [&](const QString& n, const QString& field, double x, double w, const QString& mask) {
+        auto* s = foot->addSum(n, field, {x, 1, w, 4.5}, mask);
         s->setFontSize(8);
         s->setAlignment(right);
         return s;
     };
-    sum(QStringLiteral("QRExpr2"), "Kaloria", columns[1], kcal);
-    sum(QStringLiteral("QRExpr3"), "Cukor", columns[2], g);
-    sum(QStringLiteral("QRExpr4"), "So", columns[3], g);
-    sum(QStringLiteral("QRExpr5"), "Szenhidrat", columns[4], g);
-    sum(QStringLiteral("QRExpr6"), "Feherje", columns[5], g);
-    auto* zsir = sum(QStringLiteral("QRExpr7"), "Zsir", columns[6], g);
-    auto* zsirTe = sum(QStringLiteral("QRExpr8"), "ZsirTe", columns[6], g);
+    // The day's sums under their columns: QRExpr2..6.
+    for (size_t i = 0; i < numbers.size(); ++i)
+        sum(QStringLiteral("QRExpr%1").arg(2 + i), numbers[i].field, *numbers[i].x, numbers[i].width, numbers[i].mask);
+    auto* zsir = sum(QStringLiteral("QRExpr7"), QStringLiteral("Zsir"), fatCol.x, fatCol.w, g);
+    auto* zsirTe = sum(QStringLiteral("QRExpr8"), QStringLiteral("ZsirTe"), fatCol.x, fatCol.w, g);
     zsir->setEnabled(false);
     zsirTe->setEnabled(false);
     auto* fats = foot->addExpr(
         QStringLiteral("QRExpr9"),
         [zsir, zsirTe](const report::Row&) { return QVariant(Gram(zsir->value()) + u'/' + Gram(zsirTe->value())); },
-        {columns[6].x, 1, columns[6].w, 4.5});
+        {fatCol.x, 1, fatCol.w, 4.5});
     fats->setFontSize(8);
     fats->setAlignment(right);
 
