@@ -7,11 +7,48 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
 
 namespace gabrolix::widgets {
+
+namespace {
+
+class ClickableLabel : public QLabel {
+public:
+    ClickableLabel(const QString& text, QWidget* parent, std::function<void()> onClick)
+        : QLabel(text, parent), m_onClick(std::move(onClick))
+    {
+        setCursor(Qt::PointingHandCursor);
+        QFont f = font();
+        f.setUnderline(true);
+        setFont(f);
+        setContentsMargins(0, 2, 0, 1);  // room for the accents of capitals
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+            Guarded(this, m_onClick);
+        QLabel::mouseReleaseEvent(e);
+    }
+
+private:
+    std::function<void()> m_onClick;
+};
+
+}  // namespace
+
+QLabel* ClickLabel(QWidget* parent, const char* name, const QString& text, std::function<void()> onClick)
+{
+    auto* l = new ClickableLabel(text, parent, std::move(onClick));
+    l->setObjectName(QLatin1String(name));
+    return l;
+}
 
 QPushButton* Button(QWidget* parent, const char* name, const QString& caption)
 {

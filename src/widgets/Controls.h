@@ -9,6 +9,7 @@ class QDateEdit;
 class QDialog;
 class QLayout;
 class QHBoxLayout;
+class QLabel;
 class QPushButton;
 class QString;
 class QTableView;
@@ -25,6 +26,10 @@ QTableView* BrowseGrid(QWidget* parent, const char* name, bool stretchLastColumn
 
 // A date box with its calendar, shown "yyyy. MM. dd.".
 QDateEdit* DateBox(QWidget* parent, const char* name);
+
+// A label that acts on a left click (" Összes kijelölése ", "Kijelölés törlése"):
+// underlined, with a hand cursor; the handler runs guarded.
+QLabel* ClickLabel(QWidget* parent, const char* name, const QString& text, std::function<void()> onClick);
 
 // The button row under a screen: `left` from the left edge, `right` at the right edge.
 QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> left, std::initializer_list<QPushButton*> right);

@@ -33,7 +33,8 @@ const char* const kServed[] = {
     "Bevtelibizonylat1Click", "Anyagkiads1Click", "Bevtelibizonylatoklistja1Click", "Kiadsibizonylatoklistja1Click",
     "Leltr1Click", "resleltrvnyomtatsa1Click", "Anyagkarton1Click", "Napizrs1Click",
     // recipes and menus
-    "Receptek1Click", "tlapkszts1Click", "Ltszmfelvitele1Click",
+    "Receptek1Click", "tlapkszts1Click", "Ltszmfelvitele1Click", "tlaphetinyomtatsa1Click", "Hetilistatlapnyomtats1Click",
+    "Vltozatossgimutat1Click",
     // ration
     "Kiszabat1Click", "Anyagfelhasznlstervezs1Click", "Napikiszabattrls1Click",
     // administration

@@ -20,7 +20,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QMouseEvent>
+#include "widgets/Controls.h"
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -95,27 +95,6 @@ BrowseDef AnyagDef()
     s.helpTopic = QStringLiteral("tallozasanyag.htm");
     return s;
 }
-
-// A label that acts on a click.
-class ClickLabel : public QLabel {
-public:
-    ClickLabel(const QString& text, QWidget* parent, std::function<void()> onClick)
-        : QLabel(text, parent), m_onClick(std::move(onClick))
-    {
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* e) override
-    {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
-            widgets::Guarded(this, m_onClick);
-        QLabel::mouseReleaseEvent(e);
-    }
-
-private:
-    std::function<void()> m_onClick;
-};
 
 QComboBox* Lookup(QWidget* parent, const char* name)
 {
@@ -345,15 +324,8 @@ TfrmUjAnyag::TfrmUjAnyag(const shell::WorkContext& ctx, db::Table& torzs, QWidge
     }
     allergens->addWidget(chkTartalmazhat);
     auto* selectRow = new QHBoxLayout;
-    lblSelect = new ClickLabel(QStringLiteral(" Összes kijelölése "), body, [this] { lblSelectClick(); });
-    lblSelect->setObjectName(QStringLiteral("lblSelect"));
-    lbldselect = new ClickLabel(QStringLiteral("Kijelölés törlése"), body, [this] { lbldselectClick(); });
-    lbldselect->setObjectName(QStringLiteral("lbldselect"));
-    for (QLabel* l : {lblSelect, lbldselect}) {
-        QFont f = l->font();
-        f.setUnderline(true);
-        l->setFont(f);
-    }
+    lblSelect = widgets::ClickLabel(body, "lblSelect", QStringLiteral(" Összes kijelölése "), [this] { lblSelectClick(); });
+    lbldselect = widgets::ClickLabel(body, "lbldselect", QStringLiteral("Kijelölés törlése"), [this] { lbldselectClick(); });
     selectRow->addWidget(lblSelect);
     selectRow->addStretch(1);
     selectRow->addWidget(lbldselect);
