@@ -260,6 +260,17 @@ TEST_F(EtlapHetiScreensTest, ListScreenPrintsItsOwnBuildOnly)
     EXPECT_TRUE(pages.findText(0, QString::fromUtf8("Jó étvágyat!")));
     EXPECT_EQ(texts(pages, "QRDBText20").size(), 6);
     EXPECT_FALSE(texts(pages, "QRDBText1").contains("Palacsinta"));  // breakfast was the other build
+
+    // A second build shows in the grid at once.
+    s.dtpDatumtol->setDate(QDate(2026, 1, 1));
+    s.BitBtn1->click();
+    EXPECT_EQ(s.DBGrid1->model()->rowCount(), 0);
+    s.cmbEv->setEditText("2025");
+    s.dtpDatumtol->setDate(Hetfo());
+    s.dtpDatumig->setDate(Hetfo());
+    choose(s.lbxEtkezesek, {"01", "02"});
+    s.BitBtn1->click();
+    EXPECT_EQ(s.DBGrid1->model()->rowCount(), 4);
 }
 
 // ---------------------------------------------------------------- the variety index
