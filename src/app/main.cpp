@@ -1,5 +1,6 @@
 // The catering management program.
 #include "admin/forms/Screens.h"
+#include "analysis/forms/Screens.h"
 #include "master/forms/Screens.h"
 #include "menu/forms/Screens.h"
 #include "ration/forms/Screens.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv)
     gabrolix::stockforms::RegisterScreens();
     gabrolix::menu::RegisterScreens();
     gabrolix::rationforms::RegisterScreens();
+    gabrolix::analysisforms::RegisterScreens();
     gabrolix::adminforms::RegisterScreens();
     CreateProgramObjects();
     instance.onActivate = [] {

@@ -4,6 +4,7 @@
 #include "ShellFixture.h"
 
 #include "admin/forms/Screens.h"
+#include "analysis/forms/Screens.h"
 #include "master/forms/Screens.h"
 #include "menu/forms/Screens.h"
 #include "ration/forms/Screens.h"
@@ -37,6 +38,9 @@ const char* const kServed[] = {
     "Vltozatossgimutat1Click",
     // ration
     "Kiszabat1Click", "Anyagfelhasznlstervezs1Click", "Napikiszabattrls1Click",
+    // analyses
+    "Ltszmsszest1Click", "Haviltszm1Click", "Havianyagfelhasznls1Click", "Napirtkeklistja1Click", "Bellslista1Click",
+    "Bellslistatkezses1Click", "tkezsreanyaglista1Click",
     // administration
     "Biztonsgimentsadotthelyre1Click", "Visszatltsadotthelyrl1Click", "Raktrmentstetszlegeshelyre1Click",
     "Raktrvisszatltstetszlegeshelyrl1Click", "Indexjavt1Click", "Fizikaizrs1Click",
@@ -58,6 +62,7 @@ TEST_F(MainMenuTest, EveryBuiltScreenHasItsEnabledMenuItem)
     stockforms::RegisterScreens();
     menu::RegisterScreens();
     rationforms::RegisterScreens();
+    analysisforms::RegisterScreens();
     adminforms::RegisterScreens();
     TFormMain main(ctx());
     for (const char* h : kServed) {

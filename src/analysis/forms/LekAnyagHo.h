@@ -1,0 +1,25 @@
+#pragma once
+// "Havi anyagfelhasználás": the value the ration issues took from stock against the
+// norm budget of the issued headcounts, day by day over a month.
+
+#include "analysis/forms/LekFrame.h"
+
+namespace gabrolix::analysisforms {
+
+class TfrmLekAnyagHo : public TfrmLek {
+public:
+    explicit TfrmLekAnyagHo(shell::WorkContext& ctx, QWidget* parent = nullptr);
+
+protected:
+    void Run() override;
+    db::DataSet* GridData(int i) override;
+    std::vector<widgets::GridColumn> GridColumns(int i) override;
+    QString GridMarker(int i) override;
+    std::unique_ptr<report::Report> CreateReport() override;
+    void FillReport(report::Report& rep) override;
+
+private:
+    db::PrivateTable& m_tmp;
+};
+
+}  // namespace gabrolix::analysisforms

@@ -1,0 +1,281 @@
+#include "analysis/forms/LekBeallas.h"
+
+#include "analysis/forms/LekReports.h"
+#include "base/HuFormat.h"
+#include "db/DataSet.h"
+#include "shell/core/WorkContext.h"
+#include "stock/forms/EvRange.h"
+#include "widgets/FlEdit.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QVBoxLayout>
+
+namespace gabrolix::analysisforms {
+
+namespace {
+
+using stockforms::QueryColumn;
+
+// Caption and value pairs in a row (the status panel) or a column (the balance screens).
+BeallasLabels AddBeallasLabels(QWidget* parent, QBoxLayout* into, const QStringList& captions, bool column)
+{
+    BeallasLabels b;
+    b.captions = captions;
+    QLabel** values[] = {&b.lblNormakeret, &b.lblAnyag, &b.lblElteres, &b.lblSzazalek};
+    const char* names[] = {"lblNormakeret", "lblAnyag", "lblElteres", "lblSzazalek"};
+    auto* grid = new QGridLayout;
+    for (int i = 0; i < 4; ++i) {
+        auto* caption = new QLabel(captions[i], parent);
+        auto* value = new QLabel(parent);
+        value->setObjectName(QLatin1String(names[i]));
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        value->setMinimumWidth(column ? 220 : 120);
+        for (QLabel* l : {caption, value}) {
+            QFont f = l->font();
+            f.setBold(true);
+            if (column)
+                f.setPointSizeF(f.pointSizeF() * 1.3);
+            l->setFont(f);
+        }
+        if (!column)
+            value->setStyleSheet(QStringLiteral("color: maroon;"));
+        if (column) {
+            grid->addWidget(caption, i, 0, Qt::AlignRight);
+            grid->addWidget(value, i, 1);
+        } else {
+            grid->addWidget(caption, 0, 2 * i, Qt::AlignRight);
+            grid->addWidget(value, 0, 2 * i + 1);
+        }
+        *values[i] = value;
+    }
+    if (column) {
+        auto* row = new QHBoxLayout;
+        row->addStretch(1);
+        row->addLayout(grid);
+        row->addStretch(1);
+        into->addStretch(1);
+        into->addLayout(row);
+        into->addStretch(1);
+    } else {
+        into->addLayout(grid);
+    }
+    b.Show(analysis::InitialBeallasTexts());
+    return b;
+}
+
+}  // namespace
+
+void BeallasLabels::Show(const analysis::BeallasTexts& t) const
+{
+    lblNormakeret->setText(t.normakeret);
+    lblAnyag->setText(t.anyag);
+    lblElteres->setText(t.elteres);
+    lblSzazalek->setText(t.szazalek);
+}
+
+// ---------------------------------------------------------------- balance screens
+
+BeallasForm::BeallasForm(shell::WorkContext& ctx, LekSpec spec, QWidget* parent) : TfrmLek(ctx, std::move(spec), parent)
+{
+    setMinimumSize(640, 457);
+    const BeallasLabels b = AddBeallasLabels(
+        this, body(),
+        {QStringLiteral("Normakeret:"), QStringLiteral("Alapanyag felhasználás:"), QStringLiteral("Eltérés:"),
+         QStringLiteral("Beállás:")},
+        true);
+    lblNormakeret = b.lblNormakeret;
+    lblAnyag = b.lblAnyag;
+    lblElteres = b.lblElteres;
+    lblSzazalek = b.lblSzazalek;
+}
+
+void BeallasForm::showFigures(const analysis::Beallas& b)
+{
+    BeallasLabels{lblNormakeret, lblAnyag, lblElteres, lblSzazalek, {}}.Show(analysis::FormatBeallas(b));
+}
+
+std::unique_ptr<report::Report> BeallasForm::CreateReport()
+{
+    return std::make_unique<TqrpBeallas>();
+}
+
+void BeallasForm::FillReport(report::Report& rep)
+{
+    rep.label(QStringLiteral("qrlCim"))->setText(windowTitle());
+    rep.label(QStringLiteral("qrlHonap"))->setText(DatumText(*period()));
+    rep.label(QStringLiteral("qrlNorma"))->setText(lblNormakeret->text());
+    rep.label(QStringLiteral("qrlAnyag"))->setText(lblAnyag->text());
+    rep.label(QStringLiteral("qrlElteres"))->setText(lblElteres->text());
+    rep.label(QStringLiteral("qrlSzazalek"))->setText(lblSzazalek->text());
+}
+
+TfrmLekNapiErt::TfrmLekNapiErt(shell::WorkContext& ctx, QWidget* parent)
+    : BeallasForm(ctx,
+                  {.objectName = "frmLekNapiErt",
+                   .caption = QStringLiteral("Beállás kiszabatos étkezésre"),
+                   .helpTopic = QStringLiteral("LekNapiErt.htm"),
+                   .meals = true,
+                   .printAlways = true,
+                   .width = 760,
+                   .height = 500},
+                  parent)
+{
+    finishFrame();
+}
+
+void TfrmLekNapiErt::Run()
+{
+    showFigures(analysis::RunNapiErt(ctx().Db(), ctx().AktivRaktar, *period(), EtkKodok));
+}
+
+void TfrmLekNapiErt::FillReport(report::Report& rep)
+{
+    BeallasForm::FillReport(rep);
+    QString meals = QStringLiteral("Étkezések:");
+    for (int i = 0; i < lbxEtkezesek->count(); ++i)
+        if (lbxEtkezesek->item(i)->isSelected())
+            meals += lbxEtkezesek->item(i)->text() + QStringLiteral(", ");
+    rep.label(QStringLiteral("qrlMozgnem"))->setText(meals);
+}
+
+TfrmLekBeallas::TfrmLekBeallas(shell::WorkContext& ctx, QWidget* parent)
+    : BeallasForm(ctx,
+                  {.objectName = "frmLekBeallas",
+                   .caption = QStringLiteral("Beállás mozgásnemre"),
+                   .helpTopic = QStringLiteral("LekBeallas.htm"),
+                   .mozgnem = MozgnemKind::Shown,
+                   .printAlways = true,
+                   .width = 700,
+                   .height = 460},
+                  parent)
+{
+    finishFrame();
+}
+
+void TfrmLekBeallas::Run()
+{
+    showFigures(analysis::RunBeallas(ctx().Db(), ctx().AktivRaktar, *period(), mozgnem()));
+}
+
+void TfrmLekBeallas::FillReport(report::Report& rep)
+{
+    BeallasForm::FillReport(rep);
+    rep.label(QStringLiteral("qrlMozgnem"))->setText(MozgnemText(mozgnem()));
+}
+
+// ---------------------------------------------------------------- material lists
+
+AnyaglistaForm::AnyaglistaForm(shell::WorkContext& ctx, LekSpec spec, bool perMeal, QWidget* parent)
+    : TfrmLek(ctx, std::move(spec), parent), Query2(addQuery()), Query3(addQuery()), m_perMeal(perMeal)
+{
+    setMinimumSize(640, 457);
+    // The true total, 0 included: the box takes any headcount.
+    fleLetszam = new widgets::FlEdit(this, QStringLiteral("fleLetszam"), 0, 0, widgets::FlEdit::kMaxValue);
+    addParam(QStringLiteral("Összlétszám:"), fleLetszam);
+    addGrid("DBGrid1");
+    addStatusPanel(QString());
+    auto* row = new QHBoxLayout(pnlStatus);
+    row->setContentsMargins(6, 4, 6, 4);
+    balance = AddBeallasLabels(pnlStatus, row,
+                               {QStringLiteral("Normakeret:"), QStringLiteral("Anyag használat:"),
+                                QStringLiteral("Eltérés:"), QStringLiteral("Beállás:")},
+                               false);
+    pnlStatus->setMinimumHeight(row->sizeHint().height());
+    // Before a run the list is empty: what an export or a print writes then.
+    analysis::OpenQuery(Query2, analysis::AnyaglistaSql(ctx.AktivRaktar, *period(), {}, m_perMeal));
+    finishFrame();
+}
+
+void AnyaglistaForm::dtpDatumtolChange()
+{
+    CollectEtkKodok();
+    analysis::OpenQuery(Query3, analysis::EtkLetszamSql(ctx().AktivRaktar, *period(), mozgnem(), EtkKodok));
+    fleLetszam->SetValue(double(analysis::OsszLetszam(Query3)));
+}
+
+void AnyaglistaForm::Run()
+{
+    const analysis::Period p = *period();
+    balance.Show(analysis::FormatBeallas(analysis::RunNapiErt(ctx().Db(), ctx().AktivRaktar, p, EtkKodok)));
+    analysis::OpenQuery(Query2, analysis::AnyaglistaSql(ctx().AktivRaktar, p, EtkKodok, m_perMeal));
+}
+
+db::DataSet* AnyaglistaForm::GridData(int)
+{
+    return &Query2;
+}
+
+std::vector<widgets::GridColumn> AnyaglistaForm::GridColumns(int)
+{
+    std::vector<widgets::GridColumn> cols;
+    if (m_perMeal)
+        cols.push_back(QueryColumn("EtkTip", u"Étkezés", 150));
+    for (const widgets::GridColumn& c :
+         {QueryColumn("FokSzam", u"Fők. sz.", 60), QueryColumn("Nyilvszam", u"Nyilv. szám", 80),
+          QueryColumn("Amegn", u"Anyagnév", 240), QueryColumn("Menny", u"Mennyiség", 100, QStringLiteral("### ### ##0.000")),
+          QueryColumn("Amert", u"Me.", 50), QueryColumn("Netto", u"Ár", 110, QStringLiteral("###,###,##0.00"))})
+        cols.push_back(c);
+    return cols;
+}
+
+void AnyaglistaForm::FillReport(report::Report& rep)
+{
+    rep.label(QStringLiteral("qrlFelhasznalo"))->setText(QStringLiteral("Összlétszám: ") + fleLetszam->text() + QStringLiteral(" fő"));
+    rep.label(QStringLiteral("qrlDatum"))->setText(DatumText(*period()));
+    const QLabel* values[] = {balance.lblNormakeret, balance.lblAnyag, balance.lblElteres, balance.lblSzazalek};
+    const char* names[] = {"qrlNorma", "qrlAnyag", "qrlElteres", "qrlSzazalek"};
+    for (int i = 0; i < 4; ++i)
+        rep.label(QLatin1String(names[i]))->setText(balance.captions[i] + u' ' + values[i]->text());
+    // At most five meals with their headcounts.
+    const int kod = Query3.FieldIndex(QStringLiteral("Etkezesek"));
+    const int letsz = Query3.FieldIndex(QStringLiteral("ETKLETSZ"));
+    const int nev = Query3.FieldIndex(QStringLiteral("Megnevezes"));
+    const int rows = Query3.Active() ? Query3.RecordCount() : 0;
+    for (int i = 0; i < std::min(rows, 5); ++i) {
+        rep.label(QStringLiteral("qrlEtkezes%1").arg(i + 1))
+            ->setText(Query3.ValueAt(i, kod).toString() + QStringLiteral(" - ") + Query3.ValueAt(i, nev).toString());
+        rep.label(QStringLiteral("qrlLetsz%1").arg(i + 1))
+            ->setText(hu::FormatFloat(u"0", Query3.ValueAt(i, letsz).toDouble()) + QStringLiteral(" fő"));
+    }
+}
+
+TfrmLekBeallasKisz::TfrmLekBeallasKisz(shell::WorkContext& ctx, QWidget* parent)
+    : AnyaglistaForm(ctx,
+                     {.objectName = "frmLekBeallasKisz",
+                      .caption = QStringLiteral("Étkezésre anyaglista részletes (kiszabatos)"),
+                      .helpTopic = QStringLiteral("LekBeallasKisz.htm"),
+                      .csvFile = QStringLiteral("EtkezesreAnyaglistaReszKisz.csv"),
+                      .mozgnem = MozgnemKind::Hidden,
+                      .meals = true,
+                      .printAlways = true},
+                     true, parent)
+{
+}
+
+std::unique_ptr<report::Report> TfrmLekBeallasKisz::CreateReport()
+{
+    return std::make_unique<TqrpRepBeallasKisz>();
+}
+
+TfrmLekBeallasKiszTab::TfrmLekBeallasKiszTab(shell::WorkContext& ctx, QWidget* parent)
+    : AnyaglistaForm(ctx,
+                     {.objectName = "frmLekBeallasKiszTab",
+                      .caption = QStringLiteral("Étkezésre anyaglista (kiszabatos)"),
+                      .helpTopic = QStringLiteral("LekBeallasKiszTab.htm"),
+                      .csvFile = QStringLiteral("EtkezesreAnyaglistaKisz.csv"),
+                      .mozgnem = MozgnemKind::Hidden,
+                      .meals = true,
+                      .printAlways = true},
+                     false, parent)
+{
+}
+
+std::unique_ptr<report::Report> TfrmLekBeallasKiszTab::CreateReport()
+{
+    return std::make_unique<TqrpLekBeallasKiszTab>();
+}
+
+}  // namespace gabrolix::analysisforms

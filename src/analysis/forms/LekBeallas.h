@@ -1,0 +1,92 @@
+#pragma once
+// The norm balance: TfrmLekNapiErt (from the issued ration lines of chosen meals)
+// and TfrmLekBeallas (from the issued headcounts and the ration issues' ledger rows
+// of a movement-type range), four figures and their print TqrpBeallas; and the
+// per-meal material lists TfrmLekBeallasKisz (per meal) and TfrmLekBeallasKiszTab
+// (summed over the meals) with the balance under the list and the issued headcount.
+
+#include "analysis/Beallas.h"
+#include "analysis/forms/LekFrame.h"
+
+namespace gabrolix::analysisforms {
+
+// The four figures of a balance: caption and value labels side by side.
+struct BeallasLabels {
+    QLabel *lblNormakeret = nullptr, *lblAnyag = nullptr, *lblElteres = nullptr, *lblSzazalek = nullptr;
+    QStringList captions;
+    void Show(const analysis::BeallasTexts& t) const;
+};
+
+class BeallasForm : public TfrmLek {
+public:
+    QLabel *lblNormakeret = nullptr, *lblAnyag = nullptr, *lblElteres = nullptr, *lblSzazalek = nullptr;
+
+protected:
+    BeallasForm(shell::WorkContext& ctx, LekSpec spec, QWidget* parent);
+    std::unique_ptr<report::Report> CreateReport() override;
+    // qrlCim, qrlHonap and the four figures as the labels show them.
+    void FillReport(report::Report& rep) override;
+    void showFigures(const analysis::Beallas& b);
+    bool HasRows() override { return true; }
+};
+
+// "Beállás kiszabatos étkezésre"
+class TfrmLekNapiErt : public BeallasForm {
+public:
+    explicit TfrmLekNapiErt(shell::WorkContext& ctx, QWidget* parent = nullptr);
+
+protected:
+    void Run() override;
+    void FillReport(report::Report& rep) override;
+};
+
+// "Beállás mozgásnemre"
+class TfrmLekBeallas : public BeallasForm {
+public:
+    explicit TfrmLekBeallas(shell::WorkContext& ctx, QWidget* parent = nullptr);
+
+protected:
+    void Run() override;
+    void FillReport(report::Report& rep) override;
+};
+
+// The per-meal material lists.
+class AnyaglistaForm : public TfrmLek {
+public:
+    // The headcount refresh: the issued headcount of the chosen meals into "Összlétszám:".
+    void dtpDatumtolChange() override;
+
+    BeallasLabels balance;
+    db::Query& Query2;  // the material list
+    db::Query& Query3;  // the issued headcount per chosen meal
+
+protected:
+    AnyaglistaForm(shell::WorkContext& ctx, LekSpec spec, bool perMeal, QWidget* parent);
+    void Run() override;
+    db::DataSet* GridData(int i) override;
+    std::vector<widgets::GridColumn> GridColumns(int i) override;
+    void FillReport(report::Report& rep) override;
+
+private:
+    bool m_perMeal;
+};
+
+// "Étkezésre anyaglista részletes (kiszabatos)"
+class TfrmLekBeallasKisz : public AnyaglistaForm {
+public:
+    explicit TfrmLekBeallasKisz(shell::WorkContext& ctx, QWidget* parent = nullptr);
+
+protected:
+    std::unique_ptr<report::Report> CreateReport() override;
+};
+
+// "Étkezésre anyaglista (kiszabatos)"
+class TfrmLekBeallasKiszTab : public AnyaglistaForm {
+public:
+    explicit TfrmLekBeallasKiszTab(shell::WorkContext& ctx, QWidget* parent = nullptr);
+
+protected:
+    std::unique_ptr<report::Report> CreateReport() override;
+};
+
+}  // namespace gabrolix::analysisforms

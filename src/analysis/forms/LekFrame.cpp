@@ -1,0 +1,476 @@
+#include "analysis/forms/LekFrame.h"
+
+#include "base/HuFormat.h"
+#include "db/DataSet.h"
+#include "db/PrivateTable.h"
+#include "master/forms/Lookups.h"
+#include "report/Report.h"
+#include "shell/CsvExport.h"
+#include "shell/Dialog.h"
+#include "shell/ReportFrame.h"
+#include "shell/core/WorkContext.h"
+#include "stock/forms/EvRange.h"
+#include "widgets/Controls.h"
+#include "widgets/FlEdit.h"
+#include "widgets/FormConventions.h"
+#include "widgets/Lookup.h"
+#include "widgets/Messages.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSignalBlocker>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace gabrolix::analysisforms {
+
+namespace {
+
+const QString kEvHiba = QStringLiteral("Hibás évszám!\rAz év 1900 és 2099 közötti szám lehet.");
+const QString kTizEtkezes = QStringLiteral("Maximum %1 étkezést jelölhet meg egyszerre!");
+
+QLabel* Caption(const QString& text, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+}
+
+}  // namespace
+
+QStringList CollectEtkKodok(const QListWidget* list)
+{
+    QStringList selected;
+    if (list)
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->isSelected())
+                selected << list->item(i)->text();
+    return analysis::CollectEtkKodok(selected);
+}
+
+widgets::RowColors PaintMarkedRow(db::DataSet* ds, int row, const QString& marker)
+{
+    if (!ds || !ds->Active() || ds->FieldCount() == 0 || marker.isEmpty())
+        return {};
+    if (ds->ValueAt(row, 0).toString() != marker)
+        return {};
+    return {QColor(Qt::red), QColor(Qt::white)};
+}
+
+QString DatumText(const analysis::Period& p)
+{
+    return QStringLiteral("Dátum: ") + hu::DateToStr(p.tol) + QStringLiteral(" - ") + hu::DateToStr(p.ig);
+}
+
+QString EtkezesText(const QStringList& codes)
+{
+    QString s = QStringLiteral("Étkezés: ");
+    for (const QString& c : codes)
+        s += u' ' + c;
+    return s;
+}
+
+QString MozgnemText(const analysis::MozgnemRange& r)
+{
+    return QStringLiteral("Mozgásnem: ") + r.tol + QStringLiteral(" - ") + r.ig;
+}
+
+TfrmLek::TfrmLek(shell::WorkContext& ctx, LekSpec spec, QWidget* parent)
+    : QDialog(parent), m_ctx(ctx), m_spec(std::move(spec))
+{
+    setObjectName(QLatin1String(m_spec.objectName));
+    setWindowTitle(m_spec.caption);
+    resize(m_spec.width, m_spec.height);
+
+    m_params = new QGridLayout;
+    m_params->setColumnStretch(6, 1);
+    if (m_spec.period == PeriodKind::Day) {
+        dtpDatumtol = stockforms::QueryDateBox(this, "dtpDatumtol");
+        addParam(QStringLiteral("Dátum:"), dtpDatumtol);
+    } else {
+        cmbEv = new QComboBox(this);
+        cmbEv->setObjectName(QStringLiteral("cmbEv"));
+        cmbEv->setEditable(true);
+        m_params->addWidget(Caption(QStringLiteral("Év:"), this), m_paramRow, 0);
+        m_params->addWidget(cmbEv, m_paramRow, 1);
+        if (m_spec.period == PeriodKind::Range) {
+            dtpDatumtol = stockforms::QueryDateBox(this, "dtpDatumtol");
+            dtpDatumig = stockforms::QueryDateBox(this, "dtpDatumig");
+            m_params->addWidget(Caption(QStringLiteral("Dátumtól:"), this), m_paramRow, 2);
+            m_params->addWidget(dtpDatumtol, m_paramRow, 3);
+            m_params->addWidget(Caption(QStringLiteral("Dátumig:"), this), m_paramRow, 4);
+            m_params->addWidget(dtpDatumig, m_paramRow, 5);
+            ++m_paramRow;
+        } else {
+            cmbHonap = new QComboBox(this);
+            cmbHonap->setObjectName(QStringLiteral("cmbHonap"));
+            for (int m = 1; m <= 12; ++m)
+                cmbHonap->addItem(QStringLiteral("%1 - %2").arg(m).arg(hu::MonthName(m)));
+            m_params->addWidget(Caption(QStringLiteral("Hónap:"), this), m_paramRow, 2);
+            m_params->addWidget(cmbHonap, m_paramRow, 3);
+            ++m_paramRow;
+        }
+    }
+    if (m_spec.mozgnem != MozgnemKind::None) {
+        dblcMozgnemtol = widgets::MakeLookup(this, QStringLiteral("dblcMozgnemtol"), 200);
+        dblcMozgnemig = widgets::MakeLookup(this, QStringLiteral("dblcMozgnemig"), 200);
+        auto* tol = Caption(QStringLiteral("Mozgnemtől:"), this);
+        auto* ig = Caption(QStringLiteral("Mozgnemig:"), this);
+        m_params->addWidget(tol, m_paramRow, 0);
+        m_params->addWidget(dblcMozgnemtol, m_paramRow, 1);
+        m_params->addWidget(ig, m_paramRow, 2);
+        m_params->addWidget(dblcMozgnemig, m_paramRow, 3);
+        ++m_paramRow;
+        if (m_spec.mozgnem == MozgnemKind::Hidden)
+            for (QWidget* w : std::initializer_list<QWidget*>{tol, ig, dblcMozgnemtol, dblcMozgnemig})
+                w->hide();
+    }
+    if (m_spec.headcountMax > 0) {
+        fleLetszam = new widgets::FlEdit(this, QStringLiteral("fleLetszam"), 0, 1, m_spec.headcountMax);
+        fleNapszam = new widgets::FlEdit(this, QStringLiteral("fleNapszam"), 0, 1, 9999);
+        fleLetszam->SetValue(1);
+        fleNapszam->SetValue(1);
+        m_params->addWidget(Caption(QStringLiteral("Átlaglétszám:"), this), m_paramRow, 0);
+        m_params->addWidget(fleLetszam, m_paramRow, 1);
+        m_params->addWidget(Caption(QStringLiteral("Napok:"), this), m_paramRow, 2);
+        m_params->addWidget(fleNapszam, m_paramRow, 3);
+        ++m_paramRow;
+    }
+
+    m_panel = new QHBoxLayout;
+    m_panel->addLayout(m_params, 1);
+    if (m_spec.meals) {
+        auto* meals = new QVBoxLayout;
+        meals->addWidget(new QLabel(QStringLiteral("Étkezések:"), this));
+        lbxEtkezesek = new QListWidget(this);
+        lbxEtkezesek->setObjectName(QStringLiteral("lbxEtkezesek"));
+        lbxEtkezesek->setSelectionMode(QAbstractItemView::MultiSelection);
+        lbxEtkezesek->setMinimumWidth(260);
+        lbxEtkezesek->setMaximumHeight(150);
+        meals->addWidget(lbxEtkezesek);
+        auto* row = new QHBoxLayout;
+        lblSelect = widgets::ClickLabel(this, "lblSelect", QStringLiteral(" Összes kijelölése "), [this] { lblSelectClick(); });
+        lblSelect->setStyleSheet(QStringLiteral("background: grey; color: white; padding: 2px 4px;"));
+        lbldselect = widgets::ClickLabel(this, "lbldselect", QStringLiteral("Kijelölés törlése"), [this] { lbldselectClick(); });
+        lbldselect->setStyleSheet(QStringLiteral("background: white; color: black; padding: 2px 4px;"));
+        row->addWidget(lblSelect);
+        row->addStretch(1);
+        row->addWidget(lbldselect);
+        meals->addLayout(row);
+        m_panel->addLayout(meals);
+    }
+
+    BitBtn1 = widgets::Button(this, "BitBtn1", QStringLiteral("Indít"));
+    BitBtn1->setDefault(true);
+    btnNyomtat = widgets::Button(this, "btnNyomtat", QStringLiteral("&Nyomtat"));
+    btnSugo = widgets::Button(this, "btnSugo", QStringLiteral("&Súgó"));
+    btnKilep = widgets::Button(this, "btnKilep", QStringLiteral("&Bezár"));
+    QHBoxLayout* buttons = nullptr;
+    if (!m_spec.csvFile.isEmpty()) {
+        btnExport = widgets::Button(this, "btnExport", QStringLiteral("&Export"));
+        buttons = widgets::ButtonRow({BitBtn1, btnNyomtat, btnExport}, {btnSugo, btnKilep});
+    } else {
+        buttons = widgets::ButtonRow({BitBtn1, btnNyomtat}, {btnSugo, btnKilep});
+    }
+
+    m_body = new QVBoxLayout;
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(m_panel);
+    layout->addLayout(m_body, 1);
+    layout->addLayout(buttons);
+
+    using widgets::GuardedSlot;
+    connect(BitBtn1, &QPushButton::clicked, this, GuardedSlot(this, &TfrmLek::BitBtn1Click));
+    connect(btnNyomtat, &QPushButton::clicked, this, GuardedSlot(this, &TfrmLek::btnNyomtatClick));
+    if (btnExport)
+        connect(btnExport, &QPushButton::clicked, this, GuardedSlot(this, &TfrmLek::btnExportClick));
+    connect(btnKilep, &QPushButton::clicked, this, &QDialog::reject);
+    widgets::ConnectHelpButton(btnSugo, m_spec.helpTopic);
+    if (m_spec.period == PeriodKind::Range)
+        connect(cmbEv, &QComboBox::currentTextChanged, this, GuardedSlot(this, &TfrmLek::cmbEvChange));
+    for (QDateEdit* d : {dtpDatumtol, dtpDatumig})
+        if (d)
+            connect(d, &QDateEdit::dateChanged, this, GuardedSlot(this, &TfrmLek::dtpDatumtolChange));
+    if (lbxEtkezesek)
+        connect(lbxEtkezesek, &QListWidget::itemClicked, this,
+                [this](QListWidgetItem* item) { widgets::Guarded(this, [&] { mealClicked(item); }); });
+    if (m_spec.mozgnem == MozgnemKind::Shown)
+        for (QComboBox* box : {dblcMozgnemtol, dblcMozgnemig})
+            connect(box, &QComboBox::activated, this, GuardedSlot(this, &TfrmLek::dtpDatumtolChange));
+    widgets::ApplyFormConventions(this);
+}
+
+TfrmLek::~TfrmLek()
+{
+    // The grids let go of the results before the screen's tables go.
+    for (QTableView* g : m_grids)
+        g->setModel(nullptr);
+    for (widgets::DataSetModel* m : m_models)
+        m->setDataSet(nullptr);
+}
+
+db::PrivateTable& TfrmLek::addWorkTable(const QString& fileName)
+{
+    m_tables.push_back(std::make_unique<db::PrivateTable>(m_ctx.Db(), fileName));
+    return *m_tables.back();
+}
+
+db::Query& TfrmLek::addQuery()
+{
+    m_queries.push_back(std::make_unique<db::Query>(m_ctx.Db()));
+    return *m_queries.back();
+}
+
+void TfrmLek::addParam(const QString& label, QWidget* w)
+{
+    m_params->addWidget(Caption(label, this), m_paramRow, 0);
+    m_params->addWidget(w, m_paramRow, 1, 1, 5, Qt::AlignLeft);
+    ++m_paramRow;
+}
+
+void TfrmLek::addParamRow(QWidget* w)
+{
+    m_params->addWidget(w, m_paramRow, 1, 1, 5);
+    ++m_paramRow;
+}
+
+QTableView* TfrmLek::addGrid(const char* name, int stretch)
+{
+    QTableView* g = widgets::BrowseGrid(this, name, false);
+    QPalette p = g->palette();
+    p.setColor(QPalette::Base, p.color(QPalette::ToolTipBase));
+    p.setColor(QPalette::Text, p.color(QPalette::ToolTipText));
+    g->setPalette(p);
+    auto* model = new widgets::DataSetModel(this);
+    m_grids.push_back(g);
+    m_models.push_back(model);
+    if (!DBGrid1)
+        DBGrid1 = g;
+    m_body->addWidget(g, stretch);
+    return g;
+}
+
+QLabel* TfrmLek::addStatusPanel(const QString& caption)
+{
+    pnlStatus = new QLabel(caption, this);
+    pnlStatus->setObjectName(QStringLiteral("pnlStatus"));
+    pnlStatus->setFrameShape(QFrame::StyledPanel);
+    QFont f = pnlStatus->font();
+    f.setBold(true);
+    pnlStatus->setFont(f);
+    pnlStatus->setStyleSheet(QStringLiteral("color: maroon;"));
+    m_body->addWidget(pnlStatus);
+    return pnlStatus;
+}
+
+widgets::DataSetModel* TfrmLek::gridModel(int i) const
+{
+    return i >= 0 && i < int(m_models.size()) ? m_models[size_t(i)] : nullptr;
+}
+
+void TfrmLek::finishFrame()
+{
+    db::Database& db = m_ctx.Db();
+    const int room = m_ctx.AktivRaktar;
+    m_params->setRowStretch(m_paramRow, 1);
+    if (cmbEv) {
+        const QSignalBlocker block(cmbEv), from(dtpDatumtol), to(dtpDatumig);
+        stockforms::FillEvCombo(m_ctx, cmbEv, dtpDatumtol, dtpDatumig);
+    }
+    if (cmbHonap)
+        cmbHonap->setCurrentIndex(QDate::currentDate().month() - 1);
+    if (dblcMozgnemtol) {
+        const master::LookupList list = master::MozgnemLookup(db, room);
+        // The list shows code, direction and name.
+        for (QComboBox* box : {dblcMozgnemtol, dblcMozgnemig})
+            master::FillLookup(box, list, {0, 2, 1}, 0);
+        if (!list.empty()) {
+            widgets::SelectLookupKey(dblcMozgnemtol, list.front().key);
+            widgets::SelectLookupKey(dblcMozgnemig, list.back().key);
+        }
+    }
+    if (lbxEtkezesek)
+        lbxEtkezesek->addItems(analysis::EtkezesItems(db, room));
+    EtkKodok.clear();
+    attachGrids();
+    btnNyomtat->setEnabled(m_spec.printAlways);
+    dtpDatumtolChange();
+}
+
+void TfrmLek::attachGrids()
+{
+    for (size_t i = 0; i < m_models.size(); ++i) {
+        widgets::DataSetModel* model = m_models[i];
+        db::DataSet* ds = GridData(int(i));
+        if (ds && ds->Active())
+            ds->First();
+        model->setDataSet(ds, GridColumns(int(i)));
+        if (!model->view())
+            model->attach(m_grids[i]);
+        const auto& cols = model->columns();
+        for (size_t c = 0; c < cols.size(); ++c)
+            if (cols[c].width > 0)
+                m_grids[i]->setColumnWidth(int(c), cols[c].width);
+        const QString marker = GridMarker(int(i));
+        if (marker.isEmpty())
+            model->setRowColors({});
+        else
+            model->setRowColors([model, marker](int row) { return PaintMarkedRow(model->dataSet(), row, marker); });
+    }
+}
+
+bool TfrmLek::HasRows()
+{
+    db::DataSet* ds = GridData(0);
+    return ds && ds->Active() && !ds->IsEmpty();
+}
+
+QStringList TfrmLek::CollectEtkKodok()
+{
+    EtkKodok = analysisforms::CollectEtkKodok(lbxEtkezesek);
+    return EtkKodok;
+}
+
+int TfrmLek::Ev() const
+{
+    return stockforms::EvOf(cmbEv).value_or(0);
+}
+
+int TfrmLek::Ho() const
+{
+    return cmbHonap ? cmbHonap->currentIndex() + 1 : 0;
+}
+
+QString TfrmLek::MonthText() const
+{
+    return cmbEv && cmbHonap ? cmbEv->currentText() + u'.' + cmbHonap->currentText() : QString();
+}
+
+std::optional<analysis::Period> TfrmLek::period()
+{
+    switch (m_spec.period) {
+    case PeriodKind::Range:
+        return analysis::Period{dtpDatumtol->date(), dtpDatumig->date()};
+    case PeriodKind::Day:
+        return analysis::Period{dtpDatumtol->date(), dtpDatumtol->date()};
+    case PeriodKind::Month:
+        break;
+    }
+    if (Ev() == 0 || Ho() < 1) {
+        widgets::Warning(kEvHiba);
+        cmbEv->setFocus();
+        return std::nullopt;
+    }
+    return analysis::MonthPeriod(Ev(), Ho());
+}
+
+analysis::MozgnemRange TfrmLek::mozgnem() const
+{
+    if (!dblcMozgnemtol)
+        return {};
+    return {widgets::LookupKey(dblcMozgnemtol), widgets::LookupKey(dblcMozgnemig)};
+}
+
+void TfrmLek::cmbEvChange()
+{
+    // Setting the dates from the year is no change of the dates.
+    const QSignalBlocker from(dtpDatumtol), to(dtpDatumig);
+    stockforms::SetEvRange(cmbEv, dtpDatumtol, dtpDatumig);
+}
+
+void TfrmLek::lblSelectClick()
+{
+    lbxEtkezesek->selectAll();
+}
+
+void TfrmLek::lbldselectClick()
+{
+    lbxEtkezesek->clearSelection();
+}
+
+void TfrmLek::mealClicked(QListWidgetItem* item)
+{
+    if (m_spec.mealLimit > 0 && int(lbxEtkezesek->selectedItems().size()) > m_spec.mealLimit) {
+        widgets::Warning(kTizEtkezes.arg(m_spec.mealLimit));
+        item->setSelected(false);
+    }
+    dtpDatumtolChange();
+}
+
+analysis::LetszamNapok TfrmLek::DefaultLetszamNapok()
+{
+    const std::optional<analysis::Period> p = period();
+    if (!p)
+        return {};
+    return analysis::DefaultLetszam(m_ctx.Db(), m_ctx.AktivRaktar, *p, mozgnem(), EtkKodok);
+}
+
+void TfrmLek::dtpDatumtolChange()
+{
+    if (!fleLetszam || m_spec.headcountMax <= 0)
+        return;
+    CollectEtkKodok();
+    const analysis::LetszamNapok r = DefaultLetszamNapok();
+    // The edits keep their ranges: no day gives 1 and 1.
+    fleLetszam->SetValue(std::clamp(r.letszam, 1, m_spec.headcountMax));
+    fleNapszam->SetValue(std::clamp(r.napok, 1, 9999));
+}
+
+void TfrmLek::BitBtn1Click()
+{
+    if (m_spec.period == PeriodKind::Month && !period())
+        return;
+    BitBtn1->setEnabled(false);
+    // However the run ends: "Indít" back, the grids attached, "&Nyomtat" as the result has rows.
+    const auto restore = qScopeGuard([this] {
+        BitBtn1->setEnabled(true);
+        bool rows = false;
+        try {
+            rows = HasRows();
+        } catch (...) {
+        }
+        btnNyomtat->setEnabled(m_spec.printAlways || rows);
+    });
+    {
+        widgets::GridFreeze freeze({gridModel(0), gridModel(1)}, [this] { attachGrids(); });
+        // The result may be made anew: no grid keeps a table that goes.
+        for (widgets::DataSetModel* m : m_models)
+            m->setDataSet(nullptr);
+        const shell::ProgressMessage progress;
+        if (lbxEtkezesek)
+            CollectEtkKodok();
+        Run();
+    }
+    AfterRun();
+}
+
+void TfrmLek::btnNyomtatClick()
+{
+    std::unique_ptr<report::Report> rep = CreateReport();
+    if (!rep)
+        return;
+    if (!rep->dataSet())
+        rep->setDataSet(GridData(0));
+    shell::FillReportHeader(*rep, m_ctx);
+    FillReport(*rep);
+    // The print walks the grid's rows.
+    const widgets::GridFreeze freeze({gridModel(0), gridModel(1)});
+    shell::ShowReport(*rep, m_ctx, this);
+}
+
+void TfrmLek::btnExportClick()
+{
+    db::DataSet* ds = ExportData();
+    if (!ds)
+        return;
+    const widgets::GridFreeze freeze({gridModel(0), gridModel(1)});
+    shell::ExportWithProgress(this, *ds, m_spec.csvFile);
+}
+
+}  // namespace gabrolix::analysisforms

@@ -1,0 +1,153 @@
+#include "analysis/forms/LekLetszam.h"
+
+#include "analysis/Letszam.h"
+#include "analysis/forms/LekReports.h"
+#include "base/HuFormat.h"
+#include "db/PrivateTable.h"
+#include "shell/core/WorkContext.h"
+#include "stock/forms/EvRange.h"
+#include "widgets/Messages.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+
+namespace gabrolix::analysisforms {
+
+namespace {
+
+const QString kMoneyMask = QStringLiteral("###,###,##0.00");
+const QString kTiz = QStringLiteral("Ennél a lekérdezésnél maximum 10 kategória lesz nyomtatva terjedelmi okok miatt!");
+
+using stockforms::QueryColumn;
+
+}  // namespace
+
+// ---------------------------------------------------------------- TfrmLekLetszam
+
+TfrmLekLetszam::TfrmLekLetszam(shell::WorkContext& ctx, QWidget* parent)
+    : TfrmLek(ctx,
+              {.objectName = "frmLekLetszam",
+               .caption = QStringLiteral("Létszámösszesítő (kiszabott létszámok)"),
+               .helpTopic = QStringLiteral("LekLetszam.htm"),
+               .csvFile = QStringLiteral("Letszam.csv"),
+               .meals = true},
+              parent),
+      m_tmp(addWorkTable(QStringLiteral("TmpLetszam.db")))
+{
+    chkOsszevonas = new QCheckBox(QStringLiteral("Létszám összevonás"), this);
+    chkOsszevonas->setObjectName(QStringLiteral("chkOsszevonas"));
+    addParamRow(chkOsszevonas);
+    addGrid("DBGrid1");
+    addStatusPanel(QStringLiteral("Összesítés:"));
+    finishFrame();
+}
+
+void TfrmLekLetszam::Run()
+{
+    const analysis::LekLetszamParams p{ctx().AktivRaktar, *period(), EtkKodok, chkOsszevonas->isChecked()};
+    Osszesen = analysis::RunLekLetszam(ctx().Db(), p, m_tmp);
+    pnlStatus->setText(QStringLiteral("Normakeret összesítés: ") + hu::FormatMoney(Osszesen.toDouble()));
+}
+
+db::DataSet* TfrmLekLetszam::GridData(int)
+{
+    return &m_tmp.dataset();
+}
+
+std::vector<widgets::GridColumn> TfrmLekLetszam::GridColumns(int)
+{
+    widgets::GridColumn datum = QueryColumn("Datum", u"Dátum", 100);
+    datum.alignment = Qt::AlignCenter;
+    return {datum,
+            QueryColumn("EtkKod", u"Étk. kód", 70),
+            QueryColumn("EtkNev", u"Étkezés megnevezés", 240),
+            QueryColumn("Letszam", u"Létszám", 80, QStringLiteral("###,###,##0")),
+            QueryColumn("Norma", u"Norma", 110, kMoneyMask),
+            QueryColumn("Normakeret", u"Normakeret", 130, kMoneyMask)};
+}
+
+std::unique_ptr<report::Report> TfrmLekLetszam::CreateReport()
+{
+    return std::make_unique<TqrpLetszam>();
+}
+
+void TfrmLekLetszam::FillReport(report::Report& rep)
+{
+    rep.label(QStringLiteral("qrlDatum"))->setText(DatumText(*period()));
+    rep.label(QStringLiteral("qrlEtkezes"))->setText(EtkezesText(EtkKodok));
+}
+
+// ---------------------------------------------------------------- TfrmLekLetszHo
+
+TfrmLekLetszHo::TfrmLekLetszHo(shell::WorkContext& ctx, QWidget* parent)
+    : TfrmLek(ctx,
+              {.objectName = "frmLekLetszHo",
+               .caption = QStringLiteral("Havi létszámösszesítő"),
+               .helpTopic = QStringLiteral("LekLetszHo.htm"),
+               .csvFile = QStringLiteral("LetszamHavi.csv"),
+               .period = PeriodKind::Month,
+               .meals = true,
+               .mealLimit = TqrpLetszHo::kColumns},
+              parent),
+      m_tmp(addWorkTable(QStringLiteral("TmpLetszHo.DB")))
+{
+    chkKiszabott = new QCheckBox(QStringLiteral("Kiszabott létszámokat"), this);
+    chkKiszabott->setObjectName(QStringLiteral("chkKiszabott"));
+    chkKiszabott->setChecked(true);
+    addParamRow(chkKiszabott);
+    addGrid("DBGrid1");
+    finishFrame();
+}
+
+void TfrmLekLetszHo::Run()
+{
+    analysis::RunLekLetszHo(ctx().Db(), {ctx().AktivRaktar, Ev(), Ho(), EtkKodok, chkKiszabott->isChecked()}, m_tmp);
+    m_codes = EtkKodok;
+}
+
+db::DataSet* TfrmLekLetszHo::GridData(int)
+{
+    return &m_tmp.dataset();
+}
+
+std::vector<widgets::GridColumn> TfrmLekLetszHo::GridColumns(int)
+{
+    std::vector<widgets::GridColumn> cols{QueryColumn("Napok", u"Napok", 130)};
+    for (const QString& code : m_codes) {
+        widgets::GridColumn c = QueryColumn("", u"", 90, QStringLiteral("###,###,##0"));
+        c.field = code;
+        c.title = analysis::EtkezesNev(ctx().Db(), ctx().AktivRaktar, code);
+        if (c.title.isEmpty())
+            c.title = code;
+        cols.push_back(c);
+    }
+    return cols;
+}
+
+QString TfrmLekLetszHo::GridMarker(int)
+{
+    return analysis::kLetszHoOssz;
+}
+
+std::unique_ptr<report::Report> TfrmLekLetszHo::CreateReport()
+{
+    return std::make_unique<TqrpLetszHo>();
+}
+
+void TfrmLekLetszHo::FillReport(report::Report& r)
+{
+    auto& rep = static_cast<TqrpLetszHo&>(r);
+    rep.SetMonth(MonthText(), Ev(), Ho());
+    if (m_codes.size() > TqrpLetszHo::kColumns)
+        widgets::Warning(kTiz);
+    const qsizetype n = std::min<qsizetype>(m_codes.size(), TqrpLetszHo::kColumns);
+    for (qsizetype i = 0; i < n; ++i) {
+        const QString& code = m_codes[i];
+        rep.SetLabelCaption(QStringLiteral("qdbC%1").arg(i + 1),
+                            analysis::EtkezesNev(ctx().Db(), ctx().AktivRaktar, code));
+        rep.SetDBTextField(QStringLiteral("qdbV%1").arg(i + 1), code);
+    }
+}
+
+}  // namespace gabrolix::analysisforms

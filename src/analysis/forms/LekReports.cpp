@@ -1,0 +1,274 @@
+#include "analysis/forms/LekReports.h"
+
+#include "analysis/AnyagHo.h"
+#include "analysis/Frame.h"
+#include "analysis/Letszam.h"
+#include "shell/ReportFrame.h"
+
+namespace gabrolix::analysisforms {
+
+using report::Band;
+using report::SysData;
+
+namespace {
+
+const Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignTop;
+const Qt::Alignment kRight = Qt::AlignRight | Qt::AlignTop;
+const Qt::Alignment kCentre = Qt::AlignHCenter | Qt::AlignTop;
+const QColor kSilver(0xC0, 0xC0, 0xC0);
+const QString kMoney = QStringLiteral("###,###,##0.00");
+constexpr double kParamTop = 25;
+constexpr double kLine = 5;
+constexpr double kParamX = 30;
+
+report::Column Col(const char16_t* caption, const char* field, double width, const QString& mask = {})
+{
+    return {.caption = QString::fromUtf16(caption), .field = QLatin1String(field), .width = width, .mask = mask};
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- frame
+
+LekReport::LekReport(const QString& name, const QString& title, const QStringList& params, const QString& titleName)
+    : Report(name)
+{
+    setMarginsMm(10);
+    setFirstPageHeader(true);
+    setLastPageFooter(true);
+    setPrintIfEmpty(true);
+    paramBottom = params.isEmpty() ? kParamTop - 1 : kParamTop + kLine * double(params.size()) + 1;
+    head = addPageHeader(QStringLiteral("QRBand1"), paramBottom + 1);
+    head->setFrame(Qt::TopEdge | Qt::BottomEdge);
+    head->addImage(QStringLiteral("QRImage1"), {0, 1, 40, 20});
+    head->addLabel(titleName, title, {42, 1, 0, 0})->setFont({.size = 14, .bold = true});
+    head->addLabel(QStringLiteral("qrlTulajdonos"), QString(), {42, 11, 0, 0})->setFontSize(8);
+    head->addLabel(QStringLiteral("qrlFelhasznalo"), QString(), {42, 15, 0, 0})->setFontSize(8);
+    head->addLabel(QStringLiteral("qrlRaktar"), QString(), {42, 19, 0, 0})->setFontSize(8);
+    auto* page = head->addLabel(QStringLiteral("QRLabel2"), QStringLiteral("Oldal:"), {150, 1, 26, 5});
+    page->setBold(true);
+    page->setAlignment(kRight);
+    head->addSysData(QStringLiteral("QRSysData1"), SysData::Kind::PageNumber, {177, 1, 13, 5})->setBold(true);
+    auto* when = head->addSysData(QStringLiteral("QRSysData2"), SysData::Kind::DateTime, {140, 6.5, 50, 4});
+    when->setFontSize(8);
+    when->setAlignment(kRight);
+    if (!params.isEmpty()) {
+        head->addLabel(QStringLiteral("QRLabel3"), QStringLiteral("Paraméterek:"), {0, kParamTop, 28, kLine})
+            ->setBold(true);
+        for (qsizetype i = 0; i < params.size(); ++i)
+            // A long list of meals prints smaller, then cut.
+            head->addLabel(params[i], QString(), {kParamX, kParamTop + kLine * double(i), kWidth - kParamX, kLine})
+                ->setFit(6);
+    }
+}
+
+Band* LekReport::addColumns(const std::vector<report::Column>& columns, const report::ColumnLayout& layout)
+{
+    titles = head->addChild(QStringLiteral("ChildBand1"), layout.headingTop + layout.headingHeight + 1);
+    titles->setFrame(Qt::BottomEdge);
+    Band* detail = addDetail(QStringLiteral("QRBand2"), layout.textTop + layout.textHeight + 0.5);
+    report::AddColumns(titles, detail, columns, layout);
+    return detail;
+}
+
+Band* LekReport::addSummaryBand(double heightMm, bool rowCount)
+{
+    Band* summary = addSummary(QStringLiteral("QRBand3"), heightMm);
+    summary->setFrame(Qt::TopEdge);
+    summary->addLabel(QStringLiteral("QRLabel30"), QStringLiteral("Összesítés:"), {0, 1.5, 25, 5})
+        ->setFont({.size = 10, .bold = true, .underline = true});
+    if (rowCount) {
+        summary->addLabel(QStringLiteral("QRLabel31"), QStringLiteral("Sorok száma:"), {27, 1.5, 25, 5});
+        summary->addCount(QStringLiteral("QRExpr1"), {52, 1.5, 15, 5});
+    }
+    shell::AddSignatureBand(summary, kWidth, {.dots = 8, .title = 9});
+    return summary;
+}
+
+// ---------------------------------------------------------------- headcounts
+
+TqrpLetszam::TqrpLetszam()
+    : LekReport(QStringLiteral("qrpLetszam"), QStringLiteral("Létszám összesítő"),
+                {QStringLiteral("qrlDatum"), QStringLiteral("qrlEtkezes")})
+{
+    addColumns({Col(u"Dátum", "Datum", 24), Col(u"Étk. kód", "EtkKod", 18), Col(u"Étkezés megnevezése", "EtkNev", 62),
+                Col(u"Létszám", "Letszam", 22, QStringLiteral("###,###,##0")), Col(u"Norma", "Norma", 28, kMoney),
+                Col(u"Normakeret", "Normakeret", 36, kMoney)},
+               {.gap = 1, .leftPad = 2});
+    Band* summary = addSummaryBand(9, true);
+    auto* sum = summary->addSum(QStringLiteral("QRExpr2"), QStringLiteral("Normakeret"), {100, 1.5, 90, 5},
+                                QStringLiteral("###,###,##0.00 Ft"));
+    sum->setPrefix(QStringLiteral("Normakeret: "));
+    sum->setAlignment(kRight);
+    sum->setBold(true);
+}
+
+MonthReport::MonthReport(const QString& name, const QString& title, const QStringList& params)
+    : LekReport(name, title, params)
+{
+}
+
+void MonthReport::SetMonth(const QString& text, int ev, int ho)
+{
+    label(QStringLiteral("qrlHonap"))->setText(text);
+    Ev = ev;
+    Ho = ho;
+}
+
+void MonthReport::shadeDays(int last, const QString& totalRow, double totalPt, double dayPt)
+{
+    detail()->setBeforePrint([this, last, totalRow, totalPt, dayPt](Band& band, report::PrintContext& ctx) {
+        const QString napok = ctx.row.value(0).toString();
+        const bool total = napok == totalRow;
+        QColor colour;
+        if (!total) {
+            // Weekdays on the paper's white: a fill would cover the rule above the row.
+            colour = analysis::IsHetvege(napok, Ev, Ho) ? kSilver : QColor();
+            band.setBackground(colour);
+        }
+        for (int i = 0; i <= last; ++i) {
+            auto* t = ctx.report.dataText(QStringLiteral("qdbV%1").arg(i));
+            t->setFont({.size = total ? totalPt : dayPt, .bold = total});
+            // The total row keeps the colour of the row before it.
+            if (!total)
+                t->setBackground(colour);
+        }
+    });
+}
+
+TqrpLetszHo::TqrpLetszHo()
+    : MonthReport(QStringLiteral("qrpLetszHo"), QStringLiteral("Havi létszámösszesítő"), {QStringLiteral("qrlHonap")})
+{
+    constexpr double day = 30, col = (kWidth - day) / kColumns;
+    titles = head->addChild(QStringLiteral("ChildBand1"), 12);
+    titles->setFrame(Qt::BottomEdge);
+    auto* nap = titles->addLabel(QStringLiteral("QRLabel4"), QStringLiteral("Nap/étk."), {0, 1, day - 1, 5});
+    nap->setBold(true);
+    Band* detail = addDetail(QStringLiteral("QRBand2"), 5);
+    detail->setFrame(Qt::BottomEdge, 1);
+    detail->addDataText(QStringLiteral("qdbV0"), QStringLiteral("Napok"), {0.5, 0.5, day - 1, 4});
+    for (int i = 1; i <= kColumns; ++i) {
+        const double x = day + col * (i - 1);
+        // Meal names wrap inside their column.
+        auto* title = titles->addMemo(QStringLiteral("qdbC%1").arg(i), {x + 0.5, 1, col - 1, 10.5});
+        title->setFont({.size = 7, .bold = true});
+        title->setAlignment(kCentre);
+        auto* v = detail->addDataText(QStringLiteral("qdbV%1").arg(i), QString(), {x, 0.5, col - 1, 4});
+        v->setAlignment(kRight);
+        for (Band* b : {titles, detail})
+            b->addVLine(QString(), {x - 0.1, 0, 0.2, b == titles ? 12.0 : 5.0});
+    }
+    shadeDays(kColumns, analysis::kLetszHoOssz, 10, 10);
+    addSummaryBand(8, false);
+}
+
+void TqrpLetszHo::SetLabelCaption(const QString& name, const QString& text)
+{
+    if (auto* m = dynamic_cast<report::Memo*>(find(name)))
+        m->setText(text);
+    else
+        label(name)->setText(text);
+}
+
+void TqrpLetszHo::SetDBTextField(const QString& name, const QString& field)
+{
+    dataText(name)->setField(field);
+}
+
+TqrpAnyagHo::TqrpAnyagHo()
+    : MonthReport(QStringLiteral("qrpAnyagHo"), QStringLiteral("Havi anyagfelhasználás"),
+                  {QStringLiteral("qrlHonap"), QStringLiteral("qrlMozgnem")})
+{
+    report::ColumnLayout layout{.firstText = 0, .textHeight = 5, .gap = 1, .leftPad = 1};
+    std::vector<report::Column> cols{Col(u"Napok", "Napok", 42), Col(u"Anyagfelhasználás", "Anyagfelh", 40, kMoney),
+                                     Col(u"Normakeret", "Normakeret", 38, kMoney),
+                                     Col(u"Beállás [Ft]", "Beallas", 38, kMoney),
+                                     Col(u"Beállás [%]", "BeSzazalek", 32, QStringLiteral("###,##0.00"))};
+    for (size_t i = 0; i < cols.size(); ++i)
+        cols[i].text = QStringLiteral("qdbV%1").arg(i);
+    addColumns(cols, layout)->setFrame(Qt::BottomEdge, 1);
+    shadeDays(4, analysis::kAnyagHoOsszesen, 12, 10);
+    addSummaryBand(8, false);
+}
+
+// ---------------------------------------------------------------- balance
+
+TqrpBeallas::TqrpBeallas()
+    // The caller always replaces the title.
+    : LekReport(QStringLiteral("qrpBeallas"), QStringLiteral("Beállás lista"),
+                {QStringLiteral("qrlHonap"), QStringLiteral("qrlMozgnem")}, QStringLiteral("qrlCim"))
+{
+    Band* summary = addSummary(QStringLiteral("QRBand3"), 30);
+    summary->addLabel(QStringLiteral("QRLabel30"), QStringLiteral("Összesítés:"), {0, 1.5, 25, 5})
+        ->setFont({.size = 10, .bold = true, .underline = true});
+    const std::pair<const char16_t*, const char*> lines[] = {{u"Normakeret:", "qrlNorma"},
+                                                             {u"Alapanyag felhasználás:", "qrlAnyag"},
+                                                             {u"Eltérés", "qrlElteres"},
+                                                             {u"Beállás:", "qrlSzazalek"}};
+    double y = 8;
+    for (const auto& [caption, name] : lines) {
+        summary->addLabel(QString(), QString::fromUtf16(caption), {30, y, 60, 5})->setBold(true);
+        auto* v = summary->addLabel(QLatin1String(name), QString(), {90, y, 60, 5});
+        v->setBold(true);
+        v->setAlignment(kRight);
+        y += 5.5;
+    }
+    shell::AddSignatureBand(summary, kWidth, {.dots = 8, .title = 9});
+}
+
+// ---------------------------------------------------------------- material lists
+
+AnyaglistaReport::AnyaglistaReport(const QString& name, const QString& title)
+    : LekReport(name, title, {QStringLiteral("qrlDatum")})
+{
+    double y = paramBottom;
+    for (int i = 1; i <= 5; ++i) {
+        head->addLabel(QStringLiteral("qrlEtkezes%1").arg(i), QString(), {kParamX, y - 1, 110, kLine});
+        auto* l = head->addLabel(QStringLiteral("qrlLetsz%1").arg(i), QString(), {140, y - 1, 40, kLine});
+        l->setAlignment(kRight);
+        y += kLine;
+    }
+    head->setHeightMm(y + 1);
+    Band* summary = addSummary(QStringLiteral("QRBand3"), 14);
+    summary->setFrame(Qt::TopEdge);
+    // Two by two: a figure in the millions needs more than a quarter of the width.
+    const char* names[] = {"qrlNorma", "qrlAnyag", "qrlElteres", "qrlSzazalek"};
+    for (int i = 0; i < 4; ++i)
+        summary->addLabel(QLatin1String(names[i]), QString(), {(i % 2) * 95.0, 1.5 + (i / 2) * 6.0, 94, 5})
+            ->setBold(true);
+    shell::AddSignatureBand(summary, kWidth, {.dots = 8, .title = 9});
+}
+
+TqrpRepBeallasKisz::TqrpRepBeallasKisz()
+    : AnyaglistaReport(QStringLiteral("qrpRepBeallasKisz"), QStringLiteral("Étkezésre anyaglista részletes"))
+{
+    report::GroupBand* group = addGroup(QStringLiteral("QRGroup1"), QStringLiteral("EtkKod"), 14);
+    group->addLabel(QStringLiteral("QRLabel10"), QStringLiteral("Étkezés:"), {0, 1, 20, 5})->setBold(true);
+    group->addDataText(QStringLiteral("QRDBText10"), QStringLiteral("EtkTip"), {21, 1, 120, 5})->setBold(true);
+    // The column titles stand under the meal, the lines under them.
+    Band* lines = addDetail(QStringLiteral("QRBand2"), 5);
+    const std::vector<report::Column> cols{Col(u"Fők sz.", "FokSzam", 16),  Col(u"Nyilvsz.", "Nyilvszam", 18),
+                                           Col(u"Megnevezés", "Amegn", 76),  Col(u"Mennyiség", "Menny", 28,
+                                                                                 QStringLiteral("### ### ##0.000")),
+                                           Col(u"Me.", "Amert", 14),         Col(u"Nettó ár", "Netto", 38, kMoney)};
+    report::ColumnLayout layout{.headingTop = 7, .textHeight = 4.5, .gap = 1, .leftPad = 1};
+    report::AddColumns(group, lines, cols, layout);
+    group->addHLine(QString(), {0, 13, kWidth, 0.2});
+    Band* foot = group->addFooter(QStringLiteral("QRBand4"), 7);
+    auto* sum = foot->addSum(QStringLiteral("QRExpr3"), QStringLiteral("Netto"), {100, 1, 90, 5},
+                             QStringLiteral("### ### ##0.00 Ft"));
+    sum->setResetGroup(group);
+    sum->setBold(true);
+    sum->setAlignment(kRight);
+}
+
+TqrpLekBeallasKiszTab::TqrpLekBeallasKiszTab()
+    : AnyaglistaReport(QStringLiteral("qrpLekBeallasKiszTab"), QStringLiteral("Étkezésre anyaglista"))
+{
+    addColumns({Col(u"Nyilvsz.", "Nyilvszam", 20), Col(u"Megnevezés", "Amegn", 90),
+                Col(u"Mennyiség", "Menny", 30, QStringLiteral("### ### ##0.000")), Col(u"Me.", "Amert", 14),
+                Col(u"Nettó ár", "Netto", 36, kMoney)},
+               {.gap = 1, .leftPad = 1});
+}
+
+}  // namespace gabrolix::analysisforms

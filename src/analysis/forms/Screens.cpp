@@ -1,0 +1,23 @@
+#include "analysis/forms/Screens.h"
+
+#include "analysis/forms/LekAnyagHo.h"
+#include "analysis/forms/LekBeallas.h"
+#include "analysis/forms/LekLetszam.h"
+#include "shell/ShowForm.h"
+
+namespace gabrolix::analysisforms {
+
+void RegisterScreens()
+{
+    using shell::ShowForm;
+    using shell::TFormMain;
+    TFormMain::RegisterScreen(QStringLiteral("Ltszmsszest1Click"), ShowForm<TfrmLekLetszam>);
+    TFormMain::RegisterScreen(QStringLiteral("Haviltszm1Click"), ShowForm<TfrmLekLetszHo>);
+    TFormMain::RegisterScreen(QStringLiteral("Havianyagfelhasznls1Click"), ShowForm<TfrmLekAnyagHo>);
+    TFormMain::RegisterScreen(QStringLiteral("Napirtkeklistja1Click"), ShowForm<TfrmLekNapiErt>);
+    TFormMain::RegisterScreen(QStringLiteral("Bellslista1Click"), ShowForm<TfrmLekBeallas>);
+    TFormMain::RegisterScreen(QStringLiteral("Bellslistatkezses1Click"), ShowForm<TfrmLekBeallasKisz>);
+    TFormMain::RegisterScreen(QStringLiteral("tkezsreanyaglista1Click"), ShowForm<TfrmLekBeallasKiszTab>);
+}
+
+}  // namespace gabrolix::analysisforms
