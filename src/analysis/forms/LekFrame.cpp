@@ -296,7 +296,7 @@ void TfrmLek::finishFrame()
         }
     }
     if (lbxEtkezesek)
-        lbxEtkezesek->addItems(analysis::EtkezesItems(db, room));
+        lbxEtkezesek->addItems(MealItems());
     EtkKodok.clear();
     attachGrids();
     btnNyomtat->setEnabled(m_spec.printAlways);
@@ -317,12 +317,22 @@ void TfrmLek::attachGrids()
         for (size_t c = 0; c < cols.size(); ++c)
             if (cols[c].width > 0)
                 m_grids[i]->setColumnWidth(int(c), cols[c].width);
-        const QString marker = GridMarker(int(i));
-        if (marker.isEmpty())
-            model->setRowColors({});
-        else
-            model->setRowColors([model, marker](int row) { return PaintMarkedRow(model->dataSet(), row, marker); });
+        model->setRowColors(GridRowColors(int(i)));
     }
+}
+
+widgets::DataSetModel::RowColorsFn TfrmLek::GridRowColors(int i)
+{
+    const QString marker = GridMarker(i);
+    if (marker.isEmpty())
+        return {};
+    widgets::DataSetModel* model = gridModel(i);
+    return [model, marker](int row) { return PaintMarkedRow(model->dataSet(), row, marker); };
+}
+
+QStringList TfrmLek::MealItems()
+{
+    return analysis::EtkezesItems(m_ctx.Db(), m_ctx.AktivRaktar);
 }
 
 bool TfrmLek::HasRows()

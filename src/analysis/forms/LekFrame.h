@@ -151,6 +151,11 @@ protected:
     virtual std::vector<widgets::GridColumn> GridColumns(int i) { (void)i; return {}; }
     // The marker of grid i's red rows (PaintMarkedRow); empty: none.
     virtual QString GridMarker(int i) { (void)i; return {}; }
+    // The colours of grid i's rows: by default the marker rows; a screen with a rule of
+    // its own (a deviation from the norm) gives its own function.
+    virtual widgets::DataSetModel::RowColorsFn GridRowColors(int i);
+    // The meal list's items ("01 - Reggeli"): by default the meals of Etkezesek.DB.
+    virtual QStringList MealItems();
     // Whether the result has rows ("&Nyomtat"): by default the first grid's.
     virtual bool HasRows();
     // The report, created for one print; FillReport sets its parameter labels after the
