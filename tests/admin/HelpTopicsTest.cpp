@@ -30,7 +30,9 @@ TEST(HelpTopics, ContentsLinksEveryTopicAndOurPagesLinkExistingOnes)
     for (const QString& page : pages)
         existing.insert(page.toLower());
     for (const char* page : {"Hibariport.htm", "Inet.htm", "Trelvox.htm", "backup.htm", "AdatbJav.htm", "FizikaiZar.htm",
-                            "Convert.htm", "TableEdit.htm", "ZAQexport.htm"}) {
+                            "Convert.htm", "TableEdit.htm", "ZAQexport.htm", "RaktarBeMod.htm", "RaktarBeTor.htm",
+                            "RaktarKiMod.htm", "RaktarKiTor.htm", "KibizTorles.htm", "LekLeltarHason.htm",
+                            "LekMozgOssz.htm"}) {
         const QString text = Read(dir.filePath(QString::fromLatin1(page)));
         ASSERT_FALSE(text.isEmpty()) << page;
         for (auto it = href.globalMatch(text); it.hasNext();) {
