@@ -33,6 +33,8 @@ const char* const kServed[] = {
     // stock keeping
     "Bevtelibizonylat1Click", "Anyagkiads1Click", "Bevtelibizonylatoklistja1Click", "Kiadsibizonylatoklistja1Click",
     "Leltr1Click", "resleltrvnyomtatsa1Click", "Anyagkarton1Click", "Napizrs1Click",
+    "Bevtelibizonylatmdosts1Click", "Bevtelibizonylattrls1Click", "Kiadsibizonylatmdosts1Click",
+    "Kiadsibizonylattrls1Click", "Kiadsibizonylattrls2Click", "Leltrklmbzet1Click", "Mozgssszest1Click",
     // recipes and menus
     "Receptek1Click", "tlapkszts1Click", "Ltszmfelvitele1Click", "tlaphetinyomtatsa1Click", "Hetilistatlapnyomtats1Click",
     "Vltozatossgimutat1Click",

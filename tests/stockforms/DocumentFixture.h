@@ -10,7 +10,9 @@
 #include "stock/StockLedger.h"
 #include "widgets/Modal.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QFile>
 #include <QDialog>
 #include <QLineEdit>
 #include <QTest>
@@ -146,6 +148,28 @@ protected:
         Q_EMIT box->activated(i);
     }
     static void enter(QWidget* w) { QTest::keyClick(w, Qt::Key_Return); }
+
+    // Presses an export button, answering the file dialog with a file of the test
+    // folder; the file name the screen proposed, and the file's text (Windows-1250 read as Latin-1).
+    struct Exported {
+        QString proposed, text;
+    };
+    Exported exportBy(QAbstractButton* button)
+    {
+        Exported out;
+        const QString file = tmp.filePath(QStringLiteral("export.csv"));
+        QFile::remove(file);
+        gabrolix::widgets::SetFileHook([&](const gabrolix::widgets::FileRequest& r) {
+            out.proposed = r.fileName;
+            return file;
+        });
+        button->click();
+        gabrolix::widgets::SetFileHook({});
+        QFile f(file);
+        if (f.open(QIODevice::ReadOnly))
+            out.text = QString::fromLatin1(f.readAll());
+        return out;
+    }
 
     // The next preview's pages are kept here.
     std::optional<gabrolix::report::PageModel> printed;

@@ -1,4 +1,11 @@
 #include "stock/forms/EvRange.h"
+
+#include "report/Report.h"
+#include "widgets/Controls.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
 #include "db/RoomTable.h"
 
 #include "db/Database.h"
@@ -104,6 +111,46 @@ widgets::GridColumn QueryColumn(const char* field, const char16_t* title, int wi
 {
     const Qt::Alignment align = (mask.isEmpty() ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
     return {QLatin1String(field), QString::fromUtf16(title), align, {}, mask, width};
+}
+
+QLabel* StatusPanel(QWidget* parent)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(QStringLiteral("pnlStatus"));
+    l->setFrameShape(QFrame::StyledPanel);
+    l->setMinimumHeight(l->fontMetrics().height() + 8);
+    return l;
+}
+
+void MakeQueryButtons(QWidget* screen, QPushButton*& btnNyomtat, QPushButton*& btnExport, QPushButton*& btnSugo,
+                      QPushButton*& btnKilep)
+{
+    btnNyomtat = widgets::Button(screen, "btnNyomtat", QStringLiteral("&Nyomtat"));
+    btnExport = widgets::Button(screen, "btnExport", QStringLiteral("&Export"));
+    btnSugo = widgets::Button(screen, "btnSugo", QStringLiteral("&Súgó"));
+    btnKilep = widgets::Button(screen, "btnKilep", QStringLiteral("&Bezár"));
+    if (auto* dialog = qobject_cast<QDialog*>(screen))
+        QObject::connect(btnKilep, &QPushButton::clicked, dialog, &QDialog::reject);
+}
+
+report::Band* QueryPageHeader(report::Report& rep, const QString& title, double heightMm, bool storeRoom)
+{
+    using report::SysData;
+    constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignTop;
+    rep.setMarginsMm(10);
+    auto* head = rep.addPageHeader(QStringLiteral("QRBand1"), heightMm);
+    head->addImage(QStringLiteral("QRImage1"), {0, 0, 40, 20});
+    head->addLabel(QStringLiteral("QRLabel1"), title, {45, 1, 0, 0})->setFont({.size = 16, .bold = true});
+    head->addLabel(QStringLiteral("qrlTulajdonos"), QString(), {45, 12, 0, 0});
+    head->addLabel(QStringLiteral("qrlFelhasznalo"), QString(), {45, 17, 0, 0});
+    if (storeRoom)
+        head->addLabel(QStringLiteral("qrlRaktar"), QString(), {45, 22, 0, 0});
+    auto* pageCaption = head->addLabel(QStringLiteral("QRLabel2"), QStringLiteral("Oldal:"), {150, 1, 27, 5});
+    pageCaption->setBold(true);
+    pageCaption->setAlignment(kRight);
+    head->addSysData(QStringLiteral("QRSysData1"), SysData::Kind::PageNumber, {178, 1, 12, 5})->setBold(true);
+    head->addSysData(QStringLiteral("QRSysData2"), SysData::Kind::DateTime, {130, 7, 60, 5})->setAlignment(kRight);
+    return head;
 }
 
 }  // namespace gabrolix::stockforms

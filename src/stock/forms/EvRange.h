@@ -2,7 +2,7 @@
 // The year-and-range frame of the query screens: the year box cmbEv filled from
 // Munkaev.DB (every year in table order, the active one selected, then the year
 // after the last one) and the "from" and "to" date boxes limited to the chosen year;
-// and the date boxes and grid columns those screens build alike.
+// and the date boxes, grid columns and list page headers those screens build alike.
 
 #include "widgets/DataSetModel.h"
 #include "shell/core/WorkContext.h"
@@ -14,10 +14,16 @@
 
 class QComboBox;
 class QDateEdit;
+class QLabel;
+class QPushButton;
 class QWidget;
 
 namespace gabrolix::db {
 class Database;
+}
+namespace gabrolix::report {
+class Band;
+class Report;
 }
 
 namespace gabrolix::stockforms {
@@ -55,5 +61,20 @@ void SetEvRange(const QComboBox* cmbEv, QDateEdit* dtpDatumtol, QDateEdit* dtpDa
 QDateEdit* QueryDateBox(QWidget* parent, const char* name);
 // A grid column of these screens: numbers (with a mask) right-aligned, texts left.
 widgets::GridColumn QueryColumn(const char* field, const char16_t* title, int width, const QString& mask = {});
+
+// The masks of their money and quantity columns.
+inline const QString kMoneyMask = QStringLiteral("###,###,##0.00");
+inline const QString kQuantityMask = QStringLiteral("###,###,##0.000");
+
+// The framed status line under their grid (pnlStatus).
+QLabel* StatusPanel(QWidget* parent);
+// Their buttons under the grid: "&Nyomtat", "&Export", "&Súgó", "&Bezár" (closes the screen).
+void MakeQueryButtons(QWidget* screen, QPushButton*& btnNyomtat, QPushButton*& btnExport, QPushButton*& btnSugo,
+                      QPushButton*& btnKilep);
+
+// The page header of their A4 lists (10 mm margins): the logo, the title with the owner,
+// the user and (when asked) the store room under it for the report frame to fill,
+// "Oldal:" with the page number and the print date and time on the right.
+report::Band* QueryPageHeader(report::Report& rep, const QString& title, double heightMm, bool storeRoom = true);
 
 }  // namespace gabrolix::stockforms

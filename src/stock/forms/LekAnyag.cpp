@@ -39,8 +39,6 @@ using widgets::Button;
 
 namespace {
 
-const QString kMoneyMask = QStringLiteral("###,###,##0.00");
-const QString kQuantityMask = QStringLiteral("###,###,##0.000");
 constexpr double kWidth = 190;
 constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignTop;
 
@@ -124,19 +122,7 @@ KartonTotals SumKarton(db::DataSet& card)
 TqrpAnyagKarton::TqrpAnyagKarton() : Report(QStringLiteral("qrpAnyagKarton"))
 {
     using report::RectMm;
-    using report::SysData;
-    setMarginsMm(10);
-    auto* head = addPageHeader(QStringLiteral("QRBand1"), 52);
-    head->addImage(QStringLiteral("QRImage1"), {0, 0, 40, 20});
-    head->addLabel(QStringLiteral("QRLabel1"), QStringLiteral("Anyagkarton"), {45, 1, 0, 0})
-        ->setFont({.size = 16, .bold = true});
-    head->addLabel(QStringLiteral("qrlTulajdonos"), QString(), {45, 12, 0, 0});
-    head->addLabel(QStringLiteral("qrlFelhasznalo"), QString(), {45, 17, 0, 0});
-    auto* pageCaption = head->addLabel(QStringLiteral("QRLabel2"), QStringLiteral("Oldal:"), {150, 1, 27, 5});
-    pageCaption->setBold(true);
-    pageCaption->setAlignment(kRight);
-    head->addSysData(QStringLiteral("QRSysData1"), SysData::Kind::PageNumber, {178, 1, 12, 5})->setBold(true);
-    head->addSysData(QStringLiteral("QRSysData2"), SysData::Kind::DateTime, {130, 7, 60, 5})->setAlignment(kRight);
+    auto* head = QueryPageHeader(*this, QStringLiteral("Anyagkarton"), 52, false);
     // The framed block of the material.
     head->addRect(QStringLiteral("QRShape3"), {0, 24, kWidth, 26});
     head->addLabel(QStringLiteral("qrlAnyagnev"), QString(), {3, 26, 120, 6})->setFont({.size = 12, .bold = true});

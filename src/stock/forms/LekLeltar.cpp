@@ -34,8 +34,6 @@ using widgets::Button;
 
 namespace {
 
-const QString kMoneyMask = QStringLiteral("###,###,##0.00");
-const QString kQuantityMask = QStringLiteral("###,###,##0.000");
 constexpr double kWidth = 190;  // A4 portrait within 10 mm margins
 constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignTop;
 
@@ -64,21 +62,8 @@ const std::vector<report::Column> kColumns = {
 
 TqrpLeltar::TqrpLeltar() : Report(QStringLiteral("qrpLeltar"))
 {
-    using report::SysData;
-    setMarginsMm(10);
-    auto* head = addPageHeader(QStringLiteral("QRBand1"), 36);
-    head->addImage(QStringLiteral("QRImage1"), {0, 0, 40, 20});
-    head->addLabel(QStringLiteral("QRLabel1"), QStringLiteral("Anyagleltár"), {45, 1, 0, 0})
-        ->setFont({.size = 16, .bold = true});
-    head->addLabel(QStringLiteral("qrlTulajdonos"), QString(), {45, 12, 0, 0});
-    head->addLabel(QStringLiteral("qrlFelhasznalo"), QString(), {45, 17, 0, 0});
-    head->addLabel(QStringLiteral("qrlRaktar"), QString(), {45, 22, 0, 0});
+    auto* head = QueryPageHeader(*this, QStringLiteral("Anyagleltár"), 36);
     head->addLabel(QStringLiteral("qrlDatum"), QString(), {45, 27.5, 0, 0})->setFont({.size = 11, .bold = true});
-    auto* pageCaption = head->addLabel(QStringLiteral("QRLabel2"), QStringLiteral("Oldal:"), {150, 1, 27, 5});
-    pageCaption->setBold(true);
-    pageCaption->setAlignment(kRight);
-    head->addSysData(QStringLiteral("QRSysData1"), SysData::Kind::PageNumber, {178, 1, 12, 5})->setBold(true);
-    head->addSysData(QStringLiteral("QRSysData2"), SysData::Kind::DateTime, {130, 7, 60, 5})->setAlignment(kRight);
 
     auto* titles = head->addChild(QStringLiteral("ChildBand1"), 8);
     auto* detail = addDetail(QStringLiteral("QRBand2"), 6);
@@ -154,15 +139,9 @@ TfrmLekLeltar::TfrmLekLeltar(shell::WorkContext& ctx, QWidget* parent) : QDialog
     dsoLeltar = new widgets::DataSetModel(this);
     dsoLeltar->setObjectName(QStringLiteral("dsoLeltar"));
 
-    pnlStatus = new QLabel(this);
-    pnlStatus->setObjectName(QStringLiteral("pnlStatus"));
-    pnlStatus->setFrameShape(QFrame::StyledPanel);
-    pnlStatus->setMinimumHeight(pnlStatus->fontMetrics().height() + 8);
+    pnlStatus = StatusPanel(this);
 
-    btnNyomtat = Button(this, "btnNyomtat", QStringLiteral("&Nyomtat"));
-    btnExport = Button(this, "btnExport", QStringLiteral("&Export"));
-    btnSugo = Button(this, "btnSugo", QStringLiteral("&Súgó"));
-    btnKilep = Button(this, "btnKilep", QStringLiteral("&Bezár"));
+    MakeQueryButtons(this, btnNyomtat, btnExport, btnSugo, btnKilep);
 
     auto* top = new QHBoxLayout;
     top->addWidget(lblEv);
@@ -180,13 +159,13 @@ TfrmLekLeltar::TfrmLekLeltar(shell::WorkContext& ctx, QWidget* parent) : QDialog
     filters->addWidget(dbcFokSzam);
     filters->addStretch(1);
     filters->addWidget(comOrder);
-    auto* buttons = widgets::ButtonRow({btnNyomtat, btnExport}, {btnSugo, btnKilep});
+    auto* buttonRow = widgets::ButtonRow({btnNyomtat, btnExport}, {btnSugo, btnKilep});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(filters);
     layout->addWidget(DBGrid1, 1);
     layout->addWidget(pnlStatus);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow);
 
     FormCreate();
 
@@ -200,7 +179,6 @@ TfrmLekLeltar::TfrmLekLeltar(shell::WorkContext& ctx, QWidget* parent) : QDialog
     connect(btnNyomtat, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmLekLeltar::btnNyomtatClick));
     connect(btnExport, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmLekLeltar::btnExportClick));
     connect(btnSugo, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmLekLeltar::btnSugoClick));
-    connect(btnKilep, &QPushButton::clicked, this, &QDialog::reject);
     widgets::ApplyFormConventions(this);
 }
 

@@ -1,0 +1,80 @@
+#include "stock/forms/KibizTorles.h"
+
+#include "shell/Dialog.h"
+#include "shell/core/WorkContext.h"
+#include "stock/StockLedger.h"
+#include "widgets/Controls.h"
+#include "widgets/FormConventions.h"
+#include "widgets/Messages.h"
+
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <optional>
+
+namespace gabrolix::stockforms {
+
+TfrmKibizTorles::TfrmKibizTorles(shell::WorkContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
+{
+    setObjectName(QStringLiteral("frmKibizTorles"));
+    setWindowTitle(QStringLiteral("Kiadási bizonylat törlése"));
+
+    dtpKezdet = widgets::DateBox(this, "dtpKezdet");
+    if (m_ctx.LezartHoDat.isValid())
+        dtpKezdet->setMinimumDate(m_ctx.LezartHoDat.addDays(1));
+    dtpKezdet->setDate(QDate::currentDate());
+    edtBizSorsz = new QLineEdit(this);
+    edtBizSorsz->setObjectName(QStringLiteral("edtBizSorsz"));
+    edtBizSorsz->setMaxLength(8);
+    Label3 = new QLabel(QStringLiteral("A kézi kiadási bizonylatokat lehet csak törölni! Kiszabatot törölni a kiszabat "
+                                       "törlés menüponttal lehet. A bizonylat sorszámát pontosan kell beírni vezető "
+                                       "nullákkal."),
+                        this);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Label3->setWordWrap(true);
+    btnRogzit = widgets::Button(this, "btnRogzit", QStringLiteral("&Töröl"));
+    btnMegse = widgets::Button(this, "btnMegse", QStringLiteral("&Bezár"));
+    btnSugo = widgets::Button(this, "btnSugo", QStringLiteral("&Súgó"));
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Dátum:"), dtpKezdet);
+    form->addRow(QStringLiteral("Kiadási bizonylat sorszáma:"), edtBizSorsz);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(Label3);
+    layout->addLayout(widgets::ButtonRow({btnRogzit}, {btnSugo, btnMegse}));
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    Label3->setFixedWidth(380);
+
+    connect(btnRogzit, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmKibizTorles::btnRogzitClick));
+    connect(btnMegse, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnSugo, &QPushButton::clicked, this, [this] { widgets::ShowHelp(this, QStringLiteral("KibizTorles.htm")); });
+    widgets::ApplyFormConventions(this);
+}
+
+void TfrmKibizTorles::btnRogzitClick()
+{
+    constexpr int kIgen = 6;
+    const int answer = widgets::Message(QStringLiteral("Figyelmeztetés"), 1,
+                                        QStringLiteral("A kiválasztott bizonylat minden tételével törlődni fog!\r"
+                                                       "Valóban ezt akarja?"),
+                                        {QStringLiteral("Igen"), QStringLiteral("Nem")});
+    if (answer == kIgen) {
+        std::optional<stock::DocumentDeleteResult> r;
+        {
+            const shell::ProgressMessage progress(
+                QStringLiteral("Kérem várjon, törlés folyamatban...\rEz több percet is igénybevehet!"));
+            // The number exactly as typed, the closed month read inside the deletion.
+            r = stock::StockLedger(m_ctx.Db(), m_ctx.stockContext())
+                    .DeleteKiadasiBizonylat(edtBizSorsz->text(), dtpKezdet->date());
+        }
+        for (const stock::Message& m : r->messages)
+            widgets::Message(m.caption, m.kind, m.text, {QStringLiteral("OK")});
+    }
+    accept();
+}
+
+}  // namespace gabrolix::stockforms

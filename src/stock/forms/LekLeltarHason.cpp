@@ -1,0 +1,374 @@
+#include "stock/forms/LekLeltarHason.h"
+
+#include "base/HuFormat.h"
+#include "db/DataSet.h"
+#include "db/Database.h"
+#include "report/Columns.h"
+#include "shell/CsvExport.h"
+#include "shell/Dialog.h"
+#include "shell/ReportFrame.h"
+#include "shell/core/WorkContext.h"
+#include "stock/LeltarHason.h"
+#include "stock/forms/EvRange.h"
+#include "widgets/Controls.h"
+#include "widgets/DataSetModel.h"
+#include "widgets/FlEdit.h"
+#include "widgets/FormConventions.h"
+#include "widgets/Messages.h"
+#include "widgets/Modal.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPalette>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace gabrolix::stockforms {
+
+using widgets::Button;
+
+namespace {
+
+constexpr double kWidth = 190;  // A4 portrait within 10 mm margins
+constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignTop;
+
+report::Column Col(const char16_t* caption, const char* text, const char* field, double width, const char* mask = "")
+{
+    return {.caption = QString::fromUtf16(caption), .field = QLatin1String(field), .width = width,
+            .mask = QLatin1String(mask), .text = QLatin1String(text)};
+}
+
+// The worksheet's grid: only "Valós készlet" is typed into. In the check mode it
+// holds the stored stock: read-only, blue on the tooltip colour.
+std::vector<widgets::GridColumn> GridColumns(bool check)
+{
+    return {QueryColumn("FokSzam", u"Fők. sz.", 62),
+            QueryColumn("NyilvSzam", u"Nyilv. szám", 86),
+            QueryColumn("Megnevezes", u"Megnevezés", 180),
+            QueryColumn("NyilvAr", u"Nyilv. ár", 80, kMoneyMask),
+            QueryColumn("KeszletErtek", u"Program érték", 104, kMoneyMask),
+            QueryColumn("KeszletMenny", check ? u"Egyenleg" : u"Program készlet", 116, kQuantityMask),
+            QueryColumn("ValosKeszlet", check ? u"Készlet" : u"Valós készlet", 100, kQuantityMask),
+            QueryColumn("Elteres", u"Eltérés", 80, kQuantityMask),
+            QueryColumn("Mertekegyseg", u"Mért. egys.", 86),
+            QueryColumn("ElteresAr", u"Eltérés érték", 100, kMoneyMask)};
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- grid model
+
+// Rows with a difference red with white text; the count cell always on its own
+// colours, and typed into (not in the check mode) through the screen.
+class LeltarHasonModel : public widgets::DataSetModel {
+public:
+    LeltarHasonModel(TfrmLekLeltarHason* form) : DataSetModel(form), m_form(form) {}
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        Qt::ItemFlags f = DataSetModel::flags(index);
+        if (index.column() == TfrmLekLeltarHason::kColValos && !m_form->checkMode())
+            f |= Qt::ItemIsEditable;
+        return f;
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid())
+            return QVariant();
+        const bool valos = index.column() == TfrmLekLeltarHason::kColValos;
+        if (role == Qt::EditRole && valos) {
+            const QVariant v = dataSet()->ValueAt(index.row(), dataSet()->FieldIndex(QStringLiteral("ValosKeszlet")));
+            return v.isNull() ? QString() : hu::FloatToStr(v.toDouble());
+        }
+        if (role == Qt::BackgroundRole) {
+            if (valos)
+                return m_form->checkMode() ? QApplication::palette().color(QPalette::ToolTipBase) : QColor(Qt::white);
+            if (differs(index.row()))
+                return QColor(Qt::red);
+        }
+        if (role == Qt::ForegroundRole) {
+            if (valos)
+                return m_form->checkMode() ? QColor(Qt::blue) : QApplication::palette().color(QPalette::Text);
+            if (differs(index.row()))
+                return QColor(Qt::white);
+        }
+        return DataSetModel::data(index, role);
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (role == Qt::ForegroundRole && orientation == Qt::Horizontal && section == TfrmLekLeltarHason::kColValos
+            && m_form->checkMode())
+            return QColor(Qt::blue);
+        return DataSetModel::headerData(section, orientation, role);
+    }
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override
+    {
+        if (role != Qt::EditRole || index.column() != TfrmLekLeltarHason::kColValos || m_form->checkMode())
+            return false;
+        return m_form->PostValosKeszlet(index.row(), value.toString());
+    }
+
+private:
+    bool differs(int row) const
+    {
+        return dataSet()->ValueAt(row, dataSet()->FieldIndex(QStringLiteral("Elteres"))).toDouble() != 0;
+    }
+    TfrmLekLeltarHason* m_form;
+};
+
+// ---------------------------------------------------------------- report
+
+TqrpLeltarKul::TqrpLeltarKul() : Report(QStringLiteral("qrpLeltarKul"))
+{
+    auto* head = QueryPageHeader(*this, QStringLiteral("Anyagleltár külömbözet"), 36);
+    head->addLabel(QStringLiteral("qrlDatum"), QString(), {45, 27.5, 0, 0})->setFont({.size = 11, .bold = true});
+
+    // Two-line headings: ten columns share the width of the page.
+    auto* titles = head->addChild(QStringLiteral("ChildBand1"), 11);
+    auto* detail = addDetail(QStringLiteral("QRBand2"), 5);
+    report::AddColumns(titles, detail,
+                       {Col(u"Fők sz", "QRDBText1", "FokSzam", 12), Col(u"Azon.", "QRDBText2", "NyilvSzam", 11),
+                        Col(u"Anyag megnevezése", "QRDBText3", "Megnevezes", 39),
+                        Col(u"Mért.e.", "QRDBText4", "Mertekegyseg", 13),
+                        Col(u"Nyilvánt. ár", "qrdNyilvAr", "NyilvAr", 17, "###,###,##0.00"),
+                        Col(u"Készlet", "qrdKeszletMenny", "KeszletMenny", 17, "###,###,##0.000"),
+                        Col(u"Készlet érték", "qrdKeszletErtek", "KeszletErtek", 21, "###,###,##0.00"),
+                        Col(u"Valós készlet", "qrdValosKeszlet", "ValosKeszlet", 17, "###,###,##0.000"),
+                        Col(u"Eltérés", "qrdElteres", "Elteres", 18, "###,###,##0.000"),
+                        Col(u"Eltérés érték", "qrdElteresAr", "ElteresAr", 24, "###,###,##0.00")},
+                       {.headingHeight = 9, .gap = 1, .headingPt = 8, .textPt = 8, .wrapHeadings = true});
+    titles->addHLine(QStringLiteral("QRShape1"), {0, 10.5, kWidth, 0});
+    // A row with a difference on silver, the others on white.
+    detail->setBeforePrint([](report::Band& band, report::PrintContext& ctx) {
+        const bool differs = ctx.dataSet && ctx.dataSet->FieldByName(QStringLiteral("Elteres")).AsFloat() != 0;
+        band.setBackground(differs ? QColor(0xC0, 0xC0, 0xC0) : QColor(Qt::white));
+    });
+
+    auto* summary = addSummary(QStringLiteral("QRBand3"), 15);
+    summary->addHLine(QStringLiteral("QRShape2"), {0, 0.5, kWidth, 0});
+    summary->addLabel(QStringLiteral("QRLabel31"), QStringLiteral("Összesítés:"), {0, 2, 30, 5})->setBold(true);
+    summary->addLabel(QStringLiteral("QRLabel32"), QStringLiteral("Sorok száma:"), {0, 8, 25, 5});
+    summary->addCount(QStringLiteral("QRExpr1"), {25, 8, 20, 5});
+    const struct {
+        const char* name;
+        const char* field;
+        const char16_t* prefix;
+        double y;
+    } sums[] = {{"QRExpr2", "KeszletErtek", u"Készlet érték: ", 2}, {"QRExpr3", "ElteresAr", u"Eltérés: ", 8}};
+    for (const auto& s : sums) {
+        auto* e = summary->addSum(QLatin1String(s.name), QLatin1String(s.field), {100, s.y, 90, 5}, kMoneyMask);
+        e->setPrefix(QString::fromUtf16(s.prefix));
+        e->setSuffix(QStringLiteral(" Ft"));
+        e->setAlignment(kRight);
+        e->setBold(true);
+    }
+    shell::AddSignatureBand(summary, kWidth, {.title = 9});
+}
+
+void TqrpLeltarKul::Fill(const QString& datum)
+{
+    label(QStringLiteral("qrlDatum"))->setText(datum);
+}
+
+// ---------------------------------------------------------------- screen
+
+TfrmLekLeltarHason::TfrmLekLeltarHason(shell::WorkContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
+{
+    setObjectName(QStringLiteral("frmLekLeltarHason"));
+    setWindowTitle(QStringLiteral("Leltár külömbözet kidolgozása"));
+    resize(1010, 580);
+
+    auto* lblDatum = new QLabel(QStringLiteral("Leltár zárási dátuma:"), this);
+    dtpDatum = QueryDateBox(this, "dtpDatum");
+    lblDatum->setBuddy(dtpDatum);
+    BitBtn1 = Button(this, "BitBtn1", QStringLiteral("Új"));
+    auto* lblOrder = new QLabel(QStringLiteral("Rendezés:"), this);
+    comOrder = new QComboBox(this);
+    comOrder->setObjectName(QStringLiteral("comOrder"));
+    comOrder->addItems({QStringLiteral("Fők. szám + nyilv. szám szerint rendez"), QStringLiteral("Megnevezés szerint rendez")});
+    lblOrder->setBuddy(comOrder);
+    chkErrorPrint = new QCheckBox(QStringLiteral("Csak a hibás sorok nyomtatása"), this);
+    chkErrorPrint->setObjectName(QStringLiteral("chkErrorPrint"));
+
+    DBGrid1 = widgets::BrowseGrid(this, "DBGrid1");
+    DBGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                             | QAbstractItemView::AnyKeyPressed);
+    dsoLeltar = new LeltarHasonModel(this);
+    dsoLeltar->setObjectName(QStringLiteral("dsoLeltar"));
+
+    pnlStatus = StatusPanel(this);
+
+    MakeQueryButtons(this, btnNyomtat, btnExport, btnSugo, btnKilep);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(lblDatum);
+    top->addWidget(dtpDatum);
+    top->addSpacing(12);
+    top->addWidget(BitBtn1);
+    top->addSpacing(24);
+    top->addWidget(chkErrorPrint);
+    top->addStretch(1);
+    top->addWidget(lblOrder);
+    top->addWidget(comOrder);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(DBGrid1, 1);
+    layout->addWidget(pnlStatus);
+    layout->addLayout(widgets::ButtonRow({btnNyomtat, btnExport}, {btnSugo, btnKilep}));
+
+    // FormCreate: the worksheet as the last use left it.
+    dtpDatum->setDate(QDate::currentDate());
+    tblLeltar = std::make_unique<db::Table>(m_ctx.Db(), m_ctx.RoomTable(QStringLiteral("TmpLeltarHason.db")));
+    tblLeltar->SetIndexFieldNames(QStringLiteral("FokSzam;NyilvSzam"));
+    tblLeltar->Open();
+    dsoLeltar->setDataSet(tblLeltar.get(), GridColumns(false));
+    dsoLeltar->attach(DBGrid1);
+    chkErrorPrintClick();
+    refreshTotals();
+
+    connect(BitBtn1, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmLekLeltarHason::BitBtn1Click));
+    connect(chkErrorPrint, &QCheckBox::clicked, this,
+            widgets::GuardedSlot(this, &TfrmLekLeltarHason::chkErrorPrintClick));
+    connect(comOrder, &QComboBox::currentIndexChanged, this,
+            [this](int entry) { widgets::Guarded(this, [&] { comOrderChange(entry); }); });
+    connect(btnNyomtat, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmLekLeltarHason::btnNyomtatClick));
+    connect(btnExport, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmLekLeltarHason::btnExportClick));
+    connect(btnSugo, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmLekLeltarHason::btnSugoClick));
+    widgets::ApplyFormConventions(this);
+}
+
+TfrmLekLeltarHason::~TfrmLekLeltarHason()
+{
+    // The grid must not read a closed table while it goes.
+    DBGrid1->setModel(nullptr);
+}
+
+void TfrmLekLeltarHason::PrepareKeszletCheck()
+{
+    m_check = true;
+    setWindowTitle(QStringLiteral("Tárolt és valós készlet összehasonlítása"));
+    BitBtn1->setText(QStringLiteral("Indít"));
+    const widgets::GridFreeze freeze(dsoLeltar);
+    stock::EmptyLeltarHason(m_ctx.Db(), m_ctx.AktivRaktar);
+    tblLeltar->Refresh();
+    dsoLeltar->setDataSet(tblLeltar.get(), GridColumns(true));
+    refreshTotals();
+}
+
+void TfrmLekLeltarHason::BitBtn1Click()
+{
+    stock::LeltarHasonRefusal refusal = stock::LeltarHasonRefusal::None;
+    {
+        const shell::ProgressMessage progress;
+        BitBtn1->setEnabled(false);
+        const auto enable = qScopeGuard([this] { BitBtn1->setEnabled(true); });
+        const widgets::GridFreeze freeze(dsoLeltar, [this] { tblLeltar->Refresh(); });
+        stock::LeltarHasonParams p;
+        p.datum = dtpDatum->date();
+        p.munkaEv = m_ctx.WorkYear();
+        p.storeRoom = m_ctx.AktivRaktar;
+        p.checkMode = m_check;
+        refusal = stock::FillLeltarHason(m_ctx.Db(), p);
+        tblLeltar->First();
+    }
+    if (refusal != stock::LeltarHasonRefusal::None) {
+        widgets::Warning(stock::RefusalText(refusal));
+        dtpDatum->setFocus();
+    }
+    refreshTotals();
+}
+
+bool TfrmLekLeltarHason::PostValosKeszlet(int row, const QString& text)
+{
+    std::optional<double> valos;
+    const QString typed = text.trimmed();
+    if (!typed.isEmpty()) {
+        valos = hu::ParseNumber(typed);
+        // A count is never negative.
+        if (!valos || *valos < 0) {
+            widgets::ErrorMessage(widgets::FlEdit::ErrorText);
+            return false;
+        }
+    }
+    const QString fok = tblLeltar->ValueAt(row, tblLeltar->FieldIndex(QStringLiteral("FokSzam"))).toString();
+    const QString nyilv = tblLeltar->ValueAt(row, tblLeltar->FieldIndex(QStringLiteral("NyilvSzam"))).toString();
+    const bool posted = stock::PostValosKeszlet(m_ctx.Db(), m_ctx.AktivRaktar, fok, nyilv, valos);
+    tblLeltar->MoveTo(row);
+    // The grid is read again once its editor has closed: a reset under an open editor would pull it away.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            {
+                const widgets::GridFreeze freeze(dsoLeltar);
+                tblLeltar->Refresh();  // the row stays current, also when the filter now hides it
+            }
+            refreshTotals();
+        },
+        Qt::QueuedConnection);
+    if (!posted)
+        widgets::Warning(widgets::msg::NincsKivalasztott);  // another workstation started a new worksheet
+    return posted;
+}
+
+void TfrmLekLeltarHason::refreshTotals()
+{
+    const stock::LeltarHasonTotals t = stock::TotalsOf(m_ctx.Db(), m_ctx.AktivRaktar);
+    m_ertek = t.keszletErtek;
+    m_elteres = t.elteresAr;
+    pnlStatus->setText(QStringLiteral("Összérték: ") + hu::FormatMoney(m_ertek) + QStringLiteral(" Összes eltérés: ")
+                       + hu::FormatMoney(m_elteres));
+    btnNyomtat->setEnabled(tblLeltar->RecordCount() > 0);
+}
+
+void TfrmLekLeltarHason::chkErrorPrintClick()
+{
+    {
+        const widgets::GridFreeze freeze(dsoLeltar);
+        tblLeltar->SetFilter(chkErrorPrint->isChecked() ? QStringLiteral("Elteres<>0") : QString());
+        tblLeltar->SetFiltered(chkErrorPrint->isChecked());
+        tblLeltar->First();
+    }
+    btnNyomtat->setEnabled(tblLeltar->RecordCount() > 0);
+}
+
+void TfrmLekLeltarHason::comOrderChange(int entry)
+{
+    const widgets::GridFreeze freeze(dsoLeltar);
+    if (entry == 1)
+        tblLeltar->SetIndexName(QStringLiteral("OrderMegn"));
+    else
+        tblLeltar->SetIndexFieldNames(QStringLiteral("FokSzam;NyilvSzam"));
+}
+
+void TfrmLekLeltarHason::btnNyomtatClick()
+{
+    if (tblLeltar->RecordCount() == 0)
+        return;
+    TqrpLeltarKul rep;
+    rep.setDataSet(tblLeltar.get());
+    shell::FillReportHeader(rep, m_ctx);
+    rep.Fill(hu::DateToStr(dtpDatum->date()));
+    {
+        const widgets::GridFreeze freeze(dsoLeltar);
+        shell::ShowReport(rep, m_ctx, this);
+    }
+}
+
+void TfrmLekLeltarHason::btnExportClick()
+{
+    const widgets::GridFreeze freeze(dsoLeltar);
+    shell::ExportWithProgress(this, *tblLeltar, QStringLiteral("LeltarHason.csv"));
+}
+
+void TfrmLekLeltarHason::btnSugoClick()
+{
+    widgets::ShowHelp(this, QStringLiteral("LekLeltarHason.htm"));
+}
+
+}  // namespace gabrolix::stockforms

@@ -1,0 +1,83 @@
+#pragma once
+// The inventory difference ("Leltár külömbözet kidolgozása"): a worksheet of the
+// book stock at a closing date with the counted quantities typed beside it, the
+// differences per material and in total, its print and export; and the check
+// mode that compares the book stock with the stock kept in Anyag.DB.
+
+#include "report/Report.h"
+
+#include <QDialog>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QPushButton;
+class QTableView;
+
+namespace gabrolix::db {
+class Table;
+}
+namespace gabrolix::shell {
+class WorkContext;
+}
+
+namespace gabrolix::stockforms {
+
+class LeltarHasonModel;
+
+// The printed worksheet; rows with a difference on silver.
+class TqrpLeltarKul : public report::Report {
+public:
+    TqrpLeltarKul();
+    void Fill(const QString& datum);  // qrlDatum
+};
+
+class TfrmLekLeltarHason : public QDialog {
+public:
+    explicit TfrmLekLeltarHason(shell::WorkContext& ctx, QWidget* parent = nullptr);
+    ~TfrmLekLeltarHason() override;
+
+    // The stored-against-real check (after a database repair): set before showing.
+    void PrepareKeszletCheck();
+    bool checkMode() const { return m_check; }
+
+    // Handlers.
+    void BitBtn1Click();  // "Új" ("Indít" in the check mode)
+    void chkErrorPrintClick();
+    void comOrderChange(int entry);
+    void btnNyomtatClick();
+    void btnExportClick();
+    void btnSugoClick();
+    // A count typed into "Valós készlet" of a row (blank: nothing counted); false,
+    // with the message shown, when the text is not a count.
+    bool PostValosKeszlet(int row, const QString& text);
+
+    // The totals over the whole worksheet, as pnlStatus shows them.
+    double osszErtek() const { return m_ertek; }
+    double osszElteres() const { return m_elteres; }
+
+    QDateEdit* dtpDatum = nullptr;
+    QComboBox* comOrder = nullptr;
+    QCheckBox* chkErrorPrint = nullptr;
+    QPushButton *BitBtn1 = nullptr, *btnNyomtat = nullptr, *btnExport = nullptr, *btnSugo = nullptr,
+                *btnKilep = nullptr;
+    QTableView* DBGrid1 = nullptr;
+    LeltarHasonModel* dsoLeltar = nullptr;
+    QLabel* pnlStatus = nullptr;
+    std::unique_ptr<db::Table> tblLeltar;  // TmpLeltarHason.db
+
+    // Grid columns.
+    static constexpr int kColProgramKeszlet = 5;
+    static constexpr int kColValos = 6;
+
+private:
+    void refreshTotals();
+
+    shell::WorkContext& m_ctx;
+    bool m_check = false;
+    double m_ertek = 0, m_elteres = 0;
+};
+
+}  // namespace gabrolix::stockforms

@@ -1,0 +1,84 @@
+// The issue-document deletion through its widgets: the question, the number as
+// typed, the whole document or nothing, and the form closing afterwards.
+#include "DocumentFixture.h"
+
+#include "stock/forms/KibizTorles.h"
+
+#include <QDateEdit>
+#include <QLabel>
+#include <QPushButton>
+
+using namespace gabrolix;
+using namespace gabrolix::stockforms;
+
+namespace {
+
+class KibizTorlesTest : public DocumentTest {
+protected:
+    const QDate day = QDate(today.year(), 1, 5);
+
+    // Liszt and Cukor received, document 00000007 issuing both.
+    void fill()
+    {
+        post("00000001", day.addDays(-2), "01", "101", "0001", 10, 1000);
+        post("00000001", day.addDays(-2), "01", "101", "0002", 10, 500);
+        post("00000007", day, "03", "101", "0001", 4, 0, "00001");
+        post("00000007", day, "03", "101", "0002", 3, 0, "00001");
+    }
+    int documentRows() { return scalar("SELECT COUNT(*) FROM \"Raktar_1\\Raktar.DB\" WHERE BizSzam = '00000007'").toInt(); }
+    // Fills the form, presses "Töröl" with `answer` to the question; the messages after the progress box.
+    QStringList run(const QString& number, int answer)
+    {
+        TfrmKibizTorles f(ctx());
+        f.dtpKezdet->setDate(day);
+        type(f.edtBizSorsz, number);
+        messages.clear();
+        answers = {answer};
+        f.setResult(-1);
+        f.btnRogzit->click();
+        EXPECT_EQ(f.result(), QDialog::Accepted) << "the form closes in every case";
+        QStringList out;
+        for (const auto& m : messages)
+            if (!m.nonModal)
+                out << m.text;
+        return out;
+    }
+};
+
+const QString kQuestion = QStringLiteral("A kiválasztott bizonylat minden tételével törlődni fog!\rValóban ezt akarja?");
+
+}  // namespace
+
+TEST_F(KibizTorlesTest, TheWholeDocumentOrNothing)
+{
+    fill();
+    {
+        TfrmKibizTorles f(ctx());
+        EXPECT_EQ(f.windowTitle(), "Kiadási bizonylat törlése");
+        EXPECT_EQ(f.dtpKezdet->date(), QDate::currentDate());
+        EXPECT_TRUE(f.Label3->text().startsWith("A kézi kiadási bizonylatokat lehet csak törölni!"));
+        EXPECT_LE(f.sizeHint().width(), 1024);
+    }
+    EXPECT_EQ(run("00000007", 7), QStringList({kQuestion})) << "Nem";
+    EXPECT_EQ(documentRows(), 2);
+    EXPECT_EQ(run("7", 6), QStringList({kQuestion, "A megadott paraméterekkel nem található kiadási bizonylat!"}))
+        << "typed without its leading zeros";
+    EXPECT_EQ(documentRows(), 2);
+
+    // A later issue written behind the engine's back: Cukor's item cannot go, so neither does Liszt's.
+    exec("INSERT INTO \"Raktar_1\\Raktar.DB\" (BizSzam, Datum, BK, Mozgnem, FokSzla, NyilvSzam, TetelMenny, TetelErtek, "
+         "KeszletMenny, KeszletErtek) VALUES ('00000099', :d, 'KI', '03', '101', '0002', 12, 0, 0, 0)",
+         {{":d", day.addDays(3)}});
+    const QStringList refused = run("00000007", 6);
+    ASSERT_EQ(refused.size(), 2);
+    EXPECT_TRUE(refused[1].startsWith("A bizonylat nem lett törölve")) << refused[1].toStdString();
+    EXPECT_TRUE(refused[1].endsWith("101/0002 Cukor"));
+    EXPECT_EQ(documentRows(), 2);
+    EXPECT_DOUBLE_EQ(anyag("101", "0001", "KeszletMennyiseg").toDouble(), 6);
+
+    exec("DELETE FROM \"Raktar_1\\Raktar.DB\" WHERE BizSzam = '00000099'");
+    EXPECT_EQ(run("00000007", 6), QStringList({kQuestion, "A bizonylat sikeresen törölve lett."}));
+    EXPECT_EQ(documentRows(), 0);
+    EXPECT_DOUBLE_EQ(anyag("101", "0001", "KeszletMennyiseg").toDouble(), 10);
+    EXPECT_DOUBLE_EQ(anyag("101", "0002", "KeszletMennyiseg").toDouble(), 10);
+}

@@ -1,0 +1,255 @@
+// The inventory difference through its widgets: "Új" from the book stock, counts
+// typed into the grid (refused when not a count), the red rows, the totals over
+// the whole worksheet, the print of the differing rows only, the export, counts
+// kept across a reopen, and the check mode the database repair opens.
+#include "DocumentFixture.h"
+
+#include "base/HuFormat.h"
+#include "ScreenChecks.h"
+#include "report/Render.h"
+#include "shell/MainWindow.h"
+#include "stock/forms/LekLeltarHason.h"
+#include "stock/forms/Screens.h"
+#include "widgets/FormConventions.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+using namespace gabrolix;
+using namespace gabrolix::stockforms;
+
+namespace {
+
+constexpr int kValos = TfrmLekLeltarHason::kColValos;
+
+class LekLeltarHasonTest : public DocumentTest {
+protected:
+    void SetUp() override
+    {
+        DocumentTest::SetUp();
+        widgets::SetHelpHandler([this](QWidget*, const QString& topic) { helpTopics << topic; });
+    }
+    void TearDown() override
+    {
+        form.reset();
+        widgets::SetHelpHandler({});
+        DocumentTest::TearDown();
+    }
+    const QDate day = QDate(today.year(), 1, 10);
+
+    // Liszt 12.5 at 100, Cukor received and issued to 0, Tej 3 at 20.
+    void fill()
+    {
+        post("00000001", day, "01", "101", "0001", 12.5, 1250);
+        post("00000001", day, "01", "101", "0002", 4, 200);
+        post("00000001", day, "01", "101", "0012", 3, 60);
+        post("00000002", day, "03", "101", "0002", 4, 0, "00001");
+    }
+    void open()
+    {
+        form = std::make_unique<TfrmLekLeltarHason>(ctx());
+        form->show();
+        QApplication::setActiveWindow(form.get());
+    }
+    QAbstractItemModel* model() const { return form->DBGrid1->model(); }
+    int rowOf(const QString& nyilv) const
+    {
+        for (int r = 0; r < model()->rowCount(); ++r)
+            if (model()->index(r, 1).data().toString() == nyilv)
+                return r;
+        return -1;
+    }
+    QString cell(const QString& nyilv, int column) const { return Spaces(model()->index(rowOf(nyilv), column).data().toString()); }
+    QColor background(const QString& nyilv, int column) const
+    {
+        return model()->index(rowOf(nyilv), column).data(Qt::BackgroundRole).value<QColor>();
+    }
+    // Types a count into the grid's "Valós készlet" cell of a material, as the user does, and presses Enter.
+    void count(const QString& nyilv, const QString& text)
+    {
+        const QModelIndex idx = model()->index(rowOf(nyilv), kValos);
+        form->DBGrid1->setCurrentIndex(idx);
+        form->DBGrid1->edit(idx);
+        QWidget* editor = form->DBGrid1->indexWidget(idx);
+        ASSERT_NE(editor, nullptr);
+        if (auto* line = qobject_cast<QLineEdit*>(editor))
+            line->selectAll();
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The delegate commits after the key, and the grid is read again after the editor closed.
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+    QString status() const { return Spaces(form->pnlStatus->text()); }
+
+    std::unique_ptr<TfrmLekLeltarHason> form;
+    QStringList helpTopics;
+};
+
+}  // namespace
+
+TEST_F(LekLeltarHasonTest, CountsDifferencesAndTotals)
+{
+    fill();
+    open();
+    EXPECT_EQ(form->windowTitle(), "Leltár külömbözet kidolgozása");
+    EXPECT_EQ(form->BitBtn1->text(), "Új");
+    EXPECT_EQ(form->dtpDatum->date(), QDate::currentDate());
+    EXPECT_EQ(model()->rowCount(), 0);
+    EXPECT_LE(form->width(), 1024);
+    EXPECT_LE(form->height(), 768);
+
+    form->BitBtn1->click();
+    EXPECT_EQ(model()->rowCount(), 3) << "zero stock included";
+    EXPECT_EQ(cell("0001", 5), "12,500");
+    EXPECT_EQ(cell("0001", 7), "12,500") << "nothing counted: all of it short";
+    EXPECT_EQ(background("0001", 0), QColor(Qt::red));
+    EXPECT_EQ(background("0001", kValos), QColor(Qt::white)) << "the count cell keeps its own colours";
+    EXPECT_EQ(cell("0002", 7), "0,000");
+    EXPECT_FALSE(background("0002", 0).isValid());
+    EXPECT_EQ(status(), "Összérték: 1 310,00 Ft Összes eltérés: 1 310,00 Ft");
+    EXPECT_TRUE(model()->flags(model()->index(0, kValos)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(model()->flags(model()->index(0, 5)) & Qt::ItemIsEditable);
+
+    // Counting 10 of 12.5 at 100; more than booked; nothing on a zero row.
+    count("0001", "10");
+    EXPECT_EQ(cell("0001", kValos), "10,000");
+    EXPECT_EQ(cell("0001", 7), "2,500");
+    EXPECT_EQ(cell("0001", 9), "250,00");
+    count("0012", "3,5");
+    EXPECT_EQ(cell("0012", 7), "-0,500");
+    EXPECT_EQ(cell("0012", 9), "-10,00");
+    EXPECT_EQ(status(), "Összérték: 1 310,00 Ft Összes eltérés: 240,00 Ft");
+
+    // What is not a count is refused on the field, and the cell keeps its value.
+    for (const char* bad : {"abc", "-1", "1,2,3"}) {
+        messages.clear();
+        count("0001", bad);
+        EXPECT_EQ(texts(), QStringList({"Hibás a bevitt adat!"})) << bad;
+        EXPECT_EQ(cell("0001", kValos), "10,000") << bad;
+    }
+
+    // Only the differing rows: the grid and the print; the status still over all rows.
+    form->chkErrorPrint->click();
+    EXPECT_EQ(model()->rowCount(), 2);
+    EXPECT_EQ(rowOf("0002"), -1);
+    EXPECT_EQ(status(), "Összérték: 1 310,00 Ft Összes eltérés: 240,00 Ft");
+    catchPreview();
+    form->btnNyomtat->click();
+    ASSERT_TRUE(printed);
+    const QStringList t = allTexts();
+    // Headings wrap within their columns: one text a line.
+    const QString all = t.join(u' ');
+    for (const char* s : {"Fők sz", "Azon.", "Anyag megnevezése", "Mért.e.", "Nyilvánt. ár", "Készlet érték", "Valós készlet",
+                          "Eltérés Eltérés érték"})
+        EXPECT_TRUE(all.contains(QString::fromUtf8(s))) << s;
+    for (const char* s : {"Anyagleltár külömbözet", "Liszt", "Tej", "2,500", "250,00", "Összesítés:", "Sorok száma:",
+                          "Készlet érték: 1 310,00 Ft", "Eltérés: 240,00 Ft"})
+        EXPECT_TRUE(t.contains(QString::fromUtf8(s))) << s;
+    EXPECT_EQ(printed->findSource(0, "qrlDatum")->text, hu::DateToStr(QDate::currentDate()));
+    EXPECT_FALSE(t.contains("Cukor"));
+    EXPECT_EQ(printed->findSource(0, "QRExpr1")->text, "2");
+    gabrolix::testing::ExpectLegible(*printed);
+    // The differing rows on silver.
+    int silver = 0;
+    for (const report::PageItem& item : printed->pages[0].items)
+        silver += item.fill == QColor(0xC0, 0xC0, 0xC0) ? 1 : 0;
+    EXPECT_GE(silver, 2);
+
+    // GABROLIX_KEEP_PDF=dir keeps the print and the screen for a look.
+    const QByteArray keep = qgetenv("GABROLIX_KEEP_PDF");
+    if (!keep.isEmpty()) {
+        report::WritePdf(*printed, QString::fromLocal8Bit(keep) + "/leltarkul.pdf");
+        form->resize(1024, 600);
+        form->grab().save(QString::fromLocal8Bit(keep) + "/lekleltarhason.png");
+    }
+
+    // The export of the rows shown.
+    const Exported csv = exportBy(form->btnExport);
+    EXPECT_EQ(csv.proposed, "LeltarHason.csv");
+    EXPECT_TRUE(csv.text.contains("\"Liszt\""));
+    EXPECT_FALSE(csv.text.contains("\"Cukor\""));
+
+    form->btnSugo->click();
+    EXPECT_EQ(helpTopics, QStringList{"LekLeltarHason.htm"});
+}
+
+TEST_F(LekLeltarHasonTest, CountsStayUntilTheNextNew)
+{
+    fill();
+    open();
+    form->BitBtn1->click();
+    count("0001", "10");
+    form.reset();
+    open();
+    EXPECT_EQ(cell("0001", kValos), "10,000") << "kept across a reopen";
+    EXPECT_EQ(status(), "Összérték: 1 310,00 Ft Összes eltérés: 310,00 Ft");
+    form->BitBtn1->click();
+    EXPECT_EQ(cell("0001", kValos), "") << "discarded by \"Új\"";
+
+    // A closing date before the work year is refused on the field.
+    messages.clear();
+    form->dtpDatum->setDate(QDate(today.year() - 1, 12, 31));
+    form->BitBtn1->click();
+    EXPECT_EQ(texts().last(), "A leltár zárási dátuma nem lehet korábbi a munkaév első napjánál!");
+    EXPECT_EQ(QApplication::focusWidget(), form->dtpDatum);
+    EXPECT_EQ(model()->rowCount(), 3) << "the worksheet is left as it was";
+}
+
+TEST_F(LekLeltarHasonTest, CheckModeFromTheRepair)
+{
+    fill();
+    open();
+    form->BitBtn1->click();
+    count("0001", "10");
+    form.reset();
+
+    stockforms::RegisterScreens();
+    ASSERT_TRUE(shell::TFormMain::KeszletCheck);
+    bool ran = false;
+    const auto check = [&](TfrmLekLeltarHason* f) {
+        ran = true;
+        QAbstractItemModel* m = f->DBGrid1->model();
+        EXPECT_TRUE(f->checkMode());
+        EXPECT_EQ(f->windowTitle(), "Tárolt és valós készlet összehasonlítása");
+        EXPECT_EQ(f->BitBtn1->text(), "Indít");
+        EXPECT_EQ(m->rowCount(), 0) << "the worksheet is emptied";
+        EXPECT_EQ(m->headerData(kValos, Qt::Horizontal).toString(), "Készlet");
+        EXPECT_EQ(m->headerData(TfrmLekLeltarHason::kColProgramKeszlet, Qt::Horizontal).toString(), "Egyenleg");
+        EXPECT_EQ(m->headerData(kValos, Qt::Horizontal, Qt::ForegroundRole).value<QColor>(), QColor(Qt::blue));
+
+        f->BitBtn1->click();
+        ASSERT_EQ(m->rowCount(), 3);
+        EXPECT_FALSE(m->flags(m->index(0, kValos)) & Qt::ItemIsEditable) << "read-only in the check mode";
+        for (int r = 0; r < 3; ++r)
+            EXPECT_EQ(m->index(r, 7).data().toString(), "0,000") << "stored and summed stock agree";
+        EXPECT_EQ(m->index(0, kValos).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::blue));
+
+        // A ledger row changed behind the engine's back.
+        exec("UPDATE \"Raktar_1\\Raktar.DB\" SET TetelMenny = 2 WHERE NyilvSzam = '0012'");
+        f->BitBtn1->click();
+        int row = -1;
+        for (int r = 0; r < m->rowCount(); ++r)
+            if (m->index(r, 1).data().toString() == "0012")
+                row = r;
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(m->index(row, 5).data().toString(), "2,000");
+        EXPECT_EQ(m->index(row, kValos).data().toString(), "3,000");
+        EXPECT_EQ(m->index(row, 7).data().toString(), "-1,000");
+    };
+    dialogs.push_back([&](QDialog* d) {
+        auto* f = dynamic_cast<TfrmLekLeltarHason*>(d);
+        EXPECT_NE(f, nullptr);
+        if (f)
+            check(f);
+        return int(QDialog::Rejected);
+    });
+    shell::TFormMain::KeszletCheck(nullptr, ctx());
+    EXPECT_TRUE(ran);
+}
