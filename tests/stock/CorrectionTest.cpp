@@ -131,8 +131,9 @@ TEST_F(CorrectionTest, TheListReadsAnIndexOnly)
             ASSERT_FALSE(plan.isEmpty());
             EXPECT_TRUE(plan[0].contains("COVERING INDEX")) << "no row of the ledger is read for the ids";
             EXPECT_TRUE(plan[0].startsWith("SEARCH")) << "the closing bounds the range";
-            if (order == RaktarModOrder::DatumBizonylat)
+            if (order == RaktarModOrder::DatumBizonylat) {
                 EXPECT_FALSE(plan.join(' ').contains("TEMP B-TREE FOR ORDER BY")) << "only a document's rows sorted";
+            }
         }
     // A page of rows is read by id.
     QString page = RaktarModPageSql(0);
