@@ -3,8 +3,11 @@
 #include "report/PageCheck.h"
 #include "report/Render.h"
 #include "report/Report.h"
+#include "widgets/Modal.h"
 
+#include <QDialog>
 #include <QDir>
+#include <QPixmap>
 #include <gtest/gtest.h>
 
 namespace gabrolix::testing {
@@ -34,8 +37,34 @@ void ExpectLegible(const report::PageModel& model)
         ADD_FAILURE() << "print \"" << model.title.toStdString() << "\": " << c.describe().toStdString();
 }
 
+void ExpectFitsSmallScreen(QWidget* window)
+{
+    const QSize room = widgets::ClientRoom(QSize(1024, 768 - 40));
+    const QSize size = widgets::OpeningSize(window, room);
+    if (size.width() > room.width() || size.height() > room.height())
+        ADD_FAILURE() << "window " << window->objectName().toStdString() << " (" << window->windowTitle().toStdString()
+                      << ") opens at " << size.width() << " x " << size.height() << ", a 1024 x 768 screen holds "
+                      << room.width() << " x " << room.height();
+}
+
+// With GABROLIX_WINDOW_PNG set, each window at its opening size, as a PNG.
+void GrabWindow(QWidget* window)
+{
+    const QString dir = qEnvironmentVariable("GABROLIX_WINDOW_PNG");
+    if (dir.isEmpty())
+        return;
+    static int serial = 0;
+    QDir().mkpath(dir);
+    window->resize(widgets::OpeningSize(window, widgets::ClientRoom(QSize(1024, 768 - 40))));
+    window->grab().save(dir + u'/' + window->objectName() + u'-' + QString::number(++serial) + ".png");
+}
+
 void InstallScreenChecks()
 {
+    widgets::SetModalObserver([](QDialog* d) {
+        ExpectFitsSmallScreen(d);
+        GrabWindow(d);
+    });
     report::SetPrepareObserver([](const report::Report& rep, const report::PageModel& model) {
         WritePng(rep, model);
         for (const report::TextClash& c : report::FindTextClashes(model))

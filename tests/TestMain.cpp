@@ -6,6 +6,7 @@
 #include "ScreenChecks.h"
 
 #include <QApplication>
+#include <QTemporaryFile>
 using TestApplication = QApplication;
 #else
 #include <QCoreApplication>
@@ -15,7 +16,17 @@ using TestApplication = QCoreApplication;
 int main(int argc, char** argv)
 {
 #ifdef GABROLIX_TEST_WINDOWS
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The smallest screen the program must fit: windows that size themselves by the
+    // screen do so here as on such a machine.
+    QTemporaryFile screen;
+    if (screen.open()) {
+        screen.write(R"({"screens": [{"name": "Small", "x": 0, "y": 0, "width": 1024, "height": 768,)"
+                     R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+        screen.flush();
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screen.fileName().toLocal8Bit());
+    } else {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
 #endif
     TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

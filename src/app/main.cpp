@@ -19,6 +19,7 @@ using namespace gabrolix::shell;
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    InstallQtTranslations();
 
     SingleInstance instance(qEnvironmentVariable("GABROLIX_RUNTIME_DIR"));
     if (!instance.isPrimary()) {

@@ -34,6 +34,7 @@ constexpr int LabelLeft = 72;
 constexpr int LabelTop = 16;
 constexpr int LabelWidth = 265;
 constexpr int LabelHeight = 54;
+constexpr int MaxLabelWidth = 600;
 constexpr int ButtonTop = 72;
 constexpr int ButtonWidth = 80;
 constexpr int ButtonHeight = 25;
@@ -349,29 +350,35 @@ void TfrmDialog::layoutMessage(const QString& msg)
         LabelMessage->setText(BreakLongWords(text, LabelMessage->fontMetrics(), width));
         return std::max(LabelHeight, LabelMessage->heightForWidth(width));
     };
-    // The box grows downwards with the text, up to the height of the screen.
-    int maxLabel = 1 << 20;
-    if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
-        maxLabel = std::max(LabelHeight, s->availableGeometry().height() - 80 - (ClientHeight - LabelHeight));
+    // A line longer than the label widens the box, up to a width that keeps lines
+    // readable and the box on the screen; the box grows downwards with the text, up to
+    // the height of the screen.
+    const QSize room = widgets::ScreenRoom(this);
+    const int maxWidth = std::clamp(room.width() - (ClientWidth - LabelWidth), LabelWidth, MaxLabelWidth);
+    int widest = 0;
+    for (const QString& line : text.split(u'\n'))
+        widest = std::max(widest, LabelMessage->fontMetrics().horizontalAdvance(line) + 2);
+    int labelWidth = std::clamp(widest, LabelWidth, maxWidth);
+    const int maxLabel = std::max(LabelHeight, room.height() - (ClientHeight - LabelHeight));
 
-    int labelHeight = fit(LabelWidth);
+    int labelHeight = fit(labelWidth);
     int areaHeight = labelHeight;
-    int labelWidth = LabelWidth;
+    const int areaWidth = labelWidth;
     if (labelHeight > maxLabel) {
-        labelWidth = LabelWidth - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_messageArea);
+        labelWidth -= style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_messageArea);
         labelHeight = fit(labelWidth);
         areaHeight = maxLabel;
         m_messageArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     } else {
         m_messageArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     }
-    m_messageArea->setGeometry(LabelLeft, LabelTop, LabelWidth, areaHeight);
+    m_messageArea->setGeometry(LabelLeft, LabelTop, areaWidth, areaHeight);
     LabelMessage->resize(labelWidth, labelHeight);
     m_messageArea->verticalScrollBar()->setValue(0);
 
-    const int extra = areaHeight - LabelHeight;
-    m_buttonTop = ButtonTop + extra;
-    setFixedSize(ClientWidth, ClientHeight + extra);
+    m_clientWidth = ClientWidth + areaWidth - LabelWidth;
+    m_buttonTop = ButtonTop + areaHeight - LabelHeight;
+    setFixedSize(m_clientWidth, ClientHeight + areaHeight - LabelHeight);
 }
 
 void TfrmDialog::createButtons(const QString (&captions)[4])
@@ -383,7 +390,7 @@ void TfrmDialog::createButtons(const QString (&captions)[4])
             count = k;
             break;
         }
-    const int step = ClientWidth / (2 * count);
+    const int step = m_clientWidth / (2 * count);
 
     QPushButton* first = nullptr;
     QPushButton* preferred = nullptr;
@@ -448,15 +455,18 @@ void TfrmDialog::blockInput(bool on)
 
 void TfrmDialog::centre()
 {
-    QScreen* s = nullptr;
-    if (QWidget* active = QApplication::activeWindow(); active && active != this)
-        s = active->screen();
-    if (!s)
-        s = QGuiApplication::primaryScreen();
-    if (!s)
-        return;
-    const QRect area = s->availableGeometry();
-    move(area.center() - QPoint(width() / 2, height() / 2));
+    // Over the window the user works in, and kept above it by the window manager.
+    QWidget* owner = QApplication::activeWindow();
+    if (owner == this)
+        owner = nullptr;
+    if (!owner && parentWidget())
+        owner = parentWidget()->window();
+    if (owner && owner->isVisible()) {
+        winId();
+        if (QWindow* w = windowHandle())
+            w->setTransientParent(owner->windowHandle());
+    }
+    widgets::CentreOver(this, owner);
 }
 
 void TfrmDialog::FormClose()

@@ -77,6 +77,7 @@ private:
     QPushButton* m_buttons[4] = {nullptr, nullptr, nullptr, nullptr};
     QPushButton* m_cancelButton = nullptr;  // the one Esc presses
     int m_buttonTop = 72;
+    int m_clientWidth = 345;
     bool m_blinkVisible = true;
     bool m_blocking = false;
     bool m_execRunning = false;

@@ -181,14 +181,8 @@ void TfrmHelp::ShowTopic(const QString& topic)
 
 void TfrmHelp::centre()
 {
-    const QWidget* over = parentWidget() ? parentWidget()->window() : nullptr;
-    QRect area;
-    if (over && over->isVisible())
-        area = over->frameGeometry();
-    else if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
-        area = s->availableGeometry();
-    if (area.isValid())
-        move(area.center() - QPoint(width() / 2, height() / 2));
+    widgets::FitToScreen(this);
+    widgets::CentreOver(this, parentWidget());
 }
 
 void TfrmHelp::followLink(const QUrl& link)

@@ -9,7 +9,10 @@
 #include "widgets/Messages.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPainter>
+#include <QTranslator>
 #include <memory>
 
 namespace gabrolix::shell {
@@ -33,6 +36,19 @@ QIcon DrawIcon()
 std::unique_ptr<WorkContext> g_context;
 
 }  // namespace
+
+bool InstallQtTranslations()
+{
+    QLocale::setDefault(QLocale(QLocale::Hungarian, QLocale::Hungary));
+    auto* qt = new QTranslator(qApp);
+    if (!qt->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                  QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete qt;
+        return false;
+    }
+    QCoreApplication::installTranslator(qt);
+    return true;
+}
 
 void CreateProgramObjects()
 {

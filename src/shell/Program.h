@@ -4,6 +4,11 @@
 
 namespace gabrolix::shell {
 
+// Qt's own texts (file and print dialogs, context menus, standard buttons) in
+// Hungarian, and Hungarian as the locale of Qt's controls; false when Qt's
+// Hungarian translation is not installed.
+bool InstallQtTranslations();
+
 void CreateProgramObjects();
 // Handler errors go to the message dialog as "HIBA!" boxes.
 void InstallErrorHandler();

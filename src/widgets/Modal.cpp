@@ -2,6 +2,9 @@
 
 #include <QDialog>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QScreen>
 #include <QStringList>
 
 namespace gabrolix::widgets {
@@ -17,6 +20,24 @@ FileHook& FHook()
     static FileHook hook;
     return hook;
 }
+ModalObserver& Observer()
+{
+    static ModalObserver o;
+    return o;
+}
+
+// Room kept for the title bar and frame a window manager adds, and for a task bar.
+constexpr int kFrameWidth = 8;
+constexpr int kFrameHeight = 32;
+constexpr int kTaskBar = 40;
+
+QScreen* ScreenOf(const QWidget* window)
+{
+    const QWidget* owner = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    if (owner && owner->isVisible() && owner->screen())
+        return owner->screen();
+    return QGuiApplication::primaryScreen();
+}
 
 // "Text|*.CSV|All|*.*" (the program's filter notation) -> "Text (*.CSV);;All (*.*)".
 QString QtFilter(const QString& filter)
@@ -31,9 +52,72 @@ QString QtFilter(const QString& filter)
 
 int ExecModal(QDialog* dialog)
 {
+    if (Observer())
+        Observer()(dialog);
     if (Hook())
         return Hook()(dialog);
-    return dialog->exec();
+    FitToScreen(dialog);
+    if (!dialog->parentWidget())
+        CentreOver(dialog, nullptr);
+    return dialog->exec();  // Qt centres a dialog over its owner when it has not been placed
+}
+
+QSize ClientRoom(const QSize& screen)
+{
+    return QSize(screen.width() - kFrameWidth, screen.height() - kFrameHeight);
+}
+
+QSize OpeningSize(QWidget* window, const QSize& room)
+{
+    window->ensurePolished();
+    if (QLayout* l = window->layout())
+        l->activate();
+    QSize size = window->testAttribute(Qt::WA_Resized) ? window->size() : window->sizeHint();
+    if (!size.isValid())
+        size = window->size();
+    size = size.boundedTo(room).boundedTo(window->maximumSize());
+    QSize minimum = window->minimumSize();
+    if (window->layout() && window->layout()->sizeConstraint() != QLayout::SetNoConstraint)
+        minimum = minimum.expandedTo(window->minimumSizeHint());
+    return size.expandedTo(minimum);
+}
+
+QSize ScreenRoom(const QWidget* window)
+{
+    QScreen* screen = ScreenOf(window);
+    if (!screen)
+        return QSize(1 << 20, 1 << 20);
+    QSize area = screen->availableGeometry().size();
+    if (area == screen->size())  // no panel reported: keep room for a task bar anyway
+        area.rheight() -= kTaskBar;
+    return ClientRoom(area);
+}
+
+void FitToScreen(QWidget* window)
+{
+    const QSize size = OpeningSize(window, ScreenRoom(window));
+    if (size != window->size() || !window->testAttribute(Qt::WA_Resized))
+        window->resize(size);
+}
+
+void CentreOver(QWidget* window, const QWidget* owner)
+{
+    const QWidget* over = owner ? owner->window() : nullptr;
+    QScreen* screen = over && over->isVisible() ? over->screen() : ScreenOf(window);
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QRect target = over && over->isVisible() ? over->frameGeometry() : area;
+    QRect r(QPoint(0, 0), window->size() + QSize(kFrameWidth, kFrameHeight));
+    r.moveCenter(target.center());
+    r.moveLeft(std::clamp(r.left(), area.left(), std::max(area.left(), area.right() + 1 - r.width())));
+    r.moveTop(std::clamp(r.top(), area.top(), std::max(area.top(), area.bottom() + 1 - r.height())));
+    window->move(r.topLeft());
+}
+
+void SetModalObserver(ModalObserver observer)
+{
+    Observer() = std::move(observer);
 }
 
 void SetModalHook(ModalHook hook)

@@ -49,7 +49,7 @@ PreviewWindow::PreviewWindow(const PageModel& model, QWidget* parent, QPrinter* 
     setObjectName(QStringLiteral("frmPreview"));
     setWindowTitle(QStringLiteral("Nyomtatási kép - ") + model.title);
     setMinimumSize(640, 457);
-    resize(900, 1000);
+    resize(QSize(900, 1000).boundedTo(ScreenRoom(this)));
 
     auto* bar = new QHBoxLayout;
     auto button = [&](const char* name, const QString& text, QStyle::StandardPixmap icon, const QString& tip,

@@ -12,8 +12,14 @@
 #include "shell/MainWindow.h"
 #include "shell/Screens.h"
 #include "stock/forms/Screens.h"
+#include "widgets/Modal.h"
 
 #include <QAction>
+#include <QDate>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSet>
 #include <algorithm>
 #include <iterator>
 
@@ -55,17 +61,29 @@ bool Served(const QString& handler)
     return std::any_of(std::begin(kServed), std::end(kServed), [&](const char* h) { return handler == QLatin1String(h); });
 }
 
-class MainMenuTest : public ShellTest {};
+class MainMenuTest : public ShellTest {
+protected:
+    static void RegisterAll()
+    {
+        shell::RegisterScreens();
+        master::RegisterScreens();
+        stockforms::RegisterScreens();
+        menu::RegisterScreens();
+        rationforms::RegisterScreens();
+        analysisforms::RegisterScreens();
+        adminforms::RegisterScreens();
+    }
+    void TearDown() override
+    {
+        widgets::SetModalHook({});
+        widgets::SetFileHook({});
+        ShellTest::TearDown();
+    }
+};
 
 TEST_F(MainMenuTest, EveryBuiltScreenHasItsEnabledMenuItem)
 {
-    shell::RegisterScreens();
-    master::RegisterScreens();
-    stockforms::RegisterScreens();
-    menu::RegisterScreens();
-    rationforms::RegisterScreens();
-    analysisforms::RegisterScreens();
-    adminforms::RegisterScreens();
+    RegisterAll();
     TFormMain main(ctx());
     for (const char* h : kServed) {
         SCOPED_TRACE(h);
@@ -79,6 +97,43 @@ TEST_F(MainMenuTest, EveryBuiltScreenHasItsEnabledMenuItem)
             continue;
         EXPECT_EQ(TFormMain::HasScreen(item.handler), Served(item.handler)) << item.handler.toStdString();
     }
+}
+
+// Every screen of the menu opens over the main window (its owner, which it stays
+// above) at a size a 1024 x 768 screen holds; the size is checked for every window
+// of every test, here each screen is opened once from an empty store room.
+TEST_F(MainMenuTest, EveryScreenOpensOverTheMainWindowOnASmallScreen)
+{
+    ASSERT_EQ(QGuiApplication::primaryScreen()->size(), QSize(1024, 768));
+    RegisterAll();
+    ctx().AktivRaktar = 1;
+    ctx().MaxRaktar = 1;
+    ctx().LoginUser = "admin";
+    ctx().SecurLevel = 5;
+    ctx().MunkaEv = QString::number(QDate::currentDate().year());
+    TFormMain main(ctx());
+    main.ApplyRights();
+    main.resize(main.minimumSize());
+    EXPECT_LE(main.minimumSize().width(), 1024);
+    EXPECT_LE(main.minimumSize().height(), 768 - 40);
+    QSet<QString> opened;
+    widgets::SetModalHook([&](QDialog* d) {
+        opened.insert(d->objectName());
+        EXPECT_TRUE(d->isWindow());
+        EXPECT_NE(d->parentWidget(), nullptr) << d->objectName().toStdString() << " has no owner";
+        return int(QDialog::Rejected);
+    });
+    widgets::SetFileHook([](const widgets::FileRequest&) { return QString(); });
+    for (const char* h : kServed) {
+        // The update check has no window of its own and would go to the network.
+        if (QLatin1String(h) == QLatin1String("Frisstsellenrzseazinterneten1Click"))
+            continue;
+        SCOPED_TRACE(h);
+        answers.assign(20, 7);  // every question answered "Nem": nothing is changed
+        main.action(QLatin1String(h))->trigger();
+        EXPECT_EQ(main.statusText(4).trimmed(), "Főmenü");
+    }
+    EXPECT_GE(opened.size(), 35);  // the walk went through the screens themselves
 }
 
 }  // namespace

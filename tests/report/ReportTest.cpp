@@ -11,7 +11,10 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
+#include <QTimer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QAbstractButton>
@@ -903,4 +906,28 @@ TEST_F(ReportTest, ColumnsPlaceHeadingsAndTextsSideBySide)
     const QRect code = r.dataText("QRDBText1")->geometry();
     EXPECT_GT(name.left(), code.right());  // the gap and the pad between them
     EXPECT_EQ(r.dataText("QRDBText3")->mask(), "0.00");
+}
+
+// A real window (no test hook): the preview and a window made larger than the screen
+// open inside the screen, centred over their owner.
+TEST_F(ReportFileTest, WindowsOpenWithinTheScreenOverTheirOwner)
+{
+    QWidget owner;
+    owner.setGeometry(150, 120, 700, 500);
+    owner.show();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    PreviewWindow preview(fixture(), &owner);
+    QDialog large(&owner);
+    large.resize(1121, 900);
+    for (QDialog* d : {static_cast<QDialog*>(&preview), &large}) {
+        QRect frame;
+        QTimer::singleShot(0, d, [&] {
+            frame = d->frameGeometry();
+            d->reject();
+        });
+        widgets::ExecModal(d);
+        EXPECT_TRUE(screen.contains(frame)) << d->objectName().toStdString();
+        if (d == &preview)  // the large one is kept on the screen instead
+            EXPECT_LE((frame.center() - owner.frameGeometry().center()).manhattanLength(), 2);
+    }
 }

@@ -250,16 +250,20 @@ TEST_F(DialogTest, LongTextGrowsTheBoxAndNothingIsCut)
                 QLabel* l = label();
                 auto* area = dlg->findChild<QScrollArea*>();
                 const int areaBottom = area->geometry().bottom();
-                // The whole text is laid out inside the label, no word runs past its edge.
+                // The whole text is laid out inside the label, no word runs past its edge; the box
+                // widens so that no sentence breaks, up to a readable width.
                 EXPECT_GE(l->height(), l->heightForWidth(l->width()));
-                EXPECT_LE(l->minimumSizeHint().width(), 265);
-                EXPECT_LE(l->width(), 265);
+                EXPECT_LE(l->minimumSizeHint().width(), l->width());
+                EXPECT_LE(area->width(), 600);
+                if (!huge)
+                    EXPECT_GE(l->width(), l->fontMetrics().horizontalAdvance(lines[0]));
+                EXPECT_EQ(dlg->width(), 345 + area->width() - 265);
+                EXPECT_LE(dlg->frameGeometry().width(), dlg->screen()->availableGeometry().width());
                 EXPECT_GT(areaBottom, 16 + 54);
                 QPushButton* ok = dlg->button(1);
                 EXPECT_GT(ok->y(), areaBottom);
                 EXPECT_EQ(ok->y() - 72, area->height() - 54);
                 EXPECT_EQ(dlg->height(), 103 + area->height() - 54);
-                EXPECT_EQ(dlg->width(), 345);
                 if (huge) {
                     EXPECT_LE(dlg->frameGeometry().height(), dlg->screen()->availableGeometry().height());
                     EXPECT_TRUE(area->verticalScrollBar()->isVisible());

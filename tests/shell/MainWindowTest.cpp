@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -315,4 +316,20 @@ TEST(SingleInstanceProcess, SecondStartActivatesTheFirstAndEnds)
     EXPECT_EQ(first.state(), QProcess::Running);
     first.kill();
     first.waitForFinished();
+}
+
+// Qt's own windows and menus speak Hungarian: the context menu of an edit, the
+// buttons of a standard dialog, the names of the days.
+TEST(QtTranslations, QtsOwnTextsAreHungarian)
+{
+    ASSERT_TRUE(gabrolix::shell::InstallQtTranslations());
+    QLineEdit edit;
+    std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+    QStringList texts;
+    for (QAction* a : menu->actions())
+        texts << a->text().remove(u'&').section(u'\t', 0, 0);
+    EXPECT_TRUE(texts.contains("Másolás")) << texts.join(", ").toStdString();
+    QDialogButtonBox box(QDialogButtonBox::Cancel | QDialogButtonBox::Open);
+    EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text().remove(u'&'), "Mégse");
+    EXPECT_EQ(QLocale().dayName(1), "hétfő");
 }

@@ -120,8 +120,7 @@ TfrmBackup::TfrmBackup(shell::WorkContext& ctx, QWidget* parent) : QDialog(paren
     layout->addWidget(Animate1, 0, Qt::AlignHCenter);
     layout->addWidget(lblStatus);
     setFixedSize(300, 100);
-    if (QScreen* s = QGuiApplication::primaryScreen())
-        move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    widgets::CentreOver(this, parent);
     widgets::ApplyFormConventions(this);
 }
 

@@ -299,10 +299,11 @@ TfrmUjAnyag::TfrmUjAnyag(const shell::WorkContext& ctx, db::Table& torzs, QWidge
     ngrid->addWidget(chkSo, 8, 0, 1, 2);
     ngrid->addWidget(chkCukor, 8, 2, 1, 2);
 
+    // The nutrients under the data, the allergens beside both: the dialog fits a small screen.
     auto* middle = new QVBoxLayout;
     middle->addLayout(data);
+    middle->addWidget(nutrients);
     columns->addLayout(middle);
-    columns->addWidget(nutrients);
 
     // Allergens.
     auto* allergens = new QVBoxLayout;
