@@ -5,6 +5,8 @@
 #include "db/DataSet.h"
 #include "stock/MozgOssz.h"
 
+#include "../TwoProcesses.h"
+
 using namespace stocktest;
 
 namespace {
@@ -144,4 +146,43 @@ TEST_F(MozgOsszTest, SavedPeriods)
     s = SaveTablo(*db, 0, D(6, 1, 2025), D(6, 30, 2025));
     ASSERT_TRUE(s.refusal);
     EXPECT_EQ(s.refusal->id, MessageId::TabloFull);
+}
+
+// Two workstations saving periods at once: each proposes from the last saved one
+// and saves a day; a save that another workstation's period has overtaken is
+// refused, so the numbers run without a gap or a twin and no two periods overlap.
+TEST_F(MozgOsszTest, TwoWorkstationsSavingPeriodsNeverOverlap)
+{
+    close();  // a connection must not cross a fork
+    const auto saveDays = [this](int count) {
+        db::Database other(tmp.path());
+        other.setDefaultStoreRoom(1);
+        int saved = 0;
+        for (int i = 0; i < count * 4 && saved < count; ++i) {
+            const TabloProposal p = ProposeTablo(other, 0, 2024, D(1, 1));
+            const TabloSave s = SaveTablo(other, 0, p.from, p.from);
+            if (s.saved)
+                ++saved;
+            else if (!s.refusal || s.refusal->id != MessageId::TabloOverlap)
+                return 1;
+        }
+        return saved == count ? 0 : 2;
+    };
+    gabrolix::testing::OtherWorkstation station([&](gabrolix::testing::OtherWorkstation& self) {
+        self.receive();  // both start together
+        return saveDays(25);
+    });
+    ASSERT_TRUE(station.started());
+    station.send('g');
+    EXPECT_EQ(saveDays(25), 0);
+    EXPECT_EQ(station.wait(), 0);
+
+    open();
+    const std::vector<Tablo> list = TabloList(*db, 0);
+    ASSERT_EQ(list.size(), 50u);
+    for (size_t i = 0; i < list.size(); ++i) {
+        EXPECT_EQ(list[i].tabloszam, QString::number(i + 1).rightJustified(3, u'0'));
+        EXPECT_EQ(list[i].nyitoDatum, D(1, 1).addDays(qint64(i))) << "one day each, one after the other";
+        EXPECT_EQ(list[i].zaroDatum, list[i].nyitoDatum);
+    }
 }
