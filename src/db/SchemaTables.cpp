@@ -265,9 +265,6 @@ std::vector<TableDef> BuildStoreRoomTables() {
           {Ix("OrderCal", {"FokSzla", "NyilvSzam", "Datum", "BK", "Mozgnem", "RaktAzon"}),
            // A document's rows (number, date, direction): the posting's checks, its identifier, the proposal.
            Ix("OrderBizSzam", {"BizSzam", "Datum", "BK"}),
-           // A period's rows by document: the movement summary groups in this order, and the
-           // correction browser lists a direction's items after the closing from it alone.
-           Ix("OrderDatum", {"Datum", "BizSzam", "BK", "Mozgnem", "PartAzon", "FokSzla", "NyilvSzam"}),
            // The document lists' order (direction, date, document, material), carrying what
            // their rows are filtered, checked and summed by and what the book stock sums: a
            // list or a book stock reads one range of it for its period, never the table.

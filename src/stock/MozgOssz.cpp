@@ -83,11 +83,11 @@ TabloSave SaveTablo(db::Database& db, int storeRoom, const QDate& from, const QD
 
 QString MozgOsszSql(int storeRoom, bool nyitoTetel)
 {
-    // Grouped in the order of OrderDatum, so the period's rows are read from it in
-    // order and summed as they come, without a sort; groups leave in Datum, BizSzam order.
+    // Both directions named, so the period is two ranges of OrderLista, which carries
+    // every column summed and grouped: the table is never read, only the groups sorted.
     return QStringLiteral("SELECT Datum, BizSzam, Mozgnem, PartAzon, BK, TOTAL(TetelErtek) AS Netto, "
                           "TOTAL(AfaErtek) AS Afa, TOTAL(Brutto) AS Brutto FROM %1 "
-                          "WHERE Datum >= :datumtol AND Datum <= :datumig%2 "
+                          "WHERE BK IN ('BE', 'KI') AND Datum >= :datumtol AND Datum <= :datumig%2 "
                           "GROUP BY Datum, BizSzam, BK, Mozgnem, PartAzon ORDER BY Datum, BizSzam, BK, Mozgnem, PartAzon")
         .arg(db::QuotedRoomTable(storeRoom, QStringLiteral("Raktar.DB")),
              // The year opening writes its rows as document 00000000 of movement type 00.

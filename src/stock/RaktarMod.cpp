@@ -10,8 +10,8 @@ namespace {
 // Before any ledger date: with no closing every row is later.
 const QDate kNoClosing(1900, 1, 1);
 
-// OrderDatum gives Datum, BizSzam (and BK fixed by the filter); only rows of one
-// document are sorted further. The other order sorts what the closing leaves: the
+// OrderLista (direction, date, document, material) gives the first order as it
+// stands, from the ids alone. The other order sorts what the closing leaves: the
 // unary plus keeps the planner from walking all of OrderBizSzam (and the table
 // behind it) for the sake of the order, when the rows after the closing are few.
 QString OrderBy(RaktarModOrder order)

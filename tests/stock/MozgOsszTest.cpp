@@ -83,14 +83,15 @@ TEST_F(MozgOsszTest, OneRowPerDocumentPartnerAndMovementType)
     EXPECT_DOUBLE_EQ(SumMozgOssz(*summary(D(2, 2), D(3, 1))).nettoKi, 0);
 }
 
-TEST_F(MozgOsszTest, TheSummaryGroupsInIndexOrder)
+TEST_F(MozgOsszTest, TheSummaryReadsAnIndexRangeOnly)
 {
     for (bool nyito : {false, true}) {
         const QStringList plan = MozgOsszPlan(*db, 0, nyito);
         SCOPED_TRACE(plan.join(" | ").toStdString());
-        ASSERT_EQ(plan.size(), 1);
+        ASSERT_FALSE(plan.isEmpty());
         EXPECT_TRUE(plan[0].startsWith("SEARCH")) << "the period bounds an index range";
-        EXPECT_TRUE(plan[0].contains("OrderDatum"));
+        EXPECT_TRUE(plan[0].contains("COVERING INDEX")) << "no ledger row is read";
+        EXPECT_TRUE(plan[0].contains("Datum>?"));
     }
 }
 
