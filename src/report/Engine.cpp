@@ -239,19 +239,27 @@ BandLayout Engine::layout(Band& band)
     // Memos that grow make the band taller by their growth.
     int growth = 0;
     std::vector<QStringList> memoLines(band.elements().size());
+    std::vector<FontSpec> memoFonts(band.elements().size());
     for (size_t i = 0; i < band.elements().size(); ++i) {
         auto* m = dynamic_cast<Memo*>(band.elements()[i].get());
         if (!m || !m->isEnabled())
             continue;
         const QRect g = m->geometry();
-        memoLines[i] = m_measure.wrap(m->font(), m->lines(), g.width() > 0 ? g.width() : m_content.width() - g.x(),
-                                      m->wordWrap());
-        const int lh = m_measure.lineHeight(m->font());
-        if (m->autoStretch() || g.height() <= 0)
-            growth = std::max(growth, int(memoLines[i].size()) * lh - std::max(0, g.height()));
-        else
-            while (!memoLines[i].isEmpty() && int(memoLines[i].size()) * lh > g.height())
-                memoLines[i].removeLast();
+        const int width = g.width() > 0 ? g.width() : m_content.width() - g.x();
+        FontSpec& font = memoFonts[i] = m->font();
+        memoLines[i] = m_measure.wrap(font, m->lines(), width, m->wordWrap());
+        if (m->autoStretch() || g.height() <= 0) {
+            growth = std::max(growth, int(memoLines[i].size()) * m_measure.lineHeight(font) - std::max(0, g.height()));
+            continue;
+        }
+        // With a fit, lines that overflow the fixed height print smaller before any is lost.
+        while (m->fitMin() > 0 && int(memoLines[i].size()) * m_measure.lineHeight(font) > g.height()
+               && font.size - 0.5 >= m->fitMin() - 1e-9) {
+            font.size -= 0.5;
+            memoLines[i] = m_measure.wrap(font, m->lines(), width, m->wordWrap());
+        }
+        while (!memoLines[i].isEmpty() && int(memoLines[i].size()) * m_measure.lineHeight(font) > g.height())
+            memoLines[i].removeLast();
     }
     lay.height = band.height() + growth;
     lay.grown = growth > 0;
@@ -332,7 +340,7 @@ BandLayout Engine::layout(Band& band)
         }
         case Element::Kind::Memo: {
             auto* m = static_cast<Memo*>(e);
-            const int lh = m_measure.lineHeight(m->font());
+            const int lh = m_measure.lineHeight(memoFonts[i]);
             const int w = g.width() > 0 ? g.width() : m_content.width() - g.x();
             if (m->background().isValid()) {
                 PageItem bg;
@@ -351,7 +359,7 @@ BandLayout Engine::layout(Band& band)
                     item.kind = PageItem::Kind::Text;
                     item.rect = QRect(left + g.x(), y, w, lh);
                     item.text = line;
-                    item.font = m->font();
+                    item.font = memoFonts[i];
                     item.align = int(m->alignment());
                     item.color = m->color();
                     item.source = m->name();

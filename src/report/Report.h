@@ -134,7 +134,8 @@ public:
     void setColor(const QColor& c) { m_color = c; }
     // A text wider than its fixed width prints smaller, in half points down to
     // minPoints; still too wide, it is cut with "…" unless `cut` is false (a number
-    // must never lose digits). 0: printed whole, past its box.
+    // must never lose digits). 0: printed whole, past its box. A memo of fixed
+    // height whose lines overflow it prints smaller the same way before it loses a line.
     void setFit(double minPoints, bool cut = true)
     {
         m_fitMin = minPoints;

@@ -137,6 +137,32 @@ TEST_F(EtlapHetiReportsTest, EmptyGridAndHandEdits)
     EXPECT_EQ(e.findSource(0, "QRMem10")->font.size, 10);
 }
 
+// A day's lunch of five dishes does not fit a cell's lines at the chosen size: it
+// prints smaller, every dish of it; a cell that fits keeps the size.
+TEST_F(EtlapHetiReportsTest, CellWithMoreItemsThanItsLinesPrintsThemAllSmaller)
+{
+    EtlapHetiRacs full = grid;
+    const QStringList lunch = {QString::fromUtf8("Zöldborsóleves"), QString::fromUtf8("Rántott csirkemell"),
+                               "Petrezselymes burgonya", QString::fromUtf8("Uborkasaláta"), "Alma"};
+    full.tetelek[0][0] = lunch;
+    TqrpEtlapHetiP five;
+    TqrpEtlapHeti seven;
+    for (EtlapHetiReport* rep : {static_cast<EtlapHetiReport*>(&five), static_cast<EtlapHetiReport*>(&seven)}) {
+        SCOPED_TRACE(rep->days());
+        const PageModel m = weekly(*rep, full);
+        EXPECT_EQ(Overlaps(m, 0), QStringList());
+        QString printed;
+        for (const auto& [page, item] : m.itemsOf("QRMem10")) {
+            printed += item->text;
+            EXPECT_LT(item->font.size, 8);
+            EXPECT_GE(item->font.size, 3);
+        }
+        for (const QString& dish : lunch)
+            EXPECT_TRUE(printed.contains(dish.split(u' ').last())) << dish.toStdString();
+        EXPECT_EQ(m.findSource(0, "QRMem11")->font.size, 8);
+    }
+}
+
 // What the à la carte weekly print sets by name: captions of every cell, the two
 // allergen texts; names the report does not bear are skipped.
 TEST_F(EtlapHetiReportsTest, SettersByComponentName)

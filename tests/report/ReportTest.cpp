@@ -484,6 +484,19 @@ TEST_F(ReportTest, GrowingMemoBandsMoveWholeToTheNextPage)
     auto* fixed = clipped.addDetail("D", 30)->addMemo("M", {0, 0, 100, 12});
     fixed->setText("egy\nkettő\nhárom\nnégy\nöt\nhat");
     EXPECT_EQ(clipped.prepare().texts(0), (QStringList{"egy", "kettő"}));
+    // With a fit it prints smaller instead, down to its least size, and cuts only there.
+    fixed->setFit(4);
+    const PageModel fitted = clipped.prepare();
+    EXPECT_EQ(fitted.texts(0), (QStringList{"egy", "kettő", "három", "négy", "öt", "hat"}));
+    EXPECT_LT(fitted.itemsOf("M").front().second->font.size, fixed->font().size);
+    QStringList many;
+    for (int i = 0; i < 40; ++i)
+        many << QString::number(i);
+    fixed->setLines(many);
+    const QStringList cut = clipped.prepare().texts(0);
+    EXPECT_GT(cut.size(), 2);
+    EXPECT_EQ(cut, many.mid(0, cut.size()));
+    fixed->setFit(0);
     // Word wrap breaks long lines to the memo's width.
     fixed->setText(QString("szó ").repeated(60).trimmed());
     const QStringList wrapped = clipped.prepare().texts(0);

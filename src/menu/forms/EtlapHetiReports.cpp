@@ -26,6 +26,7 @@ constexpr double kHeading = 5;    // the row of day names
 constexpr double kLine = 2.1;     // a line of the 5 pt cell texts
 constexpr double kItems = 10;     // the items of a cell: three lines of 8 pt
 constexpr double kPicture = 4.2;  // an allergen picture slot
+constexpr double kMinBetu = 3;    // the least font size the screen offers
 // A meal row: items, four lines of nutrients, the pictures, two two-line allergen texts.
 constexpr double kRow = 0.4 + kItems + 0.4 + 4 * kLine + 0.4 + kPicture + 0.3 + 4 * kLine + 0.3;
 
@@ -99,6 +100,8 @@ EtlapHetiReport::EtlapHetiReport(const QString& name, int days) : Report(name), 
             auto* items = grid->addMemo(QStringLiteral("QRMem") + c, {x0 + 0.5, y0 + 0.4, w - 1, kItems});
             items->setFontSize(8);
             items->setAlignment(centre);
+            // A day of many dishes prints smaller, down to the screen's least size, rather than lose one.
+            items->setFit(kMinBetu);
             // Nutrients: energy and fat on a line of their own, the others two by two.
             const double y1 = y0 + 0.4 + kItems + 0.4;
             const double half = w / 2;
