@@ -37,15 +37,20 @@ bool SanePage(qint32 width, qint32 height)
     return width >= 100 && height >= 100 && std::min(width, height) <= kA0Short && std::max(width, height) <= kA0Long;
 }
 
-// An item lies on its page: a line from end to end, anything else with its whole
-// box; a frame is no wider than the page. Computed wide, so nothing overflows.
+// An item lies on its page: a line from end to end, a frame or a picture with its
+// whole box; a frame is no wider than the page. A text starts on its page and may run
+// past its right or bottom edge, as a long text in a box of its own width prints,
+// though never past kMaxTextRun. Computed wide, so nothing overflows.
+constexpr qint64 kMaxTextRun = 100 * kA0Long;
 bool OnPage(quint8 kind, qint64 x, qint64 y, qint64 w, qint64 h, qint64 penWidth, qint64 pageW, qint64 pageH)
 {
     const bool line = kind == quint8(PageItem::Kind::Line);
     if (!line && (w < 0 || h < 0))
         return false;
     const auto within = [](qint64 v, qint64 limit) { return v >= 0 && v <= limit; };
-    return within(x, pageW) && within(y, pageH) && within(x + w, pageW) && within(y + h, pageH)
+    const bool text = kind == quint8(PageItem::Kind::Text);
+    const qint64 right = text ? kMaxTextRun : pageW, bottom = text ? kMaxTextRun : pageH;
+    return within(x, pageW) && within(y, pageH) && within(x + w, right) && within(y + h, bottom)
            && within(penWidth, std::min(pageW, pageH));
 }
 

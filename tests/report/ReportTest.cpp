@@ -744,6 +744,10 @@ TEST_F(ReportFileTest, GeometryAndSizesAreBounded)
         {"items on the edges, a line going up", page(kA4Width, kA4Height, {item(K::Text, QRect(0, 0, kA4Width, 10)),
              item(K::Line, QRect(0, kA4Height, kA4Width, -kA4Height)), item(K::Rect, QRect(2000, 2900, 100, 70))}), true},
         {"a text near the int limit", page(kA4Width, kA4Height, {item(K::Text, QRect(INT_MAX - 10, 5, 100, 10))}), false},
+        // A long name in a label as wide as its text prints so; its saved print must load.
+        {"a long text of its own width running past the edges", page(kA4Width, kA4Height,
+             {item(K::Text, QRect(1300, 100, 3247, 40)), item(K::Text, QRect(100, kA4Height - 20, 50, 40))}), true},
+        {"a text running on and on", page(kA4Width, kA4Height, {item(K::Text, QRect(100, 100, INT_MAX - 200, 40))}), false},
         {"a line leaving the page", page(kA4Width, kA4Height, {item(K::Line, QRect(100, 100, 0, -200))}), false},
         {"a negative box", page(kA4Width, kA4Height, {item(K::Rect, QRect(500, 500, -10, 10))}), false},
         {"a frame wider than the page", page(kA4Width, kA4Height, {item(K::Rect, QRect(0, 0, 10, 10), 5000)}), false},
