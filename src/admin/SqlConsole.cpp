@@ -62,6 +62,9 @@ int SqlConsole::authorize(int action, const char* a1, const char* a2)
         const QString file = QString::fromUtf8(a1);
         if (file.isEmpty() || file == u":memory:")
             return SQLITE_OK;
+        // SQLite takes such a name as a URI with a path of its own, not as a file name.
+        if (file.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive))
+            return refuse(QStringLiteral("URI fájlnév nem csatolható: %1").arg(file));
         const QString path = Canonical(file);
         if (m_root.isEmpty() || !(path == m_root || path.startsWith(m_root + u'/')))
             return refuse(QStringLiteral("Csak az adatbázis könyvtárában lévő fájl csatolható: %1")

@@ -29,6 +29,19 @@ protected:
     }
 };
 
+// The console refuses the statement with the authorizer's message.
+void ExpectRefused(SqlConsole& console, const QString& sql)
+{
+    try {
+        console.Exec(sql);
+        ADD_FAILURE() << sql.toStdString();
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Az SQL utasítás nem engedélyezett!"))) << sql.toStdString();
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << sql.toStdString() << ": " << e.what();
+    }
+}
+
 }  // namespace
 
 TEST_F(TableEditTest, AFilterTheLanguageRefusesLeavesTheFullCount)
@@ -199,16 +212,8 @@ TEST_F(TableEditTest, TheAuthorizerKeepsStatementsInsideTheDatabaseFolder)
         QStringLiteral("DETACH r1"),
         QStringLiteral("PRAGMA journal_mode = WAL"),
     };
-    for (const QString& sql : refused) {
-        try {
-            console.Exec(sql);
-            ADD_FAILURE() << sql.toStdString();
-        } catch (const Error& e) {
-            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Az SQL utasítás nem engedélyezett!"))) << sql.toStdString();
-        } catch (const std::exception& e) {
-            ADD_FAILURE() << sql.toStdString() << ": " << e.what();
-        }
-    }
+    for (const QString& sql : refused)
+        ExpectRefused(console, sql);
     EXPECT_FALSE(QFile::exists(outside));
     EXPECT_FALSE(QFile::exists(QDir::current().filePath("kint.sqlite")));
     // Inside the folder it may attach, and let go again; the store room stays.
@@ -219,6 +224,25 @@ TEST_F(TableEditTest, TheAuthorizerKeepsStatementsInsideTheDatabaseFolder)
     EXPECT_TRUE(QFile::exists(inside));
     EXPECT_EQ(console.RunQuery("PRAGMA journal_mode").ValueAt(0, 0).toString(), "delete");
     EXPECT_EQ(console.RunQuery("SELECT COUNT(*) FROM \"Raktar_1\\Raktar.DB\"").ValueAt(0, 0).toInt(), 3);
+}
+
+// SQLite reads a name beginning with "file:" as a URI whose path is its own: a
+// program started inside the database folder must not let such a name out.
+TEST_F(TableEditTest, TheAuthorizerRefusesUriFileNames)
+{
+    SqlConsole console(dbPath, 1);
+    const QString outside = QDir(tmp.path()).filePath("kint.sqlite");
+    const QString cwd = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dbPath));
+    for (const QString& sql : {QStringLiteral("ATTACH 'file:%1' AS kint").arg(outside),
+                               QStringLiteral("ATTACH 'file:%1?mode=rwc' AS kint").arg(outside),
+                               QStringLiteral("ATTACH 'FILE:%1' AS kint").arg(outside),
+                               QStringLiteral("VACUUM INTO 'file:%1'").arg(outside)}) {
+        ExpectRefused(console, sql);
+        EXPECT_FALSE(QFile::exists(outside)) << sql.toStdString();
+        QFile::remove(outside);
+    }
+    QDir::setCurrent(cwd);
 }
 
 TEST_F(TableEditTest, TheResultIsSavedAsATableTheEditorOpens)
