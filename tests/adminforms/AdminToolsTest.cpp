@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -163,11 +164,15 @@ TEST_F(AdminToolsTest, TheSqlPageRunsSavesAndRefusesWhatLeavesTheFolder)
 {
     addMaterial("101", "0001");
     TfrmTableEdit form(ctx());
+    // Each page's controls fit the window at its smallest.
+    EXPECT_LE(form.layout()->minimumSize().width(), form.minimumWidth());
     form.spdSQL->click();
     EXPECT_TRUE(form.SqlMode);
     EXPECT_TRUE(form.Panel1->isHidden());
     EXPECT_FALSE(form.Panel2->isHidden());
     EXPECT_EQ(form.windowTitle(), "SQL editor - BDE alias: " + ctx().BDEalias);
+    EXPECT_LE(form.layout()->minimumSize().width(), form.minimumWidth());
+    EXPECT_LE(form.layout()->minimumSize().height(), form.minimumHeight());
 
     form.comSqlType->setCurrentIndex(3);
     Q_EMIT form.comSqlType->activated(3);

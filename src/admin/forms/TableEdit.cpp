@@ -309,10 +309,11 @@ TfrmTableEdit::TfrmTableEdit(shell::WorkContext& ctx, QWidget* parent) : QDialog
         tools->addWidget(Image1);
         tools->addWidget(Image2);
         tools->addStretch();
-        tools->addWidget(DBNavigator2);
+        // The navigator under the tools, as on the table page: one row does not fit 640 pixels.
         auto* col = new QVBoxLayout(Panel2);
         col->setContentsMargins(0, 0, 0, 0);
         col->addLayout(tools);
+        col->addWidget(DBNavigator2, 0, Qt::AlignLeft);
         col->addWidget(memSQL);
     }
     Panel2->hide();
