@@ -183,7 +183,16 @@ TEST_F(ServiceFormsTest, ContactDialogRules)
     EXPECT_EQ(shown().back(), "HIBA!|A telefonszámot, vagy e-mail címet kötelező megadni a könnyebb "
                               "kapcsoaltfelvétel miatt!");
     EXPECT_EQ(d.result(), 0);
+    // The mail carries Windows-1250 text: a character it lacks is refused on its field, not sent as "?".
     d.edtMail->setText("abcd");
+    for (QLineEdit* field : {d.edtKapcs, d.edtMail, d.edtTel}) {
+        const QString kept = field->text();
+        field->setText(kept + QStringLiteral("Жу"));
+        d.BitBtn1->click();
+        EXPECT_EQ(d.result(), 0) << field->objectName().toStdString();
+        EXPECT_TRUE(shown().back().contains("Жу")) << shown().back().toStdString();
+        field->setText(kept);
+    }
     d.BitBtn1->click();
     EXPECT_EQ(d.result(), int(QDialog::Accepted));
 

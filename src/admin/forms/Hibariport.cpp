@@ -352,6 +352,18 @@ void TfrmSetMail::BitBtn1Click()
                                kOk);
         return;
     }
+    // The mail goes as Windows-1250 text: what it cannot hold is refused, not sent as "?".
+    for (QLineEdit* field : {edtKapcs, edtMail, edtTel}) {
+        const QString bad = admin::UnstorableChars(field->text());
+        if (bad.isEmpty())
+            continue;
+        frmDialog->ShowMessage(kWarning, 1,
+                               QStringLiteral("A mezőben olyan jel van, amelyet a levél nem tud továbbítani: ") + bad
+                                   + QStringLiteral("\rKérem cserélje le ezeket szövegre!"),
+                               kOk);
+        field->setFocus();
+        return;
+    }
     accept();
 }
 
