@@ -9,6 +9,7 @@
 #include "db/SqlText.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cmath>
 
@@ -282,7 +283,16 @@ std::optional<QVariant> ParseCell(const db::FieldDef& field, const QString& text
         return QVariant(text);
     case FieldType::Number:
     case FieldType::Money: {
-        const auto v = hu::ParseNumber(text.trimmed());
+        const QString t = text.trimmed();
+        auto v = hu::ParseNumber(t);
+        // The grid shows very small and very large numbers with an exponent ("1,5E-6").
+        static const QRegularExpression exponent(QStringLiteral(R"(^[+-]?\d+([.,]\d+)?[eE][+-]?\d{1,3}$)"));
+        if (!v && exponent.match(t).hasMatch()) {
+            bool ok = false;
+            const double d = QString(t).replace(u',', u'.').toDouble(&ok);
+            if (ok && std::isfinite(d))
+                v = d;
+        }
         return v ? std::optional<QVariant>(QVariant(*v)) : std::nullopt;
     }
     case FieldType::Short:

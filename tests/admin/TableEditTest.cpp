@@ -10,6 +10,7 @@
 #include "admin/SqlConsole.h"
 #include "admin/TableEdit.h"
 #include "base/CodePage.h"
+#include "db/Value.h"
 
 #include <QFile>
 
@@ -168,6 +169,8 @@ TEST(TableEditCell, TypedTextAsTheFieldStoresIt)
         {{"N", FieldType::Date}, "2024. 03. 05.", QDate(2024, 3, 5)},
         {{"N", FieldType::Date}, "2024. 02. 30.", QVariant()},
         {{"N", FieldType::Date}, " ", QVariant::fromValue(nullptr)},
+        {{"N", FieldType::Number}, "1,5E-6", 1.5e-6},  // as the grid shows a small number
+        {{"N", FieldType::Number}, "E5", QVariant()},
     };
     for (const Case& c : cases) {
         const auto got = ParseCell(c.field, QString::fromUtf8(c.text));
@@ -180,6 +183,18 @@ TEST(TableEditCell, TypedTextAsTheFieldStoresIt)
             ASSERT_TRUE(got) << c.text;
             EXPECT_EQ(*got, c.want) << c.text;
         }
+    }
+    // A cell opened and left as the grid shows it keeps its value.
+    const std::pair<FieldType, QVariant> shownValues[] = {
+        {FieldType::Number, 0.000001234}, {FieldType::Number, -2.5e17}, {FieldType::Money, 1234.5678},
+        {FieldType::Long, qint64(-7)},    {FieldType::Logical, true},   {FieldType::Date, QDate(2024, 2, 29)},
+        {FieldType::Time, QTime(9, 5, 7)}, {FieldType::Timestamp, QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5))},
+    };
+    for (const auto& [type, value] : shownValues) {
+        const QString text = db::VariantToPlainText(value, type);
+        const auto got = ParseCell({"N", type}, text);
+        ASSERT_TRUE(got) << text.toStdString();
+        EXPECT_EQ(*got, value) << text.toStdString();
     }
 }
 
