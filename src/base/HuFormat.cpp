@@ -102,10 +102,16 @@ void DecimalDigits(double absValue, int decimals, QString& intDigits, QString& f
 {
     char buf[400];
     std::snprintf(buf, sizeof buf, "%.*f", decimals, absValue);
+    // The separator is the C library locale's, which the desktop may make a comma.
     const QString text = QString::fromLatin1(buf);
-    const qsizetype dot = text.indexOf(u'.');
-    intDigits = dot < 0 ? text : text.left(dot);
-    fracDigits = dot < 0 ? QString() : text.mid(dot + 1);
+    qsizetype dot = 0;
+    while (dot < text.size() && text[dot].isDigit())
+        ++dot;
+    qsizetype frac = dot;
+    while (frac < text.size() && !text[frac].isDigit())
+        ++frac;
+    intDigits = text.left(dot);
+    fracDigits = text.mid(frac);
     if (intDigits == u"0")
         intDigits.clear();
 }

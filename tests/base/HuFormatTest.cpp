@@ -1,4 +1,5 @@
 #include "base/HuFormat.h"
+#include "../CommaDecimal.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,18 @@ TEST(FloatToStr, GeneralForm)
     };
     for (const auto& [v, s] : cases)
         EXPECT_EQ(hu::FloatToStr(v), s) << v;
+}
+
+// The figures do not depend on the C library's locale, which the desktop sets.
+TEST(FormatFloat, SameUnderACommaDecimalLocale)
+{
+    CommaDecimal comma;
+    if (!comma.active())
+        GTEST_SKIP() << "no locale with a decimal comma can be made here";
+    EXPECT_EQ(hu::FormatFloat(u"0.##", 5.5), "5,5");
+    EXPECT_EQ(hu::FormatFloat(u"### ### ##0.00", 1234567.5), "1 234 567,50");
+    EXPECT_EQ(hu::FormatFloat(u"0", 12.4), "12");
+    EXPECT_EQ(hu::FloatToStr(2.5e-7), "2,5E-7");
 }
 
 TEST(Dates, ShortDateRoundTrip)
