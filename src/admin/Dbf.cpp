@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <clocale>
+#include <cstdlib>
 #include <shapefil.h>
 
 namespace gabrolix::admin {
@@ -13,11 +15,22 @@ DBFHandle H(void* h)
 {
     return static_cast<DBFHandle>(h);
 }
+
+// dBase writes its figures with a point; the library's atof reads them in the C
+// library's locale, which a Hungarian desktop makes one of decimal commas.
+double CAtof(const char* text)
+{
+    static const locale_t c = newlocale(LC_NUMERIC_MASK, "C", locale_t(nullptr));
+    return strtod_l(text, nullptr, c);
+}
 }  // namespace
 
 DbfFile::DbfFile(const QString& path) : m_path(path)
 {
-    m_handle = DBFOpen(QFile::encodeName(path).constData(), "rb");
+    SAHooks hooks;
+    SASetupDefaultHooks(&hooks);
+    hooks.Atof = CAtof;
+    m_handle = DBFOpenLL(QFile::encodeName(path).constData(), "rb", &hooks);
     if (!m_handle)
         throw Error(QStringLiteral("A dBase fájl nem nyitható meg: %1").arg(QDir::toNativeSeparators(path)));
     const int n = DBFGetFieldCount(H(m_handle));

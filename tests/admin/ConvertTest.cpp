@@ -2,10 +2,12 @@
 // with shapelib as the DOS program left them; and the code page 852 letters.
 #include "AdminFixture.h"
 #include "DbfWriter.h"
+#include "../CommaDecimal.h"
 
 #include "admin/Convert.h"
 #include "admin/Cp852.h"
 #include "admin/Error.h"
+#include "admin/TableEdit.h"
 #include "base/CodePage.h"
 
 using namespace admintest;
@@ -127,6 +129,22 @@ TEST_F(ConvertTest, MaterialsAreMappedFieldByFieldDuplicatesAndDeletedRecordsSki
     // Imported names are converted already: the table editor will not convert them again.
     EXPECT_TRUE(AnyagNamesConverted(*db, QStringLiteral("r1")));
     EXPECT_FALSE(AnyagNamesConverted(*db, QStringLiteral("r2")));
+}
+
+// The dBase figures are written with a point; a desktop whose C library writes a
+// decimal comma must not cut them at the point.
+TEST_F(ConvertTest, FiguresReadTheSameUnderACommaDecimalLocale)
+{
+    writeAnyag({Material("101", "0001", QStringLiteral("Túró"), "KG", false, "01", 212.75)});
+    CommaDecimal comma;
+    if (!comma.active())
+        GTEST_SKIP() << "no locale with a decimal comma can be made here";
+    ImportAnyag(context());
+    EXPECT_EQ(rows("SELECT NyilvAr, Feherje, Hamu, Koleszterin FROM \"Raktar_1\\Anyag.DB\""),
+              QStringList{QStringLiteral("212.75|12.5|0.5|0.01")});
+    auto viewed = EditedTable::OpenDbf(file("KOVT002.DBF"));
+    viewed->table().First();
+    EXPECT_EQ(viewed->table().FieldByName(QStringLiteral("NYAR")).AsFloat(), 212.75);
 }
 
 TEST_F(ConvertTest, RecipesArePer100PortionsWithTheirNormAndRecalculated)

@@ -4,6 +4,8 @@
 
 #include <QDate>
 #include <QFile>
+#include <clocale>
+#include <string>
 #include <gtest/gtest.h>
 #include <shapefil.h>
 
@@ -12,6 +14,13 @@ namespace admintest {
 void WriteDbf(const QString& path, const std::vector<DbfCol>& cols, const std::vector<QVariantList>& rows,
               const std::set<int>& deleted)
 {
+    // dBase figures have a point whatever the C library's locale (the library writes them with printf).
+    const std::string numeric = std::setlocale(LC_NUMERIC, nullptr);
+    std::setlocale(LC_NUMERIC, "C");
+    struct Restore {
+        const std::string& numeric;
+        ~Restore() { std::setlocale(LC_NUMERIC, numeric.c_str()); }
+    } restore{numeric};
     DBFHandle h = DBFCreate(QFile::encodeName(path).constData());
     ASSERT_NE(h, nullptr) << path.toStdString();
     for (const DbfCol& c : cols) {
