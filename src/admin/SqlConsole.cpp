@@ -79,7 +79,8 @@ int SqlConsole::authorize(int action, const char* a1, const char* a2)
         return SQLITE_OK;
     }
     case SQLITE_FUNCTION:
-        if (a2 && qstricmp(a2, "load_extension") == 0)
+        // fts3_tokenizer takes and hands out native addresses: as good as loading an extension.
+        if (a2 && (qstricmp(a2, "load_extension") == 0 || qstricmp(a2, "fts3_tokenizer") == 0))
             return refuse(QStringLiteral("Bővítmény nem tölthető be."));
         return SQLITE_OK;
     case SQLITE_PRAGMA: {

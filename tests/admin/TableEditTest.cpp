@@ -224,6 +224,9 @@ TEST_F(TableEditTest, TheAuthorizerKeepsStatementsInsideTheDatabaseFolder)
         QStringLiteral("ATTACH '%1' || '' AS kint").arg(inside),
         QStringLiteral("VACUUM INTO '%1'").arg(outside),
         QStringLiteral("SELECT load_extension('x')"),
+        // A tokenizer given by its address: native code as good as an extension, a crash at the least.
+        QStringLiteral("SELECT fts3_tokenizer('simple')"),
+        QStringLiteral("SELECT FTS3_TOKENIZER('x', X'4141414141414141')"),
         QStringLiteral("DETACH r1"),
         QStringLiteral("PRAGMA journal_mode = WAL"),
     };
