@@ -1,5 +1,7 @@
 #include "shell/MainMenu.h"
 
+#include <QHash>
+
 namespace gabrolix::shell {
 
 namespace {
@@ -137,6 +139,65 @@ const std::vector<MenuItemDef>& MainMenuItems()
         M({"&Kilépés!"}, "KilepesClick", ""),
     };
     return items;
+}
+
+QString MenuPicture(const QString& handler)
+{
+    // One motif per kind of item (drawn by tools/pictures/menu.cpp).
+    static const QHash<QString, QString> imlMenu = [] {
+        const struct {
+            const char* picture;
+            std::initializer_list<const char*> handlers;
+        } kinds[] = {
+            {"tabla", {"Fknyviszmok1Click", "Mozgsnemek1Click", "zemekkarbantartsa1Click", "blaszerkeszt1Click"}},
+            {"afa", {"FAkdtr1Click"}},
+            {"mertekegyseg", {"Mrtkegysgkdtr1Click"}},
+            {"allergen", {"Allergnanyagok1Click"}},
+            {"veszteseg", {"Vesztesgikdok1Click"}},
+            {"etkezes", {"tkezsinormk1Click", "tkezstipusok1Click", "tkezsek1Click", "tlapkszts1Click",
+                         "Napitlapmegadsa1Click"}},
+            {"anyag", {"kovra1Click"}},
+            {"recept", {"Receptek1Click", "telcsoportok1Click", "telberazs1Click"}},
+            {"partner", {"Partnerek1Click"}},
+            {"bevetel", {"Bevtelibizonylat1Click", "Bevtelibizonylatmdosts1Click"}},
+            {"kiadas", {"Anyagkiads1Click", "Kiadsibizonylatmdosts1Click"}},
+            {"kiszabat", {"Kiszabat1Click", "Kiszabat2Click"}},
+            {"torles", {"Bevtelibizonylattrls1Click", "Kiadsibizonylattrls1Click", "Kiadsibizonylattrls2Click",
+                        "Napikiszabattrls1Click"}},
+            {"letszam", {"Ltszmfelvitele1Click", "Ltszmsszest1Click", "Haviltszm1Click"}},
+            {"naptar", {"Aktvvlekrse1Click", "Napizrs1Click"}},
+            {"zaras", {"Munkavlezrsa1Click", "Fizikaizrs1Click"}},
+            {"lista", {"Anyagkarton1Click", "Leltr1Click", "Bevtelibizonylatoklistja1Click",
+                       "Kiadsibizonylatoklistja1Click", "Mozgssszest1Click", "Leltrklmbzet1Click"}},
+            {"nyomtatas", {"resleltrvnyomtatsa1Click", "tlaphetinyomtatsa1Click", "Hetilistatlapnyomtats1Click",
+                           "Hetitlapnyomtats1Click", "Nyomtatsfjlbl1Click", "Nyomtats1Click"}},
+            {"kimutatas", {"Anyagfelhasznlstervezs1Click", "nylegesanyagfelhasznls1Click", "Anyagfelhasznls1Click",
+                           "tkezsreanyaglista1Click", "Bellslistatkezses1Click", "Napirtkeklistja1Click",
+                           "Bellslista1Click", "Havianyagfelhasznls1Click", "nylegestpanyag1Click",
+                           "nylegestpanyagrszletes1Click", "Vltozatossgimutat1Click"}},
+            {"mentes", {"RaktrmentsAmeghajtra1Click", "Raktrmentstetszlegeshelyre1Click", "BiztonsgimentsAmeghajtra1Click",
+                        "Biztonsgimentsadotthelyre1Click"}},
+            {"visszatoltes", {"RaktrvisszatltsAmeghajtrl1Click", "Raktrvisszatltstetszlegeshelyrl1Click",
+                              "VisszatltsAmeghajtrl1Click", "Visszatltsadotthelyrl1Click"}},
+            {"javitas", {"Indexjavt1Click"}},
+            {"import", {"Adatbziskonverter2Click"}},
+            {"export", {"ZAQadatexportls1Click"}},
+            {"szoveg", {"Szvegszerkeszt1Click"}},
+            {"hiba", {"Programhibavarzsl1Click"}},
+            {"internet", {"Frisstsellenrzseazinterneten1Click", "Gabrolixazinterneten1Click"}},
+            {"beallitas", {"Alaprtelmezettrtkek1Click", "Szmtsok1Click", "Dialgusbelltsok1Click", "Mkdsiparamterek1Click",
+                           "Futsiparamterek1Click"}},
+            {"jelszo", {"Jelszavakbelltsa1Click"}},
+            {"sugo", {"ltalnoshasznlat1Click", "Tmakrk1Click"}},
+            {"nevjegy", {"Nevjegy1Click"}},
+        };
+        QHash<QString, QString> map;
+        for (const auto& k : kinds)
+            for (const char* h : k.handlers)
+                map.insert(QLatin1String(h), QLatin1String(k.picture));
+        return map;
+    }();
+    return imlMenu.value(handler);
 }
 
 }  // namespace gabrolix::shell

@@ -17,6 +17,10 @@ struct MenuItemDef {
 // The whole menu in order; a top item is an entry whose path has one caption.
 const std::vector<MenuItemDef>& MainMenuItems();
 
+// The item's picture of the image list imlMenu: the name of a picture of the
+// program's resources (":/menu/<name>.png"), empty for an item without one.
+QString MenuPicture(const QString& handler);
+
 // Top items by position, as the rights rule counts them.
 enum TopItem { kTorzsadatok = 0, kAdatkarbantartas, kFeldolgozas, kLekerdezes, kEgyebek, kBeallitasok, kSpacer,
                kSzerviz, kSugo, kALaCarte, kKilepes };

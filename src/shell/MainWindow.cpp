@@ -13,6 +13,7 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -202,6 +203,8 @@ void TFormMain::buildMenu()
         }
         QAction* a = parent->addAction(item.path.last());
         a->setObjectName(item.handler);
+        if (const QString picture = MenuPicture(item.handler); !picture.isEmpty())
+            a->setIcon(QIcon(QStringLiteral(":/menu/") + picture + QStringLiteral(".png")));
         a->setVisible(!item.hidden);
         a->setEnabled(IsOwnHandler(item.handler) || HasScreen(item.handler)
                       || (item.handler == u"Munkavlezrsa1Click" && EvZaras));

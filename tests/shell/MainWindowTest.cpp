@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTest>
 #include <QPushButton>
@@ -105,6 +106,14 @@ TEST_F(MainWindowTest, MenuFollowsTheTable)
         EXPECT_EQ(a->text(), item.path.last());
         EXPECT_EQ(a->isVisible(), !item.hidden);
         hidden += item.hidden;
+        // Every item of a submenu shows its picture of imlMenu, drawn at both densities.
+        if (item.path.size() > 1) {
+            const QString picture = MenuPicture(item.handler);
+            EXPECT_FALSE(picture.isEmpty()) << item.handler.toStdString();
+            EXPECT_FALSE(a->icon().isNull()) << item.handler.toStdString();
+            for (const char* suffix : {".png", "@2x.png"})
+                EXPECT_FALSE(QImage(":/menu/" + picture + suffix).isNull()) << picture.toStdString() << suffix;
+        }
         if (item.path.size() > 1 && !item.status.isEmpty()) {
             EXPECT_TRUE(item.status.contains(" -> ")) << item.handler.toStdString();
         }
