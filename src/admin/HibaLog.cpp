@@ -4,7 +4,6 @@
 #include "base/HuFormat.h"
 
 #include <QFile>
-#include <QSet>
 
 namespace gabrolix::admin {
 
@@ -32,24 +31,6 @@ bool HasDescription(const QString& memoText)
     for (const QString& line : MemoLines(memoText))
         len += line.size() + 2;
     return len >= 2;
-}
-
-QString UnstorableChars(const QString& text)
-{
-    QString out;
-    QSet<uint> seen;
-    for (const uint c : text.toUcs4()) {
-        if (c == '\n' || c == '\r' || seen.contains(c))
-            continue;
-        bool lossy = false;
-        const char32_t one[] = {c};
-        ToCp1250(QString::fromUcs4(one, 1), &lossy);
-        if (lossy) {
-            seen.insert(c);
-            out += QString::fromUcs4(one, 1);
-        }
-    }
-    return out;
 }
 
 QString AppendEntry(const QString& file, const HibaHeader& h, const QString& memoText)

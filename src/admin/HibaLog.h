@@ -2,6 +2,8 @@
 // The error-report log hiba.txt in the program directory: entries appended by the
 // wizard, Windows-1250 text with CR LF line ends, read back with a UTF-8 fallback.
 
+#include "base/CodePage.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -23,8 +25,7 @@ struct HibaHeader {
 // The memo's text as lines each followed by a line break has at least two characters:
 // anything but an empty memo.
 bool HasDescription(const QString& memoText);
-// The characters of the text that Windows-1250 cannot hold (each once), empty when none.
-QString UnstorableChars(const QString& text);
+using gabrolix::UnstorableChars;
 
 // Appends separator, header and the description's lines unchanged; creates the file.
 // Returns an error text, empty on success.

@@ -1,6 +1,7 @@
 #include "base/CodePage.h"
 
 #include <QHash>
+#include <QSet>
 #include <QStringDecoder>
 #include <array>
 #include <iconv.h>
@@ -101,6 +102,24 @@ QString DecodeUtf8OrCp1250(const QByteArray& bytes)
     if (utf8.hasError())
         text = FromCp1250(bytes);
     return text;
+}
+
+QString UnstorableChars(const QString& text)
+{
+    QString out;
+    QSet<uint> seen;
+    for (const uint c : text.toUcs4()) {
+        if (c == '\n' || c == '\r' || seen.contains(c))
+            continue;
+        bool lossy = false;
+        const char32_t one[] = {c};
+        ToCp1250(QString::fromUcs4(one, 1), &lossy);
+        if (lossy) {
+            seen.insert(c);
+            out += QString::fromUcs4(one, 1);
+        }
+    }
+    return out;
 }
 
 }  // namespace gabrolix

@@ -17,6 +17,9 @@ QString DecodeCodePage(const QByteArray& bytes, CodePage cp);
 // UTF-8 when the bytes are valid UTF-8, else Windows-1250 (files of older versions).
 QString DecodeUtf8OrCp1250(const QByteArray& bytes);
 
+// The characters of the text that Windows-1250 cannot hold (each once), empty when none.
+QString UnstorableChars(const QString& text);
+
 inline QByteArray ToCp1250(const QString& s, bool* lossy = nullptr) { return EncodeCodePage(s, CodePage::Cp1250, lossy); }
 inline QString FromCp1250(const QByteArray& b) { return DecodeCodePage(b, CodePage::Cp1250); }
 inline QByteArray ToCp852(const QString& s, bool* lossy = nullptr) { return EncodeCodePage(s, CodePage::Cp852, lossy); }

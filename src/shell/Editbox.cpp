@@ -5,6 +5,7 @@
 #include "shell/Dialog.h"
 #include "shell/core/WorkContext.h"
 #include "widgets/FormConventions.h"
+#include "widgets/Messages.h"
 #include "widgets/Modal.h"
 
 #include <QFile>
@@ -14,7 +15,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QStringDecoder>
 #include <QVBoxLayout>
 
 namespace gabrolix::shell {
@@ -86,11 +86,9 @@ bool TfrmEditbox::LoadFile(const QString& fileName)
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray bytes = f.readAll();
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8(bytes);
-    if (utf8.hasError())
-        text = FromCp1250(bytes);
+    QString text = DecodeUtf8OrCp1250(f.readAll());  // ANSI texts, and UTF-8 ones of other tools
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     m_loading = true;
     memJegyzokonyv->setPlainText(text);
@@ -128,16 +126,24 @@ bool TfrmEditbox::SpeedButton2Click()
     r.fileName = m_fileName;
     r.filter = kFilter;
     r.defaultSuffix = QStringLiteral("txt");
+    // The protocol texts are ANSI (Windows-1250) files that other programs open: a letter
+    // that code page cannot hold is refused before anything is asked or written.
+    QString text = memJegyzokonyv->toPlainText();
+    if (const QString bad = UnstorableChars(text); !bad.isEmpty()) {
+        widgets::Warning(QStringLiteral("A szövegben olyan jel van, amelyet az ANSI (Windows-1250) szövegfájl nem tud "
+                                        "tárolni: ")
+                         + bad + QStringLiteral("\rKérem cserélje le ezeket!"));
+        memJegyzokonyv->setFocus();
+        return false;
+    }
     const QString name = widgets::AskFileName(this, r);
     if (name.isEmpty())
         return false;
-    // Written as UTF-8, so that no letter is lost; older Windows files still load.
-    QString text = memJegyzokonyv->toPlainText();
     if (!text.endsWith(u'\n'))
         text += u'\n';
     text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
     QSaveFile f(name);
-    if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0 || !f.commit())
+    if (!f.open(QIODevice::WriteOnly) || f.write(ToCp1250(text)) < 0 || !f.commit())
         throw db::DbError(QStringLiteral("A(z) „%1” fájl nem írható: %2").arg(name, f.errorString()));
     m_fileName = name;  // the caption names the file just saved
     Modified = false;

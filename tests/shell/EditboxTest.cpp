@@ -64,11 +64,45 @@ TEST_F(EditboxTest, CaptionFollowsLoadEditAndSave)
     ed.BitBtn2->click();
     EXPECT_FALSE(ed.Modified);
     EXPECT_EQ(ed.windowTitle(), "Szövegszerkesztő <uj.txt>");  // the file saved, not the one loaded
-    EXPECT_TRUE(readBytes(saved).startsWith(QString::fromUtf8("Selejtezési jegyzőkönyv\r\n").toUtf8()));
+    EXPECT_TRUE(readBytes(saved).startsWith(ToCp1250(QString::fromUtf8("Selejtezési jegyzőkönyv\r\n"))));
 
     widgets::SetFileHook([](const widgets::FileRequest&) { return QString(); });
     ed.BitBtn3->click();  // cancelled open keeps the text
     EXPECT_TRUE(ed.memJegyzokonyv->toPlainText().startsWith(QString::fromUtf8("Selejtezési")));
+}
+
+// The protocol texts are ANSI files: written in Windows-1250 (every Hungarian letter
+// fits), read in it or in UTF-8; a letter the code page lacks is refused, not lost.
+TEST_F(EditboxTest, WritesWindows1250AndReadsBoth)
+{
+    const QString hungarian = QString::fromUtf8("Árvíztűrő tükörfúrógép ÁRVÍZTŰRŐ TÜKÖRFÚRÓGÉP – 5 €");
+    const QString utf8File = writeText("utf8.txt", "\xEF\xBB\xBF" + hungarian.toUtf8() + "\n");
+    const QString ansiFile = writeText("ansi.txt", ToCp1250(hungarian) + "\r\n");
+    ctx().IniFile->WriteString("Mukodes", "JegyzPath", utf8File);
+    TfrmEditbox ed(ctx());
+    EXPECT_EQ(ed.memJegyzokonyv->toPlainText(), hungarian + "\n");
+    ASSERT_TRUE(ed.LoadFile(ansiFile));
+    EXPECT_EQ(ed.memJegyzokonyv->toPlainText(), hungarian + "\n");
+
+    const QString saved = programPath + "/szovegek/mentett.txt";
+    int asked = 0;
+    widgets::SetFileHook([&](const widgets::FileRequest&) {
+        ++asked;
+        return saved;
+    });
+    ed.memJegyzokonyv->setPlainText(hungarian);
+    ed.BitBtn2->click();
+    EXPECT_EQ(readBytes(saved), ToCp1250(hungarian) + "\r\n");
+    EXPECT_EQ(readBytes(saved).size(), hungarian.size() + 2);  // one byte a letter, CR LF
+
+    messages.clear();
+    ed.memJegyzokonyv->setPlainText(hungarian + QString::fromUtf8(" Жж 😀"));
+    ed.BitBtn2->click();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].text.contains(QString::fromUtf8("Жж😀"))) << messages[0].text.toStdString();
+    EXPECT_EQ(asked, 1);  // refused before the file dialog
+    EXPECT_EQ(readBytes(saved), ToCp1250(hungarian) + "\r\n");
+    EXPECT_TRUE(ed.Modified);
 }
 
 TEST_F(EditboxTest, ClosingAChangedTextAsks)
