@@ -21,8 +21,8 @@ TfrmRaktarAutoKivetel::~TfrmRaktarAutoKivetel()
     try {
         m_tx->rollback();
         m_tx.reset();
-        if (m_reserved)
-            m_ledger.ReleaseSorszam(m_sorszam);
+        if (!m_reserved.isEmpty())
+            m_ledger.ReleaseSorszam(m_reserved);
     } catch (...) {
     }
 }
@@ -115,8 +115,7 @@ void TfrmRaktarAutoKivetel::AddTetel()
         btnRogzitClick();
         return;
     }
-    m_sorszam = m_ledger.ReserveSorszam(m_datum);
-    m_reserved = true;
+    m_sorszam = m_reserved = m_ledger.ReserveSorszam(m_datum);
     m_proposed = m_ledger.ProposeBizSzam();
     m_bizSzam = m_proposed;
     m_headerShown = true;
@@ -162,6 +161,7 @@ void TfrmRaktarAutoKivetel::btnRogzitClick()
     if (m_last.posted) {
         if (m_last.bizSzam != m_bizSzam)
             m_bizSzam = m_proposed = m_last.bizSzam;
+        m_sorszam = m_last.sorszam;  // a document in the ledger keeps its own identifier
         m_postOk = true;
         m_rogzitEnabled = false;
         m_posted.push_back(m_last.raktAzon);
@@ -184,22 +184,20 @@ void TfrmRaktarAutoKivetel::RollbackBizonylat()
         m_tx->rollback();
         m_tx.reset();
         m_rolledBack = true;
-        if (m_reserved)
-            m_ledger.ReleaseSorszam(m_sorszam);
-        m_reserved = false;
+        if (!m_reserved.isEmpty())
+            m_ledger.ReleaseSorszam(m_reserved);
+        m_reserved.clear();
         return;
     }
-    if (m_rolledBack)
+    if (m_rolledBack || (m_posted.empty() && m_reserved.isEmpty()))
         return;
     m_rolledBack = true;
-    if (m_reserved) {
-        // Already committed: delete the rows through the ledger, and give the identifier back.
-        // Each deletion says what the issue form's deletion says (refusal, stock notes).
-        for (const stock::DeleteResult& r : m_ledger.RollbackBizonylat(m_posted, m_sorszam))
-            for (const stock::Message& m : r.messages)
-                say(m);
-        m_reserved = false;
-    }
+    // Already committed: delete the rows through the ledger, and give back the reservation
+    // still held. Each deletion says what the issue form's deletion says (refusal, stock notes).
+    for (const stock::DeleteResult& r : m_ledger.RollbackBizonylat(m_posted, m_reserved))
+        for (const stock::Message& m : r.messages)
+            say(m);
+    m_reserved.clear();
 }
 
 void TfrmRaktarAutoKivetel::Commit()
@@ -208,6 +206,11 @@ void TfrmRaktarAutoKivetel::Commit()
         return;
     m_tx->commit();
     m_tx.reset();
+    // The lines joined a document of the ledger: the reservation went unused.
+    if (!m_reserved.isEmpty() && !m_posted.empty() && m_sorszam != m_reserved) {
+        m_ledger.ReleaseSorszam(m_reserved);
+        m_reserved.clear();
+    }
 }
 
 }  // namespace gabrolix::ration

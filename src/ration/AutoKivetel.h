@@ -32,7 +32,9 @@
 // Identifier: reserved at the first AddTetel (the date is known then) in its own
 // short transaction, so the header dialog holds no lock; given back by
 // RollbackBizonylat only while the year's counter still holds the reserved
-// number + 1 (another workstation may have numbered a document since).
+// number + 1 (another workstation may have numbered a document since). Lines that
+// join a document already in the ledger carry that document's identifier; the
+// reserved one is then given back the same way at Commit().
 
 #include "stock/Messages.h"
 #include "stock/StockLedger.h"
@@ -88,7 +90,9 @@ public:
     // Leaving edtBizSorsz: 1..99999999 becomes 8 digits, anything else the proposal.
     void edtBizSorszExit();
     const QString& ProposedBizSzam() const { return m_proposed; }
-    const QString& lblSorszam() const { return m_sorszam; }  // the reserved identifier
+    // The identifier of the document's lines: the one reserved, or, when the lines join a
+    // document that has rows already (a number typed in the header), that document's.
+    const QString& lblSorszam() const { return m_sorszam; }
 
     // ---- line (dbcFokszam, dbcAnyag, edtMennyiseg, dbcAfa)
     // Positions the line on a material; false when Anyag.DB has no such material
@@ -146,7 +150,7 @@ private:
     int m_mode = 0;
     bool m_headerShown = false;
     bool m_rogzitEnabled = true;
-    bool m_reserved = false;
+    QString m_reserved;  // the reservation while it is held: given back when unused or undone
     bool m_rolledBack = false;
     std::vector<qint64> m_posted;
     stock::PostResult m_last;

@@ -75,7 +75,11 @@ KiadasResult KiadAutomatikus(db::Database& db, TfrmRaktarAutoKivetel& doc, const
         for (const Total& total : ReadTotals(db, a.totalsTable)) {
             if (!(total.mennyiseg > 0))
                 continue;
-            if (!doc.AddLine(total.fokSzam, total.nyilvSzam, total.mennyiseg))
+            const bool posted = doc.AddLine(total.fokSzam, total.nyilvSzam, total.mennyiseg);
+            for (const QString& code : doc.lastResult().unknownAfaKod)
+                if (!r.unknownAfaKod.contains(code))
+                    r.unknownAfaKod << code;
+            if (!posted)
                 break;
             ++r.linesPosted;
             if (afterLine)

@@ -47,6 +47,7 @@ struct KiadasResult {
     int headcountsMarked = 0;
     int linesArchived = 0;
     int recipesStamped = 0;
+    QStringList unknownAfaKod;  // issue rows valued with VAT rate 0: their codes are not in Afa.DB
 };
 
 // One automatic issue document over a table of totals (FokSzam, NyilvSzam,

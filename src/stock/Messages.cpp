@@ -94,8 +94,22 @@ Message MakeMessage(MessageId id, const QString& megnevezes, const QString& used
                     .arg(megnevezes)};
     case MessageId::TabloFull:
         return {id, error, kError, QStringLiteral("Nem menthető több tabló: elfogytak a tablószámok (999)!")};
+    case MessageId::UnknownAfaKod:
+        return {id, QStringLiteral("Figyelmeztetés"), kWarning,
+                QStringLiteral("Az ÁFA kódtárban nincs ilyen ÁFA kód: %1\r"
+                               "Az ilyen kódú kiadási tételek ÁFA értéke 0 lett.\r"
+                               "Vegye fel a kódot az ÁFA kódtárba, vagy javítsa az anyag ÁFA csoportját!")
+                    .arg(megnevezes)};
     }
     return {id, QString(), 0, QString()};
+}
+
+Message UnknownAfaKodMessage(const QStringList& codes)
+{
+    QStringList shown;
+    for (const QString& c : codes)
+        shown << (c.isEmpty() ? QStringLiteral("(üres)") : c);
+    return MakeMessage(MessageId::UnknownAfaKod, shown.join(QStringLiteral(", ")));
 }
 
 QString FocusObjectName(Focus focus)

@@ -4,6 +4,7 @@
 // The ledger shows nothing itself; the forms pass these to the message dialog.
 
 #include <QString>
+#include <QStringList>
 
 namespace gabrolix::stock {
 
@@ -37,6 +38,7 @@ enum class MessageId {
     TabloBackwards,      // a summary period that ends before it starts
     TabloOverlap,        // a summary period starting before `megnevezes`, the day after the last saved one
     TabloFull,           // no number left after "999"
+    UnknownAfaKod,       // issue rows valued with VAT rate 0: `megnevezes` lists their codes
 };
 
 // Message kinds of the message dialog.
@@ -53,6 +55,9 @@ struct Message {
 // (Renumbered: the number proposed, and `used` the number the document got;
 // DocumentRefused: the refused items, one a line).
 Message MakeMessage(MessageId id, const QString& megnevezes = QString(), const QString& used = QString());
+
+// The UnknownAfaKod warning for these codes ("" for an item without a code).
+Message UnknownAfaKodMessage(const QStringList& codes);
 
 // The control a refused save puts the focus on.
 enum class Focus { None, BizDatum, Anyag, BizSorsz, Mozgnem, Mennyiseg };

@@ -398,18 +398,6 @@ QString StockLedger::ReserveSorszam(const QDate& datum)
     return id;
 }
 
-void StockLedger::ReleaseSorszam(const QDate& datum)
-{
-    Transaction tx(m_db, {m_ctx.storeRoom});
-    const QString sorsz = yearCounter(datum.year(), false);
-    if (sorsz.isEmpty())
-        return;
-    const QString back = QString::number(std::max<qint64>(1, sorsz.toLongLong() - 1)).rightJustified(5, u'0');
-    m_db.exec(QStringLiteral("UPDATE %1 SET Sorsz = :s WHERE Ev = :ev").arg(m_sorszam),
-              {{QStringLiteral(":s"), back}, {QStringLiteral(":ev"), YearText(datum.year())}});
-    tx.commit();
-}
-
 bool StockLedger::ReleaseSorszam(const QString& reserved)
 {
     const qsizetype slash = reserved.indexOf(u'/');
@@ -431,19 +419,13 @@ bool StockLedger::ReleaseSorszam(const QString& reserved)
 
 std::vector<DeleteResult> StockLedger::RollbackBizonylat(const std::vector<qint64>& postedAzon, const QString& reserved)
 {
-    return rollback(postedAzon, [&] { ReleaseSorszam(reserved); });
-}
-
-std::vector<DeleteResult> StockLedger::rollback(const std::vector<qint64>& postedAzon,
-                                                const std::function<void()>& releaseIdentifier)
-{
     std::vector<DeleteResult> results;
     Transaction tx(m_db, {m_ctx.storeRoom});
     DeleteOptions options;
     options.successMessage = false;
     for (qint64 id : postedAzon)
         results.push_back(DeleteRaktarTetel(id, options));
-    releaseIdentifier();
+    ReleaseSorszam(reserved);
     tx.commit();
     return results;
 }
@@ -560,10 +542,9 @@ PostResult StockLedger::PostRaktarTetel(const TetelInput& input)
         || (receipt && !automatic && in.mode == Mode::New && (in.tetelMenny == 0 || in.beAr < 0)))
         return refuse(Refusal::BadQuantity, MakeMessage(MessageId::BadQuantity), Focus::Mennyiseg);
 
-    // The identifier: the reserved one, the document's own, or the year's next.
-    if (!in.sorszam.isEmpty()) {
-        res.sorszam = in.sorszam;
-    } else {
+    // The identifier: the document's own when it has rows (one document, one identifier),
+    // else the reserved one, the row's own, or the year's next.
+    {
         Statement st(m_db, QStringLiteral("SELECT Sorszam FROM %1 WHERE BizSzam = :b AND Datum = :d AND BK = :bk "
                                           "AND RaktAzon <> :self LIMIT 1")
                                .arg(m_raktar));
@@ -571,6 +552,8 @@ PostResult StockLedger::PostRaktarTetel(const TetelInput& input)
         st.bind(QStringLiteral(":bk"), bk).bind(QStringLiteral(":self"), self);
         if (st.step()) {
             res.sorszam = st.value(0).toString();
+        } else if (!in.sorszam.isEmpty()) {
+            res.sorszam = in.sorszam;
         } else if (old && old->bizSzam == in.bizSzam && old->datum == in.datum && old->bk == bk) {
             res.sorszam = old->sorszam;
         } else {
@@ -756,11 +739,6 @@ DocumentDeleteResult StockLedger::DeleteKiadasiBizonylat(const QString& bizSzam,
     res.deleted = true;
     res.messages.push_back(MakeMessage(MessageId::DocumentDeleted));
     return res;
-}
-
-std::vector<DeleteResult> StockLedger::RollbackBizonylat(const std::vector<qint64>& postedAzon, const QDate& datum)
-{
-    return rollback(postedAzon, [&] { ReleaseSorszam(datum); });
 }
 
 }  // namespace gabrolix::stock

@@ -171,8 +171,6 @@ public:
     // first line, posts lines with Origin::Automatic and that identifier, and on
     // failure deletes what it posted and gives the identifier back.
     QString ReserveSorszam(const QDate& datum);
-    void ReleaseSorszam(const QDate& datum);
-    std::vector<DeleteResult> RollbackBizonylat(const std::vector<qint64>& postedAzon, const QDate& datum);
     // Gives a reserved identifier ("2024/00007") back, only while the year's counter
     // still holds its number + 1: another workstation may have numbered a document
     // since, and taking the counter back then would hand its identifier out twice.
@@ -196,9 +194,6 @@ private:
     Figures figures(const QString& fokSzla, const QString& nyilvSzam);
     void notes(const Material& m, const Figures& f, std::vector<Message>& out);
     std::optional<double> rate(const QString& afaKod);
-    // Deletes the posted rows and gives the identifier back, in one transaction.
-    std::vector<DeleteResult> rollback(const std::vector<qint64>& postedAzon,
-                                       const std::function<void()>& releaseIdentifier);
     QString takeSorszam(int year);  // the year's next identifier, advancing the counter
     QString yearCounter(int year, bool create);
 

@@ -241,6 +241,38 @@ TEST_F(AutoKivetelTest, IdentifierGoesBackOnlyWhenNobodyTookTheNext)
     EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM \"Raktar.DB\" WHERE Stat = 1").toInt(), 0);
 }
 
+// A number typed in the header names an issue document already in the ledger: the
+// lines join it under its identifier (one document, one identifier), the reserved one
+// goes back at the commit, and an undo before the commit leaves the document as it was.
+TEST_F(AutoKivetelTest, LinesAddedToADocumentTakeItsIdentifier)
+{
+    ration.reset();
+    const qint64 existing = post(Issue("00000040", kNap, kRound[0], 1, "07"));
+    ASSERT_EQ(counter(2024), "00003");
+    const QString own = db->scalar("SELECT Sorszam FROM \"Raktar.DB\" WHERE RaktAzon = :id", {{":id", existing}}).toString();
+    EXPECT_EQ(own, "2024/00002");
+    onHeader = [](TfrmRaktarAutoKivetel& d) {
+        d.SetBizSorsz("00000040");
+        return true;
+    };
+    for (const bool commit : {false, true}) {
+        SCOPED_TRACE(commit ? "committed" : "undone");
+        auto doc = document();
+        ASSERT_TRUE(doc->AddLine(kRound[1].fok, kRound[1].nyilv, 1));
+        EXPECT_EQ(headerSorszam, "2024/00003");  // reserved while the header was up
+        ASSERT_TRUE(doc->AddLine(kRound[2].fok, kRound[2].nyilv, 0.01));
+        EXPECT_EQ(doc->lblSorszam(), own);
+        if (commit)
+            doc->Commit();
+        else
+            doc->RollbackBizonylat();
+        EXPECT_EQ(counter(2024), "00003");  // the reservation given back
+        EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM \"Raktar.DB\" WHERE BizSzam = '00000040'").toInt(), commit ? 3 : 1);
+        EXPECT_EQ(db->scalar("SELECT COUNT(DISTINCT Sorszam) FROM \"Raktar.DB\" WHERE BizSzam = '00000040'").toInt(), 1);
+    }
+    expectConsistent();
+}
+
 TEST_F(AutoKivetelTest, HeaderClosedWithoutPosting)
 {
     onHeader = [](TfrmRaktarAutoKivetel&) { return false; };

@@ -585,6 +585,27 @@ TEST_F(TallozasKiszabatTest, IssuePostsOneDocumentMarksTheMealsAndArchivesTheLin
     EXPECT_FALSE(offered);
 }
 
+// Two materials whose VAT group has no rate: their lines post at VAT 0 and the issue
+// says so once, after its success, naming what is missing.
+TEST_F(TallozasKiszabatTest, IssueWarnsOnceAboutLinesValuedWithoutAVatRate)
+{
+    exec("UPDATE \"Raktar_1\\Anyag.DB\" SET AfaCsoport = '09' WHERE NyilvSzam IN (:a, :b)",
+         {{":a", kMats[0].nyilv}, {":b", kMats[1].nyilv}});
+    auto f = openRation();
+    answers = {6, 1, 1, 7};  // issue: yes; success: OK; the warning: OK; print: no
+    answerHeader();
+    f->btnKiadas->click();
+    std::vector<QString> warnings;
+    for (const auto& m : messages)
+        if (m.text.contains(QString::fromUtf8("ÁFA értéke 0")))
+            warnings.push_back(m.text);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_TRUE(warnings[0].contains(QString::fromUtf8("(üres)"))) << warnings[0].toStdString();
+    EXPECT_EQ(messages[1].text, "A kiszabat sikeresen ki lett adva a raktárból.");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM \"Raktar_1\\Raktar.DB\" WHERE Mozgnem = '07' AND AfaKod IS NULL "
+                     "AND AfaErtek = 0").toInt(), 2);
+}
+
 TEST_F(TallozasKiszabatTest, IssueHeaderShowsTheDocumentAndTakesTheUsersNumberAndMovementType)
 {
     auto f = openRation();

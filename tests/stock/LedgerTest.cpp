@@ -593,15 +593,24 @@ TEST_F(StockTest, AutomaticIssueDocument)
     ASSERT_TRUE(second.posted);
     EXPECT_EQ(counter(2024), "00003");
 
-    const auto results = ledger->RollbackBizonylat({first.raktAzon, second.raktAzon}, D(3, 2));
+    const auto results = ledger->RollbackBizonylat({first.raktAzon, second.raktAzon}, id);
     ASSERT_EQ(results.size(), 2u);
     EXPECT_TRUE(results[0].deleted && results[1].deleted);
     EXPECT_EQ(counter(2024), "00002");
     EXPECT_DOUBLE_EQ(figures(kLiszt).keszletMennyiseg, 10);
-    // Giving back never goes below 00001.
-    ledger->ReleaseSorszam(D(3, 2));
-    ledger->ReleaseSorszam(D(3, 2));
-    EXPECT_EQ(counter(2024), "00001");
+    // Given back once only: the counter no longer stands right after it.
+    EXPECT_FALSE(ledger->ReleaseSorszam(id));
+    EXPECT_EQ(counter(2024), "00002");
+    // Once a document has been numbered after the reservation, giving it back would
+    // hand that document's identifier out again: the counter stays.
+    const QString again = ledger->ReserveSorszam(D(3, 2));
+    post(Receipt("00000003", D(3, 2), kLiszt, 1, 1));
+    EXPECT_EQ(counter(2024), "00004");
+    EXPECT_FALSE(ledger->ReleaseSorszam(again));
+    EXPECT_EQ(counter(2024), "00004");
+    for (const char* bad : {"", "2024", "2024/x", "év/00003"})
+        EXPECT_FALSE(ledger->ReleaseSorszam(QString::fromUtf8(bad))) << bad;
+    EXPECT_EQ(counter(2024), "00004");
     expectConsistent();
 }
 

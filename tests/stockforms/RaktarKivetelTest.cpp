@@ -361,7 +361,7 @@ TEST_F(RaktarKivetelTest, DeletingAnItemHonoursVerbose)
     {
         TfrmRaktarKivetel f(ctx());
         f.Verbose = false;
-        f.DeleteRaktarTetel(issue);
+        EXPECT_TRUE(f.DeleteRaktarTetel(issue).deleted);
         EXPECT_FALSE(field(issue, "BK").isValid());
         EXPECT_TRUE(texts().isEmpty());
         EXPECT_DOUBLE_EQ(anyag("101", "0001", "KeszletMennyiseg").toDouble(), 20);
@@ -372,9 +372,35 @@ TEST_F(RaktarKivetelTest, DeletingAnItemHonoursVerbose)
     messages.clear();
     TfrmRaktarKivetel f(ctx());
     f.Verbose = false;
-    f.DeleteRaktarTetel(receipt);
+    const stock::DeleteResult refused = f.DeleteRaktarTetel(receipt);
+    EXPECT_FALSE(refused.deleted);
+    EXPECT_EQ(refused.refusal, stock::Refusal::Negative);
     EXPECT_EQ(texts(), QStringList({"A készletek negatívba fordulnának, így\ra rekord nem lett törölve!"}));
     EXPECT_TRUE(field(receipt, "BK").isValid());
+}
+
+// An issue row whose VAT code is not in the VAT table is valued at rate 0 whenever the
+// walk passes it: the form says so once a code, not at every later change.
+TEST_F(RaktarKivetelTest, ItemsValuedWithoutAVatRateAreReportedOnce)
+{
+    twoReceipts();
+    const qint64 third = post("00000004", QDate(year, 1, 4), "01", "101", "0001", 5, 50);
+    const qint64 issue = post("00000003", QDate(year, 1, 5), "03", "101", "0001", 5, 0, "00001");
+    exec("UPDATE \"Raktar_1\\Raktar.DB\" SET AfaKod = '09' WHERE RaktAzon = :id", {{":id", issue}});
+    setDisplay(false, false);
+    messages.clear();
+    TfrmRaktarKivetel f(ctx());
+    f.Verbose = false;
+    ASSERT_TRUE(f.DeleteRaktarTetel(third).deleted);  // the walk passes the issue again
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].caption, "Figyelmeztetés");
+    EXPECT_TRUE(messages[0].text.startsWith(QString::fromUtf8("Az ÁFA kódtárban nincs ilyen ÁFA kód: 09\r")))
+        << messages[0].text.toStdString();
+    EXPECT_DOUBLE_EQ(field(issue, "AfaErtek").toDouble(), 0);
+    const qint64 second = scalar("SELECT RaktAzon FROM \"Raktar_1\\Raktar.DB\" WHERE BizSzam = '00000002'").toLongLong();
+    post("00000005", QDate(year, 1, 2), "01", "101", "0001", 10, 100);
+    ASSERT_TRUE(f.DeleteRaktarTetel(second).deleted);
+    EXPECT_EQ(messages.size(), 1u);  // the same code: no second warning
 }
 
 }  // namespace

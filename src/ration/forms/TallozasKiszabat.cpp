@@ -665,6 +665,10 @@ void TfrmTallozasKiszabat::btnKiadasClick()
     lblHiany->clear();
     frmDialog->ShowMessage(QStringLiteral("Információ"), 3, QStringLiteral("A kiszabat sikeresen ki lett adva a raktárból."),
                            kOk);
+    if (!r.unknownAfaKod.isEmpty()) {
+        const stock::Message m = stock::UnknownAfaKodMessage(r.unknownAfaKod);
+        frmDialog->ShowMessage(m.caption, m.kind, m.text, kOk);
+    }
     if (frmDialog->ShowMessage(kCaptionQuestion, 4, QStringLiteral("Kívánja a kiadási bizonylatot kinyomtatni?"), kYes,
                                kNo)
         == 6)

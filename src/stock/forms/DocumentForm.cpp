@@ -686,6 +686,7 @@ void DocumentForm::btnRogzitClick()
         m_bizSzamTyped = false;
     }
     showMessages(r.messages);
+    warnUnknownAfaKod(r.unknownAfaKod);
     focusOn(r.focus);
 
     if (Mode == kModify) {
@@ -707,6 +708,19 @@ void DocumentForm::showMessages(const std::vector<stock::Message>& messages)
         frmDialog->ShowMessage(m.caption, m.kind, m.text, QStringLiteral("OK"));
 }
 
+void DocumentForm::warnUnknownAfaKod(const QStringList& codes)
+{
+    // Once a code for as long as the form is open: the walk meets it again at every later posting.
+    QStringList fresh;
+    for (const QString& c : codes)
+        if (!m_warnedAfaKod.contains(c)) {
+            m_warnedAfaKod.insert(c);
+            fresh << c;
+        }
+    if (!fresh.isEmpty())
+        showMessages({stock::UnknownAfaKodMessage(fresh)});
+}
+
 void DocumentForm::focusOn(stock::Focus focus)
 {
     const QString name = stock::FocusObjectName(focus);
@@ -716,13 +730,15 @@ void DocumentForm::focusOn(stock::Focus focus)
         w->setFocus();
 }
 
-void DocumentForm::DeleteRaktarTetel(qint64 raktAzon)
+stock::DeleteResult DocumentForm::DeleteRaktarTetel(qint64 raktAzon)
 {
     stock::DeleteOptions options;
     options.verbose = verbose();
-    const stock::DeleteResult r = ledger().DeleteRaktarTetel(raktAzon, options);
+    stock::DeleteResult r = ledger().DeleteRaktarTetel(raktAzon, options);
     showMessages(r.messages);
+    warnUnknownAfaKod(r.unknownAfaKod);
     RefreshBizonylat();
+    return r;
 }
 
 // ---------------------------------------------------------------- print

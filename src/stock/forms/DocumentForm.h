@@ -75,8 +75,9 @@ public:
     void edtMennyisegChange();
     virtual void spdNewClick() = 0;
 
-    // Removes one item of the ledger and refreshes the document view.
-    void DeleteRaktarTetel(qint64 raktAzon);
+    // Removes one item of the ledger and refreshes the document view; the ledger's
+    // verdict (deleted, or refused and why) for the caller.
+    stock::DeleteResult DeleteRaktarTetel(qint64 raktAzon);
 
     // New mode: a series of items; modify mode on one ledger row, closing after the
     // save's verdict. Both shown modally.
@@ -195,12 +196,14 @@ private:
     // Shows the rule's result in every price field but the typed one.
     void applyPrices(const stock::PriceFields& p, const widgets::FlEdit* typed);
     void showMessages(const std::vector<stock::Message>& messages);
+    void warnUnknownAfaKod(const QStringList& codes);
     void focusOn(stock::Focus focus);
 
     Kind m_kind;
     // What decides whether an item starts a document under the proposal.
     bool m_bizSzamTyped = false;  // the user typed the number (perhaps of an existing document)
     QSet<QDate> m_proposalDates;  // the dates this form has posted a document under Proposal
+    QSet<QString> m_warnedAfaKod;  // unknown VAT codes already reported
     std::vector<AnyagRow> m_anyagok;
     struct AfaRow {
         QString kod;
