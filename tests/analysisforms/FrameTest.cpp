@@ -188,6 +188,34 @@ TEST_F(FrameTest, FailedRunLeavesTheScreenUsable)
     EXPECT_EQ(form.gridModel()->rowCount(), 2);
 }
 
+TEST_F(FrameTest, TypedFiguresTheBoxesCannotTakeAreRefusedOnTheField)
+{
+    TestLek form(ctx());
+    TfrmLekBeallasKisz lista(ctx());
+    const struct {
+        widgets::FlEdit* edit;
+        const char* typed;
+        const char* shown;  // after leaving the field: the last figure it took
+        bool refused;
+    } cases[] = {
+        {form.fleLetszam, "abc", "1", true},    {form.fleLetszam, "0", "1", true},
+        {form.fleLetszam, "12,5", "12", true},   {form.fleLetszam, "250", "250", false},
+        {form.fleNapszam, "10000", "1000", true},  {form.fleNapszam, "7", "7", false},
+        {lista.fleLetszam, "-3", "0", true},    {lista.fleLetszam, "x1", "0", true},
+        {lista.fleLetszam, "12000", "12000", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.edit->objectName().toStdString()) + " " + c.typed);
+        messages.clear();
+        c.edit->selectAll();
+        QTest::keyClicks(c.edit, QString::fromUtf8(c.typed));
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(c.edit, &out);
+        EXPECT_EQ(texts(), c.refused ? QStringList{QString::fromUtf8("Hibás a bevitt adat!")} : QStringList());
+        EXPECT_EQ(c.edit->text(), QString::fromUtf8(c.shown));
+    }
+}
+
 TEST_F(FrameTest, EveryScreenFitsTheSmallestScreenAndHasItsHelpTopic)
 {
     std::vector<std::unique_ptr<TfrmLek>> forms;

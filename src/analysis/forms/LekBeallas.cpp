@@ -6,6 +6,7 @@
 #include "shell/core/WorkContext.h"
 #include "stock/forms/EvRange.h"
 #include "widgets/FlEdit.h"
+#include "widgets/Messages.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -174,6 +175,7 @@ AnyaglistaForm::AnyaglistaForm(shell::WorkContext& ctx, LekSpec spec, bool perMe
     setMinimumSize(640, 457);
     // The true total, 0 included: the box takes any headcount.
     fleLetszam = new widgets::FlEdit(this, QStringLiteral("fleLetszam"), 0, 0, widgets::FlEdit::kMaxValue);
+    fleLetszam->OnRefuse = widgets::ErrorMessage;
     addParam(QStringLiteral("Összlétszám:"), fleLetszam);
     addGrid("DBGrid1");
     addStatusPanel(QString());

@@ -136,6 +136,8 @@ TfrmLek::TfrmLek(shell::WorkContext& ctx, LekSpec spec, QWidget* parent)
         fleNapszam = new widgets::FlEdit(this, QStringLiteral("fleNapszam"), 0, 1, 9999);
         fleLetszam->SetValue(1);
         fleNapszam->SetValue(1);
+        // A figure the box cannot take is refused on the field, never taken silently.
+        fleLetszam->OnRefuse = fleNapszam->OnRefuse = widgets::ErrorMessage;
         m_params->addWidget(Caption(QStringLiteral("Átlaglétszám:"), this), m_paramRow, 0);
         m_params->addWidget(fleLetszam, m_paramRow, 1);
         m_params->addWidget(Caption(QStringLiteral("Napok:"), this), m_paramRow, 2);
