@@ -164,6 +164,28 @@ TEST_F(ScreensTest, MonthlyHeadcountMatrixWithTheLimitOfTen)
     EXPECT_EQ(m->rowCount(), 32);
 }
 
+TEST_F(ScreensTest, MonthlyMatrixPrintKeepsLongMealNamesAndBigTotalsWhole)
+{
+    // A name of the field's full length, and a central kitchen's month: seven digits a column.
+    const QString name = QString::fromUtf8("Kollégiumi vacsora diétásoknak");
+    for (int i = 4; i <= 12; ++i) {
+        const QString code = QString("%1").arg(i, 2, 10, QChar('0'));
+        data->meal(code, name, 10);
+        for (int d = 1; d <= 31; ++d)
+            data->letszam(QDate(2024, 3, d), code, 40000);
+    }
+    TfrmLekLetszHo form(ctx());
+    marchOf2024(form);
+    form.lblSelectClick();
+    form.BitBtn1->click();
+    messages.clear();
+    auto pages = print(form.btnNyomtat);  // every print is also checked for texts over each other
+    ASSERT_TRUE(pages);
+    EXPECT_EQ(textsOf(*pages, "qdbC10").join(' '), name);
+    EXPECT_EQ(textsOf(*pages, "qdbV10").last(), "1240000");
+    gabrolix::testing::ExpectLegible(*pages);
+}
+
 TEST_F(ScreensTest, MonthlyUsage)
 {
     TfrmLekAnyagHo form(ctx());

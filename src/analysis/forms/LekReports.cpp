@@ -149,12 +149,15 @@ TqrpLetszHo::TqrpLetszHo()
     detail->addDataText(QStringLiteral("qdbV0"), QStringLiteral("Napok"), {0.5, 0.5, day - 1, 4});
     for (int i = 1; i <= kColumns; ++i) {
         const double x = day + col * (i - 1);
-        // Meal names wrap inside their column.
+        // Meal names wrap inside their column, smaller where a long one needs it.
         auto* title = titles->addMemo(QStringLiteral("qdbC%1").arg(i), {x + 0.5, 1, col - 1, 10.5});
         title->setFont({.size = 7, .bold = true});
         title->setAlignment(kCentre);
+        title->setFit(6);
         auto* v = detail->addDataText(QStringLiteral("qdbV%1").arg(i), QString(), {x, 0.5, col - 1, 4});
         v->setAlignment(kRight);
+        // A month's total is made smaller rather than lose a digit or run into its neighbour.
+        v->setFit(7, false);
         for (Band* b : {titles, detail})
             b->addVLine(QString(), {x - 0.1, 0, 0.2, b == titles ? 12.0 : 5.0});
     }
