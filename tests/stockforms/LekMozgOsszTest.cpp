@@ -205,3 +205,19 @@ TEST_F(LekMozgOsszTest, SavedPeriodsAreLockedAndTheNextStartsAfterThem)
     EXPECT_EQ(form->cmbTablo->count(), 3);
     EXPECT_EQ(form->dtpDatumtol->date(), day(5, 1));
 }
+
+TEST_F(LekMozgOsszTest, TotalsOfALargeKitchensYearStayApartInThePrint)
+{
+    // Receipts and issues worth hundreds of millions a year.
+    row("00000001", day(1, 5), "BE", "01", "00002", "0001", 987654321.12);
+    row("00000002", day(1, 6), "BE", "01", "00002", "0002", 987654321.12);
+    row("00000003", day(1, 7), "KI", "03", "00001", "0001", 987654321.12);
+    open();
+    run(day(1, 1), day(12, 31));
+    catchPreview();
+    form->btnNyomtat->click();  // every print is also checked for texts over each other
+    ASSERT_TRUE(printed);
+    EXPECT_EQ(Spaces(printed->findSource(0, "qrlBbe")->text), "2 508 641 975,64 Ft");
+    EXPECT_EQ(Spaces(printed->findSource(0, "qrlNegy")->text), "987 654 321,12 Ft");
+    gabrolix::testing::ExpectLegible(*printed);
+}

@@ -101,6 +101,8 @@ TqrpMozgOssz::TqrpMozgOssz() : Report(QStringLiteral("qrpMozgOssz"))
             auto* v = summary->addLabel(QLatin1String(kTotalNames[r * 3 + c]), QString(), {xs[c], y, 34, 5});
             v->setAlignment(kRight);
             v->setBold(r == 2);
+            // A year of a large kitchen runs to ten digits: smaller, never cut or over its neighbour.
+            v->setFit(7, false);
         }
     }
     shell::AddSignatureBand(summary, kWidth, {.title = 9});
