@@ -55,7 +55,7 @@ private:
 class RowPages {
 public:
     static constexpr int kPageRows = 128;
-    static constexpr int kMaxCachedRows = 8192;
+    static constexpr int kMaxCachedRows = 2048;
 
     // The marks of one page of ids: "?,?,...".
     static QString Marks();
