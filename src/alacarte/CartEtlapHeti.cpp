@@ -16,14 +16,6 @@ QStringList CartCsoportLista(db::Database& db, int storeRoom)
     return out;
 }
 
-menu::EtlapHetiRacs BuildCartHet(db::Database& db, int storeRoom, const menu::HetiIdoszak& het,
-                                 const QStringList& csoportok)
-{
-    const std::vector<menu::EtlapHetiSor> rows =
-        menu::FillTmpEtlapHeti(db, storeRoom, het.first, het.last, csoportok, menu::CartForras());
-    return menu::BuildEtlapHetiRacs(rows, het.first, menu::SorCimek(rows, menu::SorRend::Kod));
-}
-
 QString AllergenSzoveg(const QStringList& marks)
 {
     QStringList parts;

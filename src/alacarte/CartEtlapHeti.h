@@ -1,8 +1,7 @@
 #pragma once
-// The à la carte weekly menu print without widgets: the dish groups of the list,
-// the week's grid of up to five groups by five or seven days (the weekly menu's
-// fill and cells, from the à la carte menu), and the texts of a printed cell:
-// its nutrient labels and its allergen marks as text.
+// The à la carte weekly menu print without widgets (its week is the weekly menu's
+// fill and grid over menu::CartForras): the dish groups of the list, and the texts of
+// a printed cell, its nutrient labels and its allergen marks as text.
 
 #include "menu/EtlapHeti.h"
 
@@ -18,11 +17,6 @@ namespace gabrolix::alacarte {
 
 // Every dish group in code order, as the list shows it: "05 - Levesek".
 QStringList CartCsoportLista(db::Database& db, int storeRoom);
-
-// Fills TmpEtlapHeti.DB with the à la carte menu of [first, last] in the groups and
-// builds the grid: the first five groups by code that have lines, their cells from `first` on.
-menu::EtlapHetiRacs BuildCartHet(db::Database& db, int storeRoom, const menu::HetiIdoszak& het,
-                                 const QStringList& csoportok);
 
 // The captions of a printed cell: "250KCal", "12g", ..., "12g/3g", and the two
 // allergen texts "Allergén:" and "Tartalmazhat:" followed by the marks.

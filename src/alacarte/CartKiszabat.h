@@ -77,7 +77,8 @@ public:
     int BuildTmpCartEtlap();
 
     // View 1, 2 (the open menu lines), 3 (the totals, in name order), 4 (the detail
-    // lines with their materials); open, on the first row.
+    // lines with their materials, quantities shown by the material's digits); open,
+    // on the first row.
     std::unique_ptr<db::DataSet> Nezet1DataSet();
     std::unique_ptr<db::DataSet> Nezet2DataSet();
     std::unique_ptr<db::DataSet> Nezet3DataSet();

@@ -4,6 +4,7 @@
 #include "master/forms/Screens.h"
 #include "menu/forms/Screens.h"
 #include "ration/forms/Screens.h"
+#include "alacarte/forms/Screens.h"
 #include "stock/forms/Screens.h"
 #include "shell/MainWindow.h"
 #include "shell/Program.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv)
     gabrolix::menu::RegisterScreens();
     gabrolix::rationforms::RegisterScreens();
     gabrolix::analysisforms::RegisterScreens();
+    gabrolix::alacarte::RegisterScreens();
     gabrolix::adminforms::RegisterScreens();
     CreateProgramObjects();
     instance.onActivate = [] {

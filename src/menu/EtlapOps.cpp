@@ -32,6 +32,16 @@ bool DatumNyitott(db::Database& db, int storeRoom, const QDate& datum)
     return stock::StockLedger(db, ctx).CheckLezartHo(datum);
 }
 
+QDate ElsoNyitottNap(db::Database& db, int storeRoom, const QDate& lezartHoDat)
+{
+    stock::Context ctx;
+    ctx.storeRoom = storeRoom;
+    std::optional<QDate> closed = stock::StockLedger(db, ctx).LastClosedDate();
+    if (lezartHoDat.isValid() && (!closed || *closed < lezartHoDat))
+        closed = lezartHoDat;
+    return closed ? closed->addDays(1) : QDate();
+}
+
 std::optional<EtlapSorRow> ReadEtlapSor(db::Database& db, int storeRoom, qint64 etlapAzon)
 {
     db::Statement st(db, QStringLiteral("SELECT Datum, EtkTip, FokSzam, Etelkod, Mennyiseg FROM %1 WHERE EtlapAzon = :a")

@@ -23,6 +23,9 @@ LetszamAllapot LetszamState(db::Database& db, int storeRoom, const QDate& datum,
 
 // The store room's last closed month lies before the date.
 bool DatumNyitott(db::Database& db, int storeRoom, const QDate& datum);
+// The first day a menu line may be dated: the day after the store room's last closed
+// day, or after `lezartHoDat` of the working context when that is later; invalid: none closed.
+QDate ElsoNyitottNap(db::Database& db, int storeRoom, const QDate& lezartHoDat);
 
 struct EtlapSor {
     QDate datum;

@@ -3,6 +3,9 @@
 #include "widgets/FormConventions.h"
 #include "widgets/Messages.h"
 
+#include <QComboBox>
+#include <QMouseEvent>
+#include <QLabel>
 #include <QDateEdit>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -121,6 +124,11 @@ EntryButtons EntryDialogFrame(QDialog* dialog, QLayout* body, const QString& hel
     QObject::connect(b.cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     ConnectHelpButton(b.help, helpTopic);
     return b;
+}
+
+QString ComboKey(const QComboBox* box)
+{
+    return box->currentIndex() < 0 ? QString() : box->currentData().toString();
 }
 
 }  // namespace gabrolix::widgets

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <vector>
 
+class QComboBox;
 class QDateEdit;
 class QDialog;
 class QLayout;
@@ -30,6 +31,9 @@ QDateEdit* DateBox(QWidget* parent, const char* name);
 // A label that acts on a left click (" Összes kijelölése ", "Kijelölés törlése"):
 // underlined, with a hand cursor; the handler runs guarded.
 QLabel* ClickLabel(QWidget* parent, const char* name, const QString& text, std::function<void()> onClick);
+
+// The key (item data) of a plain box's current item; "" without one.
+QString ComboKey(const QComboBox* box);
 
 // The button row under a screen: `left` from the left edge, `right` at the right edge.
 QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> left, std::initializer_list<QPushButton*> right);

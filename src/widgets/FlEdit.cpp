@@ -169,4 +169,12 @@ void FlEdit::showValue()
     m_bad = m_refusal == Refusal::AtSave && (m_value < m_min || m_value > m_max);
 }
 
+FlEdit* FirstUnchecked(std::initializer_list<FlEdit*> fields)
+{
+    for (FlEdit* f : fields)
+        if (!f->Checked())
+            return f;
+    return nullptr;
+}
+
 }  // namespace gabrolix::widgets

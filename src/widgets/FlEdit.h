@@ -5,6 +5,7 @@
 
 #include <QLineEdit>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 
 namespace gabrolix::widgets {
@@ -76,5 +77,8 @@ private:
     bool m_showing = false;  // the text is being set from the value
     Filter* m_filter = nullptr;
 };
+
+// The first of the fields that cannot take its text (a save refuses it); nullptr: none.
+FlEdit* FirstUnchecked(std::initializer_list<FlEdit*> fields);
 
 }  // namespace gabrolix::widgets

@@ -54,6 +54,11 @@ void Warning(const QString& text)
     Message(QStringLiteral("Figyelmeztetés"), 1, text, {QStringLiteral("OK")});
 }
 
+void MenuRefusal(const QString& text)
+{
+    Message(QStringLiteral("Figyelmeztetés!"), 1, text, {QStringLiteral("OK")});
+}
+
 void ErrorMessage(const QString& text)
 {
     Message(QStringLiteral("HIBA!"), 2, text, {QStringLiteral("OK")});

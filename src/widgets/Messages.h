@@ -23,6 +23,8 @@ int Message(const QString& caption, int kind, const QString& text, const QString
 void Warning(const QString& text);       // "Figyelmeztetés", kind 1
 void ErrorMessage(const QString& text);  // "HIBA!", kind 2
 void Information(const QString& text);   // "Információ", kind 3
+// "Figyelmeztetés!", kind 1: the menus' refusals carry the exclamation mark.
+void MenuRefusal(const QString& text);
 // "Figyelmeztetés", kind 1, with "OK" and "Mégse": true for "OK".
 bool ConfirmOk(const QString& text);
 
@@ -40,6 +42,10 @@ inline const QString ModositasSikeres = QStringLiteral("A módosítás sikeresen
 inline const QString UjAdatBekerult = QStringLiteral("Az új adat bekerült az adatbázisba");
 inline const QString KeresesSzam = QStringLiteral("Hibás keresési értékadás!\rEz a mezőfajta csak számot tartalmazhat!");
 inline const QString KeresesDatum = QStringLiteral("Hibás keresési értékadás!\rA megadott érték nem dátum!");
+// The daily menus (of the meals and à la carte).
+inline const QString LezartHonap = QStringLiteral("Már lezárta ezt a hónapot!\rErre a hónapra étlapot nem módosíthat!");
+inline const QString NemMasolhatoOnmagara = QStringLiteral("Hibás értékadás!\rNem másolható önmagára!");
+inline const QString EtlapMasolva = QStringLiteral("Az étlap másolása megtörtént.");
 inline const QString KeresesSzazalek =
     QStringLiteral("Hibás keresési értékadás!\rEz a mezőfajta csak 0..100 közötti szám lehet!");
 }  // namespace msg

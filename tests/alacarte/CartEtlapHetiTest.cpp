@@ -23,7 +23,12 @@ TEST_F(CartTest, TheWeekOfTheAlaCarteMenuFillsTheWeeklyGrid)
     const std::vector<menu::HetiIdoszak> weeks = menu::Hetek(2024, false);
     const menu::HetiIdoszak week = weeks[22];  // week 23: June 3..9
     ASSERT_EQ(week.first, monday);
-    const menu::EtlapHetiRacs g = BuildCartHet(*db, 1, week, {"01", "02", "03"});
+    const auto build = [&](const QStringList& groups) {
+        const std::vector<menu::EtlapHetiSor> rows =
+            menu::FillTmpEtlapHeti(*db, 1, week.first, week.last, groups, menu::CartForras());
+        return menu::BuildEtlapHetiRacs(rows, week.first, menu::SorCimek(rows, menu::SorRend::Kod));
+    };
+    const menu::EtlapHetiRacs g = build({"01", "02", "03"});
     EXPECT_EQ(g.sorCim[0], QString::fromUtf8("02 Főételek"));
     EXPECT_EQ(g.sorCim[1], "03 Desszertek");
     EXPECT_TRUE(g.sorCim[2].isEmpty());  // group 01 has no line this week
@@ -45,7 +50,7 @@ TEST_F(CartTest, TheWeekOfTheAlaCarteMenuFillsTheWeeklyGrid)
     EXPECT_EQ(AllergenSzoveg({"a b", "c,d", "e\"f", "g"}), "\"a b\",\"c,d\",\"e\"\"f\",g");
 
     // No group chosen: an empty grid.
-    EXPECT_TRUE(BuildCartHet(*db, 1, week, {}).sorCim[0].isEmpty());
+    EXPECT_TRUE(build({}).sorCim[0].isEmpty());
     EXPECT_EQ(CartCsoportLista(*db, 1), QStringList({"01 - Levesek", QString::fromUtf8("02 - Főételek"), "03 - Desszertek"}));
 }
 

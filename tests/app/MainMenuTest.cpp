@@ -8,6 +8,7 @@
 #include "master/forms/Screens.h"
 #include "menu/forms/Screens.h"
 #include "ration/forms/Screens.h"
+#include "alacarte/forms/Screens.h"
 #include "shell/MainMenu.h"
 #include "shell/MainWindow.h"
 #include "shell/Screens.h"
@@ -49,6 +50,8 @@ const char* const kServed[] = {
     // analyses
     "Ltszmsszest1Click", "Haviltszm1Click", "Havianyagfelhasznls1Click", "Napirtkeklistja1Click", "Bellslista1Click",
     "Bellslistatkezses1Click", "tkezsreanyaglista1Click",
+    // à la carte
+    "telcsoportok1Click", "telberazs1Click", "Napitlapmegadsa1Click", "Kiszabat2Click", "Hetitlapnyomtats1Click",
     // administration
     "Biztonsgimentsadotthelyre1Click", "Visszatltsadotthelyrl1Click", "Raktrmentstetszlegeshelyre1Click",
     "Raktrvisszatltstetszlegeshelyrl1Click", "Indexjavt1Click", "Fizikaizrs1Click",
@@ -71,6 +74,7 @@ protected:
         menu::RegisterScreens();
         rationforms::RegisterScreens();
         analysisforms::RegisterScreens();
+        alacarte::RegisterScreens();
         adminforms::RegisterScreens();
     }
     void TearDown() override

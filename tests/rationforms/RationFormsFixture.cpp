@@ -5,13 +5,18 @@
 #include "ration/forms/AutoKivetelForm.h"
 #include "ration/forms/TallozasKiszabat.h"
 #include "ration/forms/UjKiszabat.h"
+#include "ration/forms/UjKiszabatMod.h"
+#include "widgets/DataSetModel.h"
+#include "widgets/FlEdit.h"
 #include "widgets/ReportPreview.h"
 #include "stock/StockLedger.h"
 
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QComboBox>
 #include <QPushButton>
+#include <QTableView>
 
 using namespace gabrolix;
 using gabrolix::shell::frmSetup;
@@ -150,6 +155,49 @@ void RationFormTest::answerHeader(bool confirm, const QString& bizSzam)
         Child<QPushButton>(dlg, "btnRogzit")->click();
         return dlg->result();
     });
+}
+
+void RationFormTest::answerTotal(double menny, const QString& nyilv, const QString& fok)
+{
+    dialogs.push_back([menny, nyilv, fok](QDialog* d) {
+        auto* dlg = dynamic_cast<rationforms::UjKiszabatDialog*>(d);
+        EXPECT_NE(dlg, nullptr);
+        if (!dlg)
+            return int(QDialog::Rejected);
+        if (!fok.isEmpty()) {
+            dlg->dbcFokszam->setCurrentIndex(dlg->dbcFokszam->findData(fok));
+            dlg->dbcFokszamClick();
+        }
+        if (!nyilv.isEmpty()) {
+            dlg->dbcAnyag->setCurrentIndex(dlg->dbcAnyag->findData(nyilv));
+            dlg->dbcAnyagClick();
+        }
+        dlg->edtMennyiseg->SetValue(menny);
+        dlg->btnRogzit->click();
+        return dlg->result();
+    });
+}
+
+QStringList RationFormTest::GridHeaders(const widgets::DataSetModel* model)
+{
+    QStringList out;
+    for (int c = 0; c < model->columnCount(); ++c)
+        out << model->headerData(c, Qt::Horizontal).toString();
+    return out;
+}
+
+int RationFormTest::GridRow(const widgets::DataSetModel* model, int column, const QString& text)
+{
+    for (int r = 0; r < model->rowCount(); ++r)
+        if (model->displayText(r, column) == text)
+            return r;
+    return -1;
+}
+
+void RationFormTest::SelectRow(QTableView* grid, const widgets::DataSetModel* model, int row)
+{
+    ASSERT_GE(row, 0);
+    grid->setCurrentIndex(model->index(row, 0));
 }
 
 void RationFormTest::capturePreview()

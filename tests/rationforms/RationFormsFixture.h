@@ -20,8 +20,13 @@
 #include <map>
 #include <memory>
 
+class QTableView;
+
 namespace gabrolix::rationforms {
 class TfrmTallozasKiszabat;
+}
+namespace gabrolix::widgets {
+class DataSetModel;
 }
 
 struct RationMat {
@@ -56,6 +61,8 @@ protected:
     void answerParams(const QDate& d, const QStringList& meals, bool accept = true);
     // The meal chooser answered with these meals (by code).
     void answerChooser(const QStringList& meals);
+    // The total dialog answered: modify sets the quantity; new chooses a material.
+    void answerTotal(double menny, const QString& nyilv = QString(), const QString& fok = QString());
     // The issue document's header answered with "&Rögzít" (or closed without it).
     void answerHeader(bool confirm = true, const QString& bizSzam = QString());
     // The preview of the next print: its pages land in `printed`.
@@ -72,6 +79,11 @@ protected:
     int lineCount(const QString& nyilv = QString());
     // The stock a material holds in Anyag.DB.
     double anyagKeszlet(const RationMat& m);
+    // A grid's column titles; the row whose column `column` shows `text` (-1: none); the
+    // grid (and with it the dataset) put on a row, as a click does.
+    static QStringList GridHeaders(const gabrolix::widgets::DataSetModel* model);
+    static int GridRow(const gabrolix::widgets::DataSetModel* model, int column, const QString& text);
+    static void SelectRow(QTableView* grid, const gabrolix::widgets::DataSetModel* model, int row);
     // Message texts shown since the last call.
     QStringList newTexts();
 

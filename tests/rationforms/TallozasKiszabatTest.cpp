@@ -37,48 +37,9 @@ protected:
         seed();
     }
 
-    static QStringList headers(TfrmTallozasKiszabat& f)
-    {
-        QStringList out;
-        for (int c = 0; c < f.dsoGrid->columnCount(); ++c)
-            out << f.dsoGrid->headerData(c, Qt::Horizontal).toString();
-        return out;
-    }
-    // The grid row whose column `column` shows `text`; -1 when none.
-    static int gridRow(TfrmTallozasKiszabat& f, int column, const QString& text)
-    {
-        for (int r = 0; r < f.dsoGrid->rowCount(); ++r)
-            if (f.dsoGrid->displayText(r, column) == text)
-                return r;
-        return -1;
-    }
-    // Puts the grid (and with it the dataset) on that row, as a click does.
-    static void selectRow(TfrmTallozasKiszabat& f, int row)
-    {
-        ASSERT_GE(row, 0);
-        f.DBGrid1->setCurrentIndex(f.dsoGrid->index(row, 0));
-    }
-    // The total dialog answered: modify sets the quantity; new chooses a material.
-    void answerTotal(double menny, const QString& nyilv = QString(), const QString& fok = QString())
-    {
-        dialogs.push_back([menny, nyilv, fok](QDialog* d) {
-            auto* dlg = dynamic_cast<UjKiszabatDialog*>(d);
-            EXPECT_NE(dlg, nullptr);
-            if (!dlg)
-                return int(QDialog::Rejected);
-            if (!fok.isEmpty()) {
-                dlg->dbcFokszam->setCurrentIndex(dlg->dbcFokszam->findData(fok));
-                dlg->dbcFokszamClick();
-            }
-            if (!nyilv.isEmpty()) {
-                dlg->dbcAnyag->setCurrentIndex(dlg->dbcAnyag->findData(nyilv));
-                dlg->dbcAnyagClick();
-            }
-            dlg->edtMennyiseg->SetValue(menny);
-            dlg->btnRogzit->click();
-            return dlg->result();
-        });
-    }
+    static QStringList headers(TfrmTallozasKiszabat& f) { return GridHeaders(f.dsoGrid); }
+    static int gridRow(TfrmTallozasKiszabat& f, int column, const QString& text) { return GridRow(f.dsoGrid, column, text); }
+    static void selectRow(TfrmTallozasKiszabat& f, int row) { SelectRow(f.DBGrid1, f.dsoGrid, row); }
     int ledgerRows(const QString& mozgnem)
     {
         return scalar("SELECT COUNT(*) FROM \"Raktar_1\\Raktar.DB\" WHERE Mozgnem = :m", {{":m", mozgnem}}).toInt();

@@ -47,16 +47,11 @@ using shell::frmDialog;
 
 namespace {
 
-const QString kLezart = QStringLiteral("Már lezárta ezt a hónapot!\rErre a hónapra étlapot nem módosíthat!");
-const QString kOnmagara = QStringLiteral("Hibás értékadás!\rNem másolható önmagára!");
-const QString kMasolva = QStringLiteral("Az étlap másolása megtörtént.");
+const QString& kLezart = widgets::msg::LezartHonap;
+const QString& kOnmagara = widgets::msg::NemMasolhatoOnmagara;
+const QString& kMasolva = widgets::msg::EtlapMasolva;
 const QString kVanLetszam = QStringLiteral("A tétel nem törölhető!\rA tételhez tartozik létszám. Először törölje azt!");
 
-// The refusals of this screen carry an exclamation mark in their caption.
-void Refusal(const QString& text)
-{
-    frmDialog->ShowMessage(QStringLiteral("Figyelmeztetés!"), 1, text, QStringLiteral("OK"));
-}
 
 using widgets::Button;
 
@@ -70,10 +65,7 @@ QDateEdit* DateEdit(QWidget* parent, const char* name)
     return d;
 }
 
-QString Key(const QComboBox* combo)
-{
-    return combo->currentIndex() < 0 ? QString() : combo->currentData().toString();
-}
+using widgets::ComboKey;
 
 // Item roles of the material list.
 constexpr int kUnitName = Qt::UserRole + 1;
@@ -243,7 +235,7 @@ void TfrmTallozasEtlap::btnFelvitelClick()
 {
     db::Database& d = ctx().Db();
     if (!DatumNyitott(d, StoreRoom(), dtpEtlap->date())) {
-        Refusal(kLezart);
+        widgets::MenuRefusal(kLezart);
         return;
     }
     qint64 azon = 0;
@@ -269,11 +261,11 @@ bool TfrmTallozasEtlap::lineMayChange(bool deleting, qint64& azon)
     }
     db::Database& d = ctx().Db();
     switch (deleting ? CanDelete(d, StoreRoom(), datum, etkKod) : CanModify(d, StoreRoom(), datum, etkKod)) {
-    case EtlapRefusal::ClosedMonth: Refusal(kLezart); return false;
+    case EtlapRefusal::ClosedMonth: widgets::MenuRefusal(kLezart); return false;
     case EtlapRefusal::Issued:
-        Refusal(QStringLiteral("A tétel nem módosítható!\rMár ki lett adva a raktárból kiszabattal."));
+        widgets::MenuRefusal(QStringLiteral("A tétel nem módosítható!\rMár ki lett adva a raktárból kiszabattal."));
         return false;
-    case EtlapRefusal::HasLetszam: Refusal(kVanLetszam); return false;
+    case EtlapRefusal::HasLetszam: widgets::MenuRefusal(kVanLetszam); return false;
     default: return true;
     }
 }
@@ -303,9 +295,9 @@ void TfrmTallozasEtlap::btnTorolClick()
         return;
     // Checked again inside the deletion: another workstation may have entered a headcount.
     switch (DeleteEtlapSor(d, StoreRoom(), azon)) {
-    case EtlapRefusal::ClosedMonth: Refusal(kLezart); break;
+    case EtlapRefusal::ClosedMonth: widgets::MenuRefusal(kLezart); break;
     case EtlapRefusal::HasLetszam:
-        Refusal(kVanLetszam);
+        widgets::MenuRefusal(kVanLetszam);
         break;
     default: break;
     }
@@ -317,7 +309,7 @@ void TfrmTallozasEtlap::copyDone(const CopyResult& result)
 {
     switch (result.refusal) {
     case CopyRefusal::Self: ErrorMessage(kOnmagara); return;
-    case CopyRefusal::ClosedMonth: Refusal(kLezart); return;
+    case CopyRefusal::ClosedMonth: widgets::MenuRefusal(kLezart); return;
     case CopyRefusal::None: break;
     }
     BuildTmpEtlap();
@@ -380,6 +372,40 @@ void TfrmTallozasEtlap::btnPrintClick()
 
 // ---------------------------------------------------------------- line dialog
 
+EtelValaszto MakeEtelValaszto(QWidget* parent, const EtelKezelok& kezelok)
+{
+    EtelValaszto e;
+    e.GroupBox1 = new QGroupBox(QStringLiteral(" Étel "), parent);
+    e.GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    e.rbRecept = new QRadioButton(QStringLiteral("Étel receptekből"), e.GroupBox1);
+    e.rbRecept->setObjectName(QStringLiteral("rbRecept"));
+    e.rbAnyag = new QRadioButton(QStringLiteral("Étel nyersanyagokból"), e.GroupBox1);
+    e.rbAnyag->setObjectName(QStringLiteral("rbAnyag"));
+    e.rbRecept->setChecked(true);
+    e.dbcFokszam = new QComboBox(e.GroupBox1);
+    e.dbcFokszam->setObjectName(QStringLiteral("dbcFokszam"));
+    e.dbcAnyag = new QComboBox(e.GroupBox1);
+    e.dbcAnyag->setObjectName(QStringLiteral("dbcAnyag"));
+    e.dbcAnyag->setMinimumWidth(300);
+    e.rows = new QFormLayout(e.GroupBox1);
+    auto* radios = new QHBoxLayout;
+    radios->addWidget(e.rbRecept);
+    radios->addWidget(e.rbAnyag);
+    radios->addStretch(1);
+    e.rows->addRow(radios);
+    e.rows->addRow(QStringLiteral("Főkönyvi szám:"), e.dbcFokszam);
+    for (QRadioButton* rb : {e.rbRecept, e.rbAnyag})
+        OnEnter(rb, [e] {
+            (e.rbAnyag->isChecked() ? static_cast<QWidget*>(e.dbcFokszam) : e.dbcAnyag)->setFocus(Qt::TabFocusReason);
+        });
+    const auto guarded = [parent](const std::function<void()>& fn) { return [parent, fn] { widgets::Guarded(parent, fn); }; };
+    QObject::connect(e.rbRecept, &QRadioButton::clicked, parent, guarded(kezelok.recept));
+    QObject::connect(e.rbAnyag, &QRadioButton::clicked, parent, guarded(kezelok.anyag));
+    QObject::connect(e.dbcFokszam, &QComboBox::activated, parent, guarded(kezelok.fokszam));
+    QObject::connect(e.dbcAnyag, &QComboBox::activated, parent, guarded(kezelok.tetel));
+    return e;
+}
+
 TfrmUjEtlap::TfrmUjEtlap(const shell::WorkContext& ctx, db::Database& db, int storeRoom, QWidget* parent)
     : QDialog(parent), m_db(db), m_room(storeRoom), m_ctx(ctx)
 {
@@ -391,31 +417,19 @@ TfrmUjEtlap::TfrmUjEtlap(const shell::WorkContext& ctx, db::Database& db, int st
     dbcEtkTip->setObjectName(QStringLiteral("dbcEtkTip"));
     dbcEtkTip->setMinimumWidth(260);
 
-    GroupBox1 = new QGroupBox(QStringLiteral(" Étel "), this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    rbRecept = new QRadioButton(QStringLiteral("Étel receptekből"), GroupBox1);
-    rbRecept->setObjectName(QStringLiteral("rbRecept"));
-    rbAnyag = new QRadioButton(QStringLiteral("Étel nyersanyagokból"), GroupBox1);
-    rbAnyag->setObjectName(QStringLiteral("rbAnyag"));
-    rbRecept->setChecked(true);
-    dbcFokszam = new QComboBox(GroupBox1);
-    dbcFokszam->setObjectName(QStringLiteral("dbcFokszam"));
+    const EtelValaszto etel = MakeEtelValaszto(this, {[this] { rbReceptClick(); }, [this] { rbAnyagClick(); },
+                                                        [this] { dbcFokszamClick(); }, [this] { dbcAnyagClick(); }});
+    GroupBox1 = etel.GroupBox1;
+    rbRecept = etel.rbRecept;
+    rbAnyag = etel.rbAnyag;
+    dbcFokszam = etel.dbcFokszam;
+    dbcAnyag = etel.dbcAnyag;
     edtAzon = new QLineEdit(GroupBox1);
     edtAzon->setObjectName(QStringLiteral("edtAzon"));
     edtAzon->setMaxLength(4);
     edtAzon->setMaximumWidth(70);
-    dbcAnyag = new QComboBox(GroupBox1);
-    dbcAnyag->setObjectName(QStringLiteral("dbcAnyag"));
-    dbcAnyag->setMinimumWidth(300);
-    auto* group = new QFormLayout(GroupBox1);
-    auto* radios = new QHBoxLayout;
-    radios->addWidget(rbRecept);
-    radios->addWidget(rbAnyag);
-    radios->addStretch(1);
-    group->addRow(radios);
-    group->addRow(QStringLiteral("Főkönyvi szám:"), dbcFokszam);
-    group->addRow(QStringLiteral("Azonosító:"), edtAzon);
-    group->addRow(QStringLiteral("Étel:"), dbcAnyag);
+    etel.rows->addRow(QStringLiteral("Azonosító:"), edtAzon);
+    etel.rows->addRow(QStringLiteral("Étel:"), dbcAnyag);
 
     edtMennyiseg = master::DecimalEdit(this, QStringLiteral("edtMennyiseg"), 2, 1000);
     edtMennyiseg->setMinimumWidth(100);
@@ -444,17 +458,11 @@ TfrmUjEtlap::TfrmUjEtlap(const shell::WorkContext& ctx, db::Database& db, int st
     btnRogzit = b.save;
     btnMegse = b.cancel;
     btnSugo = b.help;
-    connect(rbRecept, &QRadioButton::clicked, this, widgets::GuardedSlot(this, &TfrmUjEtlap::rbReceptClick));
-    connect(rbAnyag, &QRadioButton::clicked, this, widgets::GuardedSlot(this, &TfrmUjEtlap::rbAnyagClick));
-    connect(dbcFokszam, &QComboBox::activated, this, widgets::GuardedSlot(this, &TfrmUjEtlap::dbcFokszamClick));
-    connect(dbcAnyag, &QComboBox::activated, this, widgets::GuardedSlot(this, &TfrmUjEtlap::dbcAnyagClick));
 
     // Enter: date, meal, the mode, then the ledger number and the key (materials)
     // or the dish itself; the dish, the quantity, Rögzít.
     widgets::SetEntryOrder({dtpEtlap, dbcEtkTip});
     OnEnter(dbcEtkTip, [this] { (materialMode() ? rbAnyag : rbRecept)->setFocus(Qt::TabFocusReason); });
-    for (QRadioButton* rb : {rbRecept, rbAnyag})
-        OnEnter(rb, [this] { (materialMode() ? static_cast<QWidget*>(dbcFokszam) : dbcAnyag)->setFocus(Qt::TabFocusReason); });
     OnEnter(dbcFokszam, [this] { edtAzon->setFocus(Qt::TabFocusReason); });
     OnEnter(edtAzon, [this] { widgets::Guarded(this, [this] { edtAzonKeyPress(); }); });
     edtAzon->installEventFilter(new FocusOut(edtAzon, [this] {
@@ -489,13 +497,8 @@ bool TfrmUjEtlap::materialMode() const
 
 void TfrmUjEtlap::setEarliest()
 {
-    // The day after the last closed one: the closings table, or the working context when it is later.
-    stock::Context ctx;
-    ctx.storeRoom = m_room;
-    std::optional<QDate> closed = stock::StockLedger(m_db, ctx).LastClosedDate();
-    if (m_ctx.LezartHoDat.isValid() && (!closed || *closed < m_ctx.LezartHoDat))
-        closed = m_ctx.LezartHoDat;
-    dtpEtlap->setMinimumDate(closed ? closed->addDays(1) : QDate(1753, 1, 1));
+    const QDate first = ElsoNyitottNap(m_db, m_room, m_ctx.LezartHoDat);
+    dtpEtlap->setMinimumDate(first.isValid() ? first : QDate(1753, 1, 1));
 }
 
 void TfrmUjEtlap::fillDishes()
@@ -515,7 +518,7 @@ void TfrmUjEtlap::fillMaterials()
                                           "WHERE a.FokonyviSzam = :f ORDER BY a.Megnevezes COLLATE HU, a.NyilvSzam")
                                .arg(db::RoomTable(m_room, QStringLiteral("Anyag.DB")),
                                     db::RoomTable(m_room, QStringLiteral("Mertegys.DB"))));
-    st.bind(QStringLiteral(":f"), Key(dbcFokszam));
+    st.bind(QStringLiteral(":f"), ComboKey(dbcFokszam));
     while (st.step()) {
         dbcAnyag->addItem(st.value(1).toString(), st.value(0));
         const int i = dbcAnyag->count() - 1;
@@ -535,7 +538,7 @@ void TfrmUjEtlap::showUnit()
     } else {
         lblMertegys->clear();
     }
-    edtAzon->setText(Key(dbcAnyag));
+    edtAzon->setText(ComboKey(dbcAnyag));
     m_checkedAzon = edtAzon->text();
 }
 
@@ -646,13 +649,13 @@ void TfrmUjEtlap::btnRogzitClick()
     }
     EtlapSor sor;
     sor.datum = dtpEtlap->date();
-    sor.etkTip = Key(dbcEtkTip);
-    sor.fokSzam = materialMode() ? Key(dbcFokszam) : kEtelFokSzam;
-    sor.etelkod = Key(dbcAnyag);
+    sor.etkTip = ComboKey(dbcEtkTip);
+    sor.fokSzam = materialMode() ? ComboKey(dbcFokszam) : kEtelFokSzam;
+    sor.etelkod = ComboKey(dbcAnyag);
     sor.mennyiseg = edtMennyiseg->Value();
     switch (SaveEtlapSor(m_db, m_room, m_mode == Mode::Modify ? m_azon : 0, sor)) {
     case EtlapRefusal::ClosedMonth:
-        Refusal(kLezart);
+        widgets::MenuRefusal(kLezart);
         dtpEtlap->setFocus(Qt::OtherFocusReason);
         return;
     case EtlapRefusal::Issued:

@@ -16,6 +16,7 @@
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QFormLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -33,6 +34,24 @@ class FlEdit;
 }
 
 namespace gabrolix::menu {
+
+// The " Étel " box of the dialogs that take a dish or a raw material (the daily menus, the
+// sale prices): the two kinds (a dish at first), the ledger number and the item list.
+// `rows` holds the kinds and "Főkönyvi szám:"; the caller adds its own rows ("Étel:" ...).
+// Enter on a kind moves to the ledger number for a material, to the item for a dish.
+struct EtelValaszto {
+    QGroupBox* GroupBox1 = nullptr;
+    QRadioButton* rbRecept = nullptr;
+    QRadioButton* rbAnyag = nullptr;
+    QComboBox* dbcFokszam = nullptr;
+    QComboBox* dbcAnyag = nullptr;
+    QFormLayout* rows = nullptr;
+};
+// The handlers of a click on a kind, of a ledger number and of an item chosen (each guarded).
+struct EtelKezelok {
+    std::function<void()> recept, anyag, fokszam, tetel;
+};
+EtelValaszto MakeEtelValaszto(QWidget* parent, const EtelKezelok& kezelok);
 
 // The menu list over TmpEtlap.db in its current order.
 class TqrpEtlap : public master::ListReport {

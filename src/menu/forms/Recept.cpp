@@ -71,10 +71,7 @@ void FillLookup(QComboBox* combo, db::Table& t, const QString& keyField, const Q
     }
 }
 
-QString Key(const QComboBox* combo)
-{
-    return combo->currentIndex() < 0 ? QString() : combo->currentData().toString();
-}
+using widgets::ComboKey;
 
 // Selects the item of `key`; a key that is not there leaves the combo where it was.
 bool SelectKey(QComboBox* combo, const QString& key)
@@ -668,7 +665,7 @@ void TfrmUjRecept::ShowModify()
 
 ReceptFejInput TfrmUjRecept::input() const
 {
-    return {edtEtelnev->text(), Key(dblcNorma), Key(dblcEtelfeleseg), memRecept->toPlainText()};
+    return {edtEtelnev->text(), ComboKey(dblcNorma), ComboKey(dblcEtelfeleseg), memRecept->toPlainText()};
 }
 
 bool TfrmUjRecept::refuse(QWidget* focus, const QString& text)
@@ -813,7 +810,7 @@ void TfrmUjReceptA::fillAnyag(const QString& fokszam)
 void TfrmUjReceptA::showUnit()
 {
     db::Table& anyag = *m_browse.tblAnyag;
-    const QString nyilv = Key(dbcAnyag);
+    const QString nyilv = ComboKey(dbcAnyag);
     QString unit;
     int digits = 0;
     if (!nyilv.isEmpty() && anyag.Locate(QStringLiteral("NyilvSzam"), nyilv)) {
@@ -832,7 +829,7 @@ void TfrmUjReceptA::ShowNew()
     setWindowTitle(QStringLiteral("Új anyag felvitele"));
     if (!SelectKey(dbcFokszam, m_browse.ctx().GetDefaultFokszam()))
         dbcFokszam->setCurrentIndex(dbcFokszam->count() > 0 ? 0 : -1);
-    fillAnyag(Key(dbcFokszam));
+    fillAnyag(ComboKey(dbcFokszam));
     showUnit();
     edtMennyiseg->setText(QStringLiteral("0"));
     Label1->setText(QStringLiteral("Az anyag mennyisége %1 adagra értendő!").arg(m_browse.ctx().GetReceptFo()));
@@ -858,7 +855,7 @@ void TfrmUjReceptA::showModify(qint64 receptAzon)
         return;
     }
     SelectKey(dbcFokszam, recept.FieldByName(QStringLiteral("FokSzla")).AsString());
-    fillAnyag(Key(dbcFokszam));
+    fillAnyag(ComboKey(dbcFokszam));
     SelectKey(dbcAnyag, recept.FieldByName(QStringLiteral("NyilvSzam")).AsString());
     showUnit();
     const QString stored = hu::FloatToStr(recept.FieldByName(QStringLiteral("Mennyiseg")).AsFloat());
@@ -873,7 +870,7 @@ void TfrmUjReceptA::showModify(qint64 receptAzon)
 
 void TfrmUjReceptA::dbcFokszamClick()
 {
-    fillAnyag(Key(dbcFokszam));
+    fillAnyag(ComboKey(dbcFokszam));
     showUnit();
 }
 
@@ -891,7 +888,7 @@ void TfrmUjReceptA::btnRogzitClick()
         return;
     }
     const ReceptContext ctx = m_browse.Context();
-    ReceptLine line{Key(dbcFokszam), Key(dbcAnyag), 0};
+    ReceptLine line{ComboKey(dbcFokszam), ComboKey(dbcAnyag), 0};
     if (m_mode == Mode::Modify) {
         line.mennyiseg = RoundHalfEven(*typed * 1000.0, 0) / 1000.0;
         if (!ModifyReceptLine(ctx, m_receptAzon, line))

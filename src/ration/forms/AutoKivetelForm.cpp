@@ -4,12 +4,18 @@
 #include "db/DataSet.h"
 #include "master/forms/CodeTable.h"
 #include "ration/AutoKivetel.h"
+#include "ration/KiszabatKiadas.h"
+#include "shell/Dialog.h"
+#include "shell/ReportFrame.h"
+#include "stock/Messages.h"
+#include "stock/forms/BizReports.h"
 #include "shell/core/WorkContext.h"
 #include "widgets/FormConventions.h"
 #include "widgets/Lookup.h"
 #include "widgets/Modal.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <algorithm>
 #include <QDateEdit>
 #include <QFormLayout>
@@ -126,6 +132,61 @@ bool ShowAutoKivetelFejlec(shell::WorkContext& ctx, ration::TfrmRaktarAutoKivete
 {
     TfrmAutoKivetelFejlec header(ctx, doc, owner);
     return header.ShowHeader();
+}
+
+ration::KiadasResult RunAutoKivetel(shell::WorkContext& ctx, QWidget* owner, const AutoKivetelDriver& drive)
+{
+    ration::TfrmRaktarAutoKivetel doc(ctx.Db(), ctx.stockContext());
+    doc.headerDialog = [&ctx, owner](ration::TfrmRaktarAutoKivetel& d) { return ShowAutoKivetelFejlec(ctx, d, owner); };
+    doc.showMessage = [](const stock::Message& m) {
+        shell::frmDialog->ShowMessage(m.caption, m.kind, m.text, QStringLiteral("OK"));
+    };
+    return drive(doc, [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+}
+
+bool KiadasMehet(bool shortage)
+{
+    if (shortage) {
+        shell::frmDialog->ShowMessage(QStringLiteral("Figyelmeztetés"), 1,
+                                      QStringLiteral("Figyelem! A raktárban nincs elég anyag a kiadáshoz!\rA kiadáshoz "
+                                                     "módosítania kell a mennyiségeket vagy új kiszabatot készíteni."),
+                                      QStringLiteral("OK"));
+        return false;
+    }
+    return shell::frmDialog->ShowMessage(QStringLiteral("Kérdés"), 4,
+                                         QStringLiteral("A kiszabat utólag nem módosítható! Biztos benne hogy a "
+                                                        "kiszabatot kiadja a raktárból?"),
+                                         QStringLiteral("Igen"), QStringLiteral("Nem"))
+           == 6;
+}
+
+void KiadasHiba()
+{
+    shell::frmDialog->ShowMessage(QStringLiteral("Hiba"), 2,
+                                  QStringLiteral("Hiba történt az automatikus kiadás során! Nem lett kivételezve semmi! "
+                                                 "Folytathatja a munkát."),
+                                  QStringLiteral("OK"));
+}
+
+bool KiadasSikeres(const QString& successText, const QStringList& unknownAfaKod)
+{
+    shell::frmDialog->ShowMessage(QStringLiteral("Információ"), 3, successText, QStringLiteral("OK"));
+    if (!unknownAfaKod.isEmpty()) {
+        const stock::Message m = stock::UnknownAfaKodMessage(unknownAfaKod);
+        shell::frmDialog->ShowMessage(m.caption, m.kind, m.text, QStringLiteral("OK"));
+    }
+    return shell::frmDialog->ShowMessage(QStringLiteral("Kérdés"), 4, QStringLiteral("Kívánja a kiadási bizonylatot kinyomtatni?"),
+                                         QStringLiteral("Igen"), QStringLiteral("Nem"))
+           == 6;
+}
+
+void PrintAutoKivetel(shell::WorkContext& ctx, QWidget* owner, const QDate& datum, const QString& bizSzam)
+{
+    std::unique_ptr<db::Query> rows = ration::KibizQuery(ctx.Db(), ctx.AktivRaktar, datum, bizSzam);
+    stockforms::TqrpKibiz rep;
+    shell::FillReportHeader(rep, ctx);
+    rep.BindDataSet(rows.get());
+    shell::ShowReport(rep, ctx, owner);
 }
 
 }  // namespace gabrolix::rationforms

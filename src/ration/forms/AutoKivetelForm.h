@@ -5,7 +5,10 @@
 // document's first line. The user may change the document number and the movement
 // type; "&Rögzít" posts the first line, any other close posts nothing.
 
+#include <QDate>
 #include <QDialog>
+#include <QStringList>
+#include <functional>
 
 class QComboBox;
 class QDateEdit;
@@ -15,6 +18,7 @@ class QPushButton;
 
 namespace gabrolix::ration {
 class TfrmRaktarAutoKivetel;
+struct KiadasResult;
 }
 
 namespace gabrolix::rationforms {
@@ -45,5 +49,24 @@ private:
 
 // The header hook of an automatic issue document driven from `owner`.
 bool ShowAutoKivetelFejlec(shell::WorkContext& ctx, ration::TfrmRaktarAutoKivetel& doc, QWidget* owner);
+
+// An automatic issue document driven from `owner` by `drive` (a ration issue): its
+// header shown at the first line, its messages in the message box, the screen
+// repainted after every posted line while the user's input waits.
+using AutoKivetelDriver =
+    std::function<ration::KiadasResult(ration::TfrmRaktarAutoKivetel& doc, const std::function<void()>& afterLine)>;
+ration::KiadasResult RunAutoKivetel(shell::WorkContext& ctx, QWidget* owner, const AutoKivetelDriver& drive);
+
+// The questions around a ration issue (the menu ration's and the à la carte one's):
+// with a shortage its refusal and false; else "Biztos benne ...?", true for "Igen".
+bool KiadasMehet(bool shortage);
+// A refused line: nothing was taken from stock.
+void KiadasHiba();
+// Success, the VAT codes missing from Afa.DB (their rows valued at rate 0), then
+// "Kívánja a kiadási bizonylatot kinyomtatni?": true for "Igen".
+bool KiadasSikeres(const QString& successText, const QStringList& unknownAfaKod);
+
+// The print of an automatic issue document (TqrpKibiz).
+void PrintAutoKivetel(shell::WorkContext& ctx, QWidget* owner, const QDate& datum, const QString& bizSzam);
 
 }  // namespace gabrolix::rationforms

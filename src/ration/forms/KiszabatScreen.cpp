@@ -114,4 +114,20 @@ void PaintShortage(widgets::DataSetModel* model, db::DataSet* totals)
     });
 }
 
+PrintedTotals::PrintedTotals(db::Table& totals) : m_totals(totals)
+{
+    m_totals.SetFilter(QStringLiteral("Mennyiseg > 0"));
+    m_totals.SetFiltered(true);
+}
+
+PrintedTotals::~PrintedTotals()
+{
+    try {
+        m_totals.SetFiltered(false);
+        m_totals.SetFilter(QString());
+        m_totals.First();
+    } catch (const std::exception&) {
+    }
+}
+
 }  // namespace gabrolix::rationforms

@@ -1,5 +1,5 @@
 #pragma once
-// What the ration form and the usage planning are both made of: the grid on the
+// What the ration form, the usage planning and the à la carte issue are made of: the grid on the
 // information colour over the panel with the norm line and "Kiszabat információ";
 // a view's dataset bound with its titles, and the totals whose stock does not cover
 // them painted red.
@@ -15,6 +15,7 @@ class QVBoxLayout;
 
 namespace gabrolix::db {
 class DataSet;
+class Table;
 }
 namespace gabrolix::widgets {
 class DataSetModel;
@@ -44,5 +45,18 @@ void BindKiszabatGrid(widgets::DataSetModel* model, QTableView* grid, db::DataSe
 // A row of `totals` (the layout of TmpKiszabat_2.db) whose stock, field 4, is below
 // its quantity, field 3: red background, white text.
 void PaintShortage(widgets::DataSetModel* model, db::DataSet* totals);
+
+// While it lives, the totals table shows only totals above 0 (what the totals list
+// prints); afterwards all of them again, from the first.
+class PrintedTotals {
+public:
+    explicit PrintedTotals(db::Table& totals);
+    ~PrintedTotals();
+    PrintedTotals(const PrintedTotals&) = delete;
+    PrintedTotals& operator=(const PrintedTotals&) = delete;
+
+private:
+    db::Table& m_totals;
+};
 
 }  // namespace gabrolix::rationforms

@@ -209,14 +209,7 @@ void TfrmTallozasKiszabat::newRation()
 {
     QDate datum;
     QStringList codes;
-    {
-        TfrmUjKiszabat dialog(m_ctx, this);
-        if (widgets::ExecModal(&dialog) == QDialog::Accepted) {
-            codes = dialog.SelectedEtkKodok();
-            datum = dialog.Datum();
-        }
-    }
-    if (codes.isEmpty()) {
+    if (!TfrmUjKiszabat(m_ctx, this).Kerdez(datum, codes)) {
         m_closesAtOnce = true;
         return;
     }
@@ -518,27 +511,7 @@ void TfrmTallozasKiszabat::modifyLine()
 QStringList TfrmTallozasKiszabat::chooseMeals(bool single)
 {
     TfrmUjKiszabat dialog(m_ctx, this);
-    dialog.dtpKezdet->setMinimumDate(std::min(dialog.dtpKezdet->minimumDate(), KiszabatDatum));
-    dialog.dtpKezdet->setDate(KiszabatDatum);
-    dialog.dtpKezdet->setEnabled(false);
-    dialog.dtpKezdetChange();
-    dialog.setWindowTitle(QStringLiteral("Étkezések kiválasztása"));
-    QListWidget* list = dialog.lstEtkezesek;
-    for (int i = list->count() - 1; i >= 0; --i)
-        if (!EtkKodok.contains(list->item(i)->text().left(2)))
-            delete list->takeItem(i);
-    list->clearSelection();
-    if (single)
-        list->setSelectionMode(QAbstractItemView::SingleSelection);
-    QStringList chosen;
-    if (widgets::ExecModal(&dialog) != QDialog::Accepted)
-        return chosen;
-    for (int i = 0; i < list->count(); ++i)
-        if (list->item(i)->isSelected())
-            chosen << list->item(i)->text();
-    if (single && chosen.size() > 1)
-        chosen = chosen.mid(0, 1);
-    return chosen;
+    return dialog.Valaszt(KiszabatDatum, EtkKodok, single);
 }
 
 void TfrmTallozasKiszabat::btnUjClick()
@@ -614,21 +587,8 @@ void TfrmTallozasKiszabat::addLine()
 
 void TfrmTallozasKiszabat::btnKiadasClick()
 {
-    if (Shortage) {
-        frmDialog->ShowMessage(QStringLiteral("Figyelmeztetés"), 1,
-                               QStringLiteral("Figyelem! A raktárban nincs elég anyag a kiadáshoz!\rA kiadáshoz "
-                                              "módosítania kell a mennyiségeket vagy új kiszabatot készíteni."),
-                               kOk);
+    if (!KiadasMehet(Shortage))
         return;
-    }
-    if (frmDialog->ShowMessage(kCaptionQuestion, 4,
-                               QStringLiteral("A kiszabat utólag nem módosítható! Biztos benne hogy a kiszabatot "
-                                              "kiadja a raktárból?"),
-                               kYes, kNo)
-        != 6)
-        return;
-
-    const stock::Context ctx = m_ctx.stockContext();
 
     ration::KiadasInput in;
     in.storeRoom = m_ctx.AktivRaktar;
@@ -640,20 +600,14 @@ void TfrmTallozasKiszabat::btnKiadasClick()
     {
         // The grid stands still while the work tables change under it.
         const widgets::GridFreeze freeze(dsoGrid);
-        ration::TfrmRaktarAutoKivetel doc(database(), ctx);
-        doc.headerDialog = [this](ration::TfrmRaktarAutoKivetel& d) { return ShowAutoKivetelFejlec(m_ctx, d, this); };
-        doc.showMessage = [](const stock::Message& m) { frmDialog->ShowMessage(m.caption, m.kind, m.text, kOk); };
-        // The screen repaints between the lines; the user's input waits.
-        r = ration::KiadKiszabat(database(), doc, in,
-                                 [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+        r = RunAutoKivetel(m_ctx, this, [&](ration::TfrmRaktarAutoKivetel& doc, const std::function<void()>& afterLine) {
+            return ration::KiadKiszabat(database(), doc, in, afterLine);
+        });
         tblTmpKisz2->Refresh();
     }
 
     if (!r.issued) {
-        frmDialog->ShowMessage(QStringLiteral("Hiba"), 2,
-                               QStringLiteral("Hiba történt az automatikus kiadás során! Nem lett kivételezve semmi! "
-                                              "Folytathatja a munkát."),
-                               kOk);
+        KiadasHiba();
         return;
     }
     // Issued: nothing is left to change or to issue again, also after a change of view.
@@ -663,25 +617,13 @@ void TfrmTallozasKiszabat::btnKiadasClick()
     btnUj->setEnabled(false);
     Shortage = false;
     lblHiany->clear();
-    frmDialog->ShowMessage(QStringLiteral("Információ"), 3, QStringLiteral("A kiszabat sikeresen ki lett adva a raktárból."),
-                           kOk);
-    if (!r.unknownAfaKod.isEmpty()) {
-        const stock::Message m = stock::UnknownAfaKodMessage(r.unknownAfaKod);
-        frmDialog->ShowMessage(m.caption, m.kind, m.text, kOk);
-    }
-    if (frmDialog->ShowMessage(kCaptionQuestion, 4, QStringLiteral("Kívánja a kiadási bizonylatot kinyomtatni?"), kYes,
-                               kNo)
-        == 6)
+    if (KiadasSikeres(QStringLiteral("A kiszabat sikeresen ki lett adva a raktárból."), r.unknownAfaKod))
         printIssueDocument(r.bizSzam);
 }
 
 void TfrmTallozasKiszabat::printIssueDocument(const QString& bizSzam)
 {
-    std::unique_ptr<db::Query> rows = ration::KibizQuery(database(), m_ctx.AktivRaktar, KiszabatDatum, bizSzam);
-    stockforms::TqrpKibiz rep;
-    shell::FillReportHeader(rep, m_ctx);
-    rep.BindDataSet(rows.get());
-    shell::ShowReport(rep, m_ctx, this);
+    PrintAutoKivetel(m_ctx, this, KiszabatDatum, bizSzam);
 }
 
 // ---------------------------------------------------------------- print, export, nutrients
@@ -713,23 +655,7 @@ void TfrmTallozasKiszabat::btnPrintClick()
     case 4: {
         // Totals of 0 or less are not printed.
         const widgets::GridFreeze freeze(dsoGrid);
-        struct Restriction {
-            db::Table& t;
-            explicit Restriction(db::Table& table) : t(table)
-            {
-                t.SetFilter(QStringLiteral("Mennyiseg > 0"));
-                t.SetFiltered(true);
-            }
-            ~Restriction()
-            {
-                try {
-                    t.SetFiltered(false);
-                    t.SetFilter(QString());
-                    t.First();
-                } catch (const std::exception&) {
-                }
-            }
-        } restriction(*tblTmpKisz2);
+        const PrintedTotals restriction(*tblTmpKisz2);
         TqrpKiszabat rep;
         frame(rep, tblTmpKisz2.get());
         rep.label(F("QRLabel13"))->setText(lblHiany->text());

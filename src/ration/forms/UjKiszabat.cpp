@@ -3,6 +3,7 @@
 #include "ration/Kiszabat.h"
 #include "shell/core/WorkContext.h"
 #include "widgets/FormConventions.h"
+#include "widgets/Modal.h"
 
 #include <QDateEdit>
 #include <QEvent>
@@ -13,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace gabrolix::rationforms {
 
@@ -37,7 +39,7 @@ QDate TfrmLekUjKiszabat::VegDatum() const
 }
 
 TfrmUjKiszabat::TfrmUjKiszabat(shell::WorkContext& ctx, QWidget* parent, const Setup& setup)
-    : QDialog(parent), m_ctx(ctx)
+    : QDialog(parent), m_ctx(ctx), m_kinalat(setup.kinalat)
 {
     setObjectName(QLatin1String(setup.objectName));
     setWindowTitle(setup.caption);
@@ -146,8 +148,11 @@ bool TfrmUjKiszabat::eventFilter(QObject* watched, QEvent* event)
 void TfrmUjKiszabat::FillEtkezesek()
 {
     lstEtkezesek->clear();
-    for (const ration::NyitottEtkezes& e :
-         ration::NyitottEtkezesek(m_ctx.Db(), m_ctx.AktivRaktar, dtpKezdet->date(), dtpVeg ? dtpVeg->date() : QDate()))
+    const std::vector<ration::NyitottEtkezes> items =
+        m_kinalat ? m_kinalat(dtpKezdet->date())
+                  : ration::NyitottEtkezesek(m_ctx.Db(), m_ctx.AktivRaktar, dtpKezdet->date(),
+                                             dtpVeg ? dtpVeg->date() : QDate());
+    for (const ration::NyitottEtkezes& e : items)
         lstEtkezesek->addItem(e.etkTip + u'-' + e.megnevezes);
     lstEtkezesek->selectAll();
 }
@@ -165,6 +170,39 @@ void TfrmUjKiszabat::lblSelectClick()
 void TfrmUjKiszabat::lbldselectClick()
 {
     lstEtkezesek->clearSelection();
+}
+
+bool TfrmUjKiszabat::Kerdez(QDate& datum, QStringList& codes)
+{
+    if (widgets::ExecModal(this) != QDialog::Accepted)
+        return false;
+    datum = Datum();
+    codes = SelectedEtkKodok();
+    return !codes.isEmpty();
+}
+
+QStringList TfrmUjKiszabat::Valaszt(const QDate& datum, const QStringList& codes, bool single)
+{
+    dtpKezdet->setMinimumDate(std::min(dtpKezdet->minimumDate(), datum));
+    dtpKezdet->setDate(datum);
+    dtpKezdet->setEnabled(false);
+    dtpKezdetChange();
+    setWindowTitle(QStringLiteral("Étkezések kiválasztása"));
+    for (int i = lstEtkezesek->count() - 1; i >= 0; --i)
+        if (!codes.contains(lstEtkezesek->item(i)->text().left(2)))
+            delete lstEtkezesek->takeItem(i);
+    lstEtkezesek->clearSelection();
+    if (single)
+        lstEtkezesek->setSelectionMode(QAbstractItemView::SingleSelection);
+    QStringList chosen;
+    if (widgets::ExecModal(this) != QDialog::Accepted)
+        return chosen;
+    for (int i = 0; i < lstEtkezesek->count(); ++i)
+        if (lstEtkezesek->item(i)->isSelected())
+            chosen << lstEtkezesek->item(i)->text();
+    if (single && chosen.size() > 1)
+        chosen = chosen.mid(0, 1);
+    return chosen;
 }
 
 QDate TfrmUjKiszabat::Datum() const

@@ -10,11 +10,17 @@
 #include <QDate>
 #include <QDialog>
 #include <QStringList>
+#include <functional>
+#include <vector>
 
 class QDateEdit;
 class QLabel;
 class QListWidget;
 class QPushButton;
+
+namespace gabrolix::ration {
+struct NyitottEtkezes;
+}
 
 namespace gabrolix::rationforms {
 
@@ -28,6 +34,14 @@ public:
     void dtpKezdetChange();
     void lblSelectClick();
     void lbldselectClick();
+
+    // Shows the dialog; true when it closed with OK and at least one item selected,
+    // with the date and the codes (first two characters) of the selected items.
+    bool Kerdez(QDate& datum, QStringList& codes);
+    // The chooser of the items a material added by hand goes to: the list of `datum`,
+    // the picker fixed, only the items of `codes`, none selected; the chosen items' texts
+    // ("01-Ebéd"), none when cancelled. `single`: one item at most.
+    QStringList Valaszt(const QDate& datum, const QStringList& codes, bool single);
 
     // Result for the opener.
     QDate Datum() const;
@@ -54,12 +68,16 @@ protected:
         QString helpTopic;
         bool range = false;       // a second date, the last day of a range
         bool openDaysOnly = true; // no day up to the last closed one
+        // What the list offers for a date ("01-Ebéd" of each item); unset: the meals with an
+        // open headcount (the à la carte issue offers its dish groups).
+        std::function<std::vector<ration::NyitottEtkezes>(const QDate&)> kinalat = {};
     };
     TfrmUjKiszabat(shell::WorkContext& ctx, QWidget* parent, const Setup& setup);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     shell::WorkContext& m_ctx;
+    std::function<std::vector<ration::NyitottEtkezes>(const QDate&)> m_kinalat;
 };
 
 // The usage planning's range and meals ("Anyagfelhasználás tervezés"): no earliest

@@ -1,0 +1,59 @@
+#include "alacarte/forms/CartCsop.h"
+
+#include "master/forms/Reports.h"
+
+#include <QLineEdit>
+
+namespace gabrolix::alacarte {
+
+using master::SearchEntry;
+
+namespace {
+master::BrowseDef CartCsopDef()
+{
+    return {.objectName = QStringLiteral("frmTallozasCartCsop"),
+            .caption = QStringLiteral("A la Carte étel csoportok karbantartása"), .table = QStringLiteral("CartCsop.db"),
+            .keyField = QStringLiteral("Csoport"),
+            .columns = {{QStringLiteral("Csoport"), QStringLiteral("Csop. kód"), Qt::AlignRight | Qt::AlignVCenter,
+                         QColor(Qt::yellow), {}, 90},
+                        {QStringLiteral("Megnev"), QStringLiteral("Megnevezés")}},
+            // A code is found as its two digits: 5 finds 05, not 50..59.
+            .searches = {{QStringLiteral("Csoport kód"), QStringLiteral("Csoport"), SearchEntry::Match::KeyExact, 2},
+                         {QStringLiteral("Megnevezés"), QStringLiteral("Megnev"), SearchEntry::Match::TextPrefix}},
+            .orders = {{QStringLiteral("Csoportkód szerint rendez"), QStringLiteral("Csoport")},
+                       {QStringLiteral("Megnevezés szerint rendez"), QStringLiteral("Megnev")}},
+            .searchHint = QStringLiteral("Kereséshez üsee le az ENTER-t"),
+            .usage = {{QStringLiteral("CartEtlap.DB"), QStringLiteral("Csoport")}},
+            .csvFile = QStringLiteral("CartCsoport.csv"), .helpTopic = QStringLiteral("TallozasCartCsop.htm")};
+}
+}  // namespace
+
+TfrmTallozasCartCsop::TfrmTallozasCartCsop(shell::WorkContext& ctx, QWidget* parent)
+    : CodeTableOf(ctx, CartCsopDef(), parent)
+{
+    setMinimumSize(640, 457);
+}
+
+std::unique_ptr<report::Report> TfrmTallozasCartCsop::makeReport()
+{
+    auto rep = std::make_unique<master::TqrpFokszam>();
+    rep->dataText(QStringLiteral("QRDBText1"))->setField(QStringLiteral("Csoport"));
+    rep->dataText(QStringLiteral("QRDBText2"))->setField(QStringLiteral("Megnev"));
+    rep->label(QStringLiteral("QRLabel1"))->setText(QStringLiteral("A la Carte csoportok listája"));
+    rep->label(QStringLiteral("QRLabel4"))->setText(QStringLiteral("Csop. kód"));
+    return rep;
+}
+
+TfrmUjCartCsop::TfrmUjCartCsop(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent)
+    : KeyNameEdit(ctx, torzs, parent,
+                  {QStringLiteral("frmUjCartCsop"), QStringLiteral("UjCartCsop.htm"), QStringLiteral("edtFokszam"),
+                   QStringLiteral("Csoport kód:"), QStringLiteral("Csoport"), 3, QStringLiteral("Megnev"),
+                   QStringLiteral("Megnevezés:"), 50, 2,
+                   QStringLiteral("Hibás számot adott meg!\rA szám 0 és 99 közötti lehet"),
+                   QStringLiteral("Az azonosító már létezik!\rMég nem létező számot adhat meg csak")})
+{
+    edtFokszam = keyEdit;
+    setEntryOrder({edtFokszam, edtMegnev});
+}
+
+}  // namespace gabrolix::alacarte

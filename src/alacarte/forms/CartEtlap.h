@@ -1,0 +1,105 @@
+#pragma once
+// The daily à la carte menu: the browse over the day's lines (or every day's) in
+// the connection's own view, the line dialog offering only priced dishes and
+// materials, the copy of a day, and the menu list.
+
+#include "alacarte/CartAr.h"
+#include "alacarte/CartEtlap.h"
+#include "alacarte/forms/CartTetel.h"
+#include "master/forms/CodeTable.h"
+#include "master/forms/Reports.h"
+
+#include <QDate>
+#include <QDialog>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QRadioButton;
+
+namespace gabrolix::widgets {
+class FlEdit;
+}
+
+namespace gabrolix::alacarte {
+
+class TqrpCartEtlap : public master::ListReport {
+public:
+    TqrpCartEtlap();
+    // QRLabel4: the day, or "összes dátum"; a single day leaves the date column empty.
+    void SetDatum(const QDate& day, bool allDates);
+};
+
+class TfrmTallozasCartEtlap : public master::CodeTableBrowse {
+public:
+    explicit TfrmTallozasCartEtlap(shell::WorkContext& ctx, QWidget* parent = nullptr);
+    ~TfrmTallozasCartEtlap() override;
+
+    // Refills the view for the picker's day (or every day) and shows its first row.
+    void BuildTmpCartEtlap();
+    // The picker or the box changed: the view again; the copy only for a single day.
+    void chkDatumClick();
+
+    void btnFelvitelClick() override;
+    void btnModositClick() override;
+    void btnTorolClick() override;
+    void btnMasolClick();
+    void btnPrintClick() override;
+
+    db::Table& tblTmp() const { return *m_tmp; }
+
+    QDateEdit* dtpEtlap = nullptr;
+    QCheckBox* chkDatum = nullptr;
+    QPushButton* btnMasol = nullptr;
+
+protected:
+    void openView() override;
+    void openNew() override {}
+    void openModify() override {}
+
+private:
+    // The current line may be changed (deleted): false with the refusal shown.
+    bool lineMayChange(bool deleting, qint64& azon);
+    bool refused(CartEtlapRefusal r, bool deleting);
+    void returnTo(qint64 azon);
+
+    std::unique_ptr<db::Table> m_tmp;
+};
+
+class TfrmUjCartEtlap : public CartTetelDialog {
+public:
+    TfrmUjCartEtlap(shell::WorkContext& ctx, QWidget* parent = nullptr);
+    ~TfrmUjCartEtlap() override;
+
+    // New lines for `day` (no earlier than the first open day).
+    void ShowNew(const QDate& day);
+    // The line `etlapAzon`, under the same earliest day; false when it is gone.
+    bool ShowModify(qint64 etlapAzon);
+
+    void dbcAnyagClick() override;
+    void btnRogzitClick();
+    void btnUjfelvitelClick() override;
+
+    QDateEdit* dtpEtlap = nullptr;
+    QComboBox* dbcEtkTip = nullptr;
+    widgets::FlEdit* edtMennyiseg = nullptr;
+    QLabel* lblMertegys = nullptr;
+    widgets::FlEdit* edtFo = nullptr;
+    QPushButton *btnRogzit = nullptr, *btnMegse = nullptr, *btnSugo = nullptr;
+
+protected:
+    // The unit and the decimals of the item chosen.
+    void showItem() override;
+
+private:
+    int exec(Mode mode, const QString& caption);
+
+    qint64 m_azon = 0;
+};
+
+}  // namespace gabrolix::alacarte
