@@ -6,6 +6,7 @@
 #include "admin/Repair.h"
 #include "base/CodePage.h"
 #include "base/HuFormat.h"
+#include "db/FoodGroups.h"
 #include "db/SqlText.h"
 
 #include <QFileInfo>
@@ -72,6 +73,25 @@ QVariant DbfValue(const DbfFile& file, int record, int field, db::FieldType type
     default: return FromCp852(file.bytes(record, field));
     }
 }
+
+// A table of the editor. A food group saved in Anyagcsoport gets its norm columns in
+// TapRendelet of the same file, so that the nutrient analysis can compare it.
+class EditorTable : public db::Table {
+public:
+    EditorTable(db::Database& db, const db::TableRef& ref)
+        : db::Table(db, ref), m_foodGroups(ref.table.compare(u"Anyagcsoport", Qt::CaseInsensitive) == 0)
+    {
+    }
+    void Post() override
+    {
+        db::Table::Post();
+        if (m_foodGroups)
+            db::AddFoodGroupNormColumns(database(), QStringLiteral("main"), {db::Transaction::kRoot});
+    }
+
+private:
+    bool m_foodGroups;
+};
 
 }  // namespace
 
@@ -145,7 +165,7 @@ void EditedTable::open(const QString& table)
     ref.schemaName = QStringLiteral("main");
     ref.table = table;
     ref.def = m_def.get();
-    m_table = std::make_unique<db::Table>(*m_db, ref);
+    m_table = std::make_unique<EditorTable>(*m_db, ref);
     m_table->Open();
     m_orders.clear();
     for (const db::IndexDef& ix : m_def->indexes) {

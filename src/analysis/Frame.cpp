@@ -39,6 +39,17 @@ QStringList EtkezesItems(db::Database& db, int storeRoom)
     return items;
 }
 
+QStringList KiszabatEtkezesItems(db::Database& db, int storeRoom)
+{
+    db::Statement st(db, QStringLiteral("SELECT EtkKod, EtkTip FROM %1 GROUP BY EtkTip, EtkKod "
+                                        "ORDER BY EtkTip COLLATE HU, EtkKod")
+                             .arg(db::QuotedRoomTable(storeRoom, "TmpKiszabat.db")));
+    QStringList items;
+    while (st.step())
+        items << st.value(0).toString() + QStringLiteral(" - ") + st.value(1).toString();
+    return items;
+}
+
 QString EtkezesNev(db::Database& db, int storeRoom, const QString& etkTip)
 {
     return db

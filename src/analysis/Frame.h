@@ -38,6 +38,9 @@ MozgnemRange AllMozgnem(db::Database& db, int storeRoom);
 
 // One item per meal of Etkezesek.DB in table order: EtkTip + " - " + Megnevezes.
 QStringList EtkezesItems(db::Database& db, int storeRoom);
+// One item per meal of the day's ration not issued yet (TmpKiszabat.db), by name then
+// code: EtkKod + " - " + EtkTip (the line's meal name).
+QStringList KiszabatEtkezesItems(db::Database& db, int storeRoom);
 // The meal names by code.
 QString EtkezesNev(db::Database& db, int storeRoom, const QString& etkTip);
 

@@ -1,5 +1,6 @@
 #include "db/Database.h"
 #include "db/RoomTable.h"
+#include "db/FoodGroups.h"
 
 #include "base/Rounding.h"
 #include "db/SqlText.h"
@@ -64,6 +65,13 @@ struct Database::Collators {
 };
 
 namespace {
+
+// A food group's norm column beyond the declared ones: a number named "E" or "M" and a code.
+bool IsNormColumn(const FieldDef& f)
+{
+    return f.type == FieldType::Number && f.name.size() > 1
+           && (f.name.front().toUpper() == u'E' || f.name.front().toUpper() == u'M') && IsFoodGroupCode(f.name.mid(1));
+}
 
 // Strings the collator calls equal are told apart as text (HU) or folded text (HUCI),
 // so both orders are total and agree with equality.
@@ -817,7 +825,7 @@ QStringList Database::checkSchema(const QString& schemaName, const std::vector<T
                                 .arg(table, want.name, SqlTypeName(*it), SqlTypeName(want));
         }
         for (const FieldDef& have : actual)
-            if (!def.field(have.name))
+            if (!def.field(have.name) && !(def.foodGroupColumns && IsNormColumn(have)))
                 problems << QStringLiteral("%1: fölösleges mező: %2").arg(table, have.name);
         problems << IndexProblems(*this, schemaName, def);
     }

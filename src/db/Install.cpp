@@ -4,6 +4,7 @@
 #include "base/Password.h"
 #include "db/Database.h"
 #include "db/EngineConfig.h"
+#include "db/FoodGroups.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,27 +13,6 @@
 namespace gabrolix::db {
 
 namespace {
-
-struct ShippedRow {
-    const char* key;
-    const char* name;  // UTF-8
-};
-
-// Food groups (Kod, Megnevezes): the row groups of the public-catering decree's first
-// annex and its daily food groups; 99 catches the materials of groups not listed yet.
-const ShippedRow kFoodGroups[] = {
-    {"01", "Hús"},
-    {"02", "Húskészítmények"},
-    {"03", "Máj, zúza, szív és májkészítmények"},
-    {"04", "Hal, halkonzerv"},
-    {"05", "Tej, savanyított tejtermékek (kefir, joghurt)"},
-    {"06", "Tejtermékek (sajt, tehéntúró)"},
-    {"07", "Zöldség (burgonya nélkül)"},
-    {"08", "Gyümölcs"},
-    {"09", "Burgonya"},
-    {"10", "Gabona alapú élelmiszer"},
-    {"99", "Egyéb (besorolatlan)"},
-};
 
 // Dish kinds of the variety index (ValtAzon, Etelfeleseg): the first digit is the group,
 // 1 soups, 2 meat dishes, 3 vegetable stews, 4 side dishes.
@@ -108,8 +88,13 @@ void InsertRows(Database& db, const QString& table, const char* keyField, const 
 void WriteShippedRows(Database& db, int storeRoom)
 {
     Transaction tx(db, {storeRoom});
-    InsertRows(db, RoomTable(storeRoom, "Anyagcsoport.DB"), "Kod", "Megnevezes", std::begin(kFoodGroups),
-               std::end(kFoodGroups));
+    const std::vector<ShippedRow>& groups = ShippedFoodGroups();
+    InsertRows(db, RoomTable(storeRoom, "Anyagcsoport.DB"), "Kod", "Megnevezes", groups.data(),
+               groups.data() + groups.size());
+    // The age groups with blank norms: the institution enters its own.
+    for (const char* name : ShippedAgeGroups())
+        db.exec(QStringLiteral("INSERT INTO \"%1\" (Megnevezes) VALUES (:n)").arg(RoomTable(storeRoom, "TapRendelet.DB")),
+                {{QStringLiteral(":n"), QString::fromUtf8(name)}});
     InsertRows(db, RoomTable(storeRoom, "Etelfeleseg.DB"), "ValtAzon", "Etelfeleseg", std::begin(kDishKinds),
                std::end(kDishKinds));
     tx.commit();

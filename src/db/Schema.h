@@ -59,6 +59,8 @@ struct TableDef {
     QStringList primaryKey;          // empty: no key, rows keep insertion order
     std::vector<IndexDef> indexes;   // secondary indexes
     bool recreatedAtRunTime = false; // dropped and created again with run-time columns
+    // Further Number columns "E"/"M" + a food-group code, added with the groups.
+    bool foodGroupColumns = false;
 
     QString name() const;            // fileName without its extension
     const FieldDef* field(const QString& fieldName) const;  // case-insensitive

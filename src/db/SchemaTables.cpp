@@ -3,6 +3,8 @@
 
 #include "db/Schema.h"
 
+#include "db/FoodGroups.h"
+
 #include <QDate>
 
 namespace gabrolix::db::schema {
@@ -106,14 +108,13 @@ TableDef Private(TableDef t) {
     return t;
 }
 
-// Food-group codes as shipped in Anyagcsoport.DB; TapRendelet.DB has an E/M pair for each.
-const char* const kFoodGroupCodes[] = {"01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "99"};
-
+// An E/M pair for every food group shipped in Anyagcsoport.DB; a group added later
+// adds its pair to the file (AddFoodGroupNormColumns).
 std::vector<FieldDef> TapRendeletFields() {
     std::vector<FieldDef> f{A("Megnevezes", 50)};
-    for (const char* code : kFoodGroupCodes) {
-        f.push_back({QString(QLatin1String("E") + QLatin1String(code)), FieldType::Number, 0});
-        f.push_back({QString(QLatin1String("M") + QLatin1String(code)), FieldType::Number, 0});
+    for (const ShippedRow& g : ShippedFoodGroups()) {
+        f.push_back({QString(QLatin1String("E") + QLatin1String(g.key)), FieldType::Number, 0});
+        f.push_back({QString(QLatin1String("M") + QLatin1String(g.key)), FieldType::Number, 0});
     }
     for (const char* nutrient : {"Energia", "Kaloria", "Feherje", "AFeherje", "Zsir", "ZsirTe", "Chidrat",
                                  "Cukor", "So", "Hamu", "Rost", "Transz", "Koleszterin", "Kalcium"}) {
@@ -299,7 +300,11 @@ std::vector<TableDef> BuildStoreRoomTables() {
     t.push_back(T("Tablo.DB", {A("Tabloszam", 3), D("NyitoDatum"), D("ZaroDatum")}, {"Tabloszam"}));
 
     // Daily nutrition norms per age group (shipped); one E/M pair per food group.
-    t.push_back(T("TapRendelet.DB", TapRendeletFields(), {"Megnevezes"}));
+    {
+        TableDef norms = T("TapRendelet.DB", TapRendeletFields(), {"Megnevezes"});
+        norms.foodGroupColumns = true;
+        t.push_back(std::move(norms));
+    }
 
     // Actual usage by movement type; one type may give a receipt and an issue row.
     t.push_back(

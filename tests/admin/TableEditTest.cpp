@@ -291,3 +291,26 @@ TEST_F(TableEditTest, TheResultIsSavedAsATableTheEditorOpens)
     EXPECT_FALSE(console.SaveResult(file));
     EXPECT_EQ(EditedTable::OpenSqlite(file, QStringLiteral("SQLresult"))->table().RecordCount(), 9);
 }
+
+TEST_F(TableEditTest, AFoodGroupSavedGetsItsNormColumns)
+{
+    auto t = EditedTable::OpenSqlite(roomFile(), QStringLiteral("Anyagcsoport"));
+    t->table().Insert();
+    t->table().FieldByName(QStringLiteral("Kod")).SetValue(QStringLiteral("12"));
+    t->table().FieldByName(QStringLiteral("Megnevezes")).SetValue(QStringLiteral("Tojás"));
+    t->table().Post();
+    const auto columns = [&] {
+        QStringList out;
+        db::Statement st(*db, "SELECT name FROM pragma_table_info('TapRendelet', 'r1') WHERE name LIKE '_12'");
+        while (st.step())
+            out << st.value(0).toString();
+        return out;
+    };
+    EXPECT_EQ(columns(), (QStringList{"E12", "M12"}));
+    // Saved again: nothing twice; the file's structure stays sound.
+    t->table().Edit();
+    t->table().FieldByName(QStringLiteral("Megnevezes")).SetValue(QStringLiteral("Tojás, tojáspor"));
+    t->table().Post();
+    EXPECT_EQ(columns(), (QStringList{"E12", "M12"}));
+    EXPECT_EQ(db->checkStructure(1), QStringList{});
+}

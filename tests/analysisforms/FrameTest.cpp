@@ -226,15 +226,7 @@ TEST_F(FrameTest, EveryScreenFitsTheSmallestScreenAndHasItsHelpTopic)
     forms.push_back(std::make_unique<TfrmLekBeallas>(ctx()));
     forms.push_back(std::make_unique<TfrmLekBeallasKisz>(ctx()));
     forms.push_back(std::make_unique<TfrmLekBeallasKiszTab>(ctx()));
-    for (const auto& f : forms) {
-        f->show();
-        EXPECT_LE(f->width(), 1024) << f->objectName().toStdString();
-        EXPECT_LE(f->height(), 740) << f->objectName().toStdString();
-        EXPECT_LE(f->minimumSizeHint().width(), 1024) << f->objectName().toStdString();
-        EXPECT_LE(f->minimumSizeHint().height(), 740) << f->objectName().toStdString();
-        EXPECT_TRUE(QFile::exists(QStringLiteral(GABROLIX_RESOURCES "/HtmlHelp/") + f->spec().helpTopic))
-            << f->spec().helpTopic.toStdString();
-    }
+    expectFitAndHelp(forms);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "MasterFixture.h"
 
 #include "ScreenChecks.h"
+#include "analysis/forms/LekFrame.h"
 #include "base/CodePage.h"
 #include "db/Database.h"
 #include "report/PageModel.h"
@@ -129,6 +130,32 @@ protected:
         if (!f.open(QIODevice::ReadOnly))
             return {};
         return gabrolix::FromCp1250(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    }
+
+    // The rows of a grid as its cells show them, "|" between them.
+    static QStringList gridRows(gabrolix::widgets::DataSetModel* m)
+    {
+        QStringList out;
+        for (int r = 0; r < m->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < m->columnCount(); ++c)
+                cells << m->displayText(r, c);
+            out << cells.join(u'|');
+        }
+        return out;
+    }
+    // Each screen fits the smallest screen (the task bar aside) and has its help page.
+    static void expectFitAndHelp(const std::vector<std::unique_ptr<gabrolix::analysisforms::TfrmLek>>& forms)
+    {
+        for (const auto& f : forms) {
+            f->show();
+            EXPECT_LE(f->width(), 1024) << f->objectName().toStdString();
+            EXPECT_LE(f->height(), 740) << f->objectName().toStdString();
+            EXPECT_LE(f->minimumSizeHint().width(), 1024) << f->objectName().toStdString();
+            EXPECT_LE(f->minimumSizeHint().height(), 740) << f->objectName().toStdString();
+            EXPECT_TRUE(QFile::exists(QStringLiteral(GABROLIX_RESOURCES "/HtmlHelp/") + f->spec().helpTopic))
+                << f->spec().helpTopic.toStdString();
+        }
     }
 
     std::unique_ptr<analysistest::Data> data;

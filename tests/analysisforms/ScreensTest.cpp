@@ -29,18 +29,7 @@ protected:
         seedMarch();
     }
     // The rows of a grid as its cells show them, "|" between them.
-    static QStringList gridRows(const TfrmLek& form)
-    {
-        widgets::DataSetModel* m = form.gridModel();
-        QStringList out;
-        for (int r = 0; r < m->rowCount(); ++r) {
-            QStringList cells;
-            for (int c = 0; c < m->columnCount(); ++c)
-                cells << m->displayText(r, c);
-            out << cells.join(u'|');
-        }
-        return out;
-    }
+    static QStringList gridRows(const TfrmLek& form) { return LekTest::gridRows(form.gridModel()); }
     static void pickMeals(TfrmLek& form, std::initializer_list<int> rows)
     {
         for (int r : rows)

@@ -52,6 +52,8 @@ const char* const kServed[] = {
     "Bellslistatkezses1Click", "tkezsreanyaglista1Click",
     // à la carte
     "telcsoportok1Click", "telberazs1Click", "Napitlapmegadsa1Click", "Kiszabat2Click", "Hetitlapnyomtats1Click",
+    // nutrients
+    "nylegestpanyagrszletes1Click", "nylegestpanyag1Click",
     // administration
     "Biztonsgimentsadotthelyre1Click", "Visszatltsadotthelyrl1Click", "Raktrmentstetszlegeshelyre1Click",
     "Raktrvisszatltstetszlegeshelyrl1Click", "Indexjavt1Click", "Fizikaizrs1Click",

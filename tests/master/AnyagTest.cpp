@@ -150,6 +150,25 @@ TEST_F(AnyagTest, NewStoreRoomsHoldTheShippedFoodGroupsAndDishKinds)
             stored << q.Fields(0).AsString() + ';' + q.Fields(1).AsString();
         EXPECT_EQ(stored, lines) << file;
     }
+    // The age groups with every norm blank, and a norm column pair per shipped food group.
+    QFile csv(QString("/work/shared/data/taprendelet.csv"));
+    if (csv.open(QIODevice::ReadOnly)) {
+        const QStringList lines = QString::fromUtf8(csv.readAll()).split('\n', Qt::SkipEmptyParts);
+        db::Query q(db, "SELECT * FROM \"Raktar_1\\TapRendelet.DB\" ORDER BY rowid");
+        q.Open();
+        QStringList stored, header;
+        for (int f = 0; f < q.FieldCount(); ++f)
+            header << q.FieldDefAt(f).name;
+        stored << header.join(';');
+        for (; !q.Eof(); q.Next()) {
+            QStringList cells;
+            for (int f = 0; f < q.FieldCount(); ++f)
+                cells << q.Fields(f).AsString();
+            stored << cells.join(';');
+        }
+        EXPECT_EQ(stored, lines);
+    }
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM \"Raktar_20\\TapRendelet.DB\"").toInt(), 5);
 }
 
 TEST_F(AnyagTest, ProposalLimitsConversionsAndMultiplier)

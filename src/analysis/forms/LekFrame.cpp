@@ -92,7 +92,7 @@ TfrmLek::TfrmLek(shell::WorkContext& ctx, LekSpec spec, QWidget* parent)
     m_params->setColumnStretch(6, 1);
     if (m_spec.period == PeriodKind::Day) {
         dtpDatumtol = stockforms::QueryDateBox(this, "dtpDatumtol");
-        addParam(QStringLiteral("Dátum:"), dtpDatumtol);
+        addParam(m_spec.dayLabel, dtpDatumtol);
     } else {
         cmbEv = new QComboBox(this);
         cmbEv->setObjectName(QStringLiteral("cmbEv"));
@@ -332,11 +332,6 @@ widgets::DataSetModel::RowColorsFn TfrmLek::GridRowColors(int i)
     return [model, marker](int row) { return PaintMarkedRow(model->dataSet(), row, marker); };
 }
 
-QStringList TfrmLek::MealItems()
-{
-    return analysis::EtkezesItems(m_ctx.Db(), m_ctx.AktivRaktar);
-}
-
 bool TfrmLek::HasRows()
 {
     db::DataSet* ds = GridData(0);
@@ -415,8 +410,18 @@ void TfrmLek::mealClicked(QListWidgetItem* item)
     dtpDatumtolChange();
 }
 
+QStringList TfrmLek::MealItems()
+{
+    // A one-day screen looks at the day's ration not issued yet.
+    if (m_spec.period == PeriodKind::Day)
+        return analysis::KiszabatEtkezesItems(m_ctx.Db(), m_ctx.AktivRaktar);
+    return analysis::EtkezesItems(m_ctx.Db(), m_ctx.AktivRaktar);
+}
+
 analysis::LetszamNapok TfrmLek::DefaultLetszamNapok()
 {
+    if (m_spec.period == PeriodKind::Day)
+        return analysis::DefaultLetszamNap(m_ctx.Db(), m_ctx.AktivRaktar, dtpDatumtol->date(), EtkKodok);
     const std::optional<analysis::Period> p = period();
     if (!p)
         return {};

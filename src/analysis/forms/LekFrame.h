@@ -63,15 +63,16 @@ enum class MozgnemKind {
 
 struct LekSpec {
     const char* objectName = "";
-    QString caption;
-    QString helpTopic;
-    QString csvFile;  // the export's file name; empty: no "&Export"
+    QString caption = {};
+    QString helpTopic = {};
+    QString csvFile = {};  // the export's file name; empty: no "&Export"
     PeriodKind period = PeriodKind::Range;
     MozgnemKind mozgnem = MozgnemKind::None;
     bool meals = false;        // lbxEtkezesek from Etkezesek.DB with lblSelect and lbldselect
     int mealLimit = 0;         // more meals clicked than this: the warning (0: no limit)
     int headcountMax = 0;      // > 0: fleLetszam "Átlaglétszám:" 1..max and fleNapszam "Napok:" 1..9999
     bool printAlways = false;  // "&Nyomtat" enabled also before a run and after an empty one
+    QString dayLabel = QStringLiteral("Dátum:");  // the caption of the one day's box
     int width = 900, height = 620;
 };
 
@@ -154,8 +155,6 @@ protected:
     // The colours of grid i's rows: by default the marker rows; a screen with a rule of
     // its own (a deviation from the norm) gives its own function.
     virtual widgets::DataSetModel::RowColorsFn GridRowColors(int i);
-    // The meal list's items ("01 - Reggeli"): by default the meals of Etkezesek.DB.
-    virtual QStringList MealItems();
     // Whether the result has rows ("&Nyomtat"): by default the first grid's.
     virtual bool HasRows();
     // The report, created for one print; FillReport sets its parameter labels after the
@@ -166,8 +165,12 @@ protected:
     virtual db::DataSet* ExportData() { return GridData(0); }
     // After a run, the grids attached again (the focus, a status line).
     virtual void AfterRun() {}
-    // The default headcount and days (dtpDatumtolChange): the period rule.
+    // The default headcount and days (dtpDatumtolChange): the period rule; on a one-day
+    // screen the day's headcounts, issued or not.
     virtual analysis::LetszamNapok DefaultLetszamNapok();
+    // The items of the meal list, "code - name": the meals of Etkezesek.DB; on a one-day
+    // screen those of the day's ration not issued yet.
+    virtual QStringList MealItems();
 
 private:
     void attachGrids();

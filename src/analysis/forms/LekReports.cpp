@@ -30,14 +30,31 @@ report::Column Col(const char16_t* caption, const char* field, double width, con
 
 // ---------------------------------------------------------------- frame
 
+ParamRows LekReport::OnePerLine(const QStringList& params)
+{
+    ParamRows rows;
+    for (const QString& p : params)
+        rows.push_back({{p}});
+    return rows;
+}
+
 LekReport::LekReport(const QString& name, const QString& title, const QStringList& params, const QString& titleName)
+    : LekReport(name, title, OnePerLine(params), false, titleName)
+{
+}
+
+LekReport::LekReport(const QString& name, const QString& title, const ParamRows& params, bool landscape,
+                     const QString& titleName)
     : Report(name)
 {
+    if (landscape)
+        setOrientation(Orientation::Landscape);
+    widthMm = landscape ? 277 : kWidth;
     setMarginsMm(10);
     setFirstPageHeader(true);
     setLastPageFooter(true);
     setPrintIfEmpty(true);
-    paramBottom = params.isEmpty() ? kParamTop - 1 : kParamTop + kLine * double(params.size()) + 1;
+    paramBottom = params.empty() ? kParamTop - 1 : kParamTop + kLine * double(params.size()) + 1;
     head = addPageHeader(QStringLiteral("QRBand1"), paramBottom + 1);
     head->setFrame(Qt::TopEdge | Qt::BottomEdge);
     head->addImage(QStringLiteral("QRImage1"), {0, 1, 40, 20});
@@ -45,20 +62,26 @@ LekReport::LekReport(const QString& name, const QString& title, const QStringLis
     head->addLabel(QStringLiteral("qrlTulajdonos"), QString(), {42, 11, 0, 0})->setFontSize(8);
     head->addLabel(QStringLiteral("qrlFelhasznalo"), QString(), {42, 15, 0, 0})->setFontSize(8);
     head->addLabel(QStringLiteral("qrlRaktar"), QString(), {42, 19, 0, 0})->setFontSize(8);
-    auto* page = head->addLabel(QStringLiteral("QRLabel2"), QStringLiteral("Oldal:"), {150, 1, 26, 5});
+    auto* page = head->addLabel(QStringLiteral("QRLabel2"), QStringLiteral("Oldal:"), {widthMm - 40, 1, 26, 5});
     page->setBold(true);
     page->setAlignment(kRight);
-    head->addSysData(QStringLiteral("QRSysData1"), SysData::Kind::PageNumber, {177, 1, 13, 5})->setBold(true);
-    auto* when = head->addSysData(QStringLiteral("QRSysData2"), SysData::Kind::DateTime, {140, 6.5, 50, 4});
+    head->addSysData(QStringLiteral("QRSysData1"), SysData::Kind::PageNumber, {widthMm - 13, 1, 13, 5})->setBold(true);
+    auto* when = head->addSysData(QStringLiteral("QRSysData2"), SysData::Kind::DateTime, {widthMm - 50, 6.5, 50, 4});
     when->setFontSize(8);
     when->setAlignment(kRight);
-    if (!params.isEmpty()) {
+    if (!params.empty()) {
         head->addLabel(QStringLiteral("QRLabel3"), QStringLiteral("Paraméterek:"), {0, kParamTop, 28, kLine})
             ->setBold(true);
-        for (qsizetype i = 0; i < params.size(); ++i)
-            // A long list of meals prints smaller, then cut.
-            head->addLabel(params[i], QString(), {kParamX, kParamTop + kLine * double(i), kWidth - kParamX, kLine})
-                ->setFit(6);
+        for (size_t i = 0; i < params.size(); ++i) {
+            double x = kParamX;
+            for (const ParamLabel& p : params[i]) {
+                // A label keeps a millimetre free before the next one.
+                const double w = p.width > 0 ? p.width - 1 : widthMm - x;
+                // A long list of meals prints smaller, then cut.
+                head->addLabel(p.name, QString(), {x, kParamTop + kLine * double(i), w, kLine})->setFit(6);
+                x += p.width;
+            }
+        }
     }
 }
 
@@ -81,7 +104,7 @@ Band* LekReport::addSummaryBand(double heightMm, bool rowCount)
         summary->addLabel(QStringLiteral("QRLabel31"), QStringLiteral("Sorok száma:"), {27, 1.5, 25, 5});
         summary->addCount(QStringLiteral("QRExpr1"), {52, 1.5, 15, 5});
     }
-    shell::AddSignatureBand(summary, kWidth, {.dots = 8, .title = 9});
+    shell::AddSignatureBand(summary, widthMm, {.dots = 8, .title = 9});
     return summary;
 }
 

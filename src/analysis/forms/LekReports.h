@@ -13,6 +13,13 @@
 
 namespace gabrolix::analysisforms {
 
+// A parameter label of the header: its component name and width (0: to the line's end).
+struct ParamLabel {
+    QString name;
+    double width = 0;
+};
+using ParamRows = std::vector<std::vector<ParamLabel>>;
+
 class LekReport : public report::Report {
 protected:
     static constexpr double kWidth = 190;  // A4 portrait within 10 mm margins
@@ -20,6 +27,9 @@ protected:
     // `params`: the component names of the parameter lines, one line each; the title
     // is the label `titleName`.
     LekReport(const QString& name, const QString& title, const QStringList& params,
+              const QString& titleName = QStringLiteral("QRLabel1"));
+    // Parameter lines of several labels side by side; landscape: A4 turned.
+    LekReport(const QString& name, const QString& title, const ParamRows& params, bool landscape = false,
               const QString& titleName = QStringLiteral("QRLabel1"));
     // Column titles in the header's child band ChildBand1 and the detail band QRBand2.
     report::Band* addColumns(const std::vector<report::Column>& columns, const report::ColumnLayout& layout = {});
@@ -29,6 +39,10 @@ protected:
     report::Band* head = nullptr;
     report::Band* titles = nullptr;
     double paramBottom = 0;  // mm: where the header's parameter lines end
+    double widthMm = kWidth;  // between the margins
+
+private:
+    static ParamRows OnePerLine(const QStringList& params);
 };
 
 // "Létszám összesítő": the headcount summary with its total norm budget.

@@ -3,6 +3,7 @@
 #include "analysis/forms/LekAnyagHo.h"
 #include "analysis/forms/LekBeallas.h"
 #include "analysis/forms/LekLetszam.h"
+#include "analysis/forms/LekTap.h"
 #include "shell/ShowForm.h"
 
 namespace gabrolix::analysisforms {
@@ -18,6 +19,9 @@ void RegisterScreens()
     TFormMain::RegisterScreen(QStringLiteral("Bellslista1Click"), ShowForm<TfrmLekBeallas>);
     TFormMain::RegisterScreen(QStringLiteral("Bellslistatkezses1Click"), ShowForm<TfrmLekBeallasKisz>);
     TFormMain::RegisterScreen(QStringLiteral("tkezsreanyaglista1Click"), ShowForm<TfrmLekBeallasKiszTab>);
+    TFormMain::RegisterScreen(QStringLiteral("nylegestpanyagrszletes1Click"), ShowForm<TfrmLekTapReszl>);
+    TFormMain::RegisterScreen(QStringLiteral("nylegestpanyag1Click"), ShowForm<TfrmLekTapCsop>);
+    RegisterRationHooks();
 }
 
 }  // namespace gabrolix::analysisforms

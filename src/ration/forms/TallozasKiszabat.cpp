@@ -42,8 +42,8 @@ namespace gabrolix::rationforms {
 using shell::frmDialog;
 
 TfrmTallozasKiszabat* frmTallozasKiszabat = nullptr;
-std::function<void(QWidget*, const QDate&)> TfrmTallozasKiszabat::OpenTapReszl;
-std::function<void(QWidget*, const QDate&)> TfrmTallozasKiszabat::OpenTapCsop;
+TfrmTallozasKiszabat::OpenTap TfrmTallozasKiszabat::OpenTapReszl;
+TfrmTallozasKiszabat::OpenTap TfrmTallozasKiszabat::OpenTapCsop;
 
 namespace {
 
@@ -682,13 +682,13 @@ void TfrmTallozasKiszabat::btnExportClick()
 void TfrmTallozasKiszabat::btnTapClick()
 {
     if (OpenTapReszl)
-        OpenTapReszl(this, KiszabatDatum);
+        OpenTapReszl(this, m_ctx, KiszabatDatum);
 }
 
 void TfrmTallozasKiszabat::btnTapCsClick()
 {
     if (OpenTapCsop)
-        OpenTapCsop(this, KiszabatDatum);
+        OpenTapCsop(this, m_ctx, KiszabatDatum);
 }
 
 }  // namespace gabrolix::rationforms

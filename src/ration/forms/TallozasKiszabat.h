@@ -58,8 +58,9 @@ public:
     void btnTapCsClick();
 
     // The one-day nutrient forms of the analyses; while unset their buttons stay disabled.
-    static std::function<void(QWidget* owner, const QDate& datum)> OpenTapReszl;
-    static std::function<void(QWidget* owner, const QDate& datum)> OpenTapCsop;
+    using OpenTap = std::function<void(QWidget* owner, shell::WorkContext& ctx, const QDate& datum)>;
+    static OpenTap OpenTapReszl;
+    static OpenTap OpenTapCsop;
 
     // ---- the ration context
     QDate KiszabatDatum;

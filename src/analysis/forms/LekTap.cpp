@@ -1,0 +1,353 @@
+#include "analysis/forms/LekTap.h"
+
+#include "analysis/forms/TapReports.h"
+#include "base/HuFormat.h"
+#include "db/PrivateTable.h"
+#include "ration/forms/TallozasKiszabat.h"
+#include "shell/core/WorkContext.h"
+#include "stock/forms/EvRange.h"
+#include "widgets/FlEdit.h"
+#include "widgets/FormConventions.h"
+#include "widgets/Modal.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QSplitter>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace gabrolix::analysisforms {
+
+namespace {
+
+using stockforms::QueryColumn;
+
+const QString kCaptionReszl = QStringLiteral("Tényleges tápanyagszámítás részletes");
+const QString kCaptionCsop = QStringLiteral("Tényleges tápanyagszámítás csoportos");
+const QString kDecree = QStringLiteral("Összehasonlító adatok a 37/2014 (IV.30) EMMI rendelet alapján");
+const QString kWhole = QStringLiteral("###,###,##0");
+
+// A number as the grid shows it: right-aligned, with its stored decimals.
+widgets::GridColumn Number(const char* field, const char16_t* title, int width)
+{
+    widgets::GridColumn c = QueryColumn(field, title, width);
+    c.alignment = Qt::AlignRight | Qt::AlignVCenter;
+    return c;
+}
+
+QString Whole(double v)
+{
+    return hu::FormatFloat(kWhole, v);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- materials
+
+TapReszlForm::TapReszlForm(shell::WorkContext& ctx, LekSpec spec, QWidget* parent)
+    : TfrmLek(ctx, std::move(spec), parent), m_tmp(addWorkTable(QStringLiteral("TmpTapReszl.db")))
+{
+    addGrid("DBGrid1");
+}
+
+void TapReszlForm::Run()
+{
+    analysis::RunTapReszl(ctx().Db(), Params(), fleNapszam->text(), fleLetszam->text(), m_tmp);
+}
+
+db::DataSet* TapReszlForm::GridData(int)
+{
+    return &m_tmp.dataset();
+}
+
+std::vector<widgets::GridColumn> TapReszlForm::GridColumns(int)
+{
+    return {QueryColumn("FokSzam", u"Fk. sz.", 50),
+            QueryColumn("NyilvSzam", u"Azon.", 45),
+            QueryColumn("Megnevezes", u"Megnevezés", 240),
+            QueryColumn("Csoport", u"Csoport", 55),
+            Number("Mennyiseg", u"Mennyiseg", 75),
+            QueryColumn("Mertegys", u"Me.", 40),
+            QueryColumn("Netto", u"Ár", 95, QStringLiteral("###,###,##0.00")),
+            Number("Energia", u"Energia [kJ]", 95),
+            Number("Kaloria", u"Kalória [Kcal]", 95),
+            Number("Feherje", u"Fehérje [g]", 80),
+            Number("AllatiFeh", u"Állati feh. [g]", 105),
+            Number("Zsir", u"Zsír [g]", 70),
+            Number("ZsirTe", u"Telített zsír [g]", 100),
+            Number("Transz", u"Transz zsír [g]", 95),
+            Number("Szenhidrat", u"Szénhidrát [g]", 95),
+            Number("Cukor", u"Cukor [g]", 75),
+            Number("Hamu", u"Hamu [g]", 70),
+            Number("Rost", u"Rost [g]", 70),
+            Number("Koleszterin", u"Koleszterin [g]", 100),
+            Number("Kalcium", u"Kálcium [g]", 80),
+            Number("So", u"Só [g]", 70),
+            Number("HSo", u"H. adott Só [g]", 100),
+            Number("HCukor", u"H. adott Cukor [g]", 110)};
+}
+
+QString TapReszlForm::GridMarker(int)
+{
+    return analysis::kTapOsszesKulcs;
+}
+
+std::unique_ptr<report::Report> TapReszlForm::CreateReport()
+{
+    return std::make_unique<TqrpTapReszl>();
+}
+
+void TapReszlForm::FillReport(report::Report& rep)
+{
+    rep.label(QStringLiteral("qrlDatum"))->setText(DatumText(*period()));
+    rep.label(QStringLiteral("qrlEtkezes"))->setText(EtkezesText(EtkKodok));
+    rep.label(QStringLiteral("qrlMozgnem"))->setText(MozgnemText(mozgnem()));
+    rep.label(QStringLiteral("qrlNap"))->setText(QStringLiteral("Napok: ") + Whole(fleNapszam->Value()));
+    rep.label(QStringLiteral("qrlLetszam"))->setText(QStringLiteral("Átlag adag: ") + Whole(fleLetszam->Value()));
+}
+
+void TapReszlForm::AfterRun()
+{
+    DBGrid1->setFocus();
+}
+
+TfrmLekTapReszl::TfrmLekTapReszl(shell::WorkContext& ctx, QWidget* parent)
+    : TapReszlForm(ctx,
+                   {.objectName = "frmLekTapReszl",
+                    .caption = kCaptionReszl,
+                    .helpTopic = QStringLiteral("LekTapReszl.htm"),
+                    .mozgnem = MozgnemKind::Shown,
+                    .meals = true,
+                    .headcountMax = 99999},
+                   parent)
+{
+    finishFrame();
+}
+
+analysis::TapParams TfrmLekTapReszl::Params()
+{
+    return {ctx().AktivRaktar,        analysis::RationSource::Issued, *period(), mozgnem(), EtkKodok,
+            int(fleLetszam->Value()), int(fleNapszam->Value())};
+}
+
+TfrmLekTapReszlKisz::TfrmLekTapReszlKisz(shell::WorkContext& ctx, QWidget* parent)
+    : TapReszlForm(ctx,
+                   {.objectName = "frmLekTapReszlKisz",
+                    .caption = kCaptionReszl,
+                    .helpTopic = QStringLiteral("LekTapReszlKisz.htm"),
+                    .period = PeriodKind::Day,
+                    .meals = true,
+                    .headcountMax = 99999},
+                   parent)
+{
+    // The day is the ration's, set by the ration form; one day.
+    dtpDatumtol->setEnabled(false);
+    fleNapszam->setEnabled(false);
+    finishFrame();
+}
+
+analysis::TapParams TfrmLekTapReszlKisz::Params()
+{
+    return {ctx().AktivRaktar, analysis::RationSource::Planned, *period(), {}, EtkKodok, int(fleLetszam->Value()), 1};
+}
+
+void TfrmLekTapReszlKisz::FillReport(report::Report& rep)
+{
+    TapReszlForm::FillReport(rep);
+    rep.label(QStringLiteral("qrlMozgnem"))->setText(QString());
+    rep.label(QStringLiteral("qrlNap"))->setText(QStringLiteral("Napok: ") + Whole(1));
+}
+
+// ---------------------------------------------------------------- food groups
+
+TapCsopForm::TapCsopForm(shell::WorkContext& ctx, LekSpec spec, QWidget* parent)
+    : TfrmLek(ctx, std::move(spec), parent),
+      m_csop(addWorkTable(QStringLiteral("TmpTapCsop.db"))),
+      m_csop2(addWorkTable(QStringLiteral("TmpTapCsop2.DB")))
+{
+    dblcTapRend = new QComboBox(this);
+    dblcTapRend->setObjectName(QStringLiteral("dblcTapRend"));
+    dblcTapRend->setMinimumWidth(200);
+    dblcTapRend->addItems(analysis::Korcsoportok(ctx.Db(), ctx.AktivRaktar));
+    addParam(QStringLiteral("Korcsoport"), dblcTapRend);
+
+    Label7 = new QLabel(kDecree, this);
+    Label7->setObjectName(QStringLiteral("Label7"));
+    Label7->setAlignment(Qt::AlignCenter);
+    QFont bold = Label7->font();
+    bold.setBold(true);
+    Label7->setFont(bold);
+    body()->addWidget(Label7);
+    QTableView* upper = addGrid("DBGrid1");
+    DBGrid2 = addGrid("DBGrid2");
+    // The two grids share the room below the decree line, split by the user.
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    splitter->setObjectName(QStringLiteral("Splitter1"));
+    splitter->addWidget(upper);
+    splitter->addWidget(DBGrid2);
+    // The fourteen nutrient rows want the larger pane.
+    splitter->setStretchFactor(0, 2);
+    splitter->setStretchFactor(1, 3);
+    body()->addWidget(splitter, 1);
+}
+
+void TapCsopForm::Run()
+{
+    analysis::RunTapCsop(ctx().Db(), Params(), m_csop, m_csop2);
+}
+
+db::DataSet* TapCsopForm::GridData(int i)
+{
+    return i == 0 ? &m_csop.dataset() : &m_csop2.dataset();
+}
+
+std::vector<widgets::GridColumn> TapCsopForm::GridColumns(int i)
+{
+    const QString one = QStringLiteral("###,###,##0.0");
+    if (i == 0)
+        return {QueryColumn("Csoport", u"Csoport", 65),
+                QueryColumn("Megnevezes", u"Élelmiszercsoport neve", 255),
+                QueryColumn("OsszMenny", u"Összes mennyiség [g]", 165, one),
+                QueryColumn("NapiMenny", u"1 napi adag [g]", 120, one),
+                QueryColumn("EloirasMin", u"Minimum érték [g]", 140, one),
+                QueryColumn("EloirasMax", u"Maximum érték [g]", 145, one),
+                QueryColumn("Elteres", u"Eltérés [g]", 100, one)};
+    // Cholesterol keeps its decimals.
+    return {QueryColumn("Megnevezes", u"Tápanyag neve", 200),
+            Number("OsszMenny", u"Össz mennyiség", 150),
+            Number("NapiMenny", u"1 napi adag", 120),
+            Number("EloirasMin", u"Minimum előírás", 140),
+            Number("EloirasMax", u"Maximum előírás", 145),
+            Number("Elteres", u"Eltérés", 100),
+            QueryColumn("TartMert", u"Mért. egys.", 90)};
+}
+
+widgets::DataSetModel::RowColorsFn TapCsopForm::GridRowColors(int i)
+{
+    widgets::DataSetModel* model = gridModel(i);
+    // A row off the norm: every cell red with white text.
+    return [model](int row) -> widgets::RowColors {
+        db::DataSet* ds = model->dataSet();
+        if (!ds || !ds->Active())
+            return {};
+        const int field = ds->FieldIndex(QStringLiteral("Elteres"));
+        if (field < 0 || ds->ValueAt(row, field).toDouble() == 0)
+            return {};
+        return {QColor(Qt::red), QColor(Qt::white)};
+    };
+}
+
+std::unique_ptr<report::Report> TapCsopForm::CreateReport()
+{
+    return std::make_unique<TqrpTapCsop>();
+}
+
+void TapCsopForm::FillReport(report::Report& r)
+{
+    auto& rep = static_cast<TqrpTapCsop&>(r);
+    rep.label(QStringLiteral("qrlDatum"))->setText(DatumText(*period()));
+    rep.label(QStringLiteral("qrlEtkezes"))->setText(EtkezesText(EtkKodok));
+    rep.label(QStringLiteral("qrlMozgnem"))->setText(MozgnemText(mozgnem()));
+    rep.label(QStringLiteral("qrlKorcs"))->setText(dblcTapRend->currentText());
+    rep.label(QStringLiteral("qrlNap"))->setText(QStringLiteral("Napok: ") + hu::FormatFloat(u"0", fleNapszam->Value()));
+    rep.label(QStringLiteral("qrlLetszam"))
+        ->setText(QStringLiteral("Átlag adag: ") + hu::FormatFloat(u"0", fleLetszam->Value()));
+    // The nutrient block from the rows by position, numbers in their general form.
+    db::DataSet& rows = m_csop2.dataset();
+    const QStringList& prefixes = TqrpTapCsop::LabelPrefixes();
+    int i = 1;
+    for (rows.First(); !rows.Eof() && i <= TqrpTapCsop::kNutrients; rows.Next(), ++i)
+        for (int f = 0; f < rows.FieldCount() && f < int(prefixes.size()); ++f) {
+            const QVariant v = rows.Fields(f).Value();
+            const bool number = rows.FieldDefAt(f).type != db::FieldType::Alpha;
+            rep.SetLabelCaption(prefixes[f] + QString::number(i),
+                                number && !v.isNull() ? hu::FloatToStr(v.toDouble()) : v.toString());
+        }
+}
+
+void TapCsopForm::AfterRun()
+{
+    DBGrid1->setFocus();
+}
+
+TfrmLekTapCsop::TfrmLekTapCsop(shell::WorkContext& ctx, QWidget* parent)
+    : TapCsopForm(ctx,
+                  {.objectName = "frmLekTapCsop",
+                   .caption = kCaptionCsop,
+                   .helpTopic = QStringLiteral("LekTapCsop.htm"),
+                   .mozgnem = MozgnemKind::Shown,
+                   .meals = true,
+                   .headcountMax = 9999,
+                   .height = 700},
+                  parent)
+{
+    finishFrame();
+}
+
+analysis::TapCsopParams TfrmLekTapCsop::Params()
+{
+    analysis::TapCsopParams p;
+    static_cast<analysis::TapParams&>(p) = {ctx().AktivRaktar,        analysis::RationSource::Issued, *period(),
+                                            mozgnem(),                EtkKodok,
+                                            int(fleLetszam->Value()), int(fleNapszam->Value())};
+    p.korcsoport = dblcTapRend->currentText();
+    return p;
+}
+
+TfrmLekTapCsopKisz::TfrmLekTapCsopKisz(shell::WorkContext& ctx, QWidget* parent)
+    : TapCsopForm(ctx,
+                  {.objectName = "frmLekTapCsopKisz",
+                   .caption = kCaptionCsop,
+                   .helpTopic = QStringLiteral("LekTapCsopKisz.htm"),
+                   .period = PeriodKind::Day,
+                   .meals = true,
+                   .headcountMax = 9999,
+                   .dayLabel = QStringLiteral("Dátumtól:"),
+                   .height = 700},
+                  parent)
+{
+    // The day's headcount, shown; the days may be typed.
+    fleLetszam->setEnabled(false);
+    finishFrame();
+}
+
+analysis::TapCsopParams TfrmLekTapCsopKisz::Params()
+{
+    analysis::TapCsopParams p;
+    static_cast<analysis::TapParams&>(p) = {ctx().AktivRaktar,        analysis::RationSource::Planned, *period(), {},
+                                            EtkKodok,                 int(fleLetszam->Value()),
+                                            int(fleNapszam->Value())};
+    p.korcsoport = dblcTapRend->currentText();
+    // Here "Fehérje:" is all the protein, animal protein included.
+    p.allatiFeherjevel = true;
+    return p;
+}
+
+void TfrmLekTapCsopKisz::FillReport(report::Report& rep)
+{
+    TapCsopForm::FillReport(rep);
+    rep.label(QStringLiteral("qrlMozgnem"))->setText(QString());
+}
+
+// ---------------------------------------------------------------- from the ration form
+
+namespace {
+
+template <class Form>
+void OpenOneDay(QWidget* owner, shell::WorkContext& ctx, const QDate& datum)
+{
+    Form form(ctx, owner);
+    form.dtpDatumtol->setDate(datum);
+    widgets::ExecModal(&form);
+}
+
+}  // namespace
+
+void RegisterRationHooks()
+{
+    rationforms::TfrmTallozasKiszabat::OpenTapReszl = OpenOneDay<TfrmLekTapReszlKisz>;
+    rationforms::TfrmTallozasKiszabat::OpenTapCsop = OpenOneDay<TfrmLekTapCsopKisz>;
+}
+
+}  // namespace gabrolix::analysisforms
