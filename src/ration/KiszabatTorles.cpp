@@ -81,19 +81,25 @@ TorlesResult TorolNapiKiszabat(db::Database& db, const TorlesInput& in)
     res.headcounts = db.exec(
         QStringLiteral("UPDATE %1 SET Kiadva = 0, Mozgnem = NULL WHERE Datum = :d").arg(t("Letszam.DB")), day);
     res.lines = db.exec(QStringLiteral("DELETE FROM %1 WHERE Datum = :d").arg(t("Kiszabat.db")), day);
-    if (res.stockRows > 0) {
-        if (in.autoLeltar) {
-            stock::LeltarParams p;
-            p.datum = in.today;
-            p.munkaEv = in.ledger.munkaEv;
-            p.storeRoom = room;
-            stock::CalcLeltar(db, p, true);
-        } else {
-            db.exec(QStringLiteral("DELETE FROM %1").arg(t("Leltar.db")));
-        }
-    }
+    // The book stock list no longer holds: emptied with the deletion, so no stale stock
+    // outlives it; with AutoLeltar computed again after the commit, in a transaction
+    // of its own, so the deletion's lock is not held while the whole ledger is read.
+    if (res.stockRows > 0)
+        db.exec(QStringLiteral("DELETE FROM %1").arg(t("Leltar.db")));
     tx.commit();
     res.deleted = true;
+    if (res.stockRows > 0 && in.autoLeltar) {
+        stock::LeltarParams p;
+        p.datum = in.today;
+        p.munkaEv = in.ledger.munkaEv;
+        p.storeRoom = room;
+        try {
+            stock::CalcLeltar(db, p, true);
+        } catch (const db::DbError& e) {
+            // The deletion stands; the list stays empty until the next computation.
+            res.notices.push_back(LeltarNemFrissult(e.message()));
+        }
+    }
     return res;
 }
 
@@ -108,6 +114,14 @@ Notice TorlesFolyamat()
 {
     return {QStringLiteral("Folyamat"), 9,
             QStringLiteral("Kérem várjon, törlés folyamatban...\rEz több percet is igénybevehet!")};
+}
+
+Notice LeltarNemFrissult(const QString& why)
+{
+    return {QStringLiteral("Figyelmeztetés"), 1,
+            QStringLiteral("A kiszabatok törölve lettek, de a készletlista nem lett újraszámolva:\r%1\r"
+                           "A készletlista a következő megnyitásakor számolódik újra.")
+                .arg(why)};
 }
 
 Notice TorlesSikeres()

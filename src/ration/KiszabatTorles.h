@@ -24,7 +24,8 @@ struct TorlesInput {
     QDate datum;             // the day
     stock::Context ledger;   // the ledger's context (its store room is the day's)
     // After a deletion that removed a ledger row, Leltar.db is left as opening the
-    // issue form leaves it: the book stock at `today` with AutoLeltar, else empty.
+    // issue form leaves it: the book stock at `today` with AutoLeltar (computed after
+    // the deletion's commit), else empty.
     bool autoLeltar = false;
     QDate today;
 };
@@ -35,6 +36,7 @@ struct TorlesResult {
     int headcounts = 0;     // headcount rows opened again
     int lines = 0;          // archived lines deleted
     // A refusal: the ledger's message with the row it refused, and that nothing changed.
+    // After a deletion: LeltarNemFrissult when the book stock could not be computed again.
     std::vector<Notice> notices;
 };
 
@@ -47,5 +49,6 @@ TorlesResult TorolNapiKiszabat(db::Database& db, const TorlesInput& input);
 Notice TorlesKerdes();     // the question before anything happens ("Igen", "Nem")
 Notice TorlesFolyamat();   // the progress box while it runs
 Notice TorlesSikeres();    // "A kiszabatok sikeresen törölve lettek."
+Notice LeltarNemFrissult(const QString& why);  // the deletion stands, the book stock was not computed
 
 }  // namespace gabrolix::ration

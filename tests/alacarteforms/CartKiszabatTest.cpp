@@ -137,6 +137,34 @@ TEST_F(CartKiszabatTest, ANewIssueWalksItsViewsAndIsIssuedFromStock)
     EXPECT_DOUBLE_EQ(anyagKeszlet(kMats[0]), 98);
 }
 
+// A refused line: its message comes once the document is rolled back, while another
+// workstation can write, then the failure; nothing is taken and the form closes.
+TEST_F(CartKiszabatTest, ARefusedLineIsToldAfterTheRollback)
+{
+    // A later issue of K2 vaj that the à la carte total of 1.25 would take below zero.
+    ASSERT_TRUE(laterIssue(kMats[2], 1));
+
+    auto form = open();
+    form->btnTorol->click();
+    ASSERT_TRUE(form->btnKiadas->isEnabled());
+    std::vector<std::pair<QString, bool>> seen;  // text, no transaction and another workstation writes
+    whileShown = [&](const shell::TfrmDialog::Record& r) {
+        seen.emplace_back(r.text, !database().inTransaction() && otherWorkstationCanWrite());
+    };
+    answers = {6};
+    answerHeader();
+    form->btnKiadas->click();
+    whileShown = {};
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[1].first, QString::fromUtf8("A készletek negatívba fordulnának, így\ra rekord nem lett rögzítve!"));
+    EXPECT_TRUE(seen[1].second);
+    EXPECT_TRUE(seen[2].first.startsWith(QString::fromUtf8("Hiba történt az automatikus kiadás során!")));
+    EXPECT_EQ(ledgerRows(), 0);
+    EXPECT_EQ(netto(vaj), -1);
+    EXPECT_EQ(rows("TmpCartKiszabat_2.db"), 4);
+    EXPECT_EQ(form->result(), QDialog::Accepted);
+}
+
 TEST_F(CartKiszabatTest, AShortTotalIsRedAndBlocksTheIssueUntilItIsCorrected)
 {
     cartLine(kNap, "01", kFok, "0003", 0.6, 2);  // K3 1.21 > its stock of 1

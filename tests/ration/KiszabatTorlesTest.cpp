@@ -166,6 +166,40 @@ TEST_F(KiszabatTorlesTest, ARefusedRowLeavesEverythingAsItWas)
     expectSame(state(), before);
 }
 
+// With AutoLeltar the book stock is computed again after the deletion's commit: it
+// shows the stock without the day's issue, and when it cannot be computed the
+// deletion stands, the list stays empty and a notice says so.
+TEST_F(KiszabatTorlesTest, AutoLeltarIsComputedAfterTheDeletionsCommit)
+{
+    const auto stockOf = [this](const Mat& m) {
+        return db->scalar("SELECT KeszletMenny FROM \"Leltar.db\" WHERE FokSzam = :f AND NyilvSzam = :n",
+                          {{":f", m.fok}, {":n", m.nyilv}});
+    };
+    const double before = db->scalar("SELECT KeszletMennyiseg FROM \"Anyag.DB\" WHERE NyilvSzam = :n",
+                                      {{":n", kRound[0].nyilv}}).toDouble();
+    issue();
+    TorlesInput in = input();
+    in.autoLeltar = true;
+    TorlesResult r = TorolNapiKiszabat(*db, in);
+    ASSERT_TRUE(r.deleted);
+    EXPECT_TRUE(r.notices.empty());
+    EXPECT_TRUE(Near(stockOf(kRound[0]).toDouble(), before));
+    EXPECT_FALSE(db->inTransaction());
+
+    // The list cannot be written: the deletion is committed all the same.
+    issue();
+    db->exec("CREATE TRIGGER r1.\"NoLeltar\" BEFORE INSERT ON \"Leltar.db\" BEGIN SELECT RAISE(ABORT, 'full'); END");
+    r = TorolNapiKiszabat(*db, in);
+    db->exec("DROP TRIGGER r1.\"NoLeltar\"");
+    EXPECT_TRUE(r.deleted);
+    EXPECT_GT(r.stockRows, 0);
+    EXPECT_EQ(count("Mozgnem = '07'"), 0);
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM \"Leltar.db\"").toInt(), 0);
+    ASSERT_EQ(r.notices.size(), 1u);
+    EXPECT_TRUE(r.notices[0].text.startsWith(QString::fromUtf8("A kiszabatok törölve lettek, de a készletlista nem")));
+    EXPECT_TRUE(r.notices[0].text.contains("full")) << r.notices[0].text.toStdString();
+}
+
 TEST_F(KiszabatTorlesTest, ClosedDayIsRefused)
 {
     issue();

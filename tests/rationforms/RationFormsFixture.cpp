@@ -21,6 +21,20 @@
 using namespace gabrolix;
 using gabrolix::shell::frmSetup;
 
+namespace {
+
+// The ledger as the admin posts in store room 1, work year 2024.
+stock::Context LedgerContext()
+{
+    stock::Context c;
+    c.loginUser = QStringLiteral("admin");
+    c.munkaEv = 2024;
+    c.storeRoom = 1;
+    return c;
+}
+
+}  // namespace
+
 void RationFormTest::SetUp()
 {
     MasterTest::SetUp();
@@ -60,13 +74,39 @@ void RationFormTest::seed()
     tx.commit();
 }
 
+bool RationFormTest::laterIssue(const RationMat& m, double menny)
+{
+    stock::StockLedger ledger(database(), LedgerContext());
+    stock::TetelInput out;
+    out.bizSzam = QStringLiteral("00000090");
+    out.datum = QDate(2024, 3, 10);
+    out.mozgnem = QStringLiteral("03");
+    out.partAzon = QStringLiteral("00001");
+    out.fokSzla = QString::fromLatin1(kFok);
+    out.nyilvSzam = QString::fromLatin1(m.nyilv);
+    out.tetelMenny = menny;
+    out.afaKod = QStringLiteral("01");
+    return ledger.PostRaktarTetel(out).posted;
+}
+
+bool RationFormTest::otherWorkstationCanWrite()
+{
+    db::Database other(dbPath);
+    other.setLockWaitLimit(0);
+    try {
+        other.resolve(QStringLiteral("Raktar_1\\Anyag.DB"));
+        db::Transaction tx(other, {1});
+        other.exec(QStringLiteral("UPDATE \"Raktar_1\\Anyag.DB\" SET KeszletMin = KeszletMin WHERE NyilvSzam = '0003'"));
+        tx.commit();
+        return true;
+    } catch (const db::DbError&) {
+        return false;
+    }
+}
+
 void RationFormTest::receipt(const RationMat& m, double menny, double ar, const QDate& d)
 {
-    stock::Context ctx;
-    ctx.loginUser = QStringLiteral("admin");
-    ctx.munkaEv = 2024;
-    ctx.storeRoom = 1;
-    stock::StockLedger ledger(database(), ctx);
+    stock::StockLedger ledger(database(), LedgerContext());
     stock::TetelInput in;
     in.bizSzam = ledger.ProposeBizSzam();
     in.datum = d;

@@ -52,6 +52,8 @@ protected:
     // Master data, stock and menu; `stock` overrides the receipt quantities.
     void seed();
     void receipt(const RationMat& m, double menny, double ar, const QDate& d = QDate(2024, 3, 1));
+    // An issue of movement type "03" after the ration date (2024-03-10); true when posted.
+    bool laterIssue(const RationMat& m, double menny);
     void meal(const QString& kod, const QString& nev, double norma);
     void dish(const QString& kod, const QString& nev, const std::vector<std::pair<const RationMat*, double>>& lines);
     void menu(const QString& etk, const QString& fok, const QString& kod, double q, const QDate& d = kNap);
@@ -86,6 +88,9 @@ protected:
     static void SelectRow(QTableView* grid, const gabrolix::widgets::DataSetModel* model, int row);
     // Message texts shown since the last call.
     QStringList newTexts();
+    // Another workstation's connection writes to store room 1 and commits at once,
+    // without waiting for a lock: false when a transaction holds the store room.
+    bool otherWorkstationCanWrite();
 
     gabrolix::report::PageModel printed;
     int printedCount = 0;

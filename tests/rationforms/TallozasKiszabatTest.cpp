@@ -7,6 +7,7 @@
 #include "ration/Kiszabat.h"
 #include "ration/forms/TallozasKiszabat.h"
 #include "ration/forms/UjKiszabatMod.h"
+#include "stock/Messages.h"
 #include "stock/forms/DocumentForm.h"
 #include "widgets/DataSetModel.h"
 #include "widgets/Modal.h"
@@ -546,6 +547,35 @@ TEST_F(TallozasKiszabatTest, IssuePostsOneDocumentMarksTheMealsAndArchivesTheLin
     EXPECT_FALSE(offered);
 }
 
+// A note of a posted line (here: K0 liszt falls below its minimum) is shown once the
+// document is committed: while the user reads it, another workstation can write.
+TEST_F(TallozasKiszabatTest, IssueNotesAreShownAfterTheCommit)
+{
+    ctx().IniFile->WriteBool(QStringLiteral("DialogSettings"), QStringLiteral("DisplayTetelWarning"), true);
+    exec("UPDATE \"Raktar_1\\Anyag.DB\" SET KeszletMin = 90 WHERE NyilvSzam = :n", {{":n", kMats[0].nyilv}});
+    auto f = openRation();
+    const QString note = stock::MakeMessage(stock::MessageId::BelowMinimum, "K0 liszt").text;
+    struct Seen {
+        QString text;
+        bool inTransaction, otherCanWrite;
+    };
+    std::vector<Seen> seen;
+    whileShown = [&](const shell::TfrmDialog::Record& r) {
+        seen.push_back({r.text, database().inTransaction(), otherWorkstationCanWrite()});
+    };
+    answers = {6, 1, 1, 7};  // issue: yes; the note: OK; success: OK; print: no
+    answerHeader();
+    f->btnKiadas->click();
+    whileShown = {};
+    EXPECT_TRUE(dialogs.empty());
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[1].text, note);
+    EXPECT_FALSE(seen[1].inTransaction);
+    EXPECT_TRUE(seen[1].otherCanWrite);
+    EXPECT_EQ(seen[2].text, "A kiszabat sikeresen ki lett adva a raktárból.");
+    EXPECT_EQ(ledgerRows("07"), 4);
+}
+
 // Two materials whose VAT group has no rate: their lines post at VAT 0 and the issue
 // says so once, after its success, naming what is missing.
 TEST_F(TallozasKiszabatTest, IssueWarnsOnceAboutLinesValuedWithoutAVatRate)
@@ -619,21 +649,7 @@ TEST_F(TallozasKiszabatTest, IssueDocumentPrintShowsTheRowsWithTheirVatRate)
 TEST_F(TallozasKiszabatTest, RefusedLineOrDeclinedHeaderLeavesTheRationStartedAndNothingPosted)
 {
     // K2 vaj, the third total by name, would take a later issue below zero.
-    stock::Context ctx;
-    ctx.loginUser = "admin";
-    ctx.munkaEv = 2024;
-    ctx.storeRoom = 1;
-    stock::StockLedger ledger(database(), ctx);
-    stock::TetelInput out;
-    out.bizSzam = "00000090";
-    out.datum = QDate(2024, 3, 10);
-    out.mozgnem = "03";
-    out.partAzon = "00001";
-    out.fokSzla = kFok;
-    out.nyilvSzam = kMats[2].nyilv;
-    out.tetelMenny = 1;
-    out.afaKod = "01";
-    ASSERT_TRUE(ledger.PostRaktarTetel(out).posted);
+    ASSERT_TRUE(laterIssue(kMats[2], 1));
 
     auto f = openRation();
     ASSERT_FALSE(f->Shortage);

@@ -51,6 +51,8 @@ void ShellTest::SetUp()
 
     TfrmDialog::SetScriptedAnswers([this](const TfrmDialog::Record& r) {
         messages.push_back(r);
+        if (whileShown)
+            whileShown(r);
         if (r.nonModal)
             return 1;
         if (answers.empty())

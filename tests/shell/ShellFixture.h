@@ -7,6 +7,7 @@
 
 #include <QTemporaryDir>
 #include <deque>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -26,6 +27,8 @@ protected:
     // Messages shown so far, and the answers the next ones get (then: their first button).
     std::vector<gabrolix::shell::TfrmDialog::Record> messages;
     std::deque<int> answers;
+    // Called while each message is up, before it is answered.
+    std::function<void(const gabrolix::shell::TfrmDialog::Record&)> whileShown;
     static int DefaultAnswer(const gabrolix::shell::TfrmDialog::Record& r);
 
     // The working context the screens get; the settings dialog edits it.

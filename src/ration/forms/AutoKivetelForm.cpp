@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <vector>
 
 namespace gabrolix::rationforms {
 
@@ -136,12 +137,26 @@ bool ShowAutoKivetelFejlec(shell::WorkContext& ctx, ration::TfrmRaktarAutoKivete
 
 ration::KiadasResult RunAutoKivetel(shell::WorkContext& ctx, QWidget* owner, const AutoKivetelDriver& drive)
 {
-    ration::TfrmRaktarAutoKivetel doc(ctx.Db(), ctx.stockContext());
-    doc.headerDialog = [&ctx, owner](ration::TfrmRaktarAutoKivetel& d) { return ShowAutoKivetelFejlec(ctx, d, owner); };
-    doc.showMessage = [](const stock::Message& m) {
-        shell::frmDialog->ShowMessage(m.caption, m.kind, m.text, QStringLiteral("OK"));
+    // The document's notes (a refused line, minimum and maximum stock) wait until its
+    // transaction is over: a box read while the store room is locked would keep the
+    // other workstations waiting.
+    std::vector<stock::Message> notes;
+    const auto showNotes = [&notes] {
+        for (const stock::Message& m : notes)
+            shell::frmDialog->ShowMessage(m.caption, m.kind, m.text, QStringLiteral("OK"));
     };
-    return drive(doc, [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+    ration::KiadasResult r;
+    try {
+        ration::TfrmRaktarAutoKivetel doc(ctx.Db(), ctx.stockContext());
+        doc.headerDialog = [&ctx, owner](ration::TfrmRaktarAutoKivetel& d) { return ShowAutoKivetelFejlec(ctx, d, owner); };
+        doc.showMessage = [&notes](const stock::Message& m) { notes.push_back(m); };
+        r = drive(doc, [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+    } catch (...) {
+        showNotes();
+        throw;
+    }
+    showNotes();
+    return r;
 }
 
 bool KiadasMehet(bool shortage)

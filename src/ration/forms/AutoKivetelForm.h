@@ -51,8 +51,9 @@ private:
 bool ShowAutoKivetelFejlec(shell::WorkContext& ctx, ration::TfrmRaktarAutoKivetel& doc, QWidget* owner);
 
 // An automatic issue document driven from `owner` by `drive` (a ration issue): its
-// header shown at the first line, its messages in the message box, the screen
-// repainted after every posted line while the user's input waits.
+// header shown at the first line (before its transaction opens), the screen
+// repainted after every posted line while the user's input waits, and its messages
+// shown in order once the document is committed or rolled back.
 using AutoKivetelDriver =
     std::function<ration::KiadasResult(ration::TfrmRaktarAutoKivetel& doc, const std::function<void()>& afterLine)>;
 ration::KiadasResult RunAutoKivetel(shell::WorkContext& ctx, QWidget* owner, const AutoKivetelDriver& drive);

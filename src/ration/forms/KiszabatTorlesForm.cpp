@@ -92,8 +92,11 @@ void TfrmKiszabatTorles::btnRogzitClick()
         const shell::ProgressMessage progress(ration::TorlesFolyamat().text);
         r = ration::TorolNapiKiszabat(m_ctx.Db(), in);
     }
-    const ration::Notice done = r.deleted ? ration::TorlesSikeres() : r.notices.front();
-    widgets::Message(done.caption, done.kind, done.text, {QStringLiteral("OK")});
+    std::vector<ration::Notice> shown = r.notices;
+    if (r.deleted)
+        shown.insert(shown.begin(), ration::TorlesSikeres());
+    for (const ration::Notice& n : shown)
+        widgets::Message(n.caption, n.kind, n.text, {QStringLiteral("OK")});
 }
 
 }  // namespace gabrolix::rationforms
