@@ -55,6 +55,11 @@ private:
     QPointer<QWidget> m_next;
 };
 
+const char* const kWheelProperty = "gabrolixWheelToArrow";
+
+// One filter for the whole program, as the message hook of the forms was: it sees
+// the lists, grids and memos of a form that has the convention, also those the form
+// creates later.
 class WheelFilter : public QObject {
 public:
     using QObject::QObject;
@@ -62,14 +67,21 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::Wheel)
+        if (event->type() != QEvent::Wheel || !watched->isWidgetType())
             return false;
         auto* wheel = static_cast<QWheelEvent*>(event);
-        QWidget* target = qobject_cast<QWidget*>(watched);
+        // Only the vertical wheel means up or down; a sideways or empty turn passes unchanged.
+        if (wheel->angleDelta().y() == 0)
+            return false;
+        QWidget* target = static_cast<QWidget*>(watched);
         // The viewport gets the wheel; the view itself takes the keys.
-        if (target && target->parentWidget() && qobject_cast<QAbstractScrollArea*>(target->parentWidget()))
+        if (target->parentWidget() && qobject_cast<QAbstractScrollArea*>(target->parentWidget())
+            && static_cast<QAbstractScrollArea*>(target->parentWidget())->viewport() == target)
             target = target->parentWidget();
-        if (!target)
+        if (!qobject_cast<QAbstractItemView*>(target) && !qobject_cast<QTextEdit*>(target)
+            && !qobject_cast<QPlainTextEdit*>(target))
+            return false;
+        if (!target->window()->property(kWheelProperty).toBool())
             return false;
         const int key = wheel->angleDelta().y() > 0 ? Qt::Key_Up : Qt::Key_Down;
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
@@ -95,14 +107,13 @@ void SetEntryOrder(const std::vector<QWidget*>& order)
 
 void InstallWheelToArrowKey(QWidget* form)
 {
-    auto* filter = new WheelFilter(form);
-    const auto views = form->findChildren<QAbstractScrollArea*>();
-    for (QAbstractScrollArea* area : views) {
-        if (qobject_cast<QAbstractItemView*>(area) || qobject_cast<QTextEdit*>(area) || qobject_cast<QPlainTextEdit*>(area)) {
-            area->installEventFilter(filter);
-            area->viewport()->installEventFilter(filter);
-        }
-    }
+    static WheelFilter* filter = [] {
+        auto* f = new WheelFilter(qApp);
+        qApp->installEventFilter(f);
+        return f;
+    }();
+    Q_UNUSED(filter);
+    form->setProperty(kWheelProperty, true);
 }
 
 void SetHelpHandler(HelpHandler handler)

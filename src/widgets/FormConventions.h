@@ -17,8 +17,8 @@ namespace gabrolix::widgets {
 // Enter on the last one, when it is a button, clicks it.
 void SetEntryOrder(const std::vector<QWidget*>& order);
 
-// Mouse-wheel events on the form's lists, grids and memos become one Up or Down key
-// press per event, whatever the wheel's delta.
+// Vertical mouse-wheel events on the form's lists, grids and memos (those it creates
+// later too) become one Up or Down key press per event, whatever the wheel's delta.
 void InstallWheelToArrowKey(QWidget* form);
 
 // The shell tells how a help topic is shown and how an error is reported.

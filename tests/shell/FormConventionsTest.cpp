@@ -63,6 +63,42 @@ TEST(FormConventions, WheelMovesOneRowPerEvent)
     EXPECT_EQ(list->currentRow(), 4);
 }
 
+// A sideways or empty turn is no row move; a list the form creates after its
+// conventions were applied (the material dialog's allergen list) converts as well.
+TEST(FormConventions, OnlyTheVerticalWheelMovesAlsoInListsCreatedLater)
+{
+    QDialog form;
+    auto* layout = new QVBoxLayout(&form);
+    widgets::ApplyFormConventions(&form);
+    auto* list = new QListWidget;
+    for (int i = 0; i < 20; ++i)
+        list->addItem(QString::number(i));
+    layout->addWidget(list);
+    form.show();
+    list->setCurrentRow(5);
+    auto wheel = [&](QPoint delta) {
+        QWheelEvent e(QPointF(5, 5), list->viewport()->mapToGlobal(QPointF(5, 5)), QPoint(), delta, Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(list->viewport(), &e);
+    };
+    wheel({120, 0});
+    wheel({0, 0});
+    EXPECT_EQ(list->currentRow(), 5);
+    wheel({0, -120});
+    EXPECT_EQ(list->currentRow(), 6);
+
+    // A window without the convention keeps Qt's own wheel.
+    QListWidget plain;
+    for (int i = 0; i < 20; ++i)
+        plain.addItem(QString::number(i));
+    plain.show();
+    plain.setCurrentRow(5);
+    QWheelEvent e(QPointF(5, 5), plain.viewport()->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120),
+                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(plain.viewport(), &e);
+    EXPECT_EQ(plain.currentRow(), 5);
+}
+
 TEST(FormConventions, GuardedReportsAndStops)
 {
     QStringList reported;

@@ -186,6 +186,24 @@ TEST_F(LekAnyagTest, ChoosingTheMaterial)
     EXPECT_EQ(form->edtAnyagKod->text(), "0002");
 }
 
+// "Anyag tulajdonságai" shows the material chosen, before any "Indít".
+TEST_F(LekAnyagTest, PropertiesFollowTheMaterialChoice)
+{
+    exec("UPDATE \"Raktar_1\\Anyag.DB\" SET KeszletMennyiseg = 12.5, Kerekites = 1 WHERE NyilvSzam = '0001'");
+    open();
+    form->dbcFokszam->setCurrentIndex(form->dbcFokszam->findData("101"));
+    form->dbcFokszamClick();
+    EXPECT_EQ(form->dbtNyilvSzam->text(), "0002");  // Cukor, the first by name
+    choose("0001");
+    EXPECT_EQ(form->dbtNyilvSzam->text(), "0001");
+    EXPECT_EQ(form->dbtKerekites->text(), "1 tizedes");
+    EXPECT_EQ(form->lblKeszlet->text(), "12,50 KG");
+    form->dbcAnyag->setCurrentIndex(form->dbcAnyag->findData("0002"));
+    EXPECT_EQ(form->dbtNyilvSzam->text(), "0002");
+    EXPECT_EQ(form->lblKeszlet->text(), "0,00 KG");
+    EXPECT_FALSE(form->qryKarton->Active());  // nothing queried meanwhile
+}
+
 // The chosen ledger number goes into the material filter as a bound value: a quote
 // or a star in a code neither breaks the filter nor makes it a prefix.
 TEST_F(LekAnyagTest, LedgerNumberIsBoundIntoTheMaterialFilter)

@@ -275,6 +275,8 @@ TfrmLekAnyag::TfrmLekAnyag(shell::WorkContext& ctx, QWidget* parent) : QDialog(p
     connect(cmbEv, &QComboBox::currentTextChanged, this, widgets::GuardedSlot(this, &TfrmLekAnyag::cmbEvChange));
     connect(dbcFokszam, &QComboBox::activated, this, widgets::GuardedSlot(this, &TfrmLekAnyag::dbcFokszamClick));
     connect(dbcAnyag, &QComboBox::activated, this, widgets::GuardedSlot(this, &TfrmLekAnyag::dbcAnyagClick));
+    // The properties group follows the material chosen, however it is chosen.
+    connect(dbcAnyag, &QComboBox::currentIndexChanged, this, widgets::GuardedSlot(this, &TfrmLekAnyag::showProperties));
     widgets::OnEnter(dbcAnyag, [this] { widgets::Guarded(this, [&] { dbcAnyagKeyPress(); }); });
     widgets::OnEnter(edtAnyagKod, [this] { widgets::Guarded(this, [&] { edtAnyagKodKeyPress(); }); });
     // Leaving the material box copies its number, as a click does.
@@ -370,6 +372,7 @@ void TfrmLekAnyag::fillAnyag()
         dbcAnyag->addItem(tblAnyag->ValueAt(i, fm).toString(), tblAnyag->ValueAt(i, fn).toString());
     dbcAnyag->setCurrentIndex(n > 0 ? 0 : -1);
     edtAnyagKod->setText(nyilvSzam());
+    showProperties();
 }
 
 void TfrmLekAnyag::dbcFokszamClick()
