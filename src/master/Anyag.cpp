@@ -24,6 +24,13 @@ const NutrientField kNutrients[12] = {
 namespace {
 const QString kFokszam = QStringLiteral(":f");
 const QString kNyilv = QStringLiteral(":n");
+// The material key of a row: a blank ledger number is stored as NULL by the data layer and
+// as '' by older rows, and both must be found (the index serves either branch).
+const QString kKey = QStringLiteral("(%1 = :f OR (:f = '' AND %1 IS NULL)) AND NyilvSzam = :n");
+QString KeyOf(const char* column)
+{
+    return kKey.arg(QLatin1String(column));
+}
 
 double Multiplier(double menySzorzo)
 {
@@ -77,16 +84,16 @@ double Per100g(double perUnit, double menySzorzo)
 bool MaterialInLedger(db::Database& db, int storeRoom, const QString& fokszam, const QString& nyilvSzam)
 {
     // The posting's index leads with the material key.
-    return !db.scalar(QStringLiteral("SELECT 1 FROM \"%1\" WHERE FokSzla = :f AND NyilvSzam = :n LIMIT 1")
-                          .arg(db::RoomTable(storeRoom, QStringLiteral("Raktar.DB"))),
+    return !db.scalar(QStringLiteral("SELECT 1 FROM \"%1\" WHERE %2 LIMIT 1")
+                          .arg(db::RoomTable(storeRoom, QStringLiteral("Raktar.DB")), KeyOf("FokSzla")),
                       {{kFokszam, fokszam}, {kNyilv, nyilvSzam}})
                 .isNull();
 }
 
 bool MaterialInRecipe(db::Database& db, int storeRoom, const QString& fokszam, const QString& nyilvSzam)
 {
-    return !db.scalar(QStringLiteral("SELECT 1 FROM \"%1\" WHERE FokSzla = :f AND NyilvSzam = :n LIMIT 1")
-                          .arg(db::RoomTable(storeRoom, QStringLiteral("Recept.DB"))),
+    return !db.scalar(QStringLiteral("SELECT 1 FROM \"%1\" WHERE %2 LIMIT 1")
+                          .arg(db::RoomTable(storeRoom, QStringLiteral("Recept.DB")), KeyOf("FokSzla")),
                       {{kFokszam, fokszam}, {kNyilv, nyilvSzam}})
                 .isNull();
 }
@@ -99,8 +106,8 @@ QString AllergenTable(AllergenState state)
 QStringList LoadAllergenCodes(db::Database& db, int storeRoom, AllergenState state, const QString& fokszam,
                               const QString& nyilvSzam)
 {
-    db::Statement st(db, QStringLiteral("SELECT AzonAl FROM \"%1\" WHERE Fokszam = :f AND NyilvSzam = :n ORDER BY AzonAl")
-                             .arg(db::RoomTable(storeRoom, AllergenTable(state))));
+    db::Statement st(db, QStringLiteral("SELECT AzonAl FROM \"%1\" WHERE %2 ORDER BY AzonAl")
+                             .arg(db::RoomTable(storeRoom, AllergenTable(state)), KeyOf("Fokszam")));
     st.bind(kFokszam, fokszam).bind(kNyilv, nyilvSzam);
     QStringList codes;
     while (st.step())
@@ -113,7 +120,7 @@ void SaveAllergenCodes(db::Database& db, int storeRoom, AllergenState state, con
 {
     const QString table = db::RoomTable(storeRoom, AllergenTable(state));
     db::Transaction tx(db);
-    db.exec(QStringLiteral("DELETE FROM \"%1\" WHERE Fokszam = :f AND NyilvSzam = :n").arg(table),
+    db.exec(QStringLiteral("DELETE FROM \"%1\" WHERE %2").arg(table, KeyOf("Fokszam")),
             {{kFokszam, fokszam}, {kNyilv, nyilvSzam}});
     const QString insert = QStringLiteral("INSERT INTO \"%1\" (AzonAl, Fokszam, NyilvSzam) VALUES (:a, :f, :n)").arg(table);
     for (const QString& code : codes)
@@ -125,8 +132,7 @@ void DeleteAllergens(db::Database& db, int storeRoom, const QString& fokszam, co
 {
     db::Transaction tx(db);
     for (AllergenState state : {AllergenState::Tartalmazhat, AllergenState::Tartalmaz})
-        db.exec(QStringLiteral("DELETE FROM \"%1\" WHERE Fokszam = :f AND NyilvSzam = :n")
-                    .arg(db::RoomTable(storeRoom, AllergenTable(state))),
+        db.exec(QStringLiteral("DELETE FROM \"%1\" WHERE %2").arg(db::RoomTable(storeRoom, AllergenTable(state)), KeyOf("Fokszam")),
                 {{kFokszam, fokszam}, {kNyilv, nyilvSzam}});
     tx.commit();
 }
@@ -135,8 +141,8 @@ void DeleteMaterial(db::Database& db, int storeRoom, const QString& fokszam, con
 {
     db::Transaction tx(db);
     DeleteAllergens(db, storeRoom, fokszam, nyilvSzam);
-    db.exec(QStringLiteral("DELETE FROM \"%1\" WHERE FokonyviSzam = :f AND NyilvSzam = :n")
-                .arg(db::RoomTable(storeRoom, QStringLiteral("Anyag.DB"))),
+    db.exec(QStringLiteral("DELETE FROM \"%1\" WHERE %2")
+                .arg(db::RoomTable(storeRoom, QStringLiteral("Anyag.DB")), KeyOf("FokonyviSzam")),
             {{kFokszam, fokszam}, {kNyilv, nyilvSzam}});
     tx.commit();
 }

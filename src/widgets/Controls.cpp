@@ -1,5 +1,6 @@
 #include "widgets/Controls.h"
 
+#include "widgets/FlEdit.h"
 #include "widgets/FormConventions.h"
 #include "widgets/Messages.h"
 
@@ -11,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
@@ -129,6 +131,57 @@ EntryButtons EntryDialogFrame(QDialog* dialog, QLayout* body, const QString& hel
 QString ComboKey(const QComboBox* box)
 {
     return box->currentIndex() < 0 ? QString() : box->currentData().toString();
+}
+
+namespace {
+const char* const kFieldLength = "gabrolixFieldLength";
+}
+
+void SetFieldLength(QLineEdit* edit, int length)
+{
+    edit->setProperty(kFieldLength, length);
+}
+
+int FieldLength(const QLineEdit* edit)
+{
+    return edit->property(kFieldLength).toInt();
+}
+
+QLineEdit* RefusedField(QWidget* form)
+{
+    const auto refuses = [form](QLineEdit* e) {
+        if (!e->isEnabled() || !e->isVisibleTo(form) || e->isReadOnly())
+            return false;
+        if (const int n = FieldLength(e); n > 0 && e->text().size() > n)
+            return true;
+        const auto* number = dynamic_cast<const FlEdit*>(e);
+        return number && !number->Checked();
+    };
+    // The focus order first, so that the message stands on the first field the user meets.
+    QList<QLineEdit*> seen;
+    for (QWidget* w = form->nextInFocusChain(); w && w != form; w = w->nextInFocusChain()) {
+        auto* e = qobject_cast<QLineEdit*>(w);
+        if (!e || !form->isAncestorOf(e) || seen.contains(e))
+            continue;
+        seen << e;
+        if (refuses(e))
+            return e;
+    }
+    for (QLineEdit* e : form->findChildren<QLineEdit*>())
+        if (!seen.contains(e) && refuses(e))
+            return e;
+    return nullptr;
+}
+
+bool CheckFields(QWidget* form)
+{
+    QLineEdit* field = RefusedField(form);
+    if (!field)
+        return true;
+    ErrorMessage(FlEdit::ErrorText);
+    field->setFocus(Qt::OtherFocusReason);
+    field->selectAll();
+    return false;
 }
 
 }  // namespace gabrolix::widgets

@@ -11,6 +11,7 @@ class QDialog;
 class QLayout;
 class QHBoxLayout;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QString;
 class QTableView;
@@ -40,6 +41,18 @@ QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> left, std::initialize
 
 // Enter or a double click in the grid presses `button` while it is enabled.
 void ClickOnActivate(QTableView* grid, QPushButton* button);
+
+// Fields that refuse what they cannot hold instead of cutting it: the most characters
+// the field holds (kept apart from QLineEdit's own limit, which cuts typing and pasting
+// silently).
+void SetFieldLength(QLineEdit* edit, int length);
+int FieldLength(const QLineEdit* edit);  // 0: no limit
+// The first field of `form`, in its focus order, visible and enabled, that cannot hold
+// its text: longer than its length, or a numeric edit whose text it cannot take.
+QLineEdit* RefusedField(QWidget* form);
+// Before a save: "Hibás a bevitt adat!" on the first refused field (the focus there, its
+// text selected) and false; true when every field holds its text.
+bool CheckFields(QWidget* form);
 
 // The frame of a small entry dialog: `body`, then `below`, over the row "&Rögzít",
 // "&Mégse" ... "&Súgó", the dialog fixed to its size. "&Rögzít" runs `onSave` through

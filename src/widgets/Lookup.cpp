@@ -61,4 +61,14 @@ bool SelectLookupKey(QComboBox* box, const QString& key)
     return i >= 0;
 }
 
+void KeepLookupKey(QComboBox* box, const QString& key)
+{
+    int i = box->findData(key, Qt::UserRole);
+    if (i < 0) {
+        box->addItem(key, key);
+        i = box->count() - 1;
+    }
+    box->setCurrentIndex(i);
+}
+
 }  // namespace gabrolix::widgets

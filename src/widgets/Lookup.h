@@ -20,5 +20,8 @@ void FillLookup(QComboBox* box, const std::vector<QStringList>& rows, const QStr
 QString LookupKey(const QComboBox* box);
 // Makes the row of `key` current without the box's signals; false (nothing current) when absent.
 bool SelectLookupKey(QComboBox* box, const QString& key);
+// Makes the row of `key` current; a stored key the box does not list becomes a row of its
+// own (shown as the key), so that a save writes it back instead of replacing it.
+void KeepLookupKey(QComboBox* box, const QString& key);
 
 }  // namespace gabrolix::widgets

@@ -115,7 +115,7 @@ TEST_F(AllergenTest, NewIdentifierIsPaddedAndModifyReplacesNameAndPicture)
     const Case cases[] = {
         {"7", "Tojás", ""},
         {"1", "Másik", "Az azonosító már létezik!\rMég nem létező számot adhat meg csak"},
-        {"100", "Túl nagy", ""},  // the third digit cannot be typed: 10
+        {"100", "Túl nagy", "Hibás a bevitt adat!"},  // never stored as 10
         {"x", "Betű", "Hibás számot adott meg!\rA szám 0 és 99 közötti lehet"},
         {"5", "X", "A megnevezés megadása kötelező!"},
     };
@@ -143,7 +143,7 @@ TEST_F(AllergenTest, NewIdentifierIsPaddedAndModifyReplacesNameAndPicture)
     EXPECT_EQ(scalar("SELECT Allergen FROM \"Raktar_1\\Allergen.DB\" WHERE AzonAl = '07'").toString(), "Tojás");
     // Saved without a picture name.
     EXPECT_EQ(scalar("SELECT COALESCE(Jeloles, '') FROM \"Raktar_1\\Allergen.DB\" WHERE AzonAl = '07'").toString(), "");
-    EXPECT_EQ(rows("Allergen.DB"), 3);
+    EXPECT_EQ(rows("Allergen.DB"), 2);
 
     // Modify: the row's picture in the preview, the identifier locked; name and picture replaced.
     ASSERT_TRUE(browse.Search(0, "01"));

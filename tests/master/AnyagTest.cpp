@@ -342,6 +342,13 @@ TEST_F(AnyagTest, DialogRefusesWrongInputAndWritesNothing)
          "Hibás a bevitt adat!", "edtFeherje"},
         {"nutrient over the limit", [](QDialog* d) { type(d, "edtKalcium", "100001"); }, "Hibás a bevitt adat!",
          "edtKalcium"},
+        // What the field cannot hold stays as typed and is refused, never cut.
+        {"name of 51 letters", [](QDialog* d) { type(d, "edtMegnevezes", QString(51, u'a')); }, "Hibás a bevitt adat!",
+         "edtMegnevezes"},
+        {"number of five digits", [](QDialog* d) { type(d, "edtNyilvSzam", "10001"); }, "Hibás a bevitt adat!",
+         "edtNyilvSzam"},
+        {"no ledger number", [](QDialog* d) { Child<QComboBox>(d, "dbcFokszam")->setCurrentIndex(-1); },
+         "Hibás értékadás!\rA főkönyvi számot kötelező megadni!", "dbcFokszam"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -591,6 +598,50 @@ TEST_F(AnyagTest, DeleteIsRefusedWhileTheLedgerOrARecipeUsesTheMaterial)
     none.btnModosit->click();
     EXPECT_EQ(texts(), QStringList({"Nincs kiválasztott adatsor!", "Nincs kiválasztott adatsor!"}));
     EXPECT_EQ(dialogsShown, 0);
+}
+
+// A row stored without a ledger number (NULL, or '' by older rows) is found by the use
+// checks and the delete like any other.
+TEST_F(AnyagTest, BlankLedgerNumberRowsAreCheckedAndDeleted)
+{
+    exec("INSERT INTO \"Raktar_1\\Anyag.DB\" (FokonyviSzam, NyilvSzam, Megnevezes, Mertekegyseg) "
+         "VALUES (NULL, '0009', 'Névtelen', 'KG')");
+    const QString refused = "Az adat nem törölhető!\rMás tábla már használja az anyagot.";
+    struct Case {
+        const char* what;
+        const char* use;  // SQL
+        bool deleted;
+    };
+    const Case cases[] = {
+        {"a ledger row with NULL", "INSERT INTO \"Raktar_1\\Raktar.DB\" (BizSzam, Datum, BK, Mozgnem, FokSzla, NyilvSzam) "
+                                   "VALUES ('00000001', '2019-03-04', 'KI', '03', NULL, '0009')", false},
+        {"a recipe line with ''", "INSERT INTO \"Raktar_1\\Recept.DB\" (EtelKod, FokSzla, NyilvSzam, Mennyiseg) "
+                                  "VALUES ('0001', '', '0009', 5)", false},
+        {"unused", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        empty("Raktar.DB");
+        empty("Recept.DB");
+        if (*c.use)
+            exec(c.use);
+        exec("INSERT INTO \"Raktar_1\\AllergenAny.DB\" VALUES ('01', NULL, '0009')");
+        exec("INSERT INTO \"Raktar_1\\AllergenAnyT.DB\" VALUES ('07', '', '0009')");
+        TfrmTallozasAnyag browse(ctx());
+        ASSERT_TRUE(browse.Torzs().Locate("NyilvSzam", "0009"));
+        browse.dsoTorzs->showCurrent();
+        messages.clear();
+        answers = {1};
+        browse.btnTorol->click();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].text == refused, !c.deleted);
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM \"Raktar_1\\Anyag.DB\" WHERE NyilvSzam = '0009'").toInt(), c.deleted ? 0 : 1);
+        const int links = scalar("SELECT (SELECT COUNT(*) FROM \"Raktar_1\\AllergenAny.DB\" WHERE NyilvSzam = '0009') + "
+                                 "(SELECT COUNT(*) FROM \"Raktar_1\\AllergenAnyT.DB\" WHERE NyilvSzam = '0009')").toInt();
+        EXPECT_EQ(links, c.deleted ? 0 : 2);
+        empty("AllergenAny.DB");
+        empty("AllergenAnyT.DB");
+    }
 }
 
 TEST_F(AnyagTest, ModifySetsTheRecipeFlagWhenARecipeUsesTheMaterial)

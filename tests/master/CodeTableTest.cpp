@@ -232,6 +232,9 @@ TEST_F(CodeTableTest, NewKeysAreZeroPaddedWholeNumbersInRange)
         {"Afa", "1", "", "Az áfakód már létezik!\rMég nem létező számot adhat meg csak"},
         {"Veszteseg", "5", "05", ""},    {"Veszteseg", "9x", "", rangeV},
         {"Veszteseg", "42", "", "A veszteségi kód már létezik!\rMég nem létező számot adhat meg csak"},
+        // A digit beyond the width stays as typed and is refused: 1000 is never stored as 100.
+        {"Fokszam", "1000", "", "Hibás a bevitt adat!"}, {"Mozgnem", "100", "", "Hibás a bevitt adat!"},
+        {"Afa", "100", "", "Hibás a bevitt adat!"},      {"Veszteseg", "100", "", "Hibás a bevitt adat!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.form) + " " + c.typed);
@@ -265,20 +268,6 @@ TEST_F(CodeTableTest, NewKeysAreZeroPaddedWholeNumbersInRange)
         }
         exec(QString("DELETE FROM \"Raktar_1\\%1\" WHERE \"%2\" IN (:a, :b)").arg(f.table, f.keyField),
              {{":a", f.seedKey}, {":b", c.key}});
-    }
-    // A digit beyond the width cannot be typed: 1000 does not get into a three-digit key.
-    for (auto [name, typed, shown] : {std::tuple{"Fokszam", "1000", "100"}, {"Mozgnem", "100", "10"},
-                                      {"Afa", "100", "10"}, {"Veszteseg", "100", "10"}}) {
-        auto b = form(name).make();
-        QString text;
-        dialogs.push_back([&](QDialog* d) {
-            auto* key = Child<QLineEdit>(d, form(name).keyEdit);
-            QTest::keyClicks(key, typed);
-            text = key->text();
-            return 0;
-        });
-        b->btnFelvitel->click();
-        EXPECT_EQ(text, shown) << name;
     }
 }
 

@@ -152,6 +152,49 @@ TEST_F(EtkezesTest, MealModifyKeepsTheCodeAndSelectsTheStoredLookups)
     EXPECT_EQ(scalar("SELECT Tip FROM \"Raktar_1\\Etkezesek.DB\" WHERE EtkTip = '02'").toString(), "R");
 }
 
+// The money norm that the field cannot take stays as typed and the save refuses it; the
+// stored norm stays. A stored code missing from its lookup is written back as stored.
+TEST_F(EtkezesTest, MealModifyRefusesABadNormAndKeepsUnlistedCodes)
+{
+    seed();
+    addEtkezes("04", "Uzsonna", "Z", "E", 300);  // the norm code is not listed
+    const struct Case {
+        const char* typed;
+        bool stored;
+    } cases[] = {{"1000001", false}, {"", false}, {"12,5", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        TfrmTallozasEtk b(ctx());
+        ASSERT_TRUE(select(b, "04"));
+        messages.clear();
+        QString shown, focus;
+        dialogs.push_back([&](QDialog* d) {
+            auto* norma = Child<widgets::FlEdit>(d, "fleNorma");
+            norma->selectAll();
+            QTest::keyClicks(norma, QString::fromUtf8(c.typed));
+            if (!*c.typed)
+                norma->clear();
+            Child<QPushButton>(d, "btnRogzit")->click();
+            shown = norma->text();
+            focus = d->focusWidget() ? d->focusWidget()->objectName() : QString();
+            return 0;
+        });
+        b.btnModosit->click();
+        const QString row = scalar("SELECT Norma || '/' || Enorma || '/' || Tip FROM \"Raktar_1\\Etkezesek.DB\" "
+                                   "WHERE EtkTip = '04'").toString();
+        if (c.stored) {
+            EXPECT_EQ(row, "12.5/Z/E");
+            exec("UPDATE \"Raktar_1\\Etkezesek.DB\" SET Norma = 300 WHERE EtkTip = '04'");
+        } else {
+            EXPECT_EQ(row, "300.0/Z/E");
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages[0].text, "Hibás a bevitt adat!");
+            EXPECT_EQ(shown, QString::fromUtf8(c.typed));  // as typed, not the last value
+            EXPECT_EQ(focus, "fleNorma");
+        }
+    }
+}
+
 TEST_F(EtkezesTest, MealGridJoinsTheTypeSortsAndSearches)
 {
     seed();

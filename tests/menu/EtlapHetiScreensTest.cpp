@@ -115,12 +115,13 @@ TEST_F(EtlapHetiScreensTest, WeekListFollowsTheYearAndTheDays)
     EXPECT_EQ(s.Memo[0][0]->width(), 181);
     EXPECT_TRUE(s.Memo[4][6]->isHidden());
 
-    // Text that is no year empties the list, and nothing is built without a week.
+    // Text that is no year empties the list, and nothing is built: refused on the year box.
     s.cmbEv->setEditText("20a5");
     EXPECT_EQ(s.cmbHonap->count(), 0);
     choose(s.lbxEtkezesek, {"02"});
     s.BitBtn1->click();
-    EXPECT_EQ(shown(), QStringList({QString::fromUtf8("Nincs kiválasztott hét!\rVálasszon egy hetet a listából!")}));
+    EXPECT_EQ(shown(), QStringList({QString::fromUtf8("Hibás a bevitt adat!")}));
+    EXPECT_TRUE(s.focusWidget() == s.cmbEv || s.focusWidget() == s.cmbEv->lineEdit());
     EXPECT_TRUE(s.Edit[0]->text().isEmpty());
     EXPECT_TRUE(s.BitBtn1->isEnabled());
     // Nor from a week typed over the list's text.

@@ -160,6 +160,21 @@ TEST_F(LetszamTest, DialogCreatesKeepsOrRemovesTheRow)
     }
 }
 
+// A headcount the field cannot hold stays as typed and is refused; the stored one stays.
+TEST_F(LetszamTest, TooLargeHeadcountIsRefusedNotCut)
+{
+    letszam("02", 30, false);
+    auto s = screen();
+    selectMeal(*s, "Ebéd felnőtt");
+    QString after;
+    answer("99999999", true, nullptr, &after);
+    s->btnModosit->click();
+    EXPECT_EQ(after, "99999999");
+    EXPECT_EQ(stored("02"), 30);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "Hibás a bevitt adat!");
+}
+
 TEST_F(LetszamTest, IssuedRowIsWarnedAboutAndNeverZero)
 {
     letszam("02", 40, true);

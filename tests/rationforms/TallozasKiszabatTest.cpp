@@ -206,6 +206,28 @@ TEST_F(TallozasKiszabatTest, ShortTotalIsRedWarnedOnceAndBlocksTheIssue)
     EXPECT_FALSE(f->dsoGrid->data(f->dsoGrid->index(gridRow(*f, 1, "0001"), 0), Qt::BackgroundRole).isValid());
 }
 
+// A quantity below nothing is refused with the message; the total stays.
+TEST_F(TallozasKiszabatTest, NegativeQuantityIsRefused)
+{
+    auto f = openRation();
+    selectRow(*f, gridRow(*f, 1, "0000"));
+    const double before = totals().at("0000").first;
+    messages.clear();
+    dialogs.push_back([](QDialog* d) {
+        auto* dlg = dynamic_cast<TfrmUjKiszabat_mod*>(d);
+        if (!dlg)
+            return int(QDialog::Rejected);
+        dlg->edtMennyiseg->setText("-5");
+        dlg->btnRogzit->click();
+        EXPECT_EQ(dlg->edtMennyiseg->text(), "-5");
+        return dlg->result();
+    });
+    f->btnModosit->click();
+    EXPECT_DOUBLE_EQ(totals().at("0000").first, before);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages[0].text, "Hibás a bevitt adat!");
+}
+
 TEST_F(TallozasKiszabatTest, EditedTotalIsSpreadOverItsLines)
 {
     auto f = openRation();

@@ -171,6 +171,20 @@ TEST_F(LekBizTest, FiltersAndTotals)
 }
 
 // Two documents of one number on two days are two documents of the print.
+// An item whose VAT code is empty or not in Afa.DB is listed and summed all the same.
+TEST_F(LekBizTest, ItemsWithoutAVatRowAreListedAndSummed)
+{
+    ledgerOfDocuments();
+    exec("UPDATE \"Raktar_1\\Raktar.DB\" SET AfaKod = NULL WHERE BizSzam = '00000005'");
+    exec("UPDATE \"Raktar_1\\Raktar.DB\" SET AfaKod = '77' WHERE BizSzam = '00000120'");
+    TfrmLekBevbiz f(ctx());
+    run(f);
+    EXPECT_EQ(column(*f.qryLista, "BizSzam"),
+              QStringList({"00000012", "00000012", "00000012", "00000120", "00000005"}));
+    EXPECT_EQ(column(*f.qryLista, "AFA").mid(3), QStringList({"", ""}));
+    EXPECT_EQ(Spaces(f.pnlStatus->text()), "Összesítés: Nettó: 208,00 Ft  Áfa: 56,16 Ft  Bruttó: 264,16 Ft");
+}
+
 TEST_F(LekBizTest, PrintsTheCurrentDocumentOrAllOfThem)
 {
     ledgerOfDocuments();

@@ -124,12 +124,11 @@ TEST_F(MunkaEvTest, OpeningRefusesBadYearsThenOpensWithTheOpeningRows)
         QLineEdit* edt = Child<QLineEdit>(d, "edtDatum");
         EXPECT_TRUE(edt->isEnabled());
         EXPECT_EQ(edt->text(), kClockText);
-        EXPECT_EQ(edt->maxLength(), 4);
         EXPECT_EQ(form.lblUzenet->text(),
                   Shown("Figyelem! Nincs beállítva aktív év. \rKérem írja be az aktuális évet az alábbi mezőbe!\r"
                         "Ha eltérő a benne lévőtől, kérem állítsa be a gép óráját is!"));
         for (const QString& bad : {QString("2000"), QString("2099"), QString::number(kClock - 1), QString("év"),
-                                   QString("")}) {
+                                   QString(""), QString(QString::number(kClock) + "1")}) {
             SCOPED_TRACE(bad.toStdString());
             messages.clear();
             edt->setText(bad);

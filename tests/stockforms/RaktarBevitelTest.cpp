@@ -9,6 +9,8 @@
 #include "stock/forms/RaktarBevitel.h"
 #include "widgets/Lookup.h"
 
+#include "widgets/EntryDateBox.h"
+
 #include <QApplication>
 #include <QDateEdit>
 #include <QLabel>
@@ -74,8 +76,36 @@ TEST_F(RaktarBevitelTest, DateBoxLimits)
 {
     ctx().LezartHoDat = QDate(today.year(), 1, 31);
     TfrmRaktarBevitel f(ctx());
-    EXPECT_EQ(f.dtpBizDatum->minimumDate(), QDate(today.year(), 2, 1));
-    EXPECT_EQ(f.dtpBizDatum->maximumDate(), QDate(today.year() + 1, 12, 31));
+    EXPECT_EQ(f.dtpBizDatum->earliest(), QDate(today.year(), 2, 1));
+    EXPECT_EQ(f.dtpBizDatum->latest(), QDate(today.year() + 1, 12, 31));
+}
+
+// A date typed before the earliest one (a closed month) stays in the box and is refused
+// with the closed-month message; nothing is posted. One past the last year is refused too.
+TEST_F(RaktarBevitelTest, DateOutsideTheBoxLimitsStaysTypedAndIsRefused)
+{
+    ctx().LezartHoDat = today.addDays(-1);
+    const struct {
+        QDate typed;
+        const char* message;
+    } cases[] = {
+        {today.addDays(-1), "Már lezárta ezt a hónapot!\rErre a hónapra anyagmozgást nem vihet fel!"},
+        {QDate(today.year() + 2, 1, 1), "Hibás a bevitt adat!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toString(Qt::ISODate).toStdString());
+        auto f = newForm();
+        EXPECT_EQ(f->dtpBizDatum->date(), today);
+        type(f->edtMennyiseg, "1");
+        type(f->edtNeEar, "10");
+        f->dtpBizDatum->setDate(c.typed);  // as typed: the box's own limits put nothing back
+        messages.clear();
+        f->btnRogzit->click();
+        EXPECT_EQ(f->dtpBizDatum->date(), c.typed);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].text, c.message);
+        EXPECT_EQ(ledgerRows(), 0);
+    }
 }
 
 // The edge cases of the receipt form, each on an empty ledger.

@@ -8,6 +8,8 @@
 #include "stock/forms/RaktarKivetel.h"
 #include "widgets/Lookup.h"
 
+#include "widgets/EntryDateBox.h"
+
 #include <QApplication>
 #include <QDateEdit>
 #include <QLabel>

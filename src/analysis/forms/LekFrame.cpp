@@ -96,7 +96,7 @@ TfrmLek::TfrmLek(shell::WorkContext& ctx, LekSpec spec, QWidget* parent)
     } else {
         cmbEv = new QComboBox(this);
         cmbEv->setObjectName(QStringLiteral("cmbEv"));
-        cmbEv->setEditable(true);
+        stockforms::MakeYearBox(cmbEv);
         m_params->addWidget(Caption(QStringLiteral("Év:"), this), m_paramRow, 0);
         m_params->addWidget(cmbEv, m_paramRow, 1);
         if (m_spec.period == PeriodKind::Range) {

@@ -1,4 +1,5 @@
 #include "master/forms/AfaForms.h"
+#include "widgets/Controls.h"
 
 #include "base/ZeroPad.h"
 #include "db/DataSet.h"
@@ -51,13 +52,13 @@ TfrmUjAfa::TfrmUjAfa(const shell::WorkContext& ctx, db::Table& torzs, QWidget* p
 {
     edtAfa = new QLineEdit(this);
     edtAfa->setObjectName(QStringLiteral("edtAfa"));
-    edtAfa->setMaxLength(2);
+    widgets::SetFieldLength(edtAfa, 2);
     edtCsoport = new QLineEdit(this);
     edtCsoport->setObjectName(QStringLiteral("edtCsoport"));
-    edtCsoport->setMaxLength(2);
+    widgets::SetFieldLength(edtCsoport, 2);
     edtMegnev = new QLineEdit(this);
     edtMegnev->setObjectName(QStringLiteral("edtMegnev"));
-    edtMegnev->setMaxLength(50);
+    widgets::SetFieldLength(edtMegnev, 50);
     dtpErvDat = new QDateEdit(QDate::currentDate(), this);
     dtpErvDat->setObjectName(QStringLiteral("dtpErvDat"));
     dtpErvDat->setDisplayFormat(QStringLiteral("yyyy. MM. dd."));

@@ -1,4 +1,5 @@
 #include "master/forms/Allergen.h"
+#include "widgets/Controls.h"
 
 #include "db/DataSet.h"
 #include "shell/core/WorkContext.h"
@@ -77,7 +78,7 @@ TfrmUjAllergen::TfrmUjAllergen(const shell::WorkContext& ctx, db::Table& torzs, 
     edtAllergen = keyEdit;
     edtJelzes = new QLineEdit(this);
     edtJelzes->setObjectName(QStringLiteral("edtJelzes"));
-    edtJelzes->setMaxLength(kPictureNameLength);
+    widgets::SetFieldLength(edtJelzes, kPictureNameLength);
     bbtOpenPicture = new QPushButton(this);
     bbtOpenPicture->setObjectName(QStringLiteral("bbtOpenPicture"));
     bbtOpenPicture->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));

@@ -10,6 +10,7 @@
 #include "master/forms/Lookups.h"
 #include "shell/Dialog.h"
 #include "shell/core/WorkContext.h"
+#include "widgets/Lookup.h"
 #include "widgets/FormConventions.h"
 
 #include <QCheckBox>
@@ -109,11 +110,8 @@ QComboBox* Lookup(QWidget* parent, const char* name)
 void SelectKey(QComboBox* c, const QString& key, bool keepUnknown)
 {
     const int i = c->findData(key);
-    if (i >= 0) {
-        c->setCurrentIndex(i);
-    } else if (keepUnknown) {
-        c->addItem(key, key);
-        c->setCurrentIndex(c->count() - 1);
+    if (i >= 0 || keepUnknown) {
+        widgets::KeepLookupKey(c, key);
     } else {
         c->setCurrentIndex(c->count() > 0 ? 0 : -1);
     }
@@ -125,6 +123,7 @@ QString CurrentKey(const QComboBox* c)
 }
 
 constexpr int kAfaCsoportRole = Qt::UserRole + 1;
+const QString kFokszamKotelezo = QStringLiteral("Hibás értékadás!\rA főkönyvi számot kötelező megadni!");
 
 // The material's numbers: typing within the decimals; the save refuses what is out of the limits.
 FlEdit* NumberEdit(QWidget* parent, const QString& objectName, int decimals, double minimum, double maximum)
@@ -204,14 +203,14 @@ TfrmUjAnyag::TfrmUjAnyag(const shell::WorkContext& ctx, db::Table& torzs, QWidge
     addRow(QStringLiteral("Főkönyvi szám:"), dbcFokszam);
     edtNyilvSzam = new QLineEdit(body);
     edtNyilvSzam->setObjectName(QStringLiteral("edtNyilvSzam"));
-    edtNyilvSzam->setMaxLength(4);
+    widgets::SetFieldLength(edtNyilvSzam, 4);
     edtNyilvSzam->setMaximumWidth(70);
     addRow(QStringLiteral("Nyilvántartási szám:"), edtNyilvSzam, 1);
     dbcAnyagCsoport = Lookup(body, "dbcAnyagCsoport");
     addRow(QStringLiteral("Csoport:"), dbcAnyagCsoport);
     edtMegnevezes = new QLineEdit(body);
     edtMegnevezes->setObjectName(QStringLiteral("edtMegnevezes"));
-    edtMegnevezes->setMaxLength(50);
+    widgets::SetFieldLength(edtMegnevezes, 50);
     edtMegnevezes->setMinimumWidth(300);
     QFont bold = font();
     bold.setBold(true);
@@ -679,6 +678,9 @@ bool TfrmUjAnyag::saveNew()
     if (!nyilv)
         return refuse(edtNyilvSzam, QStringLiteral("Hibás értékadás!\rA Nyilvántartási szám értéke 0..10000 között lehet!"));
     const QString fokszam = CurrentKey(dbcFokszam);
+    // A material without a ledger number could be neither posted nor found again.
+    if (fokszam.isEmpty())
+        return refuse(dbcFokszam, kFokszamKotelezo);
     db::Database& db = Torzs().database();
     if (!db.scalar(QStringLiteral("SELECT 1 FROM \"%1\" WHERE FokonyviSzam = :f AND NyilvSzam = :n")
                        .arg(db::RoomTable(room(), QStringLiteral("Anyag.DB"))),

@@ -409,6 +409,9 @@ void CodeTableEdit::ShowModify()
 
 void CodeTableEdit::btnRogzitClick()
 {
+    // A field holding more than it can store is refused, never cut.
+    if (!widgets::CheckFields(this))
+        return;
     if (m_mode == Mode::Modify) {
         if (!saveModify())
             return;
@@ -471,10 +474,10 @@ KeyNameEdit::KeyNameEdit(const shell::WorkContext& ctx, db::Table& torzs, QWidge
     keyEdit = new QLineEdit(this);
     keyEdit->setObjectName(m_def.keyEdit);
     if (m_def.keyMaxLength > 0)
-        keyEdit->setMaxLength(m_def.keyMaxLength);
+        widgets::SetFieldLength(keyEdit, m_def.keyMaxLength);
     edtMegnev = new QLineEdit(this);
     edtMegnev->setObjectName(QStringLiteral("edtMegnev"));
-    edtMegnev->setMaxLength(m_def.nameMaxLength);
+    widgets::SetFieldLength(edtMegnev, m_def.nameMaxLength);
     edtMegnev->setMinimumWidth(280);
     form()->addRow(m_def.keyLabel, keyEdit);
     form()->addRow(m_def.nameLabel, edtMegnev);

@@ -7,6 +7,7 @@
 #include "shell/Dialog.h"
 #include "shell/ShowForm.h"
 #include "shell/core/WorkContext.h"
+#include "widgets/Lookup.h"
 #include "widgets/Controls.h"
 #include "widgets/FlEdit.h"
 #include "widgets/FormConventions.h"
@@ -30,6 +31,8 @@ widgets::FlEdit* DecimalEdit(QWidget* parent, const QString& objectName, int dec
     auto* e = new widgets::FlEdit(parent, objectName, decimals, 0, maximum);
     e->SetTypingFilter(true);
     e->SetEmptyIsZero(false);
+    // What the field cannot take stays as typed for the save to refuse, never the last value instead.
+    e->SetRefusal(widgets::FlEdit::Refusal::AtSave);
     return e;
 }
 
@@ -307,10 +310,10 @@ TfrmUjEtk::TfrmUjEtk(const shell::WorkContext& ctx, db::Table& torzs, db::Table&
 {
     edtEtKod = new QLineEdit(this);
     edtEtKod->setObjectName(QStringLiteral("edtEtKod"));
-    edtEtKod->setMaxLength(2);
+    widgets::SetFieldLength(edtEtKod, 2);
     edtMegnev = new QLineEdit(this);
     edtMegnev->setObjectName(QStringLiteral("edtMegnev"));
-    edtMegnev->setMaxLength(30);
+    widgets::SetFieldLength(edtMegnev, 30);
     edtMegnev->setMinimumWidth(260);
     fleNorma = DecimalEdit(this, QStringLiteral("fleNorma"), 2, 1000000);
     dbcEtip = new QComboBox(this);
@@ -350,8 +353,9 @@ void TfrmUjEtk::loadCurrent()
     edtEtKod->setText(t.FieldByName(QStringLiteral("EtkTip")).AsString());
     edtMegnev->setText(t.FieldByName(QStringLiteral("Megnevezes")).AsString());
     fleNorma->SetValue(t.FieldByName(QStringLiteral("Norma")).AsFloat());
-    dbcEnorma->setCurrentIndex(dbcEnorma->findData(t.FieldByName(QStringLiteral("Enorma")).AsString()));
-    dbcEtip->setCurrentIndex(dbcEtip->findData(t.FieldByName(QStringLiteral("Tip")).AsString()));
+    // A stored code missing from its lookup is kept, not written back empty.
+    widgets::KeepLookupKey(dbcEnorma, t.FieldByName(QStringLiteral("Enorma")).AsString());
+    widgets::KeepLookupKey(dbcEtip, t.FieldByName(QStringLiteral("Tip")).AsString());
     setKeyEditable(edtEtKod, false);
     edtMegnev->setFocus(Qt::OtherFocusReason);
 }

@@ -1,4 +1,5 @@
 #include "master/forms/Partner.h"
+#include "widgets/Controls.h"
 
 #include "base/ZeroPad.h"
 #include "db/DataSet.h"
@@ -109,7 +110,7 @@ TfrmUjPartner::TfrmUjPartner(const shell::WorkContext& ctx, db::Table& torzs, QW
         e->setObjectName(QString::fromLatin1(r.name));
         // The identifier is only shown: a proposal past 99999 must reach the check whole.
         if (r.maxLength > 0)
-            e->setMaxLength(r.maxLength);
+            widgets::SetFieldLength(e, r.maxLength);
         if (r.mask)
             e->setInputMask(QString::fromLatin1(r.mask));
         e->setMinimumWidth(260);

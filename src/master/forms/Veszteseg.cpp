@@ -1,4 +1,5 @@
 #include "master/forms/Veszteseg.h"
+#include "widgets/Controls.h"
 
 #include "base/Rounding.h"
 #include "base/ZeroPad.h"
@@ -40,10 +41,10 @@ TfrmUjVeszteseg::TfrmUjVeszteseg(const shell::WorkContext& ctx, db::Table& torzs
 {
     edtVesztKod = new QLineEdit(this);
     edtVesztKod->setObjectName(QStringLiteral("edtVesztKod"));
-    edtVesztKod->setMaxLength(2);
+    widgets::SetFieldLength(edtVesztKod, 2);
     edtFajta = new QLineEdit(this);
     edtFajta->setObjectName(QStringLiteral("edtFajta"));
-    edtFajta->setMaxLength(25);
+    widgets::SetFieldLength(edtFajta, 25);
     form()->addRow(QStringLiteral("Veszteségi kód"), edtVesztKod);
     form()->addRow(QStringLiteral("Anyagfajta:"), edtFajta);
 

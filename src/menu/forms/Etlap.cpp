@@ -426,7 +426,7 @@ TfrmUjEtlap::TfrmUjEtlap(const shell::WorkContext& ctx, db::Database& db, int st
     dbcAnyag = etel.dbcAnyag;
     edtAzon = new QLineEdit(GroupBox1);
     edtAzon->setObjectName(QStringLiteral("edtAzon"));
-    edtAzon->setMaxLength(4);
+    widgets::SetFieldLength(edtAzon, 4);
     edtAzon->setMaximumWidth(70);
     etel.rows->addRow(QStringLiteral("Azonosító:"), edtAzon);
     etel.rows->addRow(QStringLiteral("Étel:"), dbcAnyag);
@@ -641,6 +641,8 @@ void TfrmUjEtlap::btnUjfelvitelClick()
 
 void TfrmUjEtlap::btnRogzitClick()
 {
+    if (!widgets::CheckFields(this))
+        return;
     if (dbcAnyag->currentIndex() < 0) {
         // A line of no dish or material would never show and could not be deleted.
         ErrorMessage(QStringLiteral("A megadott azonosítón nem létezik tétel!"));

@@ -247,6 +247,8 @@ void TfrmEtlapHeti::SpinEdit1Change()
 
 void TfrmEtlapHeti::BitBtn1Click()
 {
+    if (!stockforms::CheckYearBox(cmbEv))
+        return;
     // A week of the list, not text typed into the box.
     const int week = cmbHonap->currentIndex();
     if (week < 0 || week >= int(m_hetek.size()) || cmbHonap->currentText() != cmbHonap->itemText(week)) {

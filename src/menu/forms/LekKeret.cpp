@@ -21,7 +21,7 @@ void LekKeret::BuildLekKeret(QDialog* form, const Options& o)
     auto* lblEv = new QLabel(QStringLiteral("Év:"), form);
     cmbEv = new QComboBox(form);
     cmbEv->setObjectName(QStringLiteral("cmbEv"));
-    cmbEv->setEditable(true);
+    stockforms::MakeYearBox(cmbEv);
     lblEv->setBuddy(cmbEv);
     whenLayout = new QGridLayout;
     whenLayout->addWidget(lblEv, 0, 0);

@@ -265,6 +265,8 @@ void TfrmUjLetszam::ShowModify()
 
 void TfrmUjLetszam::btnRogzitClick()
 {
+    if (!widgets::CheckFields(this))
+        return;
     // Closed meanwhile at another workstation.
     if (!DatumNyitott(m_db, m_room, m_datum)) {
         frmDialog->ShowMessage(QStringLiteral("Figyelmeztetés!"), 1,

@@ -592,11 +592,11 @@ TfrmUjRecept::TfrmUjRecept(TfrmTallozasRecept& browse) : QDialog(&browse), m_bro
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     edtEtelkod = new QLineEdit(this);
     edtEtelkod->setObjectName(QStringLiteral("edtEtelkod"));
-    edtEtelkod->setMaxLength(4);
+    widgets::SetFieldLength(edtEtelkod, 4);
     edtEtelkod->setMaximumWidth(80);
     edtEtelnev = new QLineEdit(this);
     edtEtelnev->setObjectName(QStringLiteral("edtEtelnev"));
-    edtEtelnev->setMaxLength(50);
+    widgets::SetFieldLength(edtEtelnev, 50);
     edtEtelnev->setMinimumWidth(340);
     dblcNorma = new QComboBox(this);
     dblcNorma->setObjectName(QStringLiteral("dblcNorma"));
@@ -678,6 +678,8 @@ bool TfrmUjRecept::refuse(QWidget* focus, const QString& text)
 
 void TfrmUjRecept::btnRogzitClick()
 {
+    if (!widgets::CheckFields(this))
+        return;
     const ReceptContext ctx = m_browse.Context();
     // Blanks alone are no name.
     const bool nameOk = edtEtelnev->text().trimmed().size() >= 3;
@@ -925,7 +927,7 @@ TfrmTallozasReceptEdit::TfrmTallozasReceptEdit(QWidget* parent) : QDialog(parent
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setMaxLength(4);
+    widgets::SetFieldLength(Edit1, 4);
     btnOK = new QPushButton(QStringLiteral("OK"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnOK->setDefault(true);

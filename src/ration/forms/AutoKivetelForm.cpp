@@ -43,7 +43,6 @@ TfrmAutoKivetelFejlec::TfrmAutoKivetelFejlec(shell::WorkContext& ctx, ration::Tf
 
     edtBizSorsz = new QLineEdit(group);
     edtBizSorsz->setObjectName(QStringLiteral("edtBizSorsz"));
-    edtBizSorsz->setMaxLength(8);
     dtpBizDatum = new QDateEdit(group);
     dtpBizDatum->setObjectName(QStringLiteral("dtpBizDatum"));
     dtpBizDatum->setCalendarPopup(true);

@@ -6,6 +6,8 @@
 #include "master/forms/CodeTable.h"
 #include "shell/core/WorkContext.h"
 #include "stock/forms/DocumentForm.h"
+#include "widgets/Controls.h"
+#include "widgets/FlEdit.h"
 #include "widgets/FormConventions.h"
 #include "widgets/Messages.h"
 #include "widgets/Lookup.h"
@@ -67,6 +69,7 @@ UjKiszabatDialog::UjKiszabatDialog(const shell::WorkContext& ctx, const Kiszabat
     auto* label7 = new QLabel(QStringLiteral("Mennyiség:"), this);
     label7->setObjectName(F("Label7"));
     edtMennyiseg = stockforms::ItemNumberEdit(this, F("edtMennyiseg"), 0);
+    edtMennyiseg->SetLimits(0, widgets::FlEdit::kMaxValue);  // nothing is issued below nothing
     lblMertegys = new QLabel(this);
     lblMertegys->setObjectName(F("lblMertegys"));
     lblMertegys->setFont(bold);
@@ -279,6 +282,8 @@ double UjKiszabatDialog::keszlet(const QString& fok, const QString& nyilv) const
 
 void UjKiszabatDialog::btnRogzitClick()
 {
+    if (!widgets::CheckFields(this))
+        return;
     if (Mode == kModify) {
         db::Table& row = *m_opener.target;
         row.Edit();

@@ -12,6 +12,7 @@
 #include "shell/core/WorkContext.h"
 #include "stock/forms/BizReports.h"
 #include "widgets/Controls.h"
+#include "widgets/EntryDateBox.h"
 #include "widgets/DataSetModel.h"
 #include "widgets/FormConventions.h"
 #include "widgets/Messages.h"
@@ -69,11 +70,19 @@ DocumentForm::DocumentForm(shell::WorkContext& ctx, Kind kind, const PriceNames&
     build(names);
     const QSignalBlocker block(dtpBizDatum);
     const QDate lezart = m_ctx.LezartHoDat;
-    if (lezart.isValid())
-        dtpBizDatum->setMinimumDate(lezart.addDays(1));
     const int munkaEv = m_ctx.WorkYear();
-    if (munkaEv > 0)
-        dtpBizDatum->setMaximumDate(QDate(munkaEv + 1, 12, 31));
+    dtpBizDatum->setLimits(lezart.isValid() ? lezart.addDays(1) : QDate(),
+                           munkaEv > 0 ? QDate(munkaEv + 1, 12, 31) : QDate());
+    // A date outside the limits stays as typed and is refused: a closed month with the
+    // posting's own message.
+    dtpBizDatum->OnRefuse = [](bool below) {
+        if (below) {
+            const stock::Message m = stock::MakeMessage(stock::MessageId::ClosedMonth);
+            frmDialog->ShowMessage(m.caption, m.kind, m.text, QStringLiteral("OK"));
+        } else {
+            widgets::ErrorMessage(widgets::FlEdit::ErrorText);
+        }
+    };
     setDate(QDate::currentDate());
 
     tblAfa = std::make_unique<db::Table>(database(), table(QStringLiteral("Afa.DB")));
@@ -136,11 +145,7 @@ void DocumentForm::build(const PriceNames& names)
     grpFejlec->setObjectName(QStringLiteral("grpFejlec"));
     edtBizSorsz = new QLineEdit(grpFejlec);
     edtBizSorsz->setObjectName(QStringLiteral("edtBizSorsz"));
-    edtBizSorsz->setMaxLength(8);
-    dtpBizDatum = new QDateEdit(grpFejlec);
-    dtpBizDatum->setObjectName(QStringLiteral("dtpBizDatum"));
-    dtpBizDatum->setCalendarPopup(true);
-    dtpBizDatum->setDisplayFormat(QStringLiteral("yyyy. MM. dd."));
+    dtpBizDatum = new widgets::EntryDateBox(grpFejlec, "dtpBizDatum");
     dbcMozgnem = widgets::MakeLookup(grpFejlec, "dbcMozgnem");
     dbcPartner = widgets::MakeLookup(grpFejlec, "dbcPartner", 440);
     lblCim = Caption(grpFejlec, QString(), "lblCim");
@@ -180,7 +185,6 @@ void DocumentForm::build(const PriceNames& names)
     dbcFokszam = widgets::MakeLookup(grpTetel, "dbcFokszam", 300);
     edtAnyagKod = new QLineEdit(grpTetel);
     edtAnyagKod->setObjectName(QStringLiteral("edtAnyagKod"));
-    edtAnyagKod->setMaxLength(5);
     spdNew = new QToolButton(grpTetel);
     spdNew->setObjectName(QStringLiteral("spdNew"));
     spdNew->setText(receipt ? QStringLiteral("+") : QStringLiteral("↻"));
@@ -350,6 +354,12 @@ double DocumentForm::AfaRate() const
 
 void DocumentForm::setDate(QDate date)
 {
+    // A date the program sets (today, a document's own) is kept within the box's limits.
+    const QDate earliest = dtpBizDatum->earliest(), latest = dtpBizDatum->latest();
+    if (earliest.isValid() && date < earliest)
+        date = earliest;
+    if (latest.isValid() && date > latest)
+        date = latest;
     const QSignalBlocker block(dtpBizDatum);
     dtpBizDatum->setDate(date);
 }
@@ -645,6 +655,9 @@ void DocumentForm::ShowModify(qint64 raktAzon)
 
 void DocumentForm::btnRogzitClick()
 {
+    // What a field cannot hold, and a date outside the box's limits, are refused before anything is posted.
+    if (!dtpBizDatum->checkLimits() || !widgets::CheckFields(this))
+        return;
     btnRogzit->setEnabled(false);
     const auto enable = qScopeGuard([this] { btnRogzit->setEnabled(true); });
     // On the receipt form every press in new mode flags the recipes for a recalculation.

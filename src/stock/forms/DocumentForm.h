@@ -35,6 +35,7 @@ class Table;
 
 namespace gabrolix::widgets {
 class DataSetModel;
+class EntryDateBox;
 }
 
 namespace gabrolix::stockforms {
@@ -91,7 +92,7 @@ public:
     // Header.
     QGroupBox* grpFejlec = nullptr;
     QLineEdit* edtBizSorsz = nullptr;
-    QDateEdit* dtpBizDatum = nullptr;
+    widgets::EntryDateBox* dtpBizDatum = nullptr;
     QComboBox* dbcMozgnem = nullptr;
     QComboBox* dbcPartner = nullptr;
     QLabel* lblCim = nullptr;

@@ -12,7 +12,11 @@
 #include "shell/core/WorkContext.h"
 #include "widgets/Controls.h"
 
+#include "widgets/FlEdit.h"
+#include "widgets/Messages.h"
 #include <QComboBox>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
 #include <QDateEdit>
 #include <QSignalBlocker>
 
@@ -61,6 +65,23 @@ std::optional<int> EvOf(const QComboBox* cmbEv)
     if (!ok || year < kWideFrom.year() || year > kWideTo.year())
         return std::nullopt;
     return year;
+}
+
+void MakeYearBox(QComboBox* cmbEv)
+{
+    cmbEv->setEditable(true);
+    cmbEv->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}")), cmbEv));
+}
+
+bool CheckYearBox(QComboBox* cmbEv)
+{
+    if (EvOf(cmbEv))
+        return true;
+    widgets::ErrorMessage(widgets::FlEdit::ErrorText);
+    cmbEv->setFocus(Qt::OtherFocusReason);
+    if (QLineEdit* e = cmbEv->lineEdit())
+        e->selectAll();
+    return false;
 }
 
 std::optional<int> FillEvCombo(db::Database& db, int storeRoom, QComboBox* cmbEv, QDateEdit* dtpDatumtol,

@@ -38,6 +38,11 @@ EvList ReadEvList(db::Database& db, int storeRoom = 0);
 
 // The year the box shows; nothing when its text is not a year (1900..2099).
 std::optional<int> EvOf(const QComboBox* cmbEv);
+// An editable year box: typing takes digits only, four at most.
+void MakeYearBox(QComboBox* cmbEv);
+// Before a run: "Hibás a bevitt adat!" on the box (the focus there) and false when it
+// holds no year.
+bool CheckYearBox(QComboBox* cmbEv);
 
 // Fills the editable year box of the context's active store room and, when
 // given, sets the date boxes for the selected year. With no active year the

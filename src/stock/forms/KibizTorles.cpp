@@ -28,7 +28,6 @@ TfrmKibizTorles::TfrmKibizTorles(shell::WorkContext& ctx, QWidget* parent) : QDi
     dtpKezdet->setDate(QDate::currentDate());
     edtBizSorsz = new QLineEdit(this);
     edtBizSorsz->setObjectName(QStringLiteral("edtBizSorsz"));
-    edtBizSorsz->setMaxLength(8);
     Label3 = new QLabel(QStringLiteral("A kézi kiadási bizonylatokat lehet csak törölni! Kiszabatot törölni a kiszabat "
                                        "törlés menüponttal lehet. A bizonylat sorszámát pontosan kell beírni vezető "
                                        "nullákkal."),

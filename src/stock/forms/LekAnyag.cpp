@@ -182,7 +182,7 @@ TfrmLekAnyag::TfrmLekAnyag(shell::WorkContext& ctx, QWidget* parent) : QDialog(p
 
     cmbEv = new QComboBox(this);
     cmbEv->setObjectName(QStringLiteral("cmbEv"));
-    cmbEv->setEditable(true);
+    MakeYearBox(cmbEv);
     dtpDatumtol = QueryDateBox(this, "dtpDatumtol");
     dtpDatumig = QueryDateBox(this, "dtpDatumig");
     dbcFokszam = new QComboBox(this);
@@ -192,7 +192,6 @@ TfrmLekAnyag::TfrmLekAnyag(shell::WorkContext& ctx, QWidget* parent) : QDialog(p
     dbcAnyag->setMinimumWidth(260);
     edtAnyagKod = new QLineEdit(this);
     edtAnyagKod->setObjectName(QStringLiteral("edtAnyagKod"));
-    edtAnyagKod->setMaxLength(4);
     edtAnyagKod->setToolTip(QStringLiteral("Entert ütve keres"));
     edtAnyagKod->setMaximumWidth(70);
     BitBtn1 = Button(this, "BitBtn1", QStringLiteral("Indít"));
@@ -433,6 +432,8 @@ void TfrmLekAnyag::showProperties()
 
 void TfrmLekAnyag::BitBtn1Click()
 {
+    if (!CheckYearBox(cmbEv))
+        return;
     const widgets::GridFreeze freeze(dsoKarton);
     const shell::ProgressMessage progress;
     qryKarton->Close();

@@ -71,7 +71,6 @@ LekBiz::LekBiz(shell::WorkContext& ctx, Kind kind, QWidget* parent) : QDialog(pa
     dblcMozgnemig = widgets::MakeLookup(this, "dblcMozgnemig", 260);
     edtSzures = new QLineEdit(this);
     edtSzures->setObjectName(QStringLiteral("edtSzures"));
-    edtSzures->setMaxLength(8);
     chkFokSzam = new QCheckBox(QStringLiteral("Fők. számra szűrés"), this);
     chkFokSzam->setObjectName(QStringLiteral("chkFokSzam"));
     dbcFokSzam = widgets::MakeLookup(this, "dbcFokSzam", 300);
@@ -205,10 +204,11 @@ void LekBiz::prepare(db::PagedQuery& q, const Selection& sel, const QString& biz
                    "JOIN \"%3\" p ON p.PartAzon = r.PartAzon "
                    "JOIN \"%4\" m ON m.MozgnemKod = r.Mozgnem "
                    "JOIN \"%5\" u ON u.MertKod = a.Mertekegyseg "
-                   "JOIN \"%6\" f ON f.AfaKod = r.AfaKod")
+                   "LEFT JOIN \"%6\" f ON f.AfaKod = r.AfaKod")
                    .arg(t("Raktar.DB"), t("Anyag.DB"), t("Partner.DB"), t("Mozgnem.DB"), t("Mertegys.DB"), t("Afa.DB"));
     // The joins only check that the master rows exist: the ids are read from the
-    // ledger's date index alone and the keys looked up in memory.
+    // ledger's date index alone and the keys looked up in memory. The VAT row may be
+    // missing (an item stored with an empty or unknown code): it is listed and summed.
     sql.driving = QStringLiteral("\"%1\" r").arg(t("Raktar.DB"));
     sql.lookups = {
         {{QStringLiteral("r.FokSzla"), QStringLiteral("r.NyilvSzam")},
@@ -216,7 +216,6 @@ void LekBiz::prepare(db::PagedQuery& q, const Selection& sel, const QString& biz
              .arg(t("Anyag.DB"), t("Mertegys.DB"))},
         {{QStringLiteral("r.PartAzon")}, QStringLiteral("SELECT PartAzon FROM \"%1\"").arg(t("Partner.DB"))},
         {{QStringLiteral("r.Mozgnem")}, QStringLiteral("SELECT MozgnemKod FROM \"%1\"").arg(t("Mozgnem.DB"))},
-        {{QStringLiteral("r.AfaKod")}, QStringLiteral("SELECT AfaKod FROM \"%1\"").arg(t("Afa.DB"))},
     };
     sql.sums = {QStringLiteral("r.TetelErtek"), QStringLiteral("r.AfaErtek"), QStringLiteral("r.Brutto")};
     // An empty pattern matches every number ("%" + "" + "%"), and a ticked-off filter

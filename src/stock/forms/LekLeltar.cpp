@@ -117,7 +117,7 @@ TfrmLekLeltar::TfrmLekLeltar(shell::WorkContext& ctx, QWidget* parent) : QDialog
     auto* lblEv = new QLabel(QStringLiteral("Év:"), this);
     cmbEv = new QComboBox(this);
     cmbEv->setObjectName(QStringLiteral("cmbEv"));
-    cmbEv->setEditable(true);
+    MakeYearBox(cmbEv);
     lblEv->setBuddy(cmbEv);
     auto* lblDatum = new QLabel(QStringLiteral("Dátum:"), this);
     dtpDatum = QueryDateBox(this, "dtpDatum");
@@ -248,6 +248,8 @@ void TfrmLekLeltar::ShowEmptyLeltarIv()
 
 void TfrmLekLeltar::CalcLeltar()
 {
+    if (!CheckYearBox(cmbEv))
+        return;
     {
         const shell::ProgressMessage progress;
         BitBtn1->setEnabled(false);

@@ -55,7 +55,6 @@ TfrmMunkaEv::TfrmMunkaEv(shell::WorkContext& ctx, QWidget* parent) : QDialog(par
     label->setObjectName(QStringLiteral("Label1"));
     edtDatum = new QLineEdit(this);
     edtDatum->setObjectName(QStringLiteral("edtDatum"));
-    edtDatum->setMaxLength(4);
     edtDatum->setFixedWidth(60);
     label->setBuddy(edtDatum);
 

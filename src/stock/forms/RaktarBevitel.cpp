@@ -1,5 +1,7 @@
 #include "stock/forms/RaktarBevitel.h"
 
+#include "widgets/EntryDateBox.h"
+
 #include "db/Database.h"
 #include "shell/core/WorkContext.h"
 #include "stock/PriceEntry.h"

@@ -1,5 +1,7 @@
 #include "stock/forms/RaktarKivetel.h"
 
+#include "widgets/EntryDateBox.h"
+
 #include "base/HuFormat.h"
 #include "db/Database.h"
 #include "shell/Dialog.h"

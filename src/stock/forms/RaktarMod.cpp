@@ -60,7 +60,6 @@ TfrmRaktarMod::TfrmRaktarMod(shell::WorkContext& ctx, QWidget* parent) : QDialog
     auto* lblBizszam = new QLabel(QStringLiteral("Bizonylatszám:"), this);
     edtBizszam = new QLineEdit(this);
     edtBizszam->setObjectName(QStringLiteral("edtBizszam"));
-    edtBizszam->setMaxLength(8);
     edtBizszam->setFixedWidth(edtBizszam->fontMetrics().horizontalAdvance(QStringLiteral("000000000")) + 12);
     lblBizszam->setBuddy(edtBizszam);
     auto* lblRendez = new QLabel(QStringLiteral("Rendezés:"), this);
