@@ -2,6 +2,7 @@
 
 #include "alacarte/forms/CartCsop.h"
 #include "db/DataSet.h"
+#include "widgets/Controls.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -40,7 +41,7 @@ TEST_F(CartCsopTest, ANewGroupsCodeIsItsNumberInTwoDigits)
         if (!dlg)
             return int(QDialog::Rejected);
         EXPECT_EQ(dlg->windowTitle(), QString::fromUtf8("Új adat felvitele"));
-        EXPECT_EQ(dlg->edtFokszam->maxLength(), 3);
+        EXPECT_EQ(widgets::FieldLength(dlg->edtFokszam), 3);  // refused beyond, never cut
         for (const auto& c : cases) {
             SCOPED_TRACE(c.code);
             dlg->edtFokszam->setText(QString::fromUtf8(c.code));
