@@ -132,6 +132,16 @@ public:
             m_ctx.onTable(QLatin1String(file));
         m_ctx.db.exec(QStringLiteral("DELETE FROM %1").arg(db::QuotedRoomTable(m_ctx.storeRoom, QLatin1String(file))));
     }
+    // The target emptied, and its writer for `fields`.
+    Writer fill(const char* file, const QStringList& fields)
+    {
+        empty(file);
+        return writer(file, fields);
+    }
+    Writer writer(const char* file, const QStringList& fields)
+    {
+        return Writer(m_ctx.db, m_ctx.storeRoom, file, fields);
+    }
     // Runs `body` on every record that is not deleted, in file order.
     template <typename Body>
     void walk(const Source& src, Body body)
@@ -201,12 +211,11 @@ ImportResult ImportAnyag(const ImportContext& ctx)
     const Source src(ctx.dir, kAnyag);
     Step step(ctx);
     ImportResult& result = step.result;
-    step.empty("Anyag.db");
-    Writer out(ctx.db, ctx.storeRoom, "Anyag.DB",
-               {"FokonyviSzam", "NyilvSzam", "Megnevezes", "Csoport", "Mertekegyseg", "MenySzorzo", "AfaCsoport",
-                "NyilvAr", "KeszletMennyiseg", "KeszletErtek", "Kerekites", "KeszletMin", "KeszletMax",
-                "LeltarMennyiseg", "Energia", "Feherje", "AllatiFeh", "Zsir", "Szenhidrat", "Cukor", "Hamu", "Rost",
-                "Koleszterin", "Vkod"});
+    Writer out = step.fill("Anyag.db", {"FokonyviSzam", "NyilvSzam", "Megnevezes", "Csoport", "Mertekegyseg",
+                                        "MenySzorzo", "AfaCsoport", "NyilvAr", "KeszletMennyiseg", "KeszletErtek",
+                                        "Kerekites", "KeszletMin", "KeszletMax", "LeltarMennyiseg", "Energia",
+                                        "Feherje", "AllatiFeh", "Zsir", "Szenhidrat", "Cukor", "Hamu", "Rost",
+                                        "Koleszterin", "Vkod"});
     QSet<QString> keys;
     step.walk(src, [&](int r) {
         const QString fok = src.text(r, "FOKSZLA"), nyilv = src.text(r, "NYSZAM");
@@ -238,18 +247,16 @@ ImportResult ImportRecept(const ImportContext& ctx)
     const Source heads(ctx.dir, kReceptFej);
     Step step(ctx);
     ImportResult& result = step.result;
-    step.empty("Recept.db");
     {
-        Writer out(ctx.db, ctx.storeRoom, "Recept.DB", {"EtelKod", "FokSzla", "NyilvSzam", "Mennyiseg"});
+        Writer out = step.fill("Recept.db", {"EtelKod", "FokSzla", "NyilvSzam", "Mennyiseg"});
         step.walk(lines, [&](int r) {
             out.write({lines.text(r, "ETKOD"), lines.text(r, "FOKSZLA"), lines.text(r, "NYSZAM"),
                        RoundHalfEven(lines.number(r, "MENNY") * 100, 3)});
             ++result.written;
         });
     }
-    step.empty("ReceptFej.db");
     {
-        Writer out(ctx.db, ctx.storeRoom, "ReceptFej.DB", {"EtelKod", "Megnevezes", "Enorma"});
+        Writer out = step.fill("ReceptFej.db", {"EtelKod", "Megnevezes", "Enorma"});
         QSet<QString> keys;
         step.walk(heads, [&](int r) {
             const QString kod = heads.text(r, "ETKOD");
@@ -273,10 +280,8 @@ ImportResult ImportPartner(const ImportContext& ctx)
 {
     const Source src(ctx.dir, kPartner);
     Step step(ctx);
-    ImportResult& result = step.result;
-    step.empty("Partner.db");
-    Writer out(ctx.db, ctx.storeRoom, "Partner.DB",
-               {"PartAzon", "Nev", "Irszam", "Telepules", "Utca", "Telefon", "Mobil", "FAX", "Adoszam", "Szamlaszam"});
+    Writer out = step.fill("Partner.db", {"PartAzon", "Nev", "Irszam", "Telepules", "Utca", "Telefon", "Mobil", "FAX",
+                                          "Adoszam", "Szamlaszam"});
     const QString own = QStringLiteral("00001");
     auto write = [&](int r, const QString& azon) {
         out.write({azon, src.name(r, "NEV"), src.text(r, "IRSZAM"), src.name(r, "VAROS"), src.name(r, "UTCA"),
@@ -299,13 +304,13 @@ ImportResult ImportPartner(const ImportContext& ctx)
         const qint64 n = azon.toLongLong(&number);
         if (number)
             highest = std::max(highest, n);
-        ++result.written;
+        ++step.result.written;
     });
     if (ownRecord >= 0) {
         // Never onto "00001", which is the institution's own.
         const qint64 n = std::max<qint64>(highest, 1) + 1;
         write(ownRecord, QStringLiteral("%1").arg(n, 5, 10, QLatin1Char('0')));
-        ++result.written;
+        ++step.result.written;
     }
     // The shipped "other partner" stays unless the file brought its own.
     if (!keys.contains(QStringLiteral("00000"))) {
@@ -318,10 +323,10 @@ ImportResult ImportPartner(const ImportContext& ctx)
                 fields << field;
                 values << value;
             }
-            Writer(ctx.db, ctx.storeRoom, "Partner.DB", fields).write(values);
+            step.writer("Partner.DB", fields).write(values);
         }
     }
-    Writer(ctx.db, ctx.storeRoom, "Partner.DB", {"PartAzon", "Nev", "Irszam", "Telepules", "Utca"})
+    step.writer("Partner.DB", {"PartAzon", "Nev", "Irszam", "Telepules", "Utca"})
         .write({own, ctx.cegNev, ctx.cegIrsz, ctx.cegVaros, ctx.cegCim});
     return step.finish();
 }
@@ -330,16 +335,14 @@ ImportResult ImportFokszam(const ImportContext& ctx)
 {
     const Source src(ctx.dir, kFokszam);
     Step step(ctx);
-    ImportResult& result = step.result;
-    step.empty("Fokszam.db");
-    Writer out(ctx.db, ctx.storeRoom, "Fokszam.DB", {"FokonyviSzam", "Megnevezes"});
+    Writer out = step.fill("Fokszam.db", {"FokonyviSzam", "Megnevezes"});
     QSet<QString> keys;
     step.walk(src, [&](int r) {
         const QString fok = src.text(r, "FOKSZLA");
         if (!step.firstOf(keys, fok, QStringLiteral("Már létezik ilyen azonosítójú FK szám: %1").arg(fok)))
             return;
         out.write({fok, src.name(r, "MEGNEV")});
-        ++result.written;
+        ++step.result.written;
     });
     return step.finish();
 }
@@ -367,10 +370,9 @@ ImportResult ImportNyitoKeszlet(const ImportContext& ctx, const QDate& datum)
         (bk == u"BE" ? s.beMenny : s.kiMenny) += src.number(r, "MENNY");
         (bk == u"BE" ? s.beErtek : s.kiErtek) += src.number(r, "ERTEK");
     });
-    Writer out(ctx.db, ctx.storeRoom, "Raktar.DB",
-               {"BizSzam", "Sorszam", "Datum", "BK", "Mozgnem", "FokSzla", "NyilvSzam", "PartAzon", "User", "AfaKod",
-                "TetelMenny", "TetelErtek", "AfaErtek", "Brutto", "BeAr", "KiAr", "KeszletMenny", "KeszletErtek",
-                "Stat"});
+    Writer out = step.writer("Raktar.DB", {"BizSzam", "Sorszam", "Datum", "BK", "Mozgnem", "FokSzla", "NyilvSzam",
+                                           "PartAzon", "User", "AfaKod", "TetelMenny", "TetelErtek", "AfaErtek",
+                                           "Brutto", "BeAr", "KiAr", "KeszletMenny", "KeszletErtek", "Stat"});
     const QString sorszam = QString::number(ctx.munkaEv) + QStringLiteral("/00000");
     for (const auto& [key, s] : sums) {
         // The receipts rounded, less the issues, as the predecessor's year closed.

@@ -17,44 +17,26 @@ private:
     QString m_message;
 };
 
+// One kind of DbError, told apart by its type; `subject` names what it is about
+// (the table, the field, the filter expression) where the kind has one.
+template <class Kind>
+class DbErrorOf : public DbError {
+public:
+    using DbError::DbError;
+    DbErrorOf(const QString& subject, const QString& message) : DbError(message), m_subject(subject) {}
+    const QString& subject() const { return m_subject; }
+
+private:
+    QString m_subject;
+};
+
 // A duplicate primary key or unique index value.
-class KeyViolation : public DbError {
-public:
-    using DbError::DbError;
-};
-
-class TableNotFound : public DbError {
-public:
-    TableNotFound(const QString& table, const QString& message) : DbError(message), m_table(table) {}
-    const QString& table() const { return m_table; }
-
-private:
-    QString m_table;
-};
-
+using KeyViolation = DbErrorOf<struct KeyViolationKind>;
+using TableNotFound = DbErrorOf<struct TableNotFoundKind>;
 // The database stayed locked by another user beyond the busy timeout.
-class DatabaseLocked : public DbError {
-public:
-    using DbError::DbError;
-};
-
+using DatabaseLocked = DbErrorOf<struct DatabaseLockedKind>;
 // A value that does not fit its field: too long, wrong type, unknown field.
-class FieldError : public DbError {
-public:
-    FieldError(const QString& field, const QString& message) : DbError(message), m_field(field) {}
-    const QString& field() const { return m_field; }
-
-private:
-    QString m_field;
-};
-
-class InvalidFilter : public DbError {
-public:
-    InvalidFilter(const QString& expression, const QString& message) : DbError(message), m_expression(expression) {}
-    const QString& expression() const { return m_expression; }
-
-private:
-    QString m_expression;
-};
+using FieldError = DbErrorOf<struct FieldErrorKind>;
+using InvalidFilter = DbErrorOf<struct InvalidFilterKind>;
 
 }  // namespace gabrolix::db

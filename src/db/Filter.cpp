@@ -135,25 +135,20 @@ private:
         return m_tok.kind == Token::Ident && m_tok.text.compare(QLatin1String(w), Qt::CaseInsensitive) == 0;
     }
 
-    Sql orExpr()
+    // Operands of the next tighter level joined by `word`, left to right.
+    Sql chain(const char* word, Sql::Level level, Sql (Translator::*operand)())
     {
-        Sql s = andExpr();
-        while (isWord("or")) {
+        Sql s = (this->*operand)();
+        while (isWord(word)) {
             next();
-            s = {Sql::Or, s.in(Sql::Or) + QStringLiteral(" OR ") + andExpr().in(Sql::Or)};
+            const Sql right = (this->*operand)();
+            s = {level, s.in(level) + u' ' + QString::fromLatin1(word).toUpper() + u' ' + right.in(level)};
         }
         return s;
     }
 
-    Sql andExpr()
-    {
-        Sql s = notExpr();
-        while (isWord("and")) {
-            next();
-            s = {Sql::And, s.in(Sql::And) + QStringLiteral(" AND ") + notExpr().in(Sql::And)};
-        }
-        return s;
-    }
+    Sql orExpr() { return chain("or", Sql::Or, &Translator::andExpr); }
+    Sql andExpr() { return chain("and", Sql::And, &Translator::notExpr); }
 
     Sql notExpr()
     {

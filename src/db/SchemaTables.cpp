@@ -457,26 +457,18 @@ std::vector<FixedRow> BuildStoreRoomFixedRows() {
     };
 }
 
+// Each list built once, on first use.
+template <auto Build>
+const auto& Built() {
+    static const auto list = Build();
+    return list;
+}
+
 }  // namespace
 
-const std::vector<TableDef>& StoreRoomTables() {
-    static const std::vector<TableDef> tables = BuildStoreRoomTables();
-    return tables;
-}
-
-const std::vector<TableDef>& RootTables() {
-    static const std::vector<TableDef> tables = BuildRootTables();
-    return tables;
-}
-
-const std::vector<TableDef>& ConnectionTables() {
-    static const std::vector<TableDef> tables = BuildConnectionTables();
-    return tables;
-}
-
-const std::vector<FixedRow>& StoreRoomFixedRows() {
-    static const std::vector<FixedRow> rows = BuildStoreRoomFixedRows();
-    return rows;
-}
+const std::vector<TableDef>& StoreRoomTables() { return Built<BuildStoreRoomTables>(); }
+const std::vector<TableDef>& RootTables() { return Built<BuildRootTables>(); }
+const std::vector<TableDef>& ConnectionTables() { return Built<BuildConnectionTables>(); }
+const std::vector<FixedRow>& StoreRoomFixedRows() { return Built<BuildStoreRoomFixedRows>(); }
 
 }  // namespace gabrolix::db::schema

@@ -63,6 +63,20 @@ QString TypeText(FieldType t)
                                      .arg(field.name, value.toString(), TypeText(field.type)));
 }
 
+// A time or timestamp as it stands, made from the one other type it takes, or read from its text.
+template <class T, class FromOther>
+QVariant ClockValue(const FieldDef& field, const QVariant& value, QMetaType::Type other, FromOther fromOther,
+                    const QString& format)
+{
+    if (value.typeId() == QMetaType::fromType<T>().id())
+        return value;
+    if (value.typeId() == other)
+        return fromOther(value);
+    if (const T t = T::fromString(value.toString(), format); t.isValid())
+        return t;
+    Refuse(field, value);
+}
+
 std::optional<double> ToNumber(const QVariant& v)
 {
     switch (v.typeId()) {
@@ -366,21 +380,12 @@ QVariant NormalizeForField(const FieldDef& field, const QVariant& value)
         Refuse(field, value);
     }
     case FieldType::Time:
-        if (value.typeId() == QMetaType::QTime)
-            return value;
-        if (value.typeId() == QMetaType::QDateTime)
-            return value.toDateTime().time();
-        if (const QTime t = QTime::fromString(value.toString(), kTimeFormat); t.isValid())
-            return t;
-        Refuse(field, value);
+        return ClockValue<QTime>(
+            field, value, QMetaType::QDateTime, [](const QVariant& v) { return v.toDateTime().time(); }, kTimeFormat);
     case FieldType::Timestamp:
-        if (value.typeId() == QMetaType::QDateTime)
-            return value;
-        if (value.typeId() == QMetaType::QDate)
-            return QDateTime(value.toDate(), QTime(0, 0));
-        if (const QDateTime dt = QDateTime::fromString(value.toString(), kDateTimeFormat); dt.isValid())
-            return dt;
-        Refuse(field, value);
+        return ClockValue<QDateTime>(
+            field, value, QMetaType::QDate, [](const QVariant& v) { return QDateTime(v.toDate(), QTime(0, 0)); },
+            kDateTimeFormat);
     case FieldType::Graphic:
         return value.toByteArray();
     }

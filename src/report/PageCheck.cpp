@@ -18,11 +18,7 @@ Measure& SharedMeasure()
     return m;
 }
 
-PrepareObserver& Observer()
-{
-    static PrepareObserver o;
-    return o;
-}
+PrepareObserver g_observer;  // set by tests at run time
 
 QString Quote(const PageItem* item)
 {
@@ -100,13 +96,13 @@ std::vector<TextClash> FindTextClashes(const PageModel& model)
 
 void SetPrepareObserver(PrepareObserver observer)
 {
-    Observer() = std::move(observer);
+    g_observer = std::move(observer);
 }
 
 void NotifyPrepared(const Report& report, const PageModel& model)
 {
-    if (Observer())
-        Observer()(report, model);
+    if (g_observer)
+        g_observer(report, model);
 }
 
 }  // namespace gabrolix::report

@@ -334,24 +334,28 @@ QRect Report::contentRect() const
                  pageHeight() - m_marginTop - m_marginBottom);
 }
 
+namespace {
+// Names are unique within a report, compared without case; an unnamed item is not indexed.
+template <class T>
+void IndexByName(QHash<QString, T*>& index, T* item, const QString& clash)
+{
+    if (item->name().isEmpty())
+        return;
+    const QString key = item->name().toLower();
+    if (index.contains(key))
+        throw ReportError(clash + item->name());
+    index.insert(key, item);
+}
+}  // namespace
+
 void Report::registerElement(Element* e)
 {
-    if (e->name().isEmpty())
-        return;
-    const QString key = e->name().toLower();
-    if (m_elementIndex.contains(key))
-        throw ReportError(QStringLiteral("Két elem azonos néven a jelentésben: ") + e->name());
-    m_elementIndex.insert(key, e);
+    IndexByName(m_elementIndex, e, QStringLiteral("Két elem azonos néven a jelentésben: "));
 }
 
 void Report::registerBand(Band* b)
 {
-    if (b->name().isEmpty())
-        return;
-    const QString key = b->name().toLower();
-    if (m_bandIndex.contains(key))
-        throw ReportError(QStringLiteral("Két sáv azonos néven a jelentésben: ") + b->name());
-    m_bandIndex.insert(key, b);
+    IndexByName(m_bandIndex, b, QStringLiteral("Két sáv azonos néven a jelentésben: "));
 }
 
 Band* Report::makeBand(std::unique_ptr<Band>& slot, Band::Type type, const QString& name, double heightMm)

@@ -32,18 +32,8 @@ QString Quoted(QString value)
 // Turns whatever stopped the export into one readable message.
 [[noreturn]] void RaiseExportError(const std::exception_ptr& failure, const QString& fileName)
 {
-    QString reason;
-    try {
-        std::rethrow_exception(failure);
-    } catch (const db::DbError& e) {
-        reason = e.message();
-    } catch (const std::exception& e) {
-        reason = QString::fromUtf8(e.what());
-    } catch (...) {
-        reason = QStringLiteral("Ismeretlen hiba történt.");
-    }
     throw db::DbError(QStringLiteral("Az adatexport nem sikerült, a(z) \"%1\" fájl nem változott.\r%2")
-                          .arg(QDir::toNativeSeparators(fileName), reason));
+                          .arg(QDir::toNativeSeparators(fileName), widgets::FailureText(failure)));
 }
 
 }  // namespace
@@ -84,12 +74,11 @@ TfrmCsvExport::~TfrmCsvExport()
 
 void TfrmCsvExport::ExportDataSet(db::DataSet& ds)
 {
-    widgets::FileRequest request;
-    request.save = true;
-    request.caption = QStringLiteral("Mentés másként");
-    request.fileName = SaveDialog1FileName;
-    request.filter = QStringLiteral("Vesszővel tagolt szöveg (.csv)|*.CSV|Minden fájl|*.*");
-    request.defaultSuffix = QStringLiteral(".csv");
+    const widgets::FileRequest request{.save = true,
+                                       .caption = QStringLiteral("Mentés másként"),
+                                       .fileName = SaveDialog1FileName,
+                                       .filter = QStringLiteral("Vesszővel tagolt szöveg (.csv)|*.CSV|Minden fájl|*.*"),
+                                       .defaultSuffix = QStringLiteral(".csv")};
     const QString fileName = widgets::AskFileName(parentWidget() ? parentWidget() : this, request);
     if (fileName.isEmpty())
         return;

@@ -1,5 +1,6 @@
 #include "shell/Datum.h"
 
+#include "widgets/Controls.h"
 #include "widgets/FormConventions.h"
 #include "widgets/Modal.h"
 
@@ -31,13 +32,9 @@ TfrmDatum::TfrmDatum(QWidget* parent) : QDialog(parent)
     auto* row = new QHBoxLayout;
     row->addWidget(Label1);
     row->addWidget(DateTimePicker1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addStretch(1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row);
-    layout->addLayout(buttons);
+    layout->addLayout(widgets::CenteredButtons({btnOK}));
     layout->setSizeConstraint(QLayout::SetFixedSize);  // a dialog border: not resizable
 
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);

@@ -28,16 +28,12 @@ TfrmDialog* frmDialog = nullptr;
 
 namespace {
 
-constexpr int ClientWidth = 345;
-constexpr int ClientHeight = 103;
-constexpr int LabelLeft = 72;
-constexpr int LabelTop = 16;
-constexpr int LabelWidth = 265;
-constexpr int LabelHeight = 54;
+// The dialog as designed, grown only as far as its text needs.
+constexpr QSize ClientSize(345, 103);
+constexpr QRect LabelRect(72, 16, 265, 54);
 constexpr int MaxLabelWidth = 600;
 constexpr int ButtonTop = 72;
-constexpr int ButtonWidth = 80;
-constexpr int ButtonHeight = 25;
+constexpr QSize ButtonSize(80, 25);
 constexpr int BlinkMs = 500;
 constexpr int ShowPasses = 100;
 constexpr int BlinkPasses = 21;
@@ -232,8 +228,8 @@ TfrmDialog::TfrmDialog(QWidget* parent) : QDialog(parent)
     LabelMessage->setWordWrap(true);
     LabelMessage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_messageArea->setWidget(LabelMessage);
-    m_messageArea->setGeometry(LabelLeft, LabelTop, LabelWidth, LabelHeight);
-    LabelMessage->resize(LabelWidth, LabelHeight);
+    m_messageArea->setGeometry(LabelRect);
+    LabelMessage->resize(LabelRect.size());
 
     timBlink = new QTimer(this);
     timBlink->setObjectName(QStringLiteral("timBlink"));
@@ -241,7 +237,7 @@ TfrmDialog::TfrmDialog(QWidget* parent) : QDialog(parent)
     connect(timBlink, &QTimer::timeout, this, [this] { timBlinkTimer(); });
 
     m_inputBlocker = new InputBlocker(this);
-    setFixedSize(ClientWidth, ClientHeight);
+    setFixedSize(ClientSize);
     FormCreate();
 }
 
@@ -348,18 +344,19 @@ void TfrmDialog::layoutMessage(const QString& msg)
 
     const auto fit = [&](int width) {
         LabelMessage->setText(BreakLongWords(text, LabelMessage->fontMetrics(), width));
-        return std::max(LabelHeight, LabelMessage->heightForWidth(width));
+        return std::max(LabelRect.height(), LabelMessage->heightForWidth(width));
     };
     // A line longer than the label widens the box, up to a width that keeps lines
     // readable and the box on the screen; the box grows downwards with the text, up to
     // the height of the screen.
     const QSize room = widgets::ScreenRoom(this);
-    const int maxWidth = std::clamp(room.width() - (ClientWidth - LabelWidth), LabelWidth, MaxLabelWidth);
+    const int maxWidth =
+        std::clamp(room.width() - (ClientSize.width() - LabelRect.width()), LabelRect.width(), MaxLabelWidth);
     int widest = 0;
     for (const QString& line : text.split(u'\n'))
         widest = std::max(widest, LabelMessage->fontMetrics().horizontalAdvance(line) + 2);
-    int labelWidth = std::clamp(widest, LabelWidth, maxWidth);
-    const int maxLabel = std::max(LabelHeight, room.height() - (ClientHeight - LabelHeight));
+    int labelWidth = std::clamp(widest, LabelRect.width(), maxWidth);
+    const int maxLabel = std::max(LabelRect.height(), room.height() - (ClientSize.height() - LabelRect.height()));
 
     int labelHeight = fit(labelWidth);
     int areaHeight = labelHeight;
@@ -372,13 +369,13 @@ void TfrmDialog::layoutMessage(const QString& msg)
     } else {
         m_messageArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     }
-    m_messageArea->setGeometry(LabelLeft, LabelTop, areaWidth, areaHeight);
+    m_messageArea->setGeometry(LabelRect.x(), LabelRect.y(), areaWidth, areaHeight);
     LabelMessage->resize(labelWidth, labelHeight);
     m_messageArea->verticalScrollBar()->setValue(0);
 
-    m_clientWidth = ClientWidth + areaWidth - LabelWidth;
-    m_buttonTop = ButtonTop + areaHeight - LabelHeight;
-    setFixedSize(m_clientWidth, ClientHeight + areaHeight - LabelHeight);
+    m_clientWidth = ClientSize.width() + areaWidth - LabelRect.width();
+    m_buttonTop = ButtonTop + areaHeight - LabelRect.height();
+    setFixedSize(m_clientWidth, ClientSize.height() + areaHeight - LabelRect.height());
 }
 
 void TfrmDialog::createButtons(const QString (&captions)[4])
@@ -399,7 +396,7 @@ void TfrmDialog::createButtons(const QString (&captions)[4])
         if (caption.isEmpty())
             continue;
         auto* b = new QPushButton(caption, this);
-        b->setGeometry(step * (2 * k - 1) - 40, m_buttonTop, ButtonWidth, ButtonHeight);
+        b->setGeometry(step * (2 * k - 1) - 40, m_buttonTop, ButtonSize.width(), ButtonSize.height());
         b->setAutoDefault(true);
         if (const ButtonKind* kind = KindOf(caption)) {
             b->setIcon(style()->standardIcon(kind->glyph, nullptr, b));

@@ -109,11 +109,8 @@ void TfrmEditbox::memJegyzokonyvChange()
 
 void TfrmEditbox::SpeedButton1Click()
 {
-    widgets::FileRequest r;
-    r.directory = m_textFolder;
-    r.filter = kFilter;
-    r.defaultSuffix = QStringLiteral("txt");
-    const QString name = widgets::AskFileName(this, r);
+    const QString name = widgets::AskFileName(this, {.directory = m_textFolder, .filter = kFilter,
+                                                     .defaultSuffix = QStringLiteral("txt")});
     if (!name.isEmpty() && QFileInfo::exists(name))
         LoadFile(name);
 }

@@ -209,22 +209,27 @@ void TfrmHelp::followLink(const QUrl& link)
     browser->setSource(url);
 }
 
+namespace {
+// One step through the history: the way back opens, a way with nothing left closes.
+void HistoryStep(QTextBrowser* browser, QPushButton* way, QPushButton* back, bool available,
+                 void (QTextBrowser::*step)())
+{
+    back->setEnabled(true);
+    if (available)
+        (browser->*step)();
+    else
+        way->setEnabled(false);
+}
+}  // namespace
+
 void TfrmHelp::btnBackwardClick()
 {
-    btnForward->setEnabled(true);
-    if (browser->isBackwardAvailable())
-        browser->backward();
-    else
-        btnBackward->setEnabled(false);
+    HistoryStep(browser, btnBackward, btnForward, browser->isBackwardAvailable(), &QTextBrowser::backward);
 }
 
 void TfrmHelp::btnForwardClick()
 {
-    btnBackward->setEnabled(true);
-    if (browser->isForwardAvailable())
-        browser->forward();
-    else
-        btnForward->setEnabled(false);
+    HistoryStep(browser, btnForward, btnBackward, browser->isForwardAvailable(), &QTextBrowser::forward);
 }
 
 void TfrmHelp::btnHomeClick()

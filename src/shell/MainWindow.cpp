@@ -7,6 +7,7 @@
 #include "shell/Help.h"
 #include "shell/MainMenu.h"
 #include "shell/Setup.h"
+#include "shell/Symbols.h"
 #include "widgets/FormConventions.h"
 
 #include <QAction>
@@ -18,7 +19,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
 #include <QStatusBar>
 #include <QTimer>
 #include <QUrl>
@@ -66,18 +66,8 @@ QString FourPartVersion(const QString& v)
 
 QPixmap DrawLogo()
 {
-    QPixmap pm(150, 50);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(QColor(250, 250, 245));
-    p.setPen(QPen(QColor(30, 50, 110), 2));
-    p.drawRoundedRect(QRectF(1, 1, 148, 48), 8, 8);
-    QFont f(QStringLiteral("DejaVu Sans"), 17, QFont::Bold);
-    p.setFont(f);
-    p.setPen(QColor(30, 60, 140));
-    p.drawText(QRectF(0, 0, 150, 50), Qt::AlignCenter, QStringLiteral("Gabrolix"));
-    return pm;
+    return DrawTile({QSize(150, 50), 8, QColor(250, 250, 245), QPen(QColor(30, 50, 110), 2), QColor(30, 60, 140), 17,
+                     QStringLiteral("Gabrolix")});
 }
 
 }  // namespace

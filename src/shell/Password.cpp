@@ -1,11 +1,12 @@
 #include "shell/Password.h"
 
+#include "widgets/Controls.h"
 #include "widgets/FormConventions.h"
+#include "widgets/Messages.h"
 #include "widgets/Modal.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,34 +18,6 @@ namespace gabrolix::shell {
 
 TfrmPassword* frmPassword = nullptr;
 
-namespace {
-
-// Enter in an edit runs the action and goes no further (the dialog's default
-// button would otherwise take it).
-class EnterKey : public QObject {
-public:
-    EnterKey(QObject* watched, std::function<void()> action) : QObject(watched), m_action(std::move(action))
-    {
-        watched->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key != Qt::Key_Return && key != Qt::Key_Enter)
-            return false;
-        m_action();
-        return true;
-    }
-
-private:
-    std::function<void()> m_action;
-};
-
-}  // namespace
 
 TfrmPassword::TfrmPassword(QWidget* parent) : QDialog(parent)
 {
@@ -74,18 +47,15 @@ TfrmPassword::TfrmPassword(QWidget* parent) : QDialog(parent)
     body->addWidget(Image1);
     body->addSpacing(12);
     body->addLayout(form, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addStretch(1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(body);
     layout->addSpacing(8);
-    layout->addLayout(buttons);
+    layout->addLayout(widgets::CenteredButtons({btnOK}));
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    new EnterKey(edtUserName, [this] { edtPassword->setFocus(Qt::TabFocusReason); });
-    new EnterKey(edtPassword, [this] { btnOKClick(); });
+    // Enter in an edit goes no further (the dialog's default button would otherwise take it).
+    widgets::OnEnter(edtUserName, [this] { edtPassword->setFocus(Qt::TabFocusReason); });
+    widgets::OnEnter(edtPassword, [this] { btnOKClick(); });
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
     widgets::ApplyFormConventions(this);
 }

@@ -5,13 +5,14 @@
 #include "shell/MainWindow.h"
 #include "shell/Screens.h"
 #include "shell/Setup.h"
+#include "shell/Symbols.h"
 #include "widgets/FormConventions.h"
 #include "widgets/Messages.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QPainter>
+#include <QIcon>
 #include <QTranslator>
 #include <memory>
 
@@ -20,17 +21,8 @@ namespace gabrolix::shell {
 namespace {
 QIcon DrawIcon()
 {
-    QPixmap pm(32, 32);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(QColor(70, 101, 176));
-    p.setPen(Qt::NoPen);
-    p.drawRoundedRect(QRectF(1, 1, 30, 30), 6, 6);
-    p.setPen(Qt::white);
-    p.setFont(QFont(QStringLiteral("DejaVu Sans"), 16, QFont::Bold));
-    p.drawText(QRectF(0, 0, 32, 32), Qt::AlignCenter, QStringLiteral("G"));
-    return QIcon(pm);
+    return QIcon(
+        DrawTile({QSize(32, 32), 6, QColor(70, 101, 176), QPen(Qt::NoPen), Qt::white, 16, QStringLiteral("G")}));
 }
 // The working context of the run: outlives every window, which it is passed to.
 std::unique_ptr<WorkContext> g_context;

@@ -1,6 +1,7 @@
 #include "shell/RaktarKiv.h"
 
 #include "db/DataSet.h"
+#include "widgets/Controls.h"
 #include "widgets/FormConventions.h"
 #include "widgets/Modal.h"
 
@@ -28,14 +29,10 @@ TfrmRaktarKiv::TfrmRaktarKiv(db::Database& db, QWidget* parent) : QDialog(parent
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setDefault(true);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(BitBtn1);
-    buttons->addStretch(1);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label);
     layout->addWidget(comRaktar);
-    layout->addLayout(buttons);
+    layout->addLayout(widgets::CenteredButtons({BitBtn1}));
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(BitBtn1, &QPushButton::clicked, this, [this] {

@@ -127,11 +127,9 @@ void PrintProtocol(QWidget* owner, const WorkContext& ctx, const QStringList& li
 
 void TqrpOffline::PrintSaved(QWidget* owner)
 {
-    widgets::FileRequest r;
-    r.directory = QStringLiteral("/");
-    r.filter = QStringLiteral("Mentett nyomtatás (*.QRP)|*.QRP");
-    r.defaultSuffix = QStringLiteral(".qrp");
-    const QString file = widgets::AskFileName(owner, r);
+    const QString file = widgets::AskFileName(owner, {.directory = QStringLiteral("/"),
+                                                      .filter = QStringLiteral("Mentett nyomtatás (*.QRP)|*.QRP"),
+                                                      .defaultSuffix = QStringLiteral(".qrp")});
     if (file.isEmpty() || !QFileInfo::exists(file))
         return;
     QPrinter printer;

@@ -402,12 +402,11 @@ void TfrmSetup::showLogoPreview(const QString& fileName)
 
 void TfrmSetup::SpeedButton1Click()
 {
-    widgets::FileRequest r;
-    r.caption = QStringLiteral("Logófájl");
-    r.directory = QDir::rootPath();
-    r.fileName = edtLogoPath->text();
-    r.filter = QStringLiteral("Képfájlok|*.bmp;*.png;*.jpg;*.jpeg;*.gif|Minden fájl|*.*");
-    const QString name = widgets::AskFileName(this, r);
+    const QString name = widgets::AskFileName(
+        this, {.caption = QStringLiteral("Logófájl"),
+               .directory = QDir::rootPath(),
+               .fileName = edtLogoPath->text(),
+               .filter = QStringLiteral("Képfájlok|*.bmp;*.png;*.jpg;*.jpeg;*.gif|Minden fájl|*.*")});
     if (name.isEmpty())
         return;  // cancelled: the previous choice stays
     edtLogoPath->setText(QDir::toNativeSeparators(name));
@@ -491,12 +490,10 @@ void TfrmSetup::TabSheet6Show()
 
 void TfrmSetup::SpeedButton2Click()
 {
-    widgets::FileRequest r;
-    r.directory = m_ctx.ProgramPath + QStringLiteral("/szovegek");
-    r.fileName = edtJegyzPath->text();
-    r.filter = QStringLiteral("szövegfájl|*.txt|Minden fájl|*.*");
-    r.defaultSuffix = QStringLiteral("txt");
-    const QString name = widgets::AskFileName(this, r);
+    const QString name = widgets::AskFileName(this, {.directory = m_ctx.ProgramPath + QStringLiteral("/szovegek"),
+                                                     .fileName = edtJegyzPath->text(),
+                                                     .filter = QStringLiteral("szövegfájl|*.txt|Minden fájl|*.*"),
+                                                     .defaultSuffix = QStringLiteral("txt")});
     if (!name.isEmpty())
         edtJegyzPath->setText(QDir::toNativeSeparators(name));
 }

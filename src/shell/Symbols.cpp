@@ -346,4 +346,20 @@ QImage SymbolImage(const QString& name)
     return *it;
 }
 
+QPixmap DrawTile(const Tile& tile)
+{
+    QPixmap pm(tile.size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(tile.fill);
+    p.setPen(tile.border);
+    const QRectF whole(QPointF(0, 0), QSizeF(tile.size));
+    p.drawRoundedRect(whole.adjusted(1, 1, -1, -1), tile.radius, tile.radius);
+    p.setFont(QFont(QStringLiteral("DejaVu Sans"), tile.pointSize, QFont::Bold));
+    p.setPen(tile.ink);
+    p.drawText(whole, Qt::AlignCenter, tile.text);
+    return pm;
+}
+
 }  // namespace gabrolix::shell

@@ -97,6 +97,16 @@ QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> left, std::initialize
     return row;
 }
 
+QHBoxLayout* CenteredButtons(std::initializer_list<QPushButton*> buttons)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    for (QPushButton* b : buttons)
+        row->addWidget(b);
+    row->addStretch(1);
+    return row;
+}
+
 void ClickOnActivate(QTableView* grid, QPushButton* button)
 {
     const auto press = [button] {

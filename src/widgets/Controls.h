@@ -39,6 +39,9 @@ QString ComboKey(const QComboBox* box);
 // The button row under a screen: `left` from the left edge, `right` at the right edge.
 QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> left, std::initializer_list<QPushButton*> right);
 
+// The buttons of a small dialog, side by side in the middle of their row.
+QHBoxLayout* CenteredButtons(std::initializer_list<QPushButton*> buttons);
+
 // Enter or a double click in the grid presses `button` while it is enabled.
 void ClickOnActivate(QTableView* grid, QPushButton* button);
 

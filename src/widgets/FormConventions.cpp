@@ -18,16 +18,9 @@ namespace gabrolix::widgets {
 
 namespace {
 
-HelpHandler& Help()
-{
-    static HelpHandler h;
-    return h;
-}
-ErrorHandler& Error()
-{
-    static ErrorHandler h;
-    return h;
-}
+// Set by the shell and by tests at run time, never during static initialisation.
+HelpHandler g_help;
+ErrorHandler g_error;
 
 class EnterFilter : public QObject {
 public:
@@ -118,23 +111,36 @@ void InstallWheelToArrowKey(QWidget* form)
 
 void SetHelpHandler(HelpHandler handler)
 {
-    Help() = std::move(handler);
+    g_help = std::move(handler);
 }
 
 void SetErrorHandler(ErrorHandler handler)
 {
-    Error() = std::move(handler);
+    g_error = std::move(handler);
 }
 
 void ShowHelp(QWidget* owner, const QString& topic)
 {
-    if (Help())
-        Guarded(owner, [&] { Help()(owner, topic); });
+    if (g_help)
+        Guarded(owner, [&] { g_help(owner, topic); });
 }
 
 void ConnectHelpButton(QAbstractButton* button, const QString& topic)
 {
     QObject::connect(button, &QAbstractButton::clicked, button, [button, topic] { ShowHelp(button->window(), topic); });
+}
+
+QString FailureText(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const db::DbError& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Ismeretlen hiba történt.");
+    }
 }
 
 bool Guarded(QWidget* owner, const std::function<void()>& handler)
@@ -143,16 +149,12 @@ bool Guarded(QWidget* owner, const std::function<void()>& handler)
     try {
         handler();
         return true;
-    } catch (const db::DbError& e) {
-        message = e.message();
-    } catch (const std::exception& e) {
-        message = QString::fromUtf8(e.what());
     } catch (...) {
-        message = QStringLiteral("Ismeretlen hiba történt.");
+        message = FailureText(std::current_exception());
     }
-    if (Error()) {
+    if (g_error) {
         try {
-            Error()(owner, message);
+            g_error(owner, message);
         } catch (...) {
         }
     } else {

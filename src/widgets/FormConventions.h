@@ -4,6 +4,7 @@
 // that never let an exception reach Qt.
 
 #include <QString>
+#include <exception>
 #include <functional>
 #include <initializer_list>
 #include <vector>
@@ -30,6 +31,10 @@ void ShowHelp(QWidget* owner, const QString& topic);
 
 // The help button: shows the screen's topic.
 void ConnectHelpButton(QAbstractButton* button, const QString& topic);
+
+// The readable text of what a piece of work threw: a database error's message, any
+// other exception's text, or "Ismeretlen hiba történt.".
+QString FailureText(const std::exception_ptr& failure);
 
 // Runs a handler; an exception is shown through the error handler and goes no further.
 // Returns false when the handler threw.

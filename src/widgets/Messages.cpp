@@ -9,11 +9,7 @@ namespace gabrolix::widgets {
 
 namespace {
 
-MessageHandler& Handler()
-{
-    static MessageHandler h;
-    return h;
-}
+MessageHandler g_handler;  // set by the shell and by tests at run time
 
 // Enter in the widget runs the handler and goes no further (no default button).
 class EnterKey : public QObject {
@@ -41,12 +37,12 @@ private:
 
 void SetMessageHandler(MessageHandler handler)
 {
-    Handler() = std::move(handler);
+    g_handler = std::move(handler);
 }
 
 int Message(const QString& caption, int kind, const QString& text, const QStringList& buttons)
 {
-    return Handler() ? Handler()(caption, kind, text, buttons) : 0;
+    return g_handler ? g_handler(caption, kind, text, buttons) : 0;
 }
 
 void Warning(const QString& text)

@@ -10,21 +10,10 @@
 namespace gabrolix::widgets {
 
 namespace {
-ModalHook& Hook()
-{
-    static ModalHook hook;
-    return hook;
-}
-FileHook& FHook()
-{
-    static FileHook hook;
-    return hook;
-}
-ModalObserver& Observer()
-{
-    static ModalObserver o;
-    return o;
-}
+// Set by tests and the shell at run time, never during static initialisation.
+ModalHook g_modalHook;
+FileHook g_fileHook;
+ModalObserver g_modalObserver;
 
 // Room kept for the title bar and frame a window manager adds, and for a task bar.
 constexpr int kFrameWidth = 8;
@@ -52,10 +41,10 @@ QString QtFilter(const QString& filter)
 
 int ExecModal(QDialog* dialog)
 {
-    if (Observer())
-        Observer()(dialog);
-    if (Hook())
-        return Hook()(dialog);
+    if (g_modalObserver)
+        g_modalObserver(dialog);
+    if (g_modalHook)
+        return g_modalHook(dialog);
     FitToScreen(dialog);
     if (!dialog->parentWidget())
         CentreOver(dialog, nullptr);
@@ -117,23 +106,23 @@ void CentreOver(QWidget* window, const QWidget* owner)
 
 void SetModalObserver(ModalObserver observer)
 {
-    Observer() = std::move(observer);
+    g_modalObserver = std::move(observer);
 }
 
 void SetModalHook(ModalHook hook)
 {
-    Hook() = std::move(hook);
+    g_modalHook = std::move(hook);
 }
 
 bool HasModalHook()
 {
-    return bool(Hook());
+    return bool(g_modalHook);
 }
 
 QString AskFileName(QWidget* parent, const FileRequest& r)
 {
-    if (FHook())
-        return FHook()(r);
+    if (g_fileHook)
+        return g_fileHook(r);
     QFileDialog dlg(parent, r.caption, r.directory, QtFilter(r.filter));
     dlg.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dlg.setFileMode(r.chooseFolder ? QFileDialog::Directory : r.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -150,7 +139,7 @@ QString AskFileName(QWidget* parent, const FileRequest& r)
 
 void SetFileHook(FileHook hook)
 {
-    FHook() = std::move(hook);
+    g_fileHook = std::move(hook);
 }
 
 }  // namespace gabrolix::widgets

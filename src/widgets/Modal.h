@@ -40,14 +40,15 @@ using ModalHook = std::function<int(QDialog*)>;
 void SetModalHook(ModalHook hook);  // an empty hook switches back to real windows
 bool HasModalHook();
 
-// File dialogs; the hook answers with a file name (empty: cancelled).
+// File dialogs; the hook answers with a file name (empty: cancelled). Every member has its
+// default, so a request names only what it needs: {.save = true, .filter = ...}.
 struct FileRequest {
     bool save = false;
-    QString caption;
-    QString directory;
-    QString fileName;   // preset
-    QString filter;     // "Vesszővel tagolt szöveg (.csv)|*.CSV|Minden fájl|*.*"
-    QString defaultSuffix;
+    QString caption = {};
+    QString directory = {};
+    QString fileName = {};  // preset
+    QString filter = {};    // "Vesszővel tagolt szöveg (.csv)|*.CSV|Minden fájl|*.*"
+    QString defaultSuffix = {};
     bool chooseFolder = false;  // a folder is chosen (the filter does not apply)
 };
 QString AskFileName(QWidget* parent, const FileRequest& request);

@@ -207,12 +207,12 @@ bool PreviewWindow::printPages()
 
 bool PreviewWindow::saveReportFile()
 {
-    widgets::FileRequest request;
-    request.save = true;
-    request.caption = QStringLiteral("Nyomtatás mentése");
-    request.filter = QString::fromUtf8(kReportFileFilter);
-    request.defaultSuffix = QString::fromLatin1(kReportFileSuffix);
-    const QString name = WithSuffix(widgets::AskFileName(this, request), QString::fromLatin1(kReportFileSuffix));
+    const QString suffix = QString::fromLatin1(kReportFileSuffix);
+    const QString name = WithSuffix(widgets::AskFileName(this, {.save = true,
+                                                                .caption = QStringLiteral("Nyomtatás mentése"),
+                                                                .filter = QString::fromUtf8(kReportFileFilter),
+                                                                .defaultSuffix = suffix}),
+                                    suffix);
     if (name.isEmpty())
         return false;
     SaveReportFile(m_model, name);
@@ -221,12 +221,11 @@ bool PreviewWindow::saveReportFile()
 
 bool PreviewWindow::saveAsPdf()
 {
-    widgets::FileRequest request;
-    request.save = true;
-    request.caption = QStringLiteral("Mentés PDF fájlba");
-    request.filter = QStringLiteral("PDF dokumentum (*.pdf)|*.pdf");
-    request.defaultSuffix = QStringLiteral("pdf");
-    const QString name = WithSuffix(widgets::AskFileName(this, request), QStringLiteral("pdf"));
+    const QString name = WithSuffix(widgets::AskFileName(this, {.save = true,
+                                                                .caption = QStringLiteral("Mentés PDF fájlba"),
+                                                                .filter = QStringLiteral("PDF dokumentum (*.pdf)|*.pdf"),
+                                                                .defaultSuffix = QStringLiteral("pdf")}),
+                                    QStringLiteral("pdf"));
     if (name.isEmpty())
         return false;
     WritePdf(m_model, name);

@@ -167,7 +167,7 @@ TEST_F(DbTest, FilterLimits)
             t.SetFilter(tooDeep);
             ADD_FAILURE() << "accepted";
         } catch (const InvalidFilter& e) {
-            EXPECT_EQ(e.expression(), tooDeep);
+            EXPECT_EQ(e.subject(), tooDeep);
             EXPECT_TRUE(e.message().contains(QStringLiteral("legfeljebb %1 szint").arg(kMaxFilterDepth)));
         }
     }
@@ -177,7 +177,7 @@ TEST_F(DbTest, FilterLimits)
         t.SetFilter(deep);
         ADD_FAILURE() << "accepted";
     } catch (const InvalidFilter& e) {
-        EXPECT_EQ(e.expression(), deep);
+        EXPECT_EQ(e.subject(), deep);
         EXPECT_LT(e.message().size(), 400);
     }
     // What the fuzz target found before the limits: parentheses that overflowed the
@@ -335,7 +335,7 @@ TEST_F(DbTest, KeyViolationAndFieldErrorsAreCatchable)
         t.FieldByName("MertKod").SetString("TOOLONG");
         FAIL() << "too long a value was taken";
     } catch (const FieldError& e) {
-        EXPECT_EQ(e.field(), "MertKod");
+        EXPECT_EQ(e.subject(), "MertKod");
     }
     t.Cancel();
     EXPECT_THROW(db->exec("INSERT INTO \"Mertegys.DB\" (MertKod) VALUES ('HOSSZU')"), FieldError);

@@ -171,13 +171,11 @@ void TfrmBackup::BackupToFile(admin::Scope scope)
                            QStringLiteral("A következő ablakban kiválaszthatja hová akar menteni"), QStringLiteral("OK"),
                            QStringLiteral("Mégse"), QStringLiteral("Súgó"));
     if (answer == 1) {
-        widgets::FileRequest request;
-        request.save = true;
-        request.caption = QStringLiteral("Gabrolix mentés készítése");
-        request.directory = QDir::homePath();
-        request.filter = QStringLiteral("ZIP csomagolt fájl (*.zip) |*.zip");
-        request.defaultSuffix = QStringLiteral("zip");
-        const QString file = widgets::AskFileName(this, request);
+        const QString file = widgets::AskFileName(this, {.save = true,
+                                                         .caption = QStringLiteral("Gabrolix mentés készítése"),
+                                                         .directory = QDir::homePath(),
+                                                         .filter = QStringLiteral("ZIP csomagolt fájl (*.zip) |*.zip"),
+                                                         .defaultSuffix = QStringLiteral("zip")});
         if (!file.isEmpty()) {
             step(QStringLiteral("Mentés készítése folyamatban..."), 902);
             bool made = true;
@@ -248,12 +246,11 @@ void TfrmBackup::RestoreFromFile(admin::Scope scope)
                            "Figyelem! Ez a művelet nem vonható vissza! Folytatja?"),
             QStringLiteral("Igen"), QStringLiteral("Nem"), QStringLiteral("Súgó"));
     if (answer == 6) {
-        widgets::FileRequest request;
-        request.caption = QStringLiteral("Gabrolix mentés visszatöltése");
-        request.directory = QDir::homePath();
-        request.filter = QStringLiteral("ZIP csomagolt fájl (*.zip) |*.ZIP|Minden fájl (*.*)|*.*");
-        request.defaultSuffix = QStringLiteral("zip");
-        const QString file = widgets::AskFileName(this, request);
+        const QString file = widgets::AskFileName(
+            this, {.caption = QStringLiteral("Gabrolix mentés visszatöltése"),
+                   .directory = QDir::homePath(),
+                   .filter = QStringLiteral("ZIP csomagolt fájl (*.zip) |*.ZIP|Minden fájl (*.*)|*.*"),
+                   .defaultSuffix = QStringLiteral("zip")});
         if (!file.isEmpty()) {
             admin::RestoreRequest r;
             r.target = {m_ctx.DbPath, scope, m_ctx.AktivRaktar};

@@ -92,11 +92,9 @@ TfrmConvert::TfrmConvert(shell::WorkContext& ctx, QWidget* parent) : QDialog(par
 
 void TfrmConvert::SpeedButton1Click()
 {
-    widgets::FileRequest request;
-    request.caption = QStringLiteral("Adatbázis kiválasztás");
-    request.directory = QDir::homePath();
-    request.filter = QStringLiteral("DOS kovra adatbázis|kov*.dbf;KOV*.DBF");
-    const QString file = widgets::AskFileName(this, request);
+    const QString file = widgets::AskFileName(this, {.caption = QStringLiteral("Adatbázis kiválasztás"),
+                                                     .directory = QDir::homePath(),
+                                                     .filter = QStringLiteral("DOS kovra adatbázis|kov*.dbf;KOV*.DBF")});
     if (!file.isEmpty() && QFileInfo::exists(file))
         Edit1->setText(QDir::toNativeSeparators(QFileInfo(file).absolutePath()));
 }

@@ -9,6 +9,7 @@
 #include "shell/core/WorkContext.h"
 #include "widgets/Controls.h"
 #include "widgets/FormConventions.h"
+#include "widgets/Messages.h"
 #include "widgets/Modal.h"
 
 #include <QApplication>
@@ -33,10 +34,6 @@ namespace gabrolix::adminforms {
 using shell::frmDialog;
 
 namespace {
-const QString kOk = QStringLiteral("OK");
-const QString kWarning = QStringLiteral("Figyelmeztetés");
-const QString kInfo = QStringLiteral("Információ");
-const QString kError = QStringLiteral("HIBA!");
 const QString kHelp = QStringLiteral("Hibariport.htm");
 
 QLabel* Text(QWidget* parent, const char* name, const QString& text, bool wrap = true)
@@ -155,16 +152,14 @@ bool TfrmHibariport::appendEntry()
 {
     const QString text = memJelenseg->toPlainText();
     if (!admin::HasDescription(text)) {
-        frmDialog->ShowMessage(kWarning, 1, QStringLiteral("Kérem töltse ki a mezőket, ne hagyja üresen!"), kOk);
+        widgets::Warning(QStringLiteral("Kérem töltse ki a mezőket, ne hagyja üresen!"));
         return false;
     }
     // The log is Windows-1250 text: what it cannot hold is refused, not turned into "?".
     const QString bad = admin::UnstorableChars(text);
     if (!bad.isEmpty()) {
-        frmDialog->ShowMessage(kWarning, 1,
-                               QStringLiteral("A leírásban olyan jel van, amelyet a hibanapló nem tud tárolni: ") + bad
-                                   + QStringLiteral("\rKérem cserélje le ezeket szövegre!"),
-                               kOk);
+        widgets::Warning(QStringLiteral("A leírásban olyan jel van, amelyet a hibanapló nem tud tárolni: ") + bad
+                         + QStringLiteral("\rKérem cserélje le ezeket szövegre!"));
         memJelenseg->setFocus();
         return false;
     }
@@ -172,10 +167,10 @@ bool TfrmHibariport::appendEntry()
                                    m_ctx.MaxRaktar};
     const QString error = admin::AppendEntry(LogFile(), header, text);
     if (!error.isEmpty()) {
-        frmDialog->ShowMessage(kError, 2, error, kOk);
+        widgets::ErrorMessage(error);
         return false;
     }
-    frmDialog->ShowMessage(kInfo, 3, QStringLiteral("A hiba bekerült az adatbázisba."), kOk);
+    widgets::Information(QStringLiteral("A hiba bekerült az adatbázisba."));
     CountEntries();
     memJelenseg->clear();
     return true;
@@ -190,30 +185,24 @@ void TfrmHibariport::btnSaveClick()
 {
     QFile log(LogFile());
     if (!log.exists()) {
-        frmDialog->ShowMessage(kWarning, 1, QStringLiteral("A mentést nem lehet elkészíteni, mert még nincs bejegyzés!"),
-                               kOk);
+        widgets::Warning(QStringLiteral("A mentést nem lehet elkészíteni, mert még nincs bejegyzés!"));
         return;
     }
-    widgets::FileRequest request;
-    request.save = true;
-    request.directory = QDir::rootPath();
-    request.fileName = QString::fromLatin1(admin::kHibaFileName);
-    request.filter = QStringLiteral("Szövegfájlok (.TXT)|*.txt");
-    request.defaultSuffix = QStringLiteral("txt");
-    const QString target = widgets::AskFileName(this, request);
+    const QString target = widgets::AskFileName(this, {.save = true, .directory = QDir::rootPath(),
+                                                       .fileName = QString::fromLatin1(admin::kHibaFileName),
+                                                       .filter = QStringLiteral("Szövegfájlok (.TXT)|*.txt"),
+                                                       .defaultSuffix = QStringLiteral("txt")});
     if (target.isEmpty())
         return;
     // Byte for byte, replacing the file only once the copy is whole.
     QSaveFile out(target);
     if (!log.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly) || out.write(log.readAll()) < 0
         || !out.commit()) {
-        frmDialog->ShowMessage(kError, 2,
-                               QStringLiteral("A mentés nem sikerült: ") + target + u'\r'
-                                   + (log.error() != QFileDevice::NoError ? log.errorString() : out.errorString()),
-                               kOk);
+        widgets::ErrorMessage(QStringLiteral("A mentés nem sikerült: ") + target + u'\r'
+                              + (log.error() != QFileDevice::NoError ? log.errorString() : out.errorString()));
         return;
     }
-    frmDialog->ShowMessage(kInfo, 3, QStringLiteral("A mentés sikerült!"), kOk);
+    widgets::Information(QStringLiteral("A mentés sikerült!"));
 }
 
 void TfrmHibariport::btnNetSendClick()
@@ -225,16 +214,13 @@ void TfrmHibariport::btnNetSendClick()
     const auto enable = qScopeGuard([this] { btnNetSend->setEnabled(true); });
 
     if (!QFile::exists(LogFile())) {
-        frmDialog->ShowMessage(kWarning, 1, QStringLiteral("A levelet nem lehet elküldeni, mert még nincs bejegyzés!"),
-                               kOk);
+        widgets::Warning(QStringLiteral("A levelet nem lehet elküldeni, mert még nincs bejegyzés!"));
         return;
     }
     const QString recipients = m_ctx.GetMailaddr().trimmed();
     if (recipients.isEmpty()) {
-        frmDialog->ShowMessage(kWarning, 1,
-                               QStringLiteral("A levelet nem lehet elküldeni, mert nincs megadva a hibajelentések "
-                                              "e-mail címe!\r(Beállítások -> Működési paraméterek)"),
-                               kOk);
+        widgets::Warning(QStringLiteral("A levelet nem lehet elküldeni, mert nincs megadva a hibajelentések "
+                                        "e-mail címe!\r(Beállítások -> Működési paraméterek)"));
         return;
     }
     QString mailText = admin::MailText(QDateTime::currentDateTime(), m_ctx.ProgVer, m_ctx.CegNev, m_ctx.CegVaros,
@@ -346,10 +332,8 @@ void TfrmSetMail::chkRaktarClick()
 void TfrmSetMail::BitBtn1Click()
 {
     if (!admin::ContactSufficient(edtMail->text(), edtTel->text())) {
-        frmDialog->ShowMessage(kError, 2,
-                               QStringLiteral("A telefonszámot, vagy e-mail címet kötelező megadni a könnyebb "
-                                              "kapcsoaltfelvétel miatt!"),
-                               kOk);
+        widgets::ErrorMessage(QStringLiteral("A telefonszámot, vagy e-mail címet kötelező megadni a könnyebb "
+                                             "kapcsoaltfelvétel miatt!"));
         return;
     }
     // The mail goes as Windows-1250 text: what it cannot hold is refused, not sent as "?".
@@ -357,10 +341,8 @@ void TfrmSetMail::BitBtn1Click()
         const QString bad = admin::UnstorableChars(field->text());
         if (bad.isEmpty())
             continue;
-        frmDialog->ShowMessage(kWarning, 1,
-                               QStringLiteral("A mezőben olyan jel van, amelyet a levél nem tud továbbítani: ") + bad
-                                   + QStringLiteral("\rKérem cserélje le ezeket szövegre!"),
-                               kOk);
+        widgets::Warning(QStringLiteral("A mezőben olyan jel van, amelyet a levél nem tud továbbítani: ") + bad
+                         + QStringLiteral("\rKérem cserélje le ezeket szövegre!"));
         field->setFocus();
         return;
     }

@@ -511,11 +511,10 @@ void TfrmTableEdit::OpenFile(const QString& path, const QString& tableName)
 
 void TfrmTableEdit::spdOpenClick()
 {
-    widgets::FileRequest request;
-    request.caption = QStringLiteral("Tábla megnyitása");
-    request.directory = m_ctx.Db().rootDir();
-    request.filter = QStringLiteral("Adatbázis fájl (*.sqlite, *.db)|*.sqlite;*.db;*.DB|DBase tábla (*.dbf)|*.dbf;*.DBF");
-    const QString file = widgets::AskFileName(this, request);
+    const QString file = widgets::AskFileName(
+        this, {.caption = QStringLiteral("Tábla megnyitása"),
+               .directory = m_ctx.Db().rootDir(),
+               .filter = QStringLiteral("Adatbázis fájl (*.sqlite, *.db)|*.sqlite;*.db;*.DB|DBase tábla (*.dbf)|*.dbf;*.DBF")});
     if (file.isEmpty() || !QFileInfo::exists(file))
         return;
     OpenFile(file);
@@ -657,11 +656,9 @@ void TfrmTableEdit::BitBtn7Click()
 
 void TfrmTableEdit::SpeedButton5Click()
 {
-    widgets::FileRequest request;
-    request.caption = QStringLiteral("SQL betöltése");
-    request.directory = m_ctx.ProgramPath;
-    request.filter = QStringLiteral("Szöveg (*.txt)|*.txt;*.TXT|Minden fájl|*");
-    const QString file = widgets::AskFileName(this, request);
+    const QString file = widgets::AskFileName(this, {.caption = QStringLiteral("SQL betöltése"),
+                                                     .directory = m_ctx.ProgramPath,
+                                                     .filter = QStringLiteral("Szöveg (*.txt)|*.txt;*.TXT|Minden fájl|*")});
     if (file.isEmpty() || !QFileInfo::exists(file))
         return;
     QFile f(file);
@@ -674,13 +671,10 @@ void TfrmTableEdit::SpeedButton5Click()
 
 void TfrmTableEdit::SpeedButton6Click()
 {
-    widgets::FileRequest request;
-    request.save = true;
-    request.caption = QStringLiteral("SQL mentése");
-    request.directory = m_ctx.ProgramPath;
-    request.filter = QStringLiteral("Szöveg (*.txt)|*.txt;*.TXT|Minden fájl|*");
-    request.defaultSuffix = QStringLiteral("txt");
-    const QString file = widgets::AskFileName(this, request);
+    const QString file = widgets::AskFileName(this, {.save = true, .caption = QStringLiteral("SQL mentése"),
+                                                     .directory = m_ctx.ProgramPath,
+                                                     .filter = QStringLiteral("Szöveg (*.txt)|*.txt;*.TXT|Minden fájl|*"),
+                                                     .defaultSuffix = QStringLiteral("txt")});
     if (file.isEmpty())
         return;
     QSaveFile f(file);

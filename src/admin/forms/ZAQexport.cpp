@@ -129,11 +129,8 @@ void TfrmZAQexport::btnExportClick()
         dblTablo->setFocus();
         return;
     }
-    widgets::FileRequest request;
-    request.caption = QStringLiteral("Exportálás helye");
-    request.directory = QDir::homePath();
-    request.chooseFolder = true;
-    const QString dir = widgets::AskFileName(this, request);
+    const QString dir = widgets::AskFileName(this, {.caption = QStringLiteral("Exportálás helye"),
+                                                    .directory = QDir::homePath(), .chooseFolder = true});
     if (dir.isEmpty())
         return;
     ExportDir = dir.endsWith(u'/') ? dir : dir + u'/';
