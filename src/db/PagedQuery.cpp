@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 
 namespace gabrolix::db {
@@ -70,6 +71,13 @@ void PagedQuery::readIds()
         select << l.keys;
     const int firstSum = int(select.size());
     select << m_sql.sums;
+    const bool resort = !m_sql.sortKey.isEmpty();
+    const int sortColumn = int(select.size());
+    if (resort)
+        select << m_sql.sortKey;
+    // The listed rows' sort keys, one after the other: offset and length (-1: blank).
+    std::string keyBytes;
+    std::vector<std::pair<size_t, int>> keyAt;
     Statement ids(m_db, QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4")
                             .arg(select.join(QStringLiteral(", ")), lookups ? m_sql.driving : m_sql.from,
                                  whereClause(), m_sql.orderBy));
@@ -96,7 +104,35 @@ void PagedQuery::readIds()
         m_rowids.push_back(ids.int64(0));
         for (size_t i = 0; i < m_totals.size(); ++i)
             m_totals[i] += ids.real(firstSum + int(i));
+        if (resort) {
+            if (ids.isNull(sortColumn)) {
+                keyAt.emplace_back(keyBytes.size(), -1);
+            } else {
+                const QByteArrayView v = ids.utf8(sortColumn);
+                keyAt.emplace_back(keyBytes.size(), int(v.size()));
+                keyBytes.append(v.data(), size_t(v.size()));
+            }
+        }
     }
+    if (!resort)
+        return;
+    std::vector<int> order(m_rowids.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    const auto sortBytes = [&](int i) {
+        const auto& [at, n] = keyAt[size_t(i)];
+        return std::string_view(keyBytes.data() + at, size_t(std::max(n, 0)));
+    };
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const bool blankA = keyAt[size_t(a)].second < 0, blankB = keyAt[size_t(b)].second < 0;
+        if (blankA || blankB)
+            return blankA && !blankB;
+        return sortBytes(a) < sortBytes(b);
+    });
+    std::vector<qint64> sorted(m_rowids.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        sorted[i] = m_rowids[size_t(order[i])];
+    m_rowids.swap(sorted);
 }
 
 void PagedQuery::doOpen()

@@ -34,6 +34,11 @@ struct ListSql {
     std::vector<ListLookup> lookups = {};
     // Summed over the listed rows while their ids are read (Totals).
     QStringList sums = {};
+    // A leading key no index serves with the filter: the ids are read in
+    // orderBy's order (an index's, without a sort) and then ordered stably by
+    // this column's bytes (blanks first, as SQLite orders a BINARY text), so
+    // that "sortKey, orderBy" is the list's order without SQLite sorting the rows.
+    QString sortKey = {};
 };
 
 class PagedQuery : public DataSet {

@@ -122,6 +122,39 @@ TEST_F(PagedQueryTest, ListsTheJoinedRowsInOrderWithTheirTotals)
     }
 }
 
+// A leading key ordered in memory gives the order SQLite gives the whole ORDER
+// BY: bytes, not numbers; blanks first; equal keys in the index's order.
+TEST_F(PagedQueryTest, AKeyOrderedInMemoryOrdersAsSQLiteDoes)
+{
+    const char* numbers[] = {"10", "9", nullptr, "Á1", "B", "10", "", "9", nullptr, "A", "Z", "10"};
+    for (int i = 0; i < 12; ++i)
+        db->exec("INSERT INTO \"Raktar.DB\" (BizSzam, Datum, BK, Mozgnem, FokSzla, NyilvSzam, PartAzon, TetelErtek) "
+                 "VALUES (:b, :d, 'BE', '01', '101', :n, '00002', :v)",
+                 {{":b", numbers[i] ? QVariant(QString::fromUtf8(numbers[i])) : QVariant()},
+                  {":d", QDate(2024, 1, 1).addDays((i * 5) % 7)}, {":n", i % 2 ? "0001" : "0002"}, {":v", i}});
+    const QStringList expected = [&] {
+        QStringList out;
+        Statement st(*db, "SELECT TetelErtek FROM \"Raktar.DB\" ORDER BY BizSzam, Datum, NyilvSzam, rowid");
+        while (st.step())
+            out << st.value(0).toString();
+        return out;
+    }();
+    for (bool lookups : {false, true}) {
+        SCOPED_TRACE(lookups ? "lookups in memory" : "joins");
+        ListSql sql = List(lookups);
+        sql.sortKey = "r.BizSzam";
+        PagedQuery p(*db);
+        p.SetSQL(sql);
+        p.SetParam("bk", "BE");
+        p.Open();
+        QStringList got;
+        for (int i = 0; i < p.RecordCount(); ++i)
+            got << p.ValueAt(i, p.FieldIndex("TetelErtek")).toString();
+        EXPECT_EQ(got, expected);
+        EXPECT_DOUBLE_EQ(p.Totals()[0], 66);
+    }
+}
+
 // The ids in memory, the rows a page at a time as they are read; a row gone
 // meanwhile reads as blank and the list goes on.
 TEST_F(PagedQueryTest, ReadsOnlyThePagesAsked)

@@ -233,9 +233,11 @@ void LekBiz::prepare(db::PagedQuery& q, const Selection& sel, const QString& biz
     const bool one = datum.isValid();
     if (one)
         sql.where += QStringLiteral(" AND r.BizSzam = :bizszam AND r.Datum = :datum");
-    // The date order is the date index's own: no sort.
-    sql.orderBy = sel.bizszamFirst ? QStringLiteral("r.BizSzam, r.Datum, r.FokSzla, r.NyilvSzam")
-                                   : QStringLiteral("r.Datum, r.BizSzam, r.FokSzla, r.NyilvSzam");
+    // The date order is the date index's own: no sort. By number, the ids read
+    // in it are ordered by number in memory, instead of SQLite sorting a year of rows.
+    sql.orderBy = QStringLiteral("r.Datum, r.BizSzam, r.FokSzla, r.NyilvSzam");
+    if (sel.bizszamFirst)
+        sql.sortKey = QStringLiteral("r.BizSzam");
     sql.rowId = QStringLiteral("r.rowid");
     q.SetSQL(sql);
     q.SetParam(QStringLiteral(":bk"), bk());
