@@ -1,5 +1,5 @@
 // The screens that read a year of the ledger, driven as a user drives them, on
-// a ledger on disk: the receipt list over the whole year (a third of the rows
+// a ledger on disk and on tmpfs: the receipt list over the whole year (a third of the rows
 // are receipts; in date order and in document-number order) and the issue list
 // (the other two thirds), from "Indít" to the first screenful of cells, with
 // the memory they add; and the inventory list's "Indít" (the book stock,
@@ -80,12 +80,12 @@ public:
     shell::WorkContext ctx;
 };
 
-Program& Get(int rows)
+Program& Get(Storage storage, int rows)
 {
     static std::unique_ptr<Program> p;
-    if (!p || p->ledger().shape().rows != rows) {
+    if (!p || p->ledger().shape().rows != rows || p->ledger().storage() != storage) {
         p.reset();
-        p = std::make_unique<Program>(Ledger(Storage::Disk, Shape(rows)));
+        p = std::make_unique<Program>(Ledger(storage, Shape(rows)));
     }
     return *p;
 }
@@ -107,10 +107,10 @@ void FirstScreen(QTableView* grid)
 }
 
 // From a new connection, so that the memory added counts the pages it caches.
-template <typename Form, bool kByNumber>
+template <Storage S, typename Form, bool kByNumber>
 void BM_DocumentListYear(benchmark::State& state)
 {
-    Program& p = Get(int(state.range(0)));
+    Program& p = Get(S, int(state.range(0)));
     double added = 0, listed = 0, read = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -134,10 +134,10 @@ void BM_DocumentListYear(benchmark::State& state)
     state.counters["MB_added"] = added / (1 << 20);
 }
 
-template <bool kCold>
+template <Storage S, bool kCold>
 void BM_InventoryListIndit(benchmark::State& state)
 {
-    Program& p = Get(int(state.range(0)));
+    Program& p = Get(S, int(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
         if (kCold)
@@ -155,24 +155,27 @@ void BM_InventoryListIndit(benchmark::State& state)
     }
 }
 
+template <Storage S>
+void RegisterScreens(const std::string& storage, int rows)
+{
+    const auto reg = [&](const std::string& name, void (*fn)(benchmark::State&), const char* mode = "") {
+        Register(name + "/" + storage + mode, fn, rows)->Unit(benchmark::kMillisecond)->Iterations(1);
+    };
+    reg("ReceiptListYear", BM_DocumentListYear<S, stockforms::TfrmLekBevbiz, false>);
+    reg("ReceiptListYearByNumber", BM_DocumentListYear<S, stockforms::TfrmLekBevbiz, true>);
+    reg("IssueListYear", BM_DocumentListYear<S, stockforms::TfrmLekKibiz, false>);
+    reg("InventoryListIndit", BM_InventoryListIndit<S, false>, "/warm");
+    // The file's pages dropped from the system's cache: only a disk has them to read again.
+    if (S == Storage::Disk)
+        reg("InventoryListIndit", BM_InventoryListIndit<S, true>, "/cold");
+}
+
+// Size by size and storage by storage, so that each ledger is built once.
 const bool kRegistered = [] {
-    for (int rows : Sizes()) {
-        Register("ReceiptListYear/disk", BM_DocumentListYear<stockforms::TfrmLekBevbiz, false>, rows)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(1);
-        Register("ReceiptListYearByNumber/disk", BM_DocumentListYear<stockforms::TfrmLekBevbiz, true>, rows)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(1);
-        Register("IssueListYear/disk", BM_DocumentListYear<stockforms::TfrmLekKibiz, false>, rows)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(1);
-        Register("InventoryListIndit/disk/warm", BM_InventoryListIndit<false>, rows)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(1);
-        Register("InventoryListIndit/disk/cold", BM_InventoryListIndit<true>, rows)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(1);
-    }
+    for (int rows : Sizes())
+        RegisterScreens<Storage::Disk>("disk", rows);
+    for (int rows : Sizes())
+        RegisterScreens<Storage::Tmpfs>("tmpfs", rows);
     return true;
 }();
 
