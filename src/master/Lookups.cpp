@@ -59,6 +59,21 @@ LookupList PartnerLookup(db::Database& db, int storeRoom)
     return out;
 }
 
+LookupList AnyagLookup(db::Database& db, int storeRoom, const QString& fokszam)
+{
+    db::Statement st(db, QStringLiteral("SELECT NyilvSzam, Megnevezes FROM %1 WHERE FokonyviSzam = :f ORDER BY NyilvSzam")
+                             .arg(db::QuotedRoomTable(storeRoom, "Anyag.DB")));
+    st.bind(QStringLiteral(":f"), fokszam);
+    return Read(st, 2);
+}
+
+LookupList AnyagcsoportLookup(db::Database& db, int storeRoom)
+{
+    db::Statement st(db, QStringLiteral("SELECT Kod, Megnevezes FROM %1 ORDER BY Kod")
+                             .arg(db::QuotedRoomTable(storeRoom, "Anyagcsoport.DB")));
+    return Read(st, 2);
+}
+
 std::vector<AfaSor> AfaLookup(db::Database& db, int storeRoom, AfaOrder order)
 {
     const QString by = order == AfaOrder::Code ? QStringLiteral("AfaKod") : QStringLiteral("AfaCsoport, Datum, AfaKod");

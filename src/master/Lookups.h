@@ -28,6 +28,10 @@ LookupList FokszamLookup(db::Database& db, int storeRoom);
 LookupList MozgnemLookup(db::Database& db, int storeRoom, const QString& irany = {});
 // Partner.DB by name: columns name, town, street; extra: "postcode town, street".
 LookupList PartnerLookup(db::Database& db, int storeRoom);
+// The materials of one ledger number of Anyag.DB by number: columns number, name.
+LookupList AnyagLookup(db::Database& db, int storeRoom, const QString& fokszam);
+// Anyagcsoport.DB by code: columns code, name.
+LookupList AnyagcsoportLookup(db::Database& db, int storeRoom);
 
 // A row of Afa.DB.
 struct AfaSor {

@@ -104,10 +104,12 @@ TEST_F(TapScreensTest, DetailedNutrientsOfThePeriod)
     EXPECT_EQ(textsOf(*pages, "qrlLetszam"), QStringList{QString::fromUtf8("Átlag adag: 10")});
     // The summary rows bold, Kalória regular; one decimal.
     for (const auto& item : pages->pages[0].items) {
-        if (item.source.compare("QRDBText8", Qt::CaseInsensitive) == 0)  // Energia
+        if (item.source.compare("QRDBText8", Qt::CaseInsensitive) == 0) {  // Energia
             EXPECT_EQ(item.font.bold, item.text == "8\u00a0100,0" || item.text == "405,0") << item.text.toStdString();
-        if (item.source.compare("QRDBText9", Qt::CaseInsensitive) == 0)  // Kalória
+        }
+        if (item.source.compare("QRDBText9", Qt::CaseInsensitive) == 0) {  // Kalória
             EXPECT_FALSE(item.font.bold);
+        }
     }
     EXPECT_EQ(textsOf(*pages, "QRDBText3").mid(0, 2),
               (QStringList{QString::fromUtf8("ÖSSZESÍTÉS 2 napra, 10 főre:"),

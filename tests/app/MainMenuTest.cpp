@@ -53,7 +53,7 @@ const char* const kServed[] = {
     // à la carte
     "telcsoportok1Click", "telberazs1Click", "Napitlapmegadsa1Click", "Kiszabat2Click", "Hetitlapnyomtats1Click",
     // nutrients
-    "nylegestpanyagrszletes1Click", "nylegestpanyag1Click",
+    "nylegestpanyagrszletes1Click", "nylegestpanyag1Click", "nylegesanyagfelhasznls1Click", "Anyagfelhasznls1Click",
     // administration
     "Biztonsgimentsadotthelyre1Click", "Visszatltsadotthelyrl1Click", "Raktrmentstetszlegeshelyre1Click",
     "Raktrvisszatltstetszlegeshelyrl1Click", "Indexjavt1Click", "Fizikaizrs1Click",

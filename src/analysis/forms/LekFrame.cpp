@@ -242,6 +242,15 @@ void TfrmLek::addParamRow(QWidget* w)
     ++m_paramRow;
 }
 
+void TfrmLek::addParamPair(const QString& label1, QWidget* w1, const QString& label2, QWidget* w2)
+{
+    m_params->addWidget(Caption(label1, this), m_paramRow, 0);
+    m_params->addWidget(w1, m_paramRow, 1);
+    m_params->addWidget(Caption(label2, this), m_paramRow, 2);
+    m_params->addWidget(w2, m_paramRow, 3);
+    ++m_paramRow;
+}
+
 QTableView* TfrmLek::addGrid(const char* name, int stretch)
 {
     QTableView* g = widgets::BrowseGrid(this, name, false);

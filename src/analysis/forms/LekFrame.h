@@ -130,6 +130,8 @@ protected:
     // The screen's own controls: a labelled row of the parameter panel, or a whole row.
     void addParam(const QString& label, QWidget* w);
     void addParamRow(QWidget* w);
+    // Two labelled boxes side by side (the two ends of a range).
+    void addParamPair(const QString& label1, QWidget* w1, const QString& label2, QWidget* w2);
     // A work table private to this connection, or a query, kept for the screen's life
     // (the grids let go of them first).
     db::PrivateTable& addWorkTable(const QString& fileName);

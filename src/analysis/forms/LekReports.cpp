@@ -297,4 +297,55 @@ TqrpLekBeallasKiszTab::TqrpLekBeallasKiszTab()
                {.gap = 1, .leftPad = 1});
 }
 
+// ---------------------------------------------------------------- actual usage
+
+namespace {
+
+const ParamRows kAnyagFelhParams{{{QStringLiteral("qrlDatum"), 80}, {QStringLiteral("qrlFokszam")}},
+                                 {{QStringLiteral("qrlAnyag"), 80}, {QStringLiteral("qrlMozgnem")}},
+                                 {{QStringLiteral("qrlPartner"), 80}, {QStringLiteral("qrlAcsop")}},
+                                 {{QStringLiteral("qrlAfa")}}};
+
+}  // namespace
+
+void LekReport::addSummedColumns(const std::vector<report::Column>& cols, int summed)
+{
+    report::ColumnLayout layout{.textHeight = 4.5, .gap = 1, .leftPad = 1, .headingPt = 8, .textPt = 8};
+    titles = head->addChild(QStringLiteral("ChildBand1"), layout.headingTop + layout.headingHeight + 1);
+    titles->setFrame(Qt::BottomEdge);
+    Band* detail = addDetail(QStringLiteral("QRBand2"), layout.textTop + layout.textHeight + 0.5);
+    const std::vector<double> xs = report::AddColumns(titles, detail, cols, layout);
+    Band* summary = addSummaryBand(8, true);
+    for (size_t i = cols.size() - size_t(summed); i < cols.size(); ++i) {
+        auto* sum = summary->addSum(QStringLiteral("QRExpr%1").arg(i + 2), cols[i].field,
+                                    {xs[i], 1.5, cols[i].width - layout.gap, 5}, QStringLiteral("###,###,##0.00 Ft"));
+        sum->setAlignment(kRight);
+        sum->setBold(true);
+        // A year of a large kitchen prints smaller rather than into the next sum.
+        sum->setFit(5);
+    }
+}
+
+TqrpAnyagFelhReszl::TqrpAnyagFelhReszl()
+    : LekReport(QStringLiteral("qrpAnyagFelhReszl"), QStringLiteral("Anyagfelhasználás"), kAnyagFelhParams, true)
+{
+    const QString menny = QStringLiteral("###,###,##0.000");
+    addSummedColumns({Col(u"Fők. sz.", "Fokszla", 13), Col(u"Anyagkód", "NyilvSzam", 16),
+                    Col(u"Megnevezés", "AnyagNev", 62), Col(u"Mért.", "Mertegys", 12),
+                    Col(u"Nyilv. ár", "NyilvAr", 22, kMoney), Col(u"Menny. BE", "BeMenny", 22, menny),
+                    Col(u"Menny. KI", "KiMenny", 22, menny), Col(u"M. egyenleg", "Menny", 22, menny),
+                    Col(u"Érték BE", "BeErt", 28, kMoney), Col(u"Érték KI", "KiErt", 28, kMoney),
+                    Col(u"Ért. egyenleg", "Ertek", 30, kMoney)},
+                     3);
+}
+
+TqrpAnyagFelh::TqrpAnyagFelh()
+    : LekReport(QStringLiteral("qrpAnyagFelh"), QStringLiteral("Anyagfelhasználás"), kAnyagFelhParams)
+{
+    addSummedColumns({Col(u"Mozgnem", "MozgnemKod", 18), Col(u"Megnevezés", "Mozgasnem", 70),
+                    Col(u"Érték BE", "BeErt", 34, kMoney), Col(u"Érték KI", "KiErt", 34, kMoney),
+                    Col(u"Ért. egyenleg", "Ertek", 34, kMoney)},
+                     3);
+}
+
 }  // namespace gabrolix::analysisforms

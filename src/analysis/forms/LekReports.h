@@ -35,6 +35,9 @@ protected:
     report::Band* addColumns(const std::vector<report::Column>& columns, const report::ColumnLayout& layout = {});
     // QRBand3 "Összesítés:" (with "Sorok száma:" and the row count when asked), then ChildBand2.
     report::Band* addSummaryBand(double heightMm, bool rowCount);
+    // The columns, then the summary with the row count and, under the last `summed`
+    // columns, their sums in forints.
+    void addSummedColumns(const std::vector<report::Column>& columns, int summed);
 
     report::Band* head = nullptr;
     report::Band* titles = nullptr;
@@ -105,6 +108,19 @@ public:
 class TqrpLekBeallasKiszTab : public AnyaglistaReport {
 public:
     TqrpLekBeallasKiszTab();
+};
+
+// "Anyagfelhasználás" per material (A4 landscape) and per movement type (portrait):
+// qrlDatum, qrlFokszam, qrlAnyag, qrlMozgnem, qrlPartner, qrlAcsop, qrlAfa; the
+// summary counts the rows and sums the three value columns.
+class TqrpAnyagFelhReszl : public LekReport {
+public:
+    TqrpAnyagFelhReszl();
+};
+
+class TqrpAnyagFelh : public LekReport {
+public:
+    TqrpAnyagFelh();
 };
 
 }  // namespace gabrolix::analysisforms

@@ -1,6 +1,7 @@
 #include "analysis/forms/Screens.h"
 
 #include "analysis/forms/LekAnyagHo.h"
+#include "analysis/forms/LekAnyagfelh.h"
 #include "analysis/forms/LekBeallas.h"
 #include "analysis/forms/LekLetszam.h"
 #include "analysis/forms/LekTap.h"
@@ -21,6 +22,8 @@ void RegisterScreens()
     TFormMain::RegisterScreen(QStringLiteral("tkezsreanyaglista1Click"), ShowForm<TfrmLekBeallasKiszTab>);
     TFormMain::RegisterScreen(QStringLiteral("nylegestpanyagrszletes1Click"), ShowForm<TfrmLekTapReszl>);
     TFormMain::RegisterScreen(QStringLiteral("nylegestpanyag1Click"), ShowForm<TfrmLekTapCsop>);
+    TFormMain::RegisterScreen(QStringLiteral("Anyagfelhasznls1Click"), ShowForm<TfrmLekAnyagfelhReszl>);
+    TFormMain::RegisterScreen(QStringLiteral("nylegesanyagfelhasznls1Click"), ShowForm<TfrmLekAnyagfelh>);
     RegisterRationHooks();
 }
 
