@@ -29,9 +29,6 @@ using shell::frmDialog;
 namespace {
 
 const QString kSection = QStringLiteral("CartKiszabat");
-const QString kQuestion = QStringLiteral("Kérdés");
-const QString kYes = QStringLiteral("Igen");
-const QString kNo = QStringLiteral("Nem");
 const QString kOk = QStringLiteral("OK");
 const QString kCaption = QStringLiteral("A la Carte kiszabat, kiadás");
 
@@ -103,19 +100,9 @@ TfrmTallozasCartKiszabat::TfrmTallozasCartKiszabat(shell::WorkContext& ctx, QWid
 
     // FormCreate: the tables of the store room, nothing to edit or issue yet.
     db::Database& db = m_ctx.Db();
-    const auto table = [this, &db](const char* file) {
-        return std::make_unique<db::Table>(db, m_ctx.RoomTable(QLatin1String(file)));
-    };
-    tblTmpKisz2 = table("TmpCartKiszabat_2.db");
+    tblTmpKisz2 = std::make_unique<db::Table>(db, m_ctx.RoomTable(QStringLiteral("TmpCartKiszabat_2.db")));
     tblTmpKisz2->SetIndexName(F("OrderMegnevezes"));
-    tblAnyag = table("Anyag.DB");
-    tblAnyag->SetIndexName(F("OrderMegn"));
-    tblAnyag->Open();
-    tblMertegys = table("Mertegys.DB");
-    tblMertegys->Open();
-    tblFokszam = table("Fokszam.DB");
-    tblFokszam->Open();
-    tblLeltar = table("Leltar.db");
+    rationforms::OpenLookupTables(m_ctx, tblAnyag, tblMertegys, tblFokszam, tblLeltar);
     m_issue = std::make_unique<CartKiszabat>(db, CartKiszabatContext{{}, {}, m_ctx.AktivRaktar, m_ctx.WorkYear()});
     btnModosit->setEnabled(false);
     btnUj->setEnabled(false);
@@ -130,10 +117,7 @@ TfrmTallozasCartKiszabat::~TfrmTallozasCartKiszabat()
 
 int TfrmTallozasCartKiszabat::ShowModal()
 {
-    bool show = false;
-    if (!widgets::Guarded(this, [&] { show = FormShow(); }) || !show)
-        return QDialog::Rejected;
-    return widgets::ExecModal(this);
+    return rationforms::ShowUnlessClosed(this, [this] { return FormShow(); });
 }
 
 rationforms::KiszabatOpener TfrmTallozasCartKiszabat::opener()
@@ -148,11 +132,7 @@ bool TfrmTallozasCartKiszabat::FormShow()
     m_closesAtOnce = false;
     if (!m_issue->HasStarted()) {
         newIssue();
-    } else if (frmDialog->ShowMessage(kQuestion, 4,
-                                      QStringLiteral("Találtam egy megkezdett A la Carte kiszabatot, ami nem lett kiadva. "
-                                                     "Visszatöltsem?"),
-                                      kYes, kNo)
-               == 6) {
+    } else if (rationforms::AskResume(QStringLiteral("A la Carte kiszabatot"))) {
         resume();
     } else {
         // The started issue is dropped, also when no new one follows.
@@ -210,17 +190,12 @@ void TfrmTallozasCartKiszabat::reopenLeltar()
 
 void TfrmTallozasCartKiszabat::setInfoLabels()
 {
-    lblDatumTart->setText(QStringLiteral("Kiszabat dátum: ") + hu::DateToStr(KiszabatDatum));
-    lblEtkezesek->setText(ration::EtkezesekText(Csoportok));
+    rationforms::ShowKiszabatInfo(*this, KiszabatDatum, Csoportok);
 }
 
 void TfrmTallozasCartKiszabat::writeIni()
 {
-    IniFile& ini = *m_ctx.IniFile;
-    ini.WriteDate(kSection, F("KezdDat"), KiszabatDatum);
-    for (int i = 0; i < Csoportok.size(); ++i)
-        ini.WriteString(kSection, QStringLiteral("Csop-%1").arg(i), Csoportok[i]);
-    ini.WriteInteger(kSection, F("Count"), int(Csoportok.size()));
+    rationforms::WriteKiszabatIni(*m_ctx.IniFile, kSection, QStringLiteral("Csop-"), KiszabatDatum, Csoportok);
     m_ctx.FlushIniFile();
 }
 
@@ -266,12 +241,7 @@ void TfrmTallozasCartKiszabat::CalcKiszabat()
 void TfrmTallozasCartKiszabat::showTotals(const QStringList& titles, const QString& caption)
 {
     View = 3;
-    lblHiany->clear();
-    tblTmpKisz2->Close();
-    tblTmpKisz2->Open();
-    tblTmpKisz2->First();
-    rationforms::BindKiszabatGrid(dsoGrid, DBGrid1, tblTmpKisz2.get(), titles);
-    rationforms::PaintShortage(dsoGrid, tblTmpKisz2.get());
+    rationforms::ShowTotalsGrid(*this, *tblTmpKisz2, titles);
     setWindowTitle(caption);
 }
 
@@ -366,16 +336,8 @@ void TfrmTallozasCartKiszabat::btnUjClick()
         return;
     }
     // The new total is the current row.
-    ration::UjTetel total;
-    total.fokSzam = tblTmpKisz2->FieldByName(F("FokSzam")).AsString();
-    total.nyilvSzam = tblTmpKisz2->FieldByName(F("NyilvSzam")).AsString();
-    total.megnevezes = tblTmpKisz2->FieldByName(F("Megnevezes")).AsString();
-    total.mertekegyseg = tblTmpKisz2->FieldByName(F("Mertekegyseg")).AsString();
-    total.mennyiseg = tblTmpKisz2->FieldByName(F("Mennyiseg")).AsFloat();
-    std::vector<ration::EtkezesItem> items;
-    for (const QString& text : groups)
-        items.push_back(ration::EtkezesItem::FromText(text));
-    m_issue->SplitNewTotal(total, items);
+    const ration::UjTetel total = rationforms::CurrentTotal(*tblTmpKisz2);
+    m_issue->SplitNewTotal(total, rationforms::EtkezesItems(groups));
     backTo(total.fokSzam, total.nyilvSzam);
 }
 
@@ -476,14 +438,7 @@ void TfrmTallozasCartKiszabat::btnPrintClick()
 
 void TfrmTallozasCartKiszabat::btnExportClick()
 {
-    db::DataSet* ds = dsoGrid->dataSet();
-    if (!ds || View == 0)
-        return;
-    shell::TfrmCsvExport exporter(this);
-    exporter.ShowProgress = true;
-    exporter.SaveDialog1FileName = QStringLiteral("CartKiszabat%1.csv").arg(View);
-    const widgets::GridFreeze freeze(dsoGrid);
-    exporter.ExportDataSet(*ds);
+    rationforms::ExportView(this, dsoGrid, View, QStringLiteral("CartKiszabat"));
 }
 
 }  // namespace gabrolix::alacarte

@@ -1,9 +1,18 @@
 #include "ration/forms/KiszabatScreen.h"
 
+#include "base/HuFormat.h"
+#include "base/IniFile.h"
 #include "db/DataSet.h"
+#include "ration/Kiszabat.h"
+#include "ration/KiszabatKiadas.h"
+#include "shell/CsvExport.h"
+#include "shell/Dialog.h"
+#include "shell/core/WorkContext.h"
 #include "db/Value.h"
 #include "widgets/Controls.h"
 #include "widgets/DataSetModel.h"
+#include "widgets/FormConventions.h"
+#include "widgets/Modal.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -112,6 +121,97 @@ void PaintShortage(widgets::DataSetModel* model, db::DataSet* totals)
         }
         return c;
     });
+}
+
+int ShowUnlessClosed(QDialog* form, const std::function<bool()>& formShow)
+{
+    bool show = false;
+    if (!widgets::Guarded(form, [&] { show = formShow(); }) || !show)
+        return QDialog::Rejected;
+    return widgets::ExecModal(form);
+}
+
+bool AskResume(const QString& what)
+{
+    return shell::frmDialog->ShowMessage(QStringLiteral("Kérdés"), 4,
+                                         QStringLiteral("Találtam egy megkezdett %1, ami nem lett kiadva. "
+                                                        "Visszatöltsem?")
+                                             .arg(what),
+                                         QStringLiteral("Igen"), QStringLiteral("Nem"))
+           == 6;
+}
+
+void OpenLookupTables(shell::WorkContext& ctx, std::unique_ptr<db::Table>& anyag,
+                      std::unique_ptr<db::Table>& mertegys, std::unique_ptr<db::Table>& fokszam,
+                      std::unique_ptr<db::Table>& leltar)
+{
+    const auto table = [&ctx](const char* file) {
+        return std::make_unique<db::Table>(ctx.Db(), ctx.RoomTable(QLatin1String(file)));
+    };
+    anyag = table("Anyag.DB");
+    anyag->SetIndexName(QStringLiteral("OrderMegn"));
+    anyag->Open();
+    mertegys = table("Mertegys.DB");
+    mertegys->Open();
+    fokszam = table("Fokszam.DB");
+    fokszam->Open();
+    leltar = table("Leltar.db");
+}
+
+void ShowKiszabatInfo(KiszabatLayout& l, const QDate& datum, const QStringList& codes)
+{
+    l.lblDatumTart->setText(QStringLiteral("Kiszabat dátum: ") + hu::DateToStr(datum));
+    l.lblEtkezesek->setText(ration::EtkezesekText(codes));
+}
+
+void WriteKiszabatIni(IniFile& ini, const QString& section, const QString& keyPrefix, const QDate& datum,
+                      const QStringList& codes)
+{
+    ini.WriteDate(section, QStringLiteral("KezdDat"), datum);
+    for (int i = 0; i < codes.size(); ++i)
+        ini.WriteString(section, keyPrefix + QString::number(i), codes[i]);
+    ini.WriteInteger(section, QStringLiteral("Count"), int(codes.size()));
+}
+
+void ShowTotalsGrid(KiszabatLayout& l, db::Table& totals, const QStringList& titles)
+{
+    l.lblHiany->clear();
+    totals.Close();
+    totals.Open();
+    totals.First();
+    BindKiszabatGrid(l.dsoGrid, l.DBGrid1, &totals, titles);
+    PaintShortage(l.dsoGrid, &totals);
+}
+
+ration::UjTetel CurrentTotal(db::DataSet& totals)
+{
+    ration::UjTetel total;
+    total.fokSzam = totals.FieldByName(QStringLiteral("FokSzam")).AsString();
+    total.nyilvSzam = totals.FieldByName(QStringLiteral("NyilvSzam")).AsString();
+    total.megnevezes = totals.FieldByName(QStringLiteral("Megnevezes")).AsString();
+    total.mertekegyseg = totals.FieldByName(QStringLiteral("Mertekegyseg")).AsString();
+    total.mennyiseg = totals.FieldByName(QStringLiteral("Mennyiseg")).AsFloat();
+    return total;
+}
+
+std::vector<ration::EtkezesItem> EtkezesItems(const QStringList& texts)
+{
+    std::vector<ration::EtkezesItem> items;
+    for (const QString& text : texts)
+        items.push_back(ration::EtkezesItem::FromText(text));
+    return items;
+}
+
+void ExportView(QWidget* owner, widgets::DataSetModel* model, int view, const QString& fileStem)
+{
+    db::DataSet* ds = model->dataSet();
+    if (!ds || view == 0)
+        return;
+    shell::TfrmCsvExport exporter(owner);
+    exporter.ShowProgress = true;
+    exporter.SaveDialog1FileName = QStringLiteral("%1%2.csv").arg(fileStem).arg(view);
+    const widgets::GridFreeze freeze(model);
+    exporter.ExportDataSet(*ds);
 }
 
 PrintedTotals::PrintedTotals(db::Table& totals) : m_totals(totals)

@@ -5,8 +5,13 @@
 // them painted red.
 
 #include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
 
+class QDate;
 class QDialog;
+class QWidget;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -19,6 +24,16 @@ class Table;
 }
 namespace gabrolix::widgets {
 class DataSetModel;
+}
+namespace gabrolix::shell {
+class WorkContext;
+}
+namespace gabrolix::ration {
+struct EtkezesItem;
+struct UjTetel;
+}
+namespace gabrolix {
+class IniFile;
 }
 
 namespace gabrolix::rationforms {
@@ -45,6 +60,38 @@ void BindKiszabatGrid(widgets::DataSetModel* model, QTableView* grid, db::DataSe
 // A row of `totals` (the layout of TmpKiszabat_2.db) whose stock, field 4, is below
 // its quantity, field 3: red background, white text.
 void PaintShortage(widgets::DataSetModel* model, db::DataSet* totals);
+
+// The menu item of a screen: `formShow`, then the form modally unless it closed at once
+// (false, or an error shown by the guard).
+int ShowUnlessClosed(QDialog* form, const std::function<bool()>& formShow);
+
+// "Találtam egy megkezdett <what>, ami nem lett kiadva. Visszatöltsem?": true on "Igen".
+bool AskResume(const QString& what);
+
+// The store room's tables the total dialogs look up in: materials by name, units and
+// ledger numbers open, the stock list closed until its stock is loaded.
+void OpenLookupTables(shell::WorkContext& ctx, std::unique_ptr<db::Table>& anyag,
+                      std::unique_ptr<db::Table>& mertegys, std::unique_ptr<db::Table>& fokszam,
+                      std::unique_ptr<db::Table>& leltar);
+
+// The information box: the issue date and the meals or groups.
+void ShowKiszabatInfo(KiszabatLayout& l, const QDate& datum, const QStringList& codes);
+
+// The issue's date and its codes as keys `<keyPrefix><i>` and their count; the caller flushes.
+void WriteKiszabatIni(IniFile& ini, const QString& section, const QString& keyPrefix, const QDate& datum,
+                      const QStringList& codes);
+
+// The totals opened anew from the first row on the grid, with `titles` and the shortage
+// painted; the shortage label is cleared.
+void ShowTotalsGrid(KiszabatLayout& l, db::Table& totals, const QStringList& titles);
+
+// The total on the current row of `totals` (the layout of TmpKiszabat_2.db).
+ration::UjTetel CurrentTotal(db::DataSet& totals);
+// The chooser's item texts as meals or groups.
+std::vector<ration::EtkezesItem> EtkezesItems(const QStringList& texts);
+
+// The CSV export of the view on show, into "<fileStem><view>.csv"; nothing before a view.
+void ExportView(QWidget* owner, widgets::DataSetModel* model, int view, const QString& fileStem);
 
 // While it lives, the totals table shows only totals above 0 (what the totals list
 // prints); afterwards all of them again, from the first.

@@ -61,10 +61,7 @@ TfrmLekTallozasKiszabat::~TfrmLekTallozasKiszabat()
 
 int TfrmLekTallozasKiszabat::ShowModal()
 {
-    bool show = false;
-    if (!widgets::Guarded(this, [&] { show = FormShow(); }) || !show)
-        return QDialog::Rejected;
-    return widgets::ExecModal(this);
+    return ShowUnlessClosed(this, [this] { return FormShow(); });
 }
 
 bool TfrmLekTallozasKiszabat::FormShow()

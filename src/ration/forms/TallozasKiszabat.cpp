@@ -50,9 +50,6 @@ namespace {
 const QString kSection = QStringLiteral("Kiszabat");
 const QString kNormalMode = QStringLiteral(" <Normál mód>");
 const QString kRationMode = QStringLiteral(" <Kiszabat mód>");
-const QString kCaptionQuestion = QStringLiteral("Kérdés");
-const QString kYes = QStringLiteral("Igen");
-const QString kNo = QStringLiteral("Nem");
 const QString kOk = QStringLiteral("OK");
 
 QString F(const char* name)
@@ -129,14 +126,7 @@ TfrmTallozasKiszabat::TfrmTallozasKiszabat(shell::WorkContext& ctx, QWidget* par
     tblTmpKisz = table("TmpKiszabat.db");
     tblTmpKisz2 = table("TmpKiszabat_2.db");
     tblTmpKisz2->SetIndexName(F("OrderMegnevezes"));
-    tblAnyag = table("Anyag.DB");
-    tblAnyag->SetIndexName(F("OrderMegn"));
-    tblAnyag->Open();
-    tblMertegys = table("Mertegys.DB");
-    tblMertegys->Open();
-    tblFokszam = table("Fokszam.DB");
-    tblFokszam->Open();
-    tblLeltar = table("Leltar.db");
+    OpenLookupTables(m_ctx, tblAnyag, tblMertegys, tblFokszam, tblLeltar);
     tblKiszabat = table("Kiszabat.db");
     tblKiszabat->Open();
 
@@ -175,10 +165,7 @@ bool TfrmTallozasKiszabat::LinesReady() const
 
 int TfrmTallozasKiszabat::ShowModal()
 {
-    bool show = false;
-    if (!widgets::Guarded(this, [&] { show = FormShow(); }) || !show)
-        return QDialog::Rejected;
-    return widgets::ExecModal(this);
+    return ShowUnlessClosed(this, [this] { return FormShow(); });
 }
 
 // ---------------------------------------------------------------- opening
@@ -190,11 +177,7 @@ bool TfrmTallozasKiszabat::FormShow()
     tblTmpKisz2->Open();
     if (tblTmpKisz2->IsEmpty()) {
         newRation();
-    } else if (frmDialog->ShowMessage(kCaptionQuestion, 4,
-                                      QStringLiteral("Találtam egy megkezdett kiszabatot, ami nem lett kiadva. "
-                                                     "Visszatöltsem?"),
-                                      kYes, kNo)
-               == 6) {
+    } else if (AskResume(QStringLiteral("kiszabatot"))) {
         resume();
     } else {
         // The started ration is dropped.
@@ -249,17 +232,13 @@ void TfrmTallozasKiszabat::resume()
 
 void TfrmTallozasKiszabat::setInfoLabels()
 {
-    lblDatumTart->setText(QStringLiteral("Kiszabat dátum: ") + hu::DateToStr(KiszabatDatum));
-    lblEtkezesek->setText(ration::EtkezesekText(EtkKodok));
+    ShowKiszabatInfo(*this, KiszabatDatum, EtkKodok);
 }
 
 void TfrmTallozasKiszabat::writeIni()
 {
     IniFile& ini = *m_ctx.IniFile;
-    ini.WriteDate(kSection, F("KezdDat"), KiszabatDatum);
-    for (int i = 0; i < EtkKodok.size(); ++i)
-        ini.WriteString(kSection, QStringLiteral("Etk-%1").arg(i), EtkKodok[i]);
-    ini.WriteInteger(kSection, F("Count"), int(EtkKodok.size()));
+    WriteKiszabatIni(ini, kSection, QStringLiteral("Etk-"), KiszabatDatum, EtkKodok);
     QString error;
     if (!ini.UpdateFile(&error))
         throw db::DbError(error);
@@ -386,15 +365,10 @@ void TfrmTallozasKiszabat::ShowNezet4()
 void TfrmTallozasKiszabat::showTotals(bool resumed)
 {
     View = 4;
-    lblHiany->clear();
-    tblTmpKisz2->Close();
-    tblTmpKisz2->Open();
-    tblTmpKisz2->First();
     QStringList titles = ration::NezetTitles(4);
     if (resumed)
         titles.last() = QStringLiteral("Mértékegység");
-    bindGrid(tblTmpKisz2.get(), titles);
-    PaintShortage(dsoGrid, tblTmpKisz2.get());
+    ShowTotalsGrid(*this, *tblTmpKisz2, titles);
     setCaption();
     showShortage();
 }
@@ -442,11 +416,6 @@ void TfrmTallozasKiszabat::reopenLines()
     tblTmpKisz->Open();
 }
 
-db::DataSet* TfrmTallozasKiszabat::currentDataSet() const
-{
-    return dsoGrid->dataSet();
-}
-
 // ---------------------------------------------------------------- edits
 
 void TfrmTallozasKiszabat::btnModositClick()
@@ -469,9 +438,7 @@ void TfrmTallozasKiszabat::modifyTotal()
     const QString nyilv = tblTmpKisz2->FieldByName(F("NyilvSzam")).AsString();
     {
         const widgets::GridFreeze freeze(dsoGrid);
-        TfrmUjKiszabat_mod dialog(m_ctx, {tblFokszam.get(), tblAnyag.get(), tblMertegys.get(), tblLeltar.get(),
-                                   tblTmpKisz2.get(), &Added},
-                                  this);
+        TfrmUjKiszabat_mod dialog(m_ctx, opener(tblTmpKisz2.get()), this);
         dialog.ShowModify();
     }
     tblTmpKisz2->Refresh();
@@ -494,9 +461,7 @@ void TfrmTallozasKiszabat::modifyLine()
         return;
     }
     {
-        TfrmUjKiszabat_Mod3 dialog(m_ctx, {tblFokszam.get(), tblAnyag.get(), tblMertegys.get(), tblLeltar.get(),
-                                    tblTmpKisz.get(), &Added},
-                                   this);
+        TfrmUjKiszabat_Mod3 dialog(m_ctx, opener(tblTmpKisz.get()), this);
         dialog.ShowModify();
     }
     ration::RepriceLine(database(), m_ctx.AktivRaktar, azon);
@@ -506,6 +471,11 @@ void TfrmTallozasKiszabat::modifyLine()
     if (Table1->Locate(F("Azon"), azon))
         dsoGrid->showCurrent();
     DBGrid1->setFocus();
+}
+
+KiszabatOpener TfrmTallozasKiszabat::opener(db::Table* target)
+{
+    return {tblFokszam.get(), tblAnyag.get(), tblMertegys.get(), tblLeltar.get(), target, &Added};
 }
 
 QStringList TfrmTallozasKiszabat::chooseMeals(bool single)
@@ -532,9 +502,7 @@ void TfrmTallozasKiszabat::addTotal()
     Added = false;
     {
         const widgets::GridFreeze freeze(dsoGrid);
-        TfrmUjKiszabat_mod dialog(m_ctx, {tblFokszam.get(), tblAnyag.get(), tblMertegys.get(), tblLeltar.get(),
-                                   tblTmpKisz2.get(), &Added},
-                                  this);
+        TfrmUjKiszabat_mod dialog(m_ctx, opener(tblTmpKisz2.get()), this);
         dialog.ShowNew();
     }
     if (!Added) {
@@ -542,16 +510,8 @@ void TfrmTallozasKiszabat::addTotal()
         return;
     }
     // The new total is the current row.
-    ration::UjTetel total;
-    total.fokSzam = tblTmpKisz2->FieldByName(F("FokSzam")).AsString();
-    total.nyilvSzam = tblTmpKisz2->FieldByName(F("NyilvSzam")).AsString();
-    total.megnevezes = tblTmpKisz2->FieldByName(F("Megnevezes")).AsString();
-    total.mertekegyseg = tblTmpKisz2->FieldByName(F("Mertekegyseg")).AsString();
-    total.mennyiseg = tblTmpKisz2->FieldByName(F("Mennyiseg")).AsFloat();
-    std::vector<ration::EtkezesItem> items;
-    for (const QString& text : meals)
-        items.push_back(ration::EtkezesItem::FromText(text));
-    ration::SplitNewTotal(database(), m_ctx.AktivRaktar, KiszabatDatum, total, items);
+    const ration::UjTetel total = CurrentTotal(*tblTmpKisz2);
+    ration::SplitNewTotal(database(), m_ctx.AktivRaktar, KiszabatDatum, total, EtkezesItems(meals));
     CalcNorma();
     updateShortageLabel();
     reloadTotals(total.fokSzam, total.nyilvSzam);
@@ -565,9 +525,7 @@ void TfrmTallozasKiszabat::addLine()
     reopenLines();
     Added = false;
     {
-        TfrmUjKiszabat_Mod3 dialog(m_ctx, {tblFokszam.get(), tblAnyag.get(), tblMertegys.get(), tblLeltar.get(),
-                                    tblTmpKisz.get(), &Added},
-                                   this);
+        TfrmUjKiszabat_Mod3 dialog(m_ctx, opener(tblTmpKisz.get()), this);
         dialog.ShowNew();
     }
     if (!Added)
@@ -669,14 +627,7 @@ void TfrmTallozasKiszabat::btnPrintClick()
 
 void TfrmTallozasKiszabat::btnExportClick()
 {
-    db::DataSet* ds = currentDataSet();
-    if (!ds || View == 0)
-        return;
-    shell::TfrmCsvExport exporter(this);
-    exporter.ShowProgress = true;
-    exporter.SaveDialog1FileName = QStringLiteral("Kiszabat%1.csv").arg(View);
-    const widgets::GridFreeze freeze(dsoGrid);
-    exporter.ExportDataSet(*ds);
+    ExportView(this, dsoGrid, View, QStringLiteral("Kiszabat"));
 }
 
 void TfrmTallozasKiszabat::btnTapClick()

@@ -36,6 +36,8 @@ class DataSetModel;
 
 namespace gabrolix::rationforms {
 
+struct KiszabatOpener;
+
 class TfrmTallozasKiszabat : public QDialog, public KiszabatLayout {
 public:
     explicit TfrmTallozasKiszabat(shell::WorkContext& ctx, QWidget* parent = nullptr);
@@ -126,10 +128,11 @@ private:
     void redistribute();
     void reloadTotals(const QString& fokSzam, const QString& nyilvSzam);
     void reopenLines();
-    db::DataSet* currentDataSet() const;
 
     // The meal chooser of "Új an&yag": the chosen items' texts (empty: stopped).
     QStringList chooseMeals(bool single);
+    // The total and line dialogs' tables, writing into `target`.
+    KiszabatOpener opener(db::Table* target);
     void addTotal();
     void addLine();
     void modifyTotal();
