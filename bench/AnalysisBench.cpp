@@ -3,12 +3,14 @@
 // ration issues) and an archived ration line for every ration row. The monthly
 // usage (one month and all twelve), the norm balance by movement type and from the
 // ration lines, and the per-meal material list, each over the year where it takes
-// a range. The database is a file on disk (GABROLIX_BENCH_DIR overrides the place).
+// a range; the nutrients by material and by food group over a year of rations. The database is a file on disk (GABROLIX_BENCH_DIR overrides the place).
 #include "BenchDatabase.h"
 #include "analysis/AnyagHo.h"
 #include "analysis/Beallas.h"
 #include "analysis/Letszam.h"
+#include "analysis/Tap.h"
 #include "db/DataSet.h"
+#include "db/FoodGroups.h"
 #include "db/PrivateTable.h"
 
 #include <QDir>
@@ -174,6 +176,103 @@ void BM_LetszamYear(benchmark::State& state)
     Rows(state);
 }
 
+
+// ---------------------------------------------------------------- nutrients
+
+// A year of issued rations: 365 days × 10 meals × 30 lines of 1000 materials with
+// their nutrients in 20 food groups, and an age group with norms for every group.
+struct RationYear {
+    QTemporaryDir dir{BenchDir() + QStringLiteral("/gabrolix-tapbench-XXXXXX")};
+    std::unique_ptr<db::Database> db;
+};
+constexpr int kLinesPerMeal = 30;
+
+db::Database& BuildRations()
+{
+    static RationYear y;
+    if (y.db)
+        return *y.db;
+    y.db = bench::CreateBenchDatabase(y.dir.path());
+    db::Database& db = *y.db;
+    db::Transaction tx(db);
+    const std::vector<db::ShippedRow>& shipped = db::ShippedFoodGroups();
+    const int groups = int(shipped.size());
+    QStringList norms{QStringLiteral("Megnevezes")}, marks{QStringLiteral("'Bench'")};
+    for (int g = 0; g < groups; ++g) {
+        const QString kod = QString::fromLatin1(shipped[size_t(g)].key);
+        db.exec(QStringLiteral("INSERT INTO \"Anyagcsoport.DB\" (Kod, Megnevezes) VALUES (:k, :n)"),
+                {{QStringLiteral(":k"), kod}, {QStringLiteral(":n"), QString::fromUtf8(shipped[size_t(g)].name)}});
+        norms << u'E' + kod << u'M' + kod;
+        marks << QString::number(10 + g) << QString::number(100 + g);
+    }
+    db.exec(QStringLiteral("INSERT INTO \"TapRendelet.DB\" (%1) VALUES (%2)").arg(norms.join(u','), marks.join(u',')));
+    db::Statement mat(db, "INSERT INTO \"Anyag.DB\" (FokonyviSzam, NyilvSzam, Megnevezes, Mertekegyseg, Csoport, "
+                          "Energia, Feherje, AllatiFeh, Zsir, ZsirTe, Transz, Szenhidrat, Cukor, Hamu, Rost, "
+                          "Koleszterin, So, Kalcium, Hso, Hcukor) "
+                          "VALUES ('101', ?1, ?2, 'kg', ?3, ?4, ?5, ?5, ?5, ?5, ?5, ?5, ?5, ?5, ?5, ?5, ?5, ?5, ?6, ?6)");
+    for (int m = 0; m < kMaterials; ++m) {
+        mat.bind(1, Code(m, 4)).bind(2, QStringLiteral("Anyag %1").arg(m));
+        mat.bind(3, QString::fromLatin1(shipped[size_t(m % groups)].key)).bind(4, 1000.0 + m).bind(5, 1 + m % 9);
+        mat.bind(6, m % 3 == 0);
+        mat.exec();
+        mat.reset();
+    }
+    db::Statement head(db, "INSERT INTO \"Letszam.DB\" (Datum, Etkezesek, Letszam, Kiadva, Mozgnem) "
+                           "VALUES (?, ?, ?, 1, '07')");
+    db::Statement line(db, "INSERT INTO \"Kiszabat.db\" (FokSzam, NyilvSzam, Mennyiseg, Datum, EtkKod, EtkTip, "
+                           "Norma_etk, Anyagar) VALUES ('101', ?, ?, ?, ?, ?, 6000, ?)");
+    int n = 0;
+    for (QDate d = kYear.tol; d < kYear.tol.addDays(365); d = d.addDays(1))
+        for (int e = 1; e <= kMeals; ++e) {
+            head.bind(1, d).bind(2, Code(e, 2)).bind(3, 50 + e * 7 + d.day());
+            head.exec();
+            head.reset();
+            for (int l = 0; l < kLinesPerMeal; ++l, ++n) {
+                const double q = 0.1 * (1 + n % 17);
+                line.bind(1, Code((n * 7) % kMaterials, 4)).bind(2, q).bind(3, d).bind(4, Code(e, 2));
+                line.bind(5, QStringLiteral("Étkezés %1").arg(e)).bind(6, q * 450);
+                line.exec();
+                line.reset();
+            }
+        }
+    tx.commit();
+    return db;
+}
+
+TapParams YearOfRations()
+{
+    TapParams p;
+    p.storeRoom = 1;
+    p.period = kYear;
+    p.mozgnem = kAll;
+    p.etkKodok = Meals();
+    p.letszam = 120;
+    p.napok = 365;
+    return p;
+}
+
+void BM_TapReszlYear(benchmark::State& state)
+{
+    db::Database& db = BuildRations();
+    db::PrivateTable tmp(db, QStringLiteral("TmpTapReszl.db"));
+    const TapParams p = YearOfRations();
+    for (auto _ : state)
+        RunTapReszl(db, p, QStringLiteral("365"), QStringLiteral("120"), tmp);
+    state.counters["lines"] = double(365 * kMeals * kLinesPerMeal);
+}
+
+void BM_TapCsopYear(benchmark::State& state)
+{
+    db::Database& db = BuildRations();
+    db::PrivateTable csop(db, QStringLiteral("TmpTapCsop.db")), csop2(db, QStringLiteral("TmpTapCsop2.DB"));
+    TapCsopParams p;
+    static_cast<TapParams&>(p) = YearOfRations();
+    p.korcsoport = QStringLiteral("Bench");
+    for (auto _ : state)
+        RunTapCsop(db, p, csop, csop2);
+    state.counters["lines"] = double(365 * kMeals * kLinesPerMeal);
+}
+
 }  // namespace
 
 #define YEAR_BENCH(fn) BENCHMARK(fn)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)
@@ -183,3 +282,5 @@ YEAR_BENCH(BM_BeallasMozgnemYear);
 YEAR_BENCH(BM_BeallasEtkezesYear);
 YEAR_BENCH(BM_AnyaglistaPerMealYear);
 YEAR_BENCH(BM_LetszamYear);
+BENCHMARK(BM_TapReszlYear)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TapCsopYear)->Unit(benchmark::kMillisecond);

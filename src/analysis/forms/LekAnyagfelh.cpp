@@ -68,6 +68,7 @@ AnyagfelhForm::AnyagfelhForm(shell::WorkContext& ctx, LekSpec spec, const QStrin
                  Checked(this, chkAFA, dblcAFA));
     for (QComboBox* box : {dblcAnyagtol, dblcAnyagig, dblcPartnertol, dblcPartnerig, dblcAcsop})
         box->setMinimumWidth(200);
+    dblcFokszam->setMinimumWidth(120);
 
     db::Database& db = ctx.Db();
     const int room = ctx.AktivRaktar;
@@ -208,15 +209,15 @@ std::vector<widgets::GridColumn> TfrmLekAnyagfelhReszl::GridColumns(int)
     const QString menny = QStringLiteral("###,###,##0.000");
     return {QueryColumn("Fokszla", u"Fk. sz.", 50),
             QueryColumn("NyilvSzam", u"Azon.", 50),
-            QueryColumn("AnyagNev", u"Anyagnév", 200),
+            QueryColumn("AnyagNev", u"Anyagnév", 130),
             QueryColumn("Mertegys", u"Me.", 40),
-            QueryColumn("NyilvAr", u"Nyilv. ár", 80, kMoney),
-            QueryColumn("BeMenny", u"Mennyiség BE", 90, menny),
-            QueryColumn("KiMenny", u"Mennyiség KI", 90, menny),
-            QueryColumn("Menny", u"Menny. egyenleg", 100, menny),
-            QueryColumn("BeErt", u"Érték BE", 100, kMoney),
-            QueryColumn("KiErt", u"Érték KI", 100, kMoney),
-            QueryColumn("Ertek", u"Érték egyenleg", 100, kMoney)};
+            QueryColumn("NyilvAr", u"Nyilv. ár", 75, kMoney),
+            QueryColumn("BeMenny", u"Mennyiség BE", 105, menny),
+            QueryColumn("KiMenny", u"Mennyiség KI", 105, menny),
+            QueryColumn("Menny", u"Menny. egyenleg", 115, menny),
+            QueryColumn("BeErt", u"Érték BE", 95, kMoney),
+            QueryColumn("KiErt", u"Érték KI", 95, kMoney),
+            QueryColumn("Ertek", u"Érték egyenleg", 105, kMoney)};
 }
 
 std::unique_ptr<report::Report> TfrmLekAnyagfelhReszl::CreateReport()
