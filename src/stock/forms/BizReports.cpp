@@ -5,6 +5,7 @@
 #include "base/HuFormat.h"
 #include "db/DataSet.h"
 #include "shell/ReportFrame.h"
+#include "stock/forms/EvRange.h"
 
 namespace gabrolix::stockforms {
 
@@ -113,21 +114,11 @@ BizReport::BizReport(Kind kind)
     auto* docCount = docFoot->addCount(QStringLiteral("QRExpr3"), {32, 1, 16, 5});
     docCount->setSuffix(QStringLiteral(" tétel"));
     docCount->setResetGroup(doc);
-    const struct {
-        const char* name;
-        const char* field;
-        const char16_t* prefix;
-        double x;
-    } docSums[] = {{"QRExpr4", "TetelErtek", u"Nettó: ", 50},
-                   {"QRExpr5", "AfaErtek", u"ÁFA: ", 97},
-                   {"QRExpr6", "Brutto", u"Bruttó: ", 144}};
-    for (const auto& s : docSums) {
-        auto* e = docFoot->addSum(QLatin1String(s.name), QLatin1String(s.field), {s.x, 1, 46, 5}, kMoney);
-        e->setPrefix(QString::fromUtf16(s.prefix));
-        e->setSuffix(QStringLiteral(" Ft"));
-        e->setAlignment(kRight);
-        e->setResetGroup(doc);
-    }
+    AddMoneySums(docFoot,
+                 {{"QRExpr4", "TetelErtek", u"Nettó: ", 50, 1, 46},
+                  {"QRExpr5", "AfaErtek", u"ÁFA: ", 97, 1, 46},
+                  {"QRExpr6", "Brutto", u"Bruttó: ", 144, 1, 46}},
+                 false, doc);
 
     // Grand totals.
     Band* summary = addSummary(QStringLiteral("QRBand3"), receipt ? 34 : 24);
@@ -136,21 +127,11 @@ BizReport::BizReport(Kind kind)
         ->setFont({.size = 10, .bold = true});
     summary->addLabel(QStringLiteral("QRLabel25"), QStringLiteral("Tételek száma:"), {0, 7.5, 26, 5});
     summary->addCount(QStringLiteral("QRExpr7"), {26, 7.5, 14, 5});
-    const struct {
-        const char* name;
-        const char* field;
-        const char16_t* prefix;
-        double y;
-    } sums[] = {{"QRExpr8", "TetelErtek", u"Nettó összes: ", 7.5},
-                {"QRExpr9", "AfaErtek", u"ÁFA összes: ", 12.5},
-                {"QRExpr10", "Brutto", u"Bruttó összes: ", 17.5}};
-    for (const auto& s : sums) {
-        auto* e = summary->addSum(QLatin1String(s.name), QLatin1String(s.field), {110, s.y, 80, 5}, kMoney);
-        e->setPrefix(QString::fromUtf16(s.prefix));
-        e->setSuffix(QStringLiteral(" Ft"));
-        e->setAlignment(kRight);
-        e->setBold(true);
-    }
+    AddMoneySums(summary,
+                 {{"QRExpr8", "TetelErtek", u"Nettó összes: ", 110, 7.5, 80},
+                  {"QRExpr9", "AfaErtek", u"ÁFA összes: ", 110, 12.5, 80},
+                  {"QRExpr10", "Brutto", u"Bruttó összes: ", 110, 17.5, 80}},
+                 true);
     if (receipt) {
         summary->addLabel(
             QStringLiteral("QRLabel26"),

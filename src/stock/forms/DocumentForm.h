@@ -18,23 +18,15 @@
 #include <memory>
 #include <vector>
 
-class QComboBox;
-class QDateEdit;
+#include "stock/forms/ScreenFwd.h"
+
 class QGridLayout;
-class QGroupBox;
-class QLabel;
-class QPushButton;
-class QTableView;
-class QToolButton;
 
 namespace gabrolix::db {
 class Database;
-class Query;
-class Table;
 }  // namespace gabrolix::db
 
 namespace gabrolix::widgets {
-class DataSetModel;
 class EntryDateBox;
 }
 

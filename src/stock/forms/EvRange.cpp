@@ -13,6 +13,7 @@
 #include "widgets/Controls.h"
 
 #include "widgets/FlEdit.h"
+#include "widgets/FormConventions.h"
 #include "widgets/Messages.h"
 #include <QComboBox>
 #include <QLineEdit>
@@ -172,6 +173,30 @@ report::Band* QueryPageHeader(report::Report& rep, const QString& title, double 
     head->addSysData(QStringLiteral("QRSysData1"), SysData::Kind::PageNumber, {178, 1, 12, 5})->setBold(true);
     head->addSysData(QStringLiteral("QRSysData2"), SysData::Kind::DateTime, {130, 7, 60, 5})->setAlignment(kRight);
     return head;
+}
+
+void AddMoneySums(report::Band* band, std::initializer_list<MoneySum> sums, bool bold, report::GroupBand* resetGroup)
+{
+    for (const MoneySum& s : sums) {
+        auto* e = band->addSum(QLatin1String(s.name), QLatin1String(s.field), {s.x, s.y, s.w, 5}, kMoneyMask);
+        e->setPrefix(QString::fromUtf16(s.prefix));
+        e->setSuffix(QStringLiteral(" Ft"));
+        e->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        if (bold)
+            e->setBold(true);
+        if (resetGroup)
+            e->setResetGroup(resetGroup);
+    }
+}
+
+void ConnectQueryButtons(QWidget* screen, QPushButton* btnNyomtat, QPushButton* btnExport, QPushButton* btnSugo,
+                         std::function<void()> nyomtat, std::function<void()> exportList,
+                         std::function<void()> sugo)
+{
+    const std::pair<QPushButton*, std::function<void()>> wiring[] = {
+        {btnNyomtat, std::move(nyomtat)}, {btnExport, std::move(exportList)}, {btnSugo, std::move(sugo)}};
+    for (const auto& [button, handler] : wiring)
+        QObject::connect(button, &QPushButton::clicked, screen, [screen, handler] { widgets::Guarded(screen, handler); });
 }
 
 }  // namespace gabrolix::stockforms

@@ -10,6 +10,8 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <initializer_list>
 #include <optional>
 
 class QComboBox;
@@ -23,6 +25,7 @@ class Database;
 }
 namespace gabrolix::report {
 class Band;
+class GroupBand;
 class Report;
 }
 
@@ -81,5 +84,28 @@ void MakeQueryButtons(QWidget* screen, QPushButton*& btnNyomtat, QPushButton*& b
 // the user and (when asked) the store room under it for the report frame to fill,
 // "Oldal:" with the page number and the print date and time on the right.
 report::Band* QueryPageHeader(report::Report& rep, const QString& title, double heightMm, bool storeRoom = true);
+
+// One money sum of their lists' footers: "<prefix><sum> Ft", right-aligned at x, y, 5 mm high and w wide.
+struct MoneySum {
+    const char* name;
+    const char* field;
+    const char16_t* prefix;
+    double x, y, w;
+};
+// The sums on `band`, bold or (given a group) reset at each `resetGroup`.
+void AddMoneySums(report::Band* band, std::initializer_list<MoneySum> sums, bool bold,
+                  report::GroupBand* resetGroup = nullptr);
+
+// Connects the print, export and help buttons of a query screen to its handlers.
+template <class Screen>
+void ConnectQueryButtons(Screen* screen)
+{
+    ConnectQueryButtons(screen, screen->btnNyomtat, screen->btnExport, screen->btnSugo,
+                        [screen] { screen->btnNyomtatClick(); }, [screen] { screen->btnExportClick(); },
+                        [screen] { screen->btnSugoClick(); });
+}
+void ConnectQueryButtons(QWidget* screen, QPushButton* btnNyomtat, QPushButton* btnExport, QPushButton* btnSugo,
+                         std::function<void()> nyomtat, std::function<void()> exportList,
+                         std::function<void()> sugo);
 
 }  // namespace gabrolix::stockforms

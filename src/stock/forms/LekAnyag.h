@@ -12,22 +12,11 @@
 #include <QString>
 #include <memory>
 
-class QComboBox;
-class QDateEdit;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QTableView;
+#include "stock/forms/ScreenFwd.h"
 
 namespace gabrolix::db {
 class DataSet;
-class Query;
-class Table;
 }  // namespace gabrolix::db
-namespace gabrolix::widgets {
-class DataSetModel;
-}
 
 namespace gabrolix::stockforms {
 

@@ -10,20 +10,7 @@
 #include <QString>
 #include <memory>
 
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QTableView;
-
-namespace gabrolix::db {
-class PagedQuery;
-}
-namespace gabrolix::widgets {
-class DataSetModel;
-}
+#include "stock/forms/ScreenFwd.h"
 
 namespace gabrolix::stockforms {
 

@@ -35,7 +35,6 @@ using widgets::Button;
 namespace {
 
 constexpr double kWidth = 190;  // A4 portrait within 10 mm margins
-constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignTop;
 
 // The report's columns: title, field, width, mask; the value columns by name.
 report::Column Col(const char* heading, const char16_t* caption, const char* text, const char* field, double width,
@@ -75,21 +74,11 @@ TqrpLeltar::TqrpLeltar() : Report(QStringLiteral("qrpLeltar"))
     summary->addLabel(QStringLiteral("QRLabel11"), QStringLiteral("Összesítés:"), {0, 2, 30, 5})->setBold(true);
     summary->addLabel(QStringLiteral("QRLabel12"), QStringLiteral("Sorok száma:"), {0, 8, 25, 5});
     summary->addCount(QStringLiteral("QRExpr1"), {25, 8, 20, 5});
-    const struct {
-        const char* name;
-        const char* field;
-        const char16_t* prefix;
-        double y;
-    } sums[] = {{"QRExpr2", "KeszletErtek", u"Készlet érték: ", 2},
-                {"QRExpr3", "KeszletAFA", u"ÁFA: ", 7},
-                {"QRExpr4", "KeszletBrutto", u"Bruttó: ", 12}};
-    for (const auto& s : sums) {
-        auto* e = summary->addSum(QLatin1String(s.name), QLatin1String(s.field), {100, s.y, 90, 5}, kMoneyMask);
-        e->setPrefix(QString::fromUtf16(s.prefix));
-        e->setSuffix(QStringLiteral(" Ft"));
-        e->setAlignment(kRight);
-        e->setBold(true);
-    }
+    AddMoneySums(summary,
+                 {{"QRExpr2", "KeszletErtek", u"Készlet érték: ", 100, 2, 90},
+                  {"QRExpr3", "KeszletAFA", u"ÁFA: ", 100, 7, 90},
+                  {"QRExpr4", "KeszletBrutto", u"Bruttó: ", 100, 12, 90}},
+                 true);
 
     // The signature footer.
     shell::AddSignatureBand(summary, kWidth, {.title = 9});
@@ -176,9 +165,7 @@ TfrmLekLeltar::TfrmLekLeltar(shell::WorkContext& ctx, QWidget* parent) : QDialog
     connect(comOrder, &QComboBox::currentIndexChanged, this,
             [this](int entry) { widgets::Guarded(this, [&] { comOrderChange(entry); }); });
     connect(cmbEv, &QComboBox::currentTextChanged, this, widgets::GuardedSlot(this, &TfrmLekLeltar::cmbEvChange));
-    connect(btnNyomtat, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmLekLeltar::btnNyomtatClick));
-    connect(btnExport, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmLekLeltar::btnExportClick));
-    connect(btnSugo, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmLekLeltar::btnSugoClick));
+    ConnectQueryButtons(this);
     widgets::ApplyFormConventions(this);
 }
 

@@ -11,19 +11,7 @@
 #include <QString>
 #include <memory>
 
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QLabel;
-class QPushButton;
-class QTableView;
-
-namespace gabrolix::db {
-class Table;
-}
-namespace gabrolix::widgets {
-class DataSetModel;
-}
+#include "stock/forms/ScreenFwd.h"
 
 namespace gabrolix::stockforms {
 

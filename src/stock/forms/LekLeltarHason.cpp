@@ -36,7 +36,6 @@ using widgets::Button;
 namespace {
 
 constexpr double kWidth = 190;  // A4 portrait within 10 mm margins
-constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignTop;
 
 report::Column Col(const char16_t* caption, const char* text, const char* field, double width, const char* mask = "")
 {
@@ -155,19 +154,10 @@ TqrpLeltarKul::TqrpLeltarKul() : Report(QStringLiteral("qrpLeltarKul"))
     summary->addLabel(QStringLiteral("QRLabel31"), QStringLiteral("Összesítés:"), {0, 2, 30, 5})->setBold(true);
     summary->addLabel(QStringLiteral("QRLabel32"), QStringLiteral("Sorok száma:"), {0, 8, 25, 5});
     summary->addCount(QStringLiteral("QRExpr1"), {25, 8, 20, 5});
-    const struct {
-        const char* name;
-        const char* field;
-        const char16_t* prefix;
-        double y;
-    } sums[] = {{"QRExpr2", "KeszletErtek", u"Készlet érték: ", 2}, {"QRExpr3", "ElteresAr", u"Eltérés: ", 8}};
-    for (const auto& s : sums) {
-        auto* e = summary->addSum(QLatin1String(s.name), QLatin1String(s.field), {100, s.y, 90, 5}, kMoneyMask);
-        e->setPrefix(QString::fromUtf16(s.prefix));
-        e->setSuffix(QStringLiteral(" Ft"));
-        e->setAlignment(kRight);
-        e->setBold(true);
-    }
+    AddMoneySums(summary,
+                 {{"QRExpr2", "KeszletErtek", u"Készlet érték: ", 100, 2, 90},
+                  {"QRExpr3", "ElteresAr", u"Eltérés: ", 100, 8, 90}},
+                 true);
     shell::AddSignatureBand(summary, kWidth, {.title = 9});
 }
 
@@ -237,9 +227,7 @@ TfrmLekLeltarHason::TfrmLekLeltarHason(shell::WorkContext& ctx, QWidget* parent)
             widgets::GuardedSlot(this, &TfrmLekLeltarHason::chkErrorPrintClick));
     connect(comOrder, &QComboBox::currentIndexChanged, this,
             [this](int entry) { widgets::Guarded(this, [&] { comOrderChange(entry); }); });
-    connect(btnNyomtat, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmLekLeltarHason::btnNyomtatClick));
-    connect(btnExport, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmLekLeltarHason::btnExportClick));
-    connect(btnSugo, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmLekLeltarHason::btnSugoClick));
+    ConnectQueryButtons(this);
     widgets::ApplyFormConventions(this);
 }
 

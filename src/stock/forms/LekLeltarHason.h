@@ -9,19 +9,7 @@
 #include <QDialog>
 #include <memory>
 
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QLabel;
-class QPushButton;
-class QTableView;
-
-namespace gabrolix::db {
-class Table;
-}
-namespace gabrolix::shell {
-class WorkContext;
-}
+#include "stock/forms/ScreenFwd.h"
 
 namespace gabrolix::stockforms {
 

@@ -203,9 +203,7 @@ TfrmLekMozgOssz::TfrmLekMozgOssz(shell::WorkContext& ctx, QWidget* parent) : QDi
     connect(cmbTablo, &QComboBox::activated, this,
             [this](int entry) { widgets::Guarded(this, [&] { cmbTabloChange(entry); }); });
     connect(SpeedButton2, &QToolButton::clicked, this, widgets::GuardedSlot(this, &TfrmLekMozgOssz::SpeedButton2Click));
-    connect(btnNyomtat, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmLekMozgOssz::btnNyomtatClick));
-    connect(btnExport, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmLekMozgOssz::btnExportClick));
-    connect(btnSugo, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmLekMozgOssz::btnSugoClick));
+    ConnectQueryButtons(this);
     widgets::ApplyFormConventions(this);
 }
 

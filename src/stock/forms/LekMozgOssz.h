@@ -10,23 +10,7 @@
 #include <memory>
 #include <vector>
 
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QLabel;
-class QPushButton;
-class QTableView;
-class QToolButton;
-
-namespace gabrolix::db {
-class Query;
-}
-namespace gabrolix::widgets {
-class DataSetModel;
-}
-namespace gabrolix::shell {
-class WorkContext;
-}
+#include "stock/forms/ScreenFwd.h"
 
 namespace gabrolix::stockforms {
 

@@ -9,21 +9,7 @@
 #include <QString>
 #include <memory>
 
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QTableView;
-
-namespace gabrolix::db {
-class PagedQuery;
-}
-namespace gabrolix::widgets {
-class DataSetModel;
-}
-namespace gabrolix::shell {
-class WorkContext;
-}
+#include "stock/forms/ScreenFwd.h"
 
 namespace gabrolix::stockforms {
 
