@@ -294,6 +294,11 @@ bool CartEtlapValtozott(db::Database& db, int storeRoom, const QDate& datum, con
     const CartPending p = ReadCartPending(db, storeRoom);
     if (!p.datum.isValid() || p.datum != datum)
         return true;
+    // Detail lines without totals: the started issue was dropped (a "Nem" to the resume
+    // question); issuing now would post nothing and mark the menu issued.
+    if (!db.scalar(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(Q(storeRoom, kTotals))).isValid()
+        && db.scalar(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(Q(storeRoom, kLines))).isValid())
+        return true;
     for (const QString& g : p.csoportok)
         if (!csoportok.contains(g))
             return true;

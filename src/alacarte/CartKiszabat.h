@@ -113,7 +113,8 @@ CartPending ReadCartPending(db::Database& db, int storeRoom);
 
 // The work tables no longer hold what was computed for this date and these groups:
 // another computation replaced them, a recorded line was changed, deleted or issued
-// meanwhile, or a line that the computation would take now was added.
+// meanwhile, a line that the computation would take now was added, or the started
+// issue was dropped (its totals emptied, its lines left).
 bool CartEtlapValtozott(db::Database& db, int storeRoom, const QDate& datum, const QStringList& csoportok);
 
 struct CartKiadasInput {

@@ -209,6 +209,30 @@ TEST_F(CartKiszabatTest, AMenuChangedAfterTheComputationRefusesTheIssue)
     EXPECT_EQ(netto(a), 0);
 }
 
+// Another workstation answered Nem to the resume question: the started issue is gone
+// (its totals emptied), also when it then opened the same day and groups again.
+TEST_F(CartKiszabatTest, AStartedIssueDroppedElsewhereIsNotIssuedEmpty)
+{
+    for (const bool reopened : {false, true}) {
+        SCOPED_TRACE(reopened ? "the same day and groups opened again" : "dropped only");
+        db->exec("DELETE FROM \"CartEtlap.DB\"");
+        const qint64 a = dishLine("01", "0001", 1, 10);
+        compute({"01"});
+        db::Database other(tmp.path());
+        other.setDefaultStoreRoom(1);
+        other.exec("DELETE FROM \"TmpCartKiszabat_2.db\"");
+        if (reopened) {
+            CartKiszabat second(other, {kNap, {"01"}, 1, 2024});
+            second.BuildTmpCartEtlap();
+        }
+        const auto r = kiad({"01"});
+        EXPECT_FALSE(r.issued);
+        EXPECT_TRUE(r.refused);
+        EXPECT_EQ(netto(a), kNemKiadott);
+        EXPECT_EQ(count("CartKiszabat.db"), 0);
+    }
+}
+
 TEST_F(CartKiszabatTest, AFailedLineRollsEverythingBack)
 {
     const qint64 a = matLine("01", kRound[0], 5, 1);
