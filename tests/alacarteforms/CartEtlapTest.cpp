@@ -107,11 +107,16 @@ TEST_F(CartEtlapTest, TheDialogOffersPricedItemsWithTheirUnitsAndStaysOpenForThe
         // Ready for the next line: a dish again, 1 and 1.
         EXPECT_TRUE(dlg->rbRecept->isChecked());
         EXPECT_EQ(dlg->edtFo->text(), "1");
+        dlg->edtMennyiseg->setText("1,25");
         dlg->dbcEtkTip->setCurrentIndex(1);
         dlg->rbAnyag->click();
         EXPECT_EQ(dlg->dbcAnyag->count(), 1);  // K0 liszt
         EXPECT_EQ(dlg->lblMertegys->text(), "kilogramm");
         EXPECT_EQ(dlg->edtMennyiseg->Digits(), 0);  // whole units
+        // What was typed is not rounded away: the save refuses it on the field.
+        EXPECT_EQ(dlg->edtMennyiseg->text(), "1,25");
+        dlg->btnRogzit->click();
+        EXPECT_EQ(messages.back().text, widgets::FlEdit::ErrorText);
         dlg->edtMennyiseg->SetValue(2);
         dlg->btnRogzit->click();
         return int(QDialog::Rejected);

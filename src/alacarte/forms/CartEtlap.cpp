@@ -1,6 +1,7 @@
 #include "alacarte/forms/CartEtlap.h"
 
 #include "base/HuFormat.h"
+#include "base/Rounding.h"
 #include "db/DataSet.h"
 #include "db/RoomTable.h"
 #include "master/Lookups.h"
@@ -346,12 +347,13 @@ TfrmUjCartEtlap::~TfrmUjCartEtlap() = default;
 void TfrmUjCartEtlap::showItem()
 {
     const CartTetel* t = currentItem();
+    // A quantity typed before another item was chosen stays as typed; the save judges it.
     if (!anyag()) {
         lblMertegys->setText(QStringLiteral("adag"));
-        edtMennyiseg->SetDigits(2);
+        edtMennyiseg->SetDigitsKeepingText(2);
     } else if (t) {
         lblMertegys->setText(t->egysegNev);
-        edtMennyiseg->SetDigits(std::clamp(t->kerekites, 0, 3));
+        edtMennyiseg->SetDigitsKeepingText(std::clamp(t->kerekites, 0, 3));
     } else {
         lblMertegys->clear();
     }
@@ -430,7 +432,12 @@ void TfrmUjCartEtlap::btnRogzitClick()
         dbcAnyag->setFocus(Qt::OtherFocusReason);
         return;
     }
-    if (widgets::FlEdit* bad = widgets::FirstUnchecked({edtMennyiseg, edtFo})) {
+    widgets::FlEdit* bad = widgets::FirstUnchecked({edtMennyiseg, edtFo});
+    // Finer than the item's digits: typed for the item chosen before.
+    const double menny = edtMennyiseg->Value();
+    if (!bad && RoundHalfEven(menny, edtMennyiseg->Digits()) != menny)
+        bad = edtMennyiseg;
+    if (bad) {
         ErrorMessage(widgets::FlEdit::ErrorText);
         bad->setFocus(Qt::OtherFocusReason);
         return;
