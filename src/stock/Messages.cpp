@@ -1,107 +1,86 @@
 #include "stock/Messages.h"
 
+#include <iterator>
+
 namespace gabrolix::stock {
+
+namespace {
+
+const char16_t kInfo[] = u"Információ";
+const char16_t kWarn[] = u"Figyelmeztetés!";
+const char16_t kErr[] = u"HIBA!";
+const char16_t kWarnPlain[] = u"Figyelmeztetés";
+
+// One row per MessageId, in its order: %1 stands for `megnevezes`, %2 for `used`.
+const struct {
+    MessageId id;
+    const char16_t* caption;
+    int kind;
+    const char16_t* text;
+} kMessages[] = {
+    {MessageId::ClosedMonth, kWarn, kWarning, u"Már lezárta ezt a hónapot!\rErre a hónapra anyagmozgást nem vihet fel!"},
+    {MessageId::NoMaterial, kErr, kError, u"Hibás értékadás!\rNem adott meg anyagnevet!"},
+    {MessageId::BadBizSzam, kErr, kError, u"Hibás értékadás!\rA bizonylat sorszáma csak pozitív egész szám lehet!"},
+    {MessageId::OutsideWorkYear, kWarn, kWarning, u"A megadott dátum kívül esik a munkaéven!\rFolytathatja a munkát."},
+    {MessageId::DuplicateMaterial, kErr, kError,
+     u"Ezen a bizonylaton már létezik ilyen anyag!\rEgy bizonylaton nem lehetnek azonos anyagok!"},
+    {MessageId::DuplicateMaterialNamed, kErr, kError,
+     u"Ezen a bizonylaton már létezik ilyen anyag:\r%1\rEgy bizonylaton nem lehetnek azonos anyagok!"},
+    {MessageId::PartnerDiffers, kErr, kError,
+     u"Nem írt be szállítót, vagy ez a bizonylat már létezik!\rLétező bizonylatnál nem változtathat szállítót!"},
+    {MessageId::BeforeOpening, kWarn, kWarning,
+     u"A nyitótétel előtti dátumra nem vihet fel\ranyagot! Kérem válasszon későbbi dátumot!"},
+    {MessageId::SecondOpening, kWarn, kWarning,
+     u"Már van nyitótétel ebből az anyagból!\rKérem válasszon más mozgásnemet!"},
+    {MessageId::BadQuantity, kErr, kError, u"Nem lehet 0 mennyiség, vagy érték!"},
+    {MessageId::NegativeNew, kWarn, kWarning, u"A készletek negatívba fordulnának, így\ra rekord nem lett rögzítve!"},
+    {MessageId::NegativeModify, kWarn, kWarning,
+     u"A készletek negatívba fordulnának, így\ra módosítás nem lett végrehajtva!"},
+    {MessageId::NegativeDelete, kWarn, kWarning, u"A készletek negatívba fordulnának, így\ra rekord nem lett törölve!"},
+    {MessageId::Posted, kInfo, kInformation, u"Az új adat bekerült az adatbázisba"},
+    {MessageId::Modified, kInfo, kInformation, u"A módosítás sikeresen végrehajtva!"},
+    {MessageId::Deleted, kInfo, kInformation, u"A törlés sikeresen végrehajtva!"},
+    {MessageId::BelowMinimum, kInfo, kInformation, u"A %1\ranyag mennyisége a minimum alatt van!"},
+    {MessageId::AboveMaximum, kInfo, kInformation, u"A %1\ranyag mennyisége a maximum fölött van!"},
+    {MessageId::NoRow, kWarnPlain, kWarning, u"Nincs kiválasztott adatsor!"},
+    {MessageId::Renumbered, kInfo, kInformation,
+     u"A(z) %1 bizonylatszámot közben egy másik bizonylat kapta meg ezen a napon.\r"
+     u"A tétel a(z) %2 számú bizonylatra került."},
+    {MessageId::DocumentNotFound, kWarnPlain, kWarning, u"A megadott paraméterekkel nem található kiadási bizonylat!"},
+    {MessageId::DocumentDeleted, kInfo, kInformation, u"A bizonylat sikeresen törölve lett."},
+    {MessageId::DocumentRefused, kWarn, kWarning,
+     u"A bizonylat nem lett törölve, egyetlen tétele sem!\r"
+     u"Az alábbi tételek törlésével a készletek negatívba fordulnának:\r%1"},
+    {MessageId::KiszabatModify, kWarnPlain, kWarning,
+     u"Kiszabatot javítani csak kiszabat törléssel, és újbóli felvitellel ajánlott!\rValóban módosít?"},
+    {MessageId::KiszabatDelete, u"Hiba!", kError, u"Kiszabatos tétel! Törölni a kiszabat törlésénél lehet!"},
+    {MessageId::DeleteQuestion, kWarnPlain, kWarning, u"Valóban törölni akarja a rekordot?"},
+    {MessageId::TabloBackwards, kErr, kError, u"Hibás időszak!\rA záró dátum nem lehet korábbi a kezdő dátumnál!"},
+    {MessageId::TabloOverlap, kWarn, kWarning,
+     u"A mentett tablók nem fedhetik egymást!\rAz új tabló legkorábban %1 napon kezdődhet."},
+    {MessageId::TabloFull, kErr, kError, u"Nem menthető több tabló: elfogytak a tablószámok (999)!"},
+    {MessageId::UnknownAfaKod, kWarnPlain, kWarning,
+     u"Az ÁFA kódtárban nincs ilyen ÁFA kód: %1\r"
+     u"Az ilyen kódú kiadási tételek ÁFA értéke 0 lett.\r"
+     u"Vegye fel a kódot az ÁFA kódtárba, vagy javítsa az anyag ÁFA csoportját!"},
+};
+static_assert(std::size(kMessages) == static_cast<size_t>(MessageId::UnknownAfaKod) + 1);
+
+}  // namespace
 
 Message MakeMessage(MessageId id, const QString& megnevezes, const QString& used)
 {
-    const QString info = QStringLiteral("Információ");
-    const QString warning = QStringLiteral("Figyelmeztetés!");
-    const QString error = QStringLiteral("HIBA!");
-    switch (id) {
-    case MessageId::ClosedMonth:
-        return {id, warning, kWarning,
-                QStringLiteral("Már lezárta ezt a hónapot!\rErre a hónapra anyagmozgást nem vihet fel!")};
-    case MessageId::NoMaterial:
-        return {id, error, kError, QStringLiteral("Hibás értékadás!\rNem adott meg anyagnevet!")};
-    case MessageId::BadBizSzam:
-        return {id, error, kError,
-                QStringLiteral("Hibás értékadás!\rA bizonylat sorszáma csak pozitív egész szám lehet!")};
-    case MessageId::OutsideWorkYear:
-        return {id, warning, kWarning,
-                QStringLiteral("A megadott dátum kívül esik a munkaéven!\rFolytathatja a munkát.")};
-    case MessageId::DuplicateMaterial:
-        return {id, error, kError,
-                QStringLiteral("Ezen a bizonylaton már létezik ilyen anyag!\r"
-                               "Egy bizonylaton nem lehetnek azonos anyagok!")};
-    case MessageId::DuplicateMaterialNamed:
-        return {id, error, kError,
-                QStringLiteral("Ezen a bizonylaton már létezik ilyen anyag:\r") + megnevezes
-                    + QStringLiteral("\rEgy bizonylaton nem lehetnek azonos anyagok!")};
-    case MessageId::PartnerDiffers:
-        return {id, error, kError,
-                QStringLiteral("Nem írt be szállítót, vagy ez a bizonylat már létezik!\r"
-                               "Létező bizonylatnál nem változtathat szállítót!")};
-    case MessageId::BeforeOpening:
-        return {id, warning, kWarning,
-                QStringLiteral("A nyitótétel előtti dátumra nem vihet fel\r"
-                               "anyagot! Kérem válasszon későbbi dátumot!")};
-    case MessageId::SecondOpening:
-        return {id, warning, kWarning,
-                QStringLiteral("Már van nyitótétel ebből az anyagból!\rKérem válasszon más mozgásnemet!")};
-    case MessageId::BadQuantity:
-        return {id, error, kError, QStringLiteral("Nem lehet 0 mennyiség, vagy érték!")};
-    case MessageId::NegativeNew:
-        return {id, warning, kWarning,
-                QStringLiteral("A készletek negatívba fordulnának, így\ra rekord nem lett rögzítve!")};
-    case MessageId::NegativeModify:
-        return {id, warning, kWarning,
-                QStringLiteral("A készletek negatívba fordulnának, így\ra módosítás nem lett végrehajtva!")};
-    case MessageId::NegativeDelete:
-        return {id, warning, kWarning,
-                QStringLiteral("A készletek negatívba fordulnának, így\ra rekord nem lett törölve!")};
-    case MessageId::Posted:
-        return {id, info, kInformation, QStringLiteral("Az új adat bekerült az adatbázisba")};
-    case MessageId::Modified:
-        return {id, info, kInformation, QStringLiteral("A módosítás sikeresen végrehajtva!")};
-    case MessageId::Deleted:
-        return {id, info, kInformation, QStringLiteral("A törlés sikeresen végrehajtva!")};
-    case MessageId::BelowMinimum:
-        return {id, info, kInformation,
-                QStringLiteral("A ") + megnevezes + QStringLiteral("\ranyag mennyisége a minimum alatt van!")};
-    case MessageId::AboveMaximum:
-        return {id, info, kInformation,
-                QStringLiteral("A ") + megnevezes + QStringLiteral("\ranyag mennyisége a maximum fölött van!")};
-    case MessageId::NoRow:
-        return {id, QStringLiteral("Figyelmeztetés"), kWarning, QStringLiteral("Nincs kiválasztott adatsor!")};
-    case MessageId::Renumbered:
-        return {id, info, kInformation,
-                QStringLiteral("A(z) %1 bizonylatszámot közben egy másik bizonylat kapta meg ezen a napon.\r"
-                               "A tétel a(z) %2 számú bizonylatra került.")
-                    .arg(megnevezes, used)};
-    case MessageId::DocumentNotFound:
-        return {id, QStringLiteral("Figyelmeztetés"), kWarning,
-                QStringLiteral("A megadott paraméterekkel nem található kiadási bizonylat!")};
-    case MessageId::DocumentDeleted:
-        return {id, info, kInformation, QStringLiteral("A bizonylat sikeresen törölve lett.")};
-    case MessageId::DocumentRefused:
-        return {id, warning, kWarning,
-                QStringLiteral("A bizonylat nem lett törölve, egyetlen tétele sem!\r"
-                               "Az alábbi tételek törlésével a készletek negatívba fordulnának:\r")
-                    + megnevezes};
-    case MessageId::KiszabatModify:
-        return {id, QStringLiteral("Figyelmeztetés"), kWarning,
-                QStringLiteral("Kiszabatot javítani csak kiszabat törléssel, és újbóli felvitellel ajánlott!\r"
-                               "Valóban módosít?")};
-    case MessageId::KiszabatDelete:
-        return {id, QStringLiteral("Hiba!"), kError, QStringLiteral("Kiszabatos tétel! Törölni a kiszabat törlésénél lehet!")};
-    case MessageId::DeleteQuestion:
-        return {id, QStringLiteral("Figyelmeztetés"), kWarning, QStringLiteral("Valóban törölni akarja a rekordot?")};
-    case MessageId::TabloBackwards:
-        return {id, error, kError, QStringLiteral("Hibás időszak!\rA záró dátum nem lehet korábbi a kezdő dátumnál!")};
-    case MessageId::TabloOverlap:
-        return {id, warning, kWarning,
-                QStringLiteral("A mentett tablók nem fedhetik egymást!\rAz új tabló legkorábban %1 napon kezdődhet.")
-                    .arg(megnevezes)};
-    case MessageId::TabloFull:
-        return {id, error, kError, QStringLiteral("Nem menthető több tabló: elfogytak a tablószámok (999)!")};
-    case MessageId::UnknownAfaKod:
-        return {id, QStringLiteral("Figyelmeztetés"), kWarning,
-                QStringLiteral("Az ÁFA kódtárban nincs ilyen ÁFA kód: %1\r"
-                               "Az ilyen kódú kiadási tételek ÁFA értéke 0 lett.\r"
-                               "Vegye fel a kódot az ÁFA kódtárba, vagy javítsa az anyag ÁFA csoportját!")
-                    .arg(megnevezes)};
-    }
-    return {id, QString(), 0, QString()};
+    const auto index = static_cast<size_t>(id);
+    if (index >= std::size(kMessages) || kMessages[index].id != id)
+        return {id, QString(), 0, QString()};
+    const auto& m = kMessages[index];
+    QString text = QString::fromUtf16(m.text);
+    // One pass: a name holding "%1" stays as typed.
+    if (text.contains(QLatin1String("%2")))
+        text = text.arg(megnevezes, used);
+    else if (text.contains(QLatin1String("%1")))
+        text = text.arg(megnevezes);
+    return {id, QString::fromUtf16(m.caption), m.kind, text};
 }
 
 Message UnknownAfaKodMessage(const QStringList& codes)

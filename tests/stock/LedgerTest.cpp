@@ -298,6 +298,26 @@ TEST_F(StockTest, MessagesOfASuccessfulPosting)
     EXPECT_TRUE(ledger->PostRaktarTetel(Issue("00000012", D(2, 7), kCukor, 1)).messages.empty());
 }
 
+// Every message has its caption and text; names are put in as they stand.
+TEST(StockMessages, EveryIdAndItsPlaceholders)
+{
+    for (int i = 0; i <= static_cast<int>(MessageId::UnknownAfaKod); ++i) {
+        const Message m = MakeMessage(static_cast<MessageId>(i), QStringLiteral("X"), QStringLiteral("Y"));
+        EXPECT_EQ(static_cast<int>(m.id), i);
+        EXPECT_FALSE(m.caption.isEmpty()) << i;
+        EXPECT_FALSE(m.text.isEmpty()) << i;
+        EXPECT_FALSE(m.text.contains(u'%')) << i;
+    }
+    EXPECT_EQ(MakeMessage(MessageId::Renumbered, QStringLiteral("%2 a"), QStringLiteral("b")).text,
+              QStringLiteral("A(z) %2 a bizonylatszámot közben egy másik bizonylat kapta meg ezen a napon.\r"
+                             "A tétel a(z) b számú bizonylatra került."));
+    EXPECT_EQ(MakeMessage(MessageId::DocumentRefused, QStringLiteral("50%1")).text.right(6), QStringLiteral(":\r50%1"));
+    const Message kd = MakeMessage(MessageId::KiszabatDelete);
+    EXPECT_EQ(kd.caption, QStringLiteral("Hiba!"));
+    EXPECT_EQ(kd.kind, kError);
+    EXPECT_EQ(MakeMessage(MessageId::NoRow).caption, QStringLiteral("Figyelmeztetés"));
+}
+
 TEST_F(StockTest, QuantitiesRoundHalfToEven)
 {
     struct Case {
