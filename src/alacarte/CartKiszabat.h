@@ -22,11 +22,6 @@
 #include <memory>
 #include <vector>
 
-namespace gabrolix::db {
-class Database;
-class DataSet;
-}  // namespace gabrolix::db
-
 namespace gabrolix::ration {
 class TfrmRaktarAutoKivetel;
 }

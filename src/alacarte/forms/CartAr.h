@@ -14,15 +14,6 @@
 #include <memory>
 #include <vector>
 
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QRadioButton;
-
-namespace gabrolix::widgets {
-class FlEdit;
-}
-
 namespace gabrolix::alacarte {
 
 class TqrpCartAr : public master::ListReport {

@@ -8,6 +8,7 @@
 #include "master/forms/Etkezes.h"
 #include "master/forms/Lookups.h"
 #include "menu/EtlapOps.h"
+#include "menu/forms/Etlap.h"
 #include "shell/Datum.h"
 #include "shell/ReportFrame.h"
 #include "widgets/Controls.h"
@@ -117,16 +118,8 @@ TfrmTallozasCartEtlap::TfrmTallozasCartEtlap(shell::WorkContext& ctx, QWidget* p
 {
     setMinimumSize(640, 457);
     resize(860, 540);
-    auto* lblDatum = new QLabel(QStringLiteral("Étlap dátuma:"), this);
     dtpEtlap = widgets::DateBox(this, "dtpEtlap");
-    lblDatum->setBuddy(dtpEtlap);
-    chkDatum = new QCheckBox(QStringLiteral("Minden bejegyzést mutasson"), this);
-    chkDatum->setObjectName(QStringLiteral("chkDatum"));
-    controlRow->addWidget(lblDatum);
-    controlRow->addWidget(dtpEtlap);
-    controlRow->addSpacing(12);
-    controlRow->addWidget(chkDatum);
-    controlRow->addStretch(1);
+    chkDatum = menu::AddEtlapDayControls(this, controlRow, dtpEtlap);
     btnMasol = addButton("btnMasol", QStringLiteral("Más&ol"), [this] { btnMasolClick(); });
 
     open();

@@ -16,15 +16,7 @@
 #include <vector>
 
 class QCheckBox;
-class QComboBox;
 class QDateEdit;
-class QGroupBox;
-class QLabel;
-class QRadioButton;
-
-namespace gabrolix::widgets {
-class FlEdit;
-}
 
 namespace gabrolix::alacarte {
 

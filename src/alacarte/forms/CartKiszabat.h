@@ -15,18 +15,7 @@
 #include <QStringList>
 #include <memory>
 
-class QGroupBox;
-class QLabel;
 class QPushButton;
-class QTableView;
-
-namespace gabrolix::db {
-class DataSet;
-class Table;
-}  // namespace gabrolix::db
-namespace gabrolix::widgets {
-class DataSetModel;
-}
 
 namespace gabrolix::alacarte {
 

@@ -13,7 +13,13 @@
 class QComboBox;
 class QFormLayout;
 class QGroupBox;
+class QLabel;
 class QRadioButton;
+
+// The line dialogs built on this one edit quantities in these.
+namespace gabrolix::widgets {
+class FlEdit;
+}
 
 namespace gabrolix::alacarte {
 

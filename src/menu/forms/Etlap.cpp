@@ -135,6 +135,20 @@ void TqrpEtlap::SetDatum(const QDate& day, bool allDates)
 
 // ---------------------------------------------------------------- screen
 
+QCheckBox* AddEtlapDayControls(QWidget* owner, QHBoxLayout* row, QDateEdit* day)
+{
+    auto* lblDatum = new QLabel(QStringLiteral("Étlap dátuma:"), owner);
+    lblDatum->setBuddy(day);
+    auto* all = new QCheckBox(QStringLiteral("Minden bejegyzést mutasson"), owner);
+    all->setObjectName(QStringLiteral("chkDatum"));
+    row->addWidget(lblDatum);
+    row->addWidget(day);
+    row->addSpacing(12);
+    row->addWidget(all);
+    row->addStretch(1);
+    return all;
+}
+
 namespace {
 master::BrowseDef EtlapDef()
 {
@@ -157,16 +171,8 @@ TfrmTallozasEtlap::TfrmTallozasEtlap(shell::WorkContext& ctx, QWidget* parent)
     dsoTmpEtlap = dsoTorzs;
     dsoTmpEtlap->setObjectName(QStringLiteral("dsoTmpEtlap"));
 
-    auto* lblDatum = new QLabel(QStringLiteral("Étlap dátuma:"), this);
     dtpEtlap = DateEdit(this, "dtpEtlap");
-    lblDatum->setBuddy(dtpEtlap);
-    chkDatum = new QCheckBox(QStringLiteral("Minden bejegyzést mutasson"), this);
-    chkDatum->setObjectName(QStringLiteral("chkDatum"));
-    controlRow->addWidget(lblDatum);
-    controlRow->addWidget(dtpEtlap);
-    controlRow->addSpacing(12);
-    controlRow->addWidget(chkDatum);
-    controlRow->addStretch(1);
+    chkDatum = AddEtlapDayControls(this, controlRow, dtpEtlap);
     btnMasol = addButton("btnMasol", QStringLiteral("Más&ol"), [this] { btnMasolClick(); });
     btnRaktMasol = addButton("btnRaktMasol", QStringLiteral("Raktárba átmáso&l"), [this] { btnRaktMasolClick(); });
 

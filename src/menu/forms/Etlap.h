@@ -18,6 +18,7 @@ class QComboBox;
 class QDateEdit;
 class QFormLayout;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -52,6 +53,9 @@ struct EtelKezelok {
     std::function<void()> recept, anyag, fokszam, tetel;
 };
 EtelValaszto MakeEtelValaszto(QWidget* parent, const EtelKezelok& kezelok);
+
+// On a menu browse's control row `row`: "Étlap dátuma:" with `day`, and "Minden bejegyzést mutasson".
+QCheckBox* AddEtlapDayControls(QWidget* owner, QHBoxLayout* row, QDateEdit* day);
 
 // The menu list over TmpEtlap.db in its current order.
 class TqrpEtlap : public master::ListReport {

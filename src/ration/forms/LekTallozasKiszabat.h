@@ -12,23 +12,10 @@
 #include <QStringList>
 #include <memory>
 
-class QFrame;
-class QGroupBox;
-class QLabel;
 class QPushButton;
-class QTableView;
 
-namespace gabrolix::db {
-class DataSet;
-}
 namespace gabrolix::ration {
 class KiszabatTerv;
-}
-namespace gabrolix::shell {
-class WorkContext;
-}
-namespace gabrolix::widgets {
-class DataSetModel;
 }
 
 namespace gabrolix::rationforms {

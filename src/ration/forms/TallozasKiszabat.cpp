@@ -314,24 +314,24 @@ void TfrmTallozasKiszabat::bindGrid(db::DataSet* ds, QStringList titles)
     BindKiszabatGrid(dsoGrid, DBGrid1, ds, titles);
 }
 
-void TfrmTallozasKiszabat::ShowNezet1()
+void TfrmTallozasKiszabat::showQuery(int view, std::unique_ptr<db::DataSet> ds)
 {
-    View = 1;
+    View = view;
     bindGrid(nullptr, {});
-    Query1 = m_kiszabat->Nezet1DataSet();
-    bindGrid(Query1.get(), ration::NezetTitles(1));
+    Query1 = std::move(ds);
+    bindGrid(Query1.get(), ration::NezetTitles(view));
     setCaption();
     setTapButtons(false);
 }
 
+void TfrmTallozasKiszabat::ShowNezet1()
+{
+    showQuery(1, m_kiszabat->Nezet1DataSet());
+}
+
 void TfrmTallozasKiszabat::ShowNezet2()
 {
-    View = 2;
-    bindGrid(nullptr, {});
-    Query1 = m_kiszabat->Nezet2DataSet();
-    bindGrid(Query1.get(), ration::NezetTitles(2));
-    setCaption();
-    setTapButtons(false);
+    showQuery(2, m_kiszabat->Nezet2DataSet());
 }
 
 void TfrmTallozasKiszabat::ShowNezet3()

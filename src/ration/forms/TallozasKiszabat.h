@@ -16,22 +16,13 @@
 #include <functional>
 #include <memory>
 
-class QFrame;
-class QGroupBox;
-class QLabel;
 class QPushButton;
-class QTableView;
 
 namespace gabrolix::db {
-class DataSet;
 class Database;
-class Table;
-}  // namespace gabrolix::db
+}
 namespace gabrolix::ration {
 class Kiszabat;
-}
-namespace gabrolix::widgets {
-class DataSetModel;
 }
 
 namespace gabrolix::rationforms {
@@ -113,6 +104,8 @@ private:
     void applyContext();
 
     void showView(int view);
+    // Views 1 and 2: `ds` on the grid.
+    void showQuery(int view, std::unique_ptr<db::DataSet> ds);
     void ShowNezet1();
     void ShowNezet2();
     void ShowNezet3();

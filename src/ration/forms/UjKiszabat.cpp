@@ -2,6 +2,7 @@
 
 #include "ration/Kiszabat.h"
 #include "shell/core/WorkContext.h"
+#include "widgets/Controls.h"
 #include "widgets/FormConventions.h"
 #include "widgets/Modal.h"
 
@@ -102,11 +103,7 @@ TfrmUjKiszabat::TfrmUjKiszabat(shell::WorkContext& ctx, QWidget* parent, const S
     marks->addStretch(1);
     marks->addWidget(lbldselect);
     grid->addLayout(marks, row, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnRogzit);
-    buttons->addWidget(btnMegse);
-    buttons->addWidget(btnSugo);
+    QHBoxLayout* buttons = widgets::ButtonRow({}, {btnRogzit, btnMegse, btnSugo});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(buttons);

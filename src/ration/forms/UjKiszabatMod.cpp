@@ -92,11 +92,7 @@ UjKiszabatDialog::UjKiszabatDialog(const shell::WorkContext& ctx, const Kiszabat
     btnSugo->setObjectName(F("btnSugo"));
     for (QPushButton* b : {btnRogzit, btnMegse, btnSugo})
         b->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnRogzit);
-    buttons->addWidget(btnMegse);
-    buttons->addWidget(btnSugo);
+    QHBoxLayout* buttons = widgets::ButtonRow({}, {btnRogzit, btnMegse, btnSugo});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addSpacing(6);
