@@ -5,6 +5,10 @@
 #include "db/Database.h"
 #include "db/Install.h"
 
+#include "ration/AutoKivetel.h"
+#include "ration/Kiszabat.h"
+#include "ration/KiszabatKiadas.h"
+
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -19,7 +23,7 @@ TEST(DemoKitchenTest, LoadsIntoANewInstallation)
     const QString dir = tmp.filePath("db");
     db::CreateInstalledDatabase({dir, "rendszergazda", "jelszo", 2, tmp.filePath("engine.cfg")});
     db::Database db(dir);
-    const QDate today = QDate::currentDate();
+    const QDate today(2025, 3, 12);  // a week inside the year: all five days
     demo::LoadDemoKitchen(db, QStringLiteral(GABROLIX_RESOURCES "/demo"), 1, today);
 
     const auto count = [&](const char* sql) { return db.scalar(QString::fromUtf8(sql)).toInt(); };
@@ -40,4 +44,68 @@ TEST(DemoKitchenTest, LoadsIntoANewInstallation)
                     "\"Raktar_1\\ReceptFej.DB\" r WHERE e.FokSzam = '1000' AND r.EtelKod = e.Etelkod) AND NOT EXISTS "
                     "(SELECT 1 FROM \"Raktar_1\\Anyag.DB\" a WHERE a.FokonyviSzam = e.FokSzam AND a.NyilvSzam = e.Etelkod)"),
               0);
+}
+
+namespace {
+
+// The day's ration of the three demo meals, computed and issued as the ration form does.
+bool IssueRation(db::Database& db, const QDate& day, int munkaEv)
+{
+    ration::KiszabatContext k;
+    k.kiszabatDatum = day;
+    k.etkKodok = QStringList{"01", "02", "03"};
+    k.aktivRaktar = 1;
+    k.munkaEv = munkaEv;
+    k.loginUser = "rendszergazda";
+    ration::Kiszabat r(db, k);
+    r.LoadLeltar();
+    r.BuildTmpEtlap();
+    r.ShowNezet4();
+    stock::Context c;
+    c.loginUser = k.loginUser;
+    c.munkaEv = munkaEv;
+    c.storeRoom = 1;
+    ration::TfrmRaktarAutoKivetel doc(db, c);
+    ration::KiadasInput in;
+    in.storeRoom = 1;
+    in.kiszabatDatum = day;
+    in.etkKodok = k.etkKodok;
+    in.today = day;
+    return ration::KiadKiszabat(db, doc, in).issued;
+}
+
+}  // namespace
+
+// The receipt lasts the whole demo week, and the week keeps to the work year: a week
+// across New Year loses its days in the other year (before the receipt, or in a year
+// not opened yet) instead of offering rations that cannot be issued.
+TEST(DemoKitchenTest, EveryMenuDayOfTheWorkYearCanBeIssued)
+{
+    struct Case {
+        QDate today;
+        QStringList days;
+    };
+    const Case cases[] = {
+        {QDate(2025, 3, 12), {"2025-03-10", "2025-03-11", "2025-03-12", "2025-03-13", "2025-03-14"}},
+        {QDate(2025, 1, 1), {"2025-01-01", "2025-01-02", "2025-01-03"}},  // the week began in 2024
+        {QDate(2025, 12, 31), {"2025-12-29", "2025-12-30", "2025-12-31"}},  // it ends in 2026
+        {QDate(2026, 12, 26), {"2026-12-28", "2026-12-29", "2026-12-30", "2026-12-31"}},  // a Saturday
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.today.toString(Qt::ISODate).toStdString());
+        QTemporaryDir tmp;
+        const QString dir = tmp.filePath("db");
+        db::CreateInstalledDatabase({dir, "rendszergazda", "jelszo", 2, tmp.filePath("engine.cfg")});
+        db::Database db(dir);
+        demo::LoadDemoKitchen(db, QStringLiteral(GABROLIX_RESOURCES "/demo"), 1, c.today);
+        for (const char* table : {"Etlap.DB", "Letszam.DB"}) {
+            QStringList days;
+            db::Statement st(db, QStringLiteral("SELECT DISTINCT Datum FROM \"Raktar_1\\%1\" ORDER BY 1").arg(table));
+            while (st.step())
+                days << st.value(0).toDate().toString(Qt::ISODate);
+            EXPECT_EQ(days.join(u' ').toStdString(), c.days.join(u' ').toStdString()) << table;
+        }
+        for (const QString& day : c.days)
+            EXPECT_TRUE(IssueRation(db, QDate::fromString(day, Qt::ISODate), c.today.year())) << day.toStdString();
+    }
 }

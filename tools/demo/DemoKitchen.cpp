@@ -132,6 +132,13 @@ void LoadDemoKitchen(db::Database& db, const QString& dataDir, int storeRoom, co
         for (const QString& sql : Statements(Expand(ReadText(dir.filePath(QStringLiteral("konyha.sql"))), monday,
                                                     today.year(), storeRoom)))
             db.exec(sql);
+        // A week across New Year keeps only its days in the work year: the others would lie
+        // before the receipt or in a year not opened yet, their rations never issued.
+        for (const char* table : {"Etlap.DB", "Letszam.DB"})
+            db.exec(QStringLiteral("DELETE FROM %1 WHERE Datum < :first OR Datum > :last")
+                        .arg(db::QuotedRoomTable(storeRoom, table)),
+                    {{QStringLiteral(":first"), QDate(today.year(), 1, 1)},
+                     {QStringLiteral(":last"), QDate(today.year(), 12, 31)}});
         tx.commit();
     }
     // Received on the week's Monday, or today when that is still to come, within the year.
