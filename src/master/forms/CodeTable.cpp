@@ -506,6 +506,22 @@ void KeyNameEdit::loadCurrent()
     edtMegnev->setFocus(Qt::OtherFocusReason);
 }
 
+bool CodeTableEdit::insertKeyed(const KeyedInsert& key, const std::function<void(db::Table&)>& fill)
+{
+    const auto padded = ZeroPad(key.text, key.digits);
+    if (!padded)
+        return refuse(key.focus, key.badKey);
+    if (Torzs().Locate(key.keyField, *padded))
+        return refuse(key.focus, key.takenKey);
+    if (key.check && !key.check())
+        return false;
+    writeRow(true, [&](db::Table& t) {
+        t.FieldByName(key.keyField).SetString(*padded);
+        fill(t);
+    });
+    return true;
+}
+
 std::optional<QString> KeyNameEdit::newKey()
 {
     const auto key = ZeroPad(keyEdit->text(), m_def.digits);

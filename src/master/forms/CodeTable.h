@@ -246,6 +246,17 @@ protected:
     bool refuse(QWidget* focus, const QString& text);
     // Inserts a row (or edits the current one), fills it, posts; a failed post leaves no pending row.
     void writeRow(bool insert, const std::function<void(db::Table&)>& fill);
+    // A new row keyed by `text` written with `digits` digits into `keyField`: refused on `focus`
+    // with `badKey` when it is no such number, with `takenKey` when the table has it, or when
+    // `check` says no; `fill` writes the other fields.
+    struct KeyedInsert {
+        QWidget* focus;
+        QString text;
+        int digits;
+        QString keyField, badKey, takenKey;
+        std::function<bool()> check = {};
+    };
+    bool insertKeyed(const KeyedInsert& key, const std::function<void(db::Table&)>& fill);
     // The key edit of the modes: white and enabled for new, grey and disabled otherwise.
     static void setKeyEditable(QWidget* edit, bool editable);
 

@@ -1,7 +1,6 @@
 #include "master/forms/Etkezes.h"
 
 #include "base/Rounding.h"
-#include "base/ZeroPad.h"
 #include "db/DataSet.h"
 #include "shell/CsvExport.h"
 #include "shell/Dialog.h"
@@ -370,16 +369,10 @@ void TfrmUjEtk::fill(db::Table& t)
 
 bool TfrmUjEtk::saveNew()
 {
-    const auto kod = ZeroPad(edtEtKod->text().trimmed(), 2);
-    if (!kod)
-        return refuse(edtEtKod, QStringLiteral("Hibás kódot adott meg!\rA szám 0 és 99 közötti lehet"));
-    if (Torzs().Locate(QStringLiteral("EtkTip"), *kod))
-        return refuse(edtEtKod, QStringLiteral("A tipuskód már létezik!\rMég nem létező számot adhat meg csak"));
-    writeRow(true, [&](db::Table& t) {
-        t.FieldByName(QStringLiteral("EtkTip")).SetString(*kod);
-        fill(t);
-    });
-    return true;
+    return insertKeyed({edtEtKod, edtEtKod->text().trimmed(), 2, QStringLiteral("EtkTip"),
+                        QStringLiteral("Hibás kódot adott meg!\rA szám 0 és 99 közötti lehet"),
+                        QStringLiteral("A tipuskód már létezik!\rMég nem létező számot adhat meg csak")},
+                       [&](db::Table& t) { fill(t); });
 }
 
 bool TfrmUjEtk::saveModify()

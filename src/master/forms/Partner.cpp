@@ -1,7 +1,6 @@
 #include "master/forms/Partner.h"
 #include "widgets/Controls.h"
 
-#include "base/ZeroPad.h"
 #include "db/DataSet.h"
 #include "db/Database.h"
 #include "master/forms/Reports.h"
@@ -181,18 +180,11 @@ void TfrmUjPartner::fill(db::Table& t)
 
 bool TfrmUjPartner::saveNew()
 {
-    const auto azon = ZeroPad(edtPartAzon->text(), 5);
-    if (!azon)
-        return refuse(nullptr, QStringLiteral("Hibás azonosítót adott meg!\rA szám 0 és 99999 közötti lehet"));
-    if (Torzs().Locate(QStringLiteral("PartAzon"), *azon))
-        return refuse(nullptr, QStringLiteral("A partner azonosító már létezik!\rMég nem létező számot adhat meg csak"));
-    if (!checkFields())
-        return false;
-    writeRow(true, [&](db::Table& t) {
-        t.FieldByName(QStringLiteral("PartAzon")).SetString(*azon);
-        fill(t);
-    });
-    return true;
+    return insertKeyed({nullptr, edtPartAzon->text(), 5, QStringLiteral("PartAzon"),
+                        QStringLiteral("Hibás azonosítót adott meg!\rA szám 0 és 99999 közötti lehet"),
+                        QStringLiteral("A partner azonosító már létezik!\rMég nem létező számot adhat meg csak"),
+                        [this] { return checkFields(); }},
+                       [&](db::Table& t) { fill(t); });
 }
 
 bool TfrmUjPartner::saveModify()

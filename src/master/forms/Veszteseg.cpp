@@ -2,7 +2,6 @@
 #include "widgets/Controls.h"
 
 #include "base/Rounding.h"
-#include "base/ZeroPad.h"
 #include "db/DataSet.h"
 #include "master/forms/Reports.h"
 
@@ -126,16 +125,10 @@ void TfrmUjVeszteseg::fill(db::Table& t)
 
 bool TfrmUjVeszteseg::saveNew()
 {
-    const auto kod = ZeroPad(edtVesztKod->text(), 2);
-    if (!kod)
-        return refuse(edtVesztKod, QStringLiteral("Hibás veszteségi kódot adott meg!\rA szám 0 és 99 közötti lehet"));
-    if (Torzs().Locate(QStringLiteral("Vkod"), *kod))
-        return refuse(edtVesztKod, QStringLiteral("A veszteségi kód már létezik!\rMég nem létező számot adhat meg csak"));
-    writeRow(true, [&](db::Table& t) {
-        t.FieldByName(QStringLiteral("Vkod")).SetString(*kod);
-        fill(t);
-    });
-    return true;
+    return insertKeyed({edtVesztKod, edtVesztKod->text(), 2, QStringLiteral("Vkod"),
+                        QStringLiteral("Hibás veszteségi kódot adott meg!\rA szám 0 és 99 közötti lehet"),
+                        QStringLiteral("A veszteségi kód már létezik!\rMég nem létező számot adhat meg csak")},
+                       [&](db::Table& t) { fill(t); });
 }
 
 bool TfrmUjVeszteseg::saveModify()
