@@ -123,24 +123,30 @@ std::vector<CartTetel> AnyagTetelek(db::Database& db, int storeRoom, const QStri
 
 // ---------------------------------------------------------------- prices
 
-bool CartArHasznalt(db::Database& db, int storeRoom, const QString& fokSzam, const QString& etelkod)
+namespace {
+
+// The store room's `file` has a row of the item.
+bool HasItemRow(db::Database& db, int storeRoom, const char* file, const QString& fokSzam, const QString& etelkod)
 {
     return db
-        .scalar(QStringLiteral("SELECT 1 FROM %1 WHERE Etelkod = :e AND FokSzam = :f LIMIT 1")
-                    .arg(db::QuotedRoomTable(storeRoom, "CartEtlap.DB")),
-                {{QStringLiteral(":e"), etelkod}, {QStringLiteral(":f"), fokSzam}})
+        .scalar(QStringLiteral("SELECT 1 FROM %1 WHERE FokSzam = :f AND Etelkod = :e LIMIT 1")
+                    .arg(db::QuotedRoomTable(storeRoom, file)),
+                {{QStringLiteral(":f"), fokSzam}, {QStringLiteral(":e"), etelkod}})
         .isValid();
+}
+
+}  // namespace
+
+bool CartArHasznalt(db::Database& db, int storeRoom, const QString& fokSzam, const QString& etelkod)
+{
+    return HasItemRow(db, storeRoom, "CartEtlap.DB", fokSzam, etelkod);
 }
 
 namespace {
 
 bool Letezik(db::Database& db, int storeRoom, const QString& fokSzam, const QString& etelkod)
 {
-    return db
-        .scalar(QStringLiteral("SELECT 1 FROM %1 WHERE FokSzam = :f AND Etelkod = :e")
-                    .arg(db::QuotedRoomTable(storeRoom, "CartBear.DB")),
-                {{QStringLiteral(":f"), fokSzam}, {QStringLiteral(":e"), etelkod}})
-        .isValid();
+    return HasItemRow(db, storeRoom, "CartBear.DB", fokSzam, etelkod);
 }
 
 db::Params SorParams(const CartArSor& sor, const QDate& today)

@@ -256,17 +256,24 @@ QString LowestFreeEtelKod(const ReceptContext& ctx)
     return QString();
 }
 
+namespace {
+
+// The header's values as the insert and the change bind them; :d is the day of the write.
+db::Params FejParams(const ReceptContext& ctx, const QString& etelKod, const ReceptFejInput& in)
+{
+    return {{QStringLiteral(":k"), etelKod},        {QStringLiteral(":n"), Text(in.megnevezes)},
+            {QStringLiteral(":e"), Text(in.enorma)}, {QStringLiteral(":l"), Text(in.leiras)},
+            {QStringLiteral(":d"), ctx.today},       {QStringLiteral(":v"), Text(in.valtAzon)}};
+}
+
+}  // namespace
+
 void InsertReceptFej(const ReceptContext& ctx, const QString& etelKod, const ReceptFejInput& in)
 {
     ctx.db.exec(QStringLiteral("INSERT INTO %1 (EtelKod, Megnevezes, Enorma, Leiras, LetrDat, ValtAzon) "
                                "VALUES (:k, :n, :e, :l, :d, :v)")
                     .arg(ctx.table("ReceptFej.DB")),
-                {{QStringLiteral(":k"), etelKod},
-                 {QStringLiteral(":n"), Text(in.megnevezes)},
-                 {QStringLiteral(":e"), Text(in.enorma)},
-                 {QStringLiteral(":l"), Text(in.leiras)},
-                 {QStringLiteral(":d"), ctx.today},
-                 {QStringLiteral(":v"), Text(in.valtAzon)}});
+                FejParams(ctx, etelKod, in));
 }
 
 bool ModifyReceptFej(const ReceptContext& ctx, const QString& etelKod, const ReceptFejInput& in)
@@ -274,12 +281,7 @@ bool ModifyReceptFej(const ReceptContext& ctx, const QString& etelKod, const Rec
     return ctx.db.exec(QStringLiteral("UPDATE %1 SET Megnevezes = :n, Enorma = :e, Leiras = :l, ModDat = :d, "
                                       "ValtAzon = :v WHERE EtelKod = :k")
                            .arg(ctx.table("ReceptFej.DB")),
-                       {{QStringLiteral(":k"), etelKod},
-                        {QStringLiteral(":n"), Text(in.megnevezes)},
-                        {QStringLiteral(":e"), Text(in.enorma)},
-                        {QStringLiteral(":l"), Text(in.leiras)},
-                        {QStringLiteral(":d"), ctx.today},
-                        {QStringLiteral(":v"), Text(in.valtAzon)}})
+                       FejParams(ctx, etelKod, in))
            > 0;
 }
 

@@ -297,18 +297,12 @@ void TfrmTallozasCartKiszabat::btnModositClick()
 {
     if (View != 3 || !btnModosit->isEnabled())
         return;
-    if (tblTmpKisz2->IsEmpty()) {
-        widgets::Warning(widgets::msg::NincsKivalasztott);
+    QString fok, nyilv;
+    if (!rationforms::EditCurrentTotal(dsoGrid, *tblTmpKisz2, fok, nyilv, [this] {
+            TfrmUjCartKiszabat_mod dialog(m_ctx, opener(), this);
+            dialog.ShowModify();
+        }))
         return;
-    }
-    const QString fok = tblTmpKisz2->FieldByName(F("FokSzam")).AsString();
-    const QString nyilv = tblTmpKisz2->FieldByName(F("NyilvSzam")).AsString();
-    {
-        const widgets::GridFreeze freeze(dsoGrid);
-        TfrmUjCartKiszabat_mod dialog(m_ctx, opener(), this);
-        dialog.ShowModify();
-    }
-    tblTmpKisz2->Refresh();
     for (const ration::Notice& n : m_issue->RedistributeKiszabat().notices)
         Show(n);
     backTo(fok, nyilv);

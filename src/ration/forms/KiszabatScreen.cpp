@@ -12,6 +12,7 @@
 #include "widgets/Controls.h"
 #include "widgets/DataSetModel.h"
 #include "widgets/FormConventions.h"
+#include "widgets/Messages.h"
 #include "widgets/Modal.h"
 
 #include <QDialog>
@@ -181,6 +182,23 @@ void ShowTotalsGrid(KiszabatLayout& l, db::Table& totals, const QStringList& tit
     totals.First();
     BindKiszabatGrid(l.dsoGrid, l.DBGrid1, &totals, titles);
     PaintShortage(l.dsoGrid, &totals);
+}
+
+bool EditCurrentTotal(widgets::DataSetModel* model, db::Table& totals, QString& fokSzam, QString& nyilvSzam,
+                      const std::function<void()>& edit)
+{
+    if (totals.IsEmpty()) {
+        widgets::Warning(widgets::msg::NincsKivalasztott);
+        return false;
+    }
+    fokSzam = totals.FieldByName(QStringLiteral("FokSzam")).AsString();
+    nyilvSzam = totals.FieldByName(QStringLiteral("NyilvSzam")).AsString();
+    {
+        const widgets::GridFreeze freeze(model);
+        edit();
+    }
+    totals.Refresh();
+    return true;
 }
 
 ration::UjTetel CurrentTotal(db::DataSet& totals)

@@ -85,6 +85,11 @@ void WriteKiszabatIni(IniFile& ini, const QString& section, const QString& keyPr
 // painted; the shortage label is cleared.
 void ShowTotalsGrid(KiszabatLayout& l, db::Table& totals, const QStringList& titles);
 
+// `edit` on the current total of `totals` with the grid standing still, then the totals
+// refreshed; its keys in `fokSzam` and `nyilvSzam`. False, with the warning, without a row.
+bool EditCurrentTotal(widgets::DataSetModel* model, db::Table& totals, QString& fokSzam, QString& nyilvSzam,
+                      const std::function<void()>& edit);
+
 // The total on the current row of `totals` (the layout of TmpKiszabat_2.db).
 ration::UjTetel CurrentTotal(db::DataSet& totals);
 // The chooser's item texts as meals or groups.

@@ -418,30 +418,29 @@ void TfrmTallozasKiszabat::reopenLines()
 
 // ---------------------------------------------------------------- edits
 
-void TfrmTallozasKiszabat::btnModositClick()
+void TfrmTallozasKiszabat::onTotalsOrLines(void (TfrmTallozasKiszabat::*totals)(), void (TfrmTallozasKiszabat::*lines)())
 {
     if (!KiszabatMode)
         return;
     if (View == 4)
-        modifyTotal();
+        (this->*totals)();
     else if (View == 3)
-        modifyLine();
+        (this->*lines)();
+}
+
+void TfrmTallozasKiszabat::btnModositClick()
+{
+    onTotalsOrLines(&TfrmTallozasKiszabat::modifyTotal, &TfrmTallozasKiszabat::modifyLine);
 }
 
 void TfrmTallozasKiszabat::modifyTotal()
 {
-    if (tblTmpKisz2->IsEmpty()) {
-        widgets::Warning(widgets::msg::NincsKivalasztott);
+    QString fok, nyilv;
+    if (!EditCurrentTotal(dsoGrid, *tblTmpKisz2, fok, nyilv, [this] {
+            TfrmUjKiszabat_mod dialog(m_ctx, opener(tblTmpKisz2.get()), this);
+            dialog.ShowModify();
+        }))
         return;
-    }
-    const QString fok = tblTmpKisz2->FieldByName(F("FokSzam")).AsString();
-    const QString nyilv = tblTmpKisz2->FieldByName(F("NyilvSzam")).AsString();
-    {
-        const widgets::GridFreeze freeze(dsoGrid);
-        TfrmUjKiszabat_mod dialog(m_ctx, opener(tblTmpKisz2.get()), this);
-        dialog.ShowModify();
-    }
-    tblTmpKisz2->Refresh();
     redistribute();
     CalcNorma();
     updateShortageLabel();
@@ -486,12 +485,7 @@ QStringList TfrmTallozasKiszabat::chooseMeals(bool single)
 
 void TfrmTallozasKiszabat::btnUjClick()
 {
-    if (!KiszabatMode)
-        return;
-    if (View == 4)
-        addTotal();
-    else if (View == 3)
-        addLine();
+    onTotalsOrLines(&TfrmTallozasKiszabat::addTotal, &TfrmTallozasKiszabat::addLine);
 }
 
 void TfrmTallozasKiszabat::addTotal()

@@ -126,6 +126,8 @@ private:
     QStringList chooseMeals(bool single);
     // The total and line dialogs' tables, writing into `target`.
     KiszabatOpener opener(db::Table* target);
+    // In ration mode: `totals` on view 4, `lines` on view 3.
+    void onTotalsOrLines(void (TfrmTallozasKiszabat::*totals)(), void (TfrmTallozasKiszabat::*lines)());
     void addTotal();
     void addLine();
     void modifyTotal();
