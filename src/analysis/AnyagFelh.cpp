@@ -11,6 +11,9 @@
 #include <QFile>
 #include <QHash>
 
+#include <algorithm>
+#include <tuple>
+
 namespace gabrolix::analysis {
 
 namespace {
@@ -50,14 +53,17 @@ Stmt Build(const AnyagFelhParams& p, const QStringList& columns, bool mozgnemTab
     QStringList tables{t.r};
     if (mozgnemTable)
         tables << t.m;
-    tables << t.a << t.c;
-    lines << Listed(tables) << QStringLiteral("WHERE");
+    tables << t.a;
+    // An outer join: a material whose food group is blank or gone still counts in the
+    // usage; only the food-group filter narrows by group.
+    lines << Listed(tables) << QStringLiteral("LEFT JOIN ") + t.c
+          << QStringLiteral("ON (") + Tables::f(t.a, "Csoport") + QStringLiteral(" = ") + Tables::f(t.c, "Kod") + u')'
+          << QStringLiteral("WHERE");
     QStringList where;
     if (mozgnemTable)
         where << Tables::f(t.r, "Mozgnem") + QStringLiteral(" = ") + Tables::f(t.m, "MozgnemKod");
     where << Tables::f(t.r, "FokSzla") + QStringLiteral(" = ") + Tables::f(t.a, "FokonyviSzam")
           << Tables::f(t.r, "NyilvSzam") + QStringLiteral(" = ") + Tables::f(t.a, "NyilvSzam")
-          << Tables::f(t.a, "Csoport") + QStringLiteral(" = ") + Tables::f(t.c, "Kod")
           << Tables::f(t.r, "Datum") + QStringLiteral(" BETWEEN :datumtol AND :datumig")
           << Tables::f(t.r, "FokSzla") + QStringLiteral(" = :fokszam")
           << Tables::f(t.a, "NyilvSzam") + QStringLiteral(" BETWEEN :anyagtol AND :anyagig")
@@ -116,7 +122,7 @@ struct ReszlRow {
 };
 
 struct MozgnemRow {
-    QString kod, nev;
+    QString kod, nev, bk;
     Money beErt, kiErt;
 };
 
@@ -133,7 +139,10 @@ Stmt AnyagFelhReszlSql(const AnyagFelhParams& p, const QString& bk)
     const Tables t(p.storeRoom);
     const QStringList material{Tables::f(t.a, "FokonyviSzam"), Tables::f(t.a, "NyilvSzam"), Tables::f(t.a, "Megnevezes"),
                                Tables::f(t.a, "Mertekegyseg")};
-    return Build(p, material + SumColumns(t), false, bk, material);
+    Stmt s = Build(p, material + SumColumns(t), false, bk, material);
+    // Receipts go in the material order: the grouping alone does not promise one.
+    s.sql += kCrLf + QStringLiteral("ORDER BY") + kCrLf + Listed(material).join(kCrLf);
+    return s;
 }
 
 AnyagFelhOsszesen RunAnyagFelhReszl(db::Database& db, const AnyagFelhParams& p, db::PrivateTable& tmp)
@@ -227,10 +236,16 @@ AnyagFelhOsszesen RunAnyagFelh(db::Database& db, const AnyagFelhParams& p, db::P
         MozgnemRow r;
         r.kod = st.value(0).toString();
         r.nev = st.value(1).toString();
+        r.bk = st.value(2).toString();
         const Money ertek = Money::fromDouble(st.real(4));
-        (st.value(2).toString() == u"BE" ? r.beErt : r.kiErt) = ertek;
+        (r.bk == u"BE" ? r.beErt : r.kiErt) = ertek;
         rows.push_back(std::move(r));
     }
+    // In the order of the grouping, which the query (its text is Debug.sql.txt's, without
+    // an ORDER BY) does not promise; a few rows per movement type.
+    std::sort(rows.begin(), rows.end(), [](const MozgnemRow& x, const MozgnemRow& y) {
+        return std::tie(x.kod, x.nev, x.bk) < std::tie(y.kod, y.nev, y.bk);
+    });
 
     tmp.Empty();
     db::Transaction tx(db, std::vector<int>{});  // writes only the private table

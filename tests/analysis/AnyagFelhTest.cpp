@@ -38,8 +38,7 @@ protected:
         row(d, "XX", "06", "101", "0002", 1, 5);
         // Tej: issued only.
         row(d, "KI", "07", "101", "0003", 2, 400);
-        // Never counted: the missing food group, another ledger number, outside the period.
-        row(d, "BE", "01", "101", "0004", 5, 500);
+        // Never counted: another ledger number, outside the period.
         row(d, "BE", "01", "102", "0001", 5, 50);
         row(QDate(2024, 4, 1), "BE", "01", "101", "0001", 7, 70);
     }
@@ -147,6 +146,23 @@ TEST_F(AnyagFelhTest, PerMovementTypeEachDirectionItsOwnRowAndAnyOtherDirectionA
     EXPECT_DOUBLE_EQ(t.ki, 618.4);
 }
 
+TEST_F(AnyagFelhTest, AMaterialWhoseFoodGroupIsGoneStillCountsUnlessAGroupIsChosen)
+{
+    row(QDate(2024, 3, 5), "BE", "01", "101", "0004", 5, 500);
+    AnyagFelhOsszesen t;
+    const QStringList materials = reszl(All(), &t);
+    ASSERT_EQ(materials.size(), 4);
+    EXPECT_EQ(materials[2], "101|0004|Rizs|kg|5|0|5|500|0|500|100");
+    EXPECT_DOUBLE_EQ(t.be, 1713.4);
+    EXPECT_EQ(mozgnem(All(), &t).first(), QString::fromUtf8("01|Beszerzés|1703,4|0|1703,4"));
+    EXPECT_DOUBLE_EQ(t.be, 1713.4);
+    AnyagFelhParams p = All();
+    p.csoport = "01";
+    EXPECT_FALSE(reszl(p).join(u' ').contains("Rizs"));
+    mozgnem(p, &t);
+    EXPECT_DOUBLE_EQ(t.be, 1213.4);
+}
+
 TEST_F(AnyagFelhTest, TheDebugFileHoldsTheQueryOneElementALineWithTheParameterMarkers)
 {
     AnyagFelhParams p = All();
@@ -171,13 +187,13 @@ TEST_F(AnyagFelhTest, TheDebugFileHoldsTheQueryOneElementALineWithTheParameterMa
         "FROM",
         r + ",",
         m + ",",
-        a + ",",
-        c,
+        a,
+        "LEFT JOIN " + c,
+        "ON (" + a + ".\"Csoport\" = " + c + ".\"Kod\")",
         "WHERE",
         "(" + r + ".\"Mozgnem\" = " + m + ".\"MozgnemKod\") AND",
         "(" + r + ".\"FokSzla\" = " + a + ".\"FokonyviSzam\") AND",
         "(" + r + ".\"NyilvSzam\" = " + a + ".\"NyilvSzam\") AND",
-        "(" + a + ".\"Csoport\" = " + c + ".\"Kod\") AND",
         "(" + r + ".\"Datum\" BETWEEN :datumtol AND :datumig) AND",
         "(" + r + ".\"FokSzla\" = :fokszam) AND",
         "(" + a + ".\"NyilvSzam\" BETWEEN :anyagtol AND :anyagig) AND",
