@@ -16,10 +16,11 @@ TfrmLekAnyagHo::TfrmLekAnyagHo(shell::WorkContext& ctx, QWidget* parent)
     : TfrmLek(ctx,
               {.objectName = "frmLekAnyagHo",
                .caption = QStringLiteral("Havi anyagfelhasználás"),
-               .helpTopic = QStringLiteral("LekAnyagHo.htm"),
                .csvFile = QStringLiteral("AnyagfelhHavi.csv"),
                .period = PeriodKind::Month,
-               .mozgnem = MozgnemKind::Shown},
+               .mozgnem = MozgnemKind::Shown,
+               .marker = analysis::kAnyagHoOsszesen,
+               .report = &MakeReport<TqrpAnyagHo>},
               parent),
       m_tmp(addWorkTable(QStringLiteral("TmpAnyagHo.DB")))
 {
@@ -32,27 +33,12 @@ void TfrmLekAnyagHo::Run()
     analysis::RunLekAnyagHo(ctx().Db(), {ctx().AktivRaktar, Ev(), Ho(), mozgnem()}, m_tmp);
 }
 
-db::DataSet* TfrmLekAnyagHo::GridData(int)
-{
-    return &m_tmp.dataset();
-}
-
 std::vector<widgets::GridColumn> TfrmLekAnyagHo::GridColumns(int)
 {
     const QString money = QStringLiteral("###,###,##0.00");
     return {QueryColumn("Napok", u"Napok", 140), QueryColumn("Anyagfelh", u"Anyagfelhasználás", 150, money),
             QueryColumn("Normakeret", u"Normakeret", 150, money), QueryColumn("Beallas", u"Beállás", 150, money),
             QueryColumn("BeSzazalek", u"Beállás %", 110, QStringLiteral("###,##0.00"))};
-}
-
-QString TfrmLekAnyagHo::GridMarker(int)
-{
-    return analysis::kAnyagHoOsszesen;
-}
-
-std::unique_ptr<report::Report> TfrmLekAnyagHo::CreateReport()
-{
-    return std::make_unique<TqrpAnyagHo>();
 }
 
 void TfrmLekAnyagHo::FillReport(report::Report& r)

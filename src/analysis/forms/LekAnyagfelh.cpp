@@ -159,11 +159,6 @@ void AnyagfelhForm::Run()
     m_totals = RunInto(m_tmp);
 }
 
-db::DataSet* AnyagfelhForm::GridData(int)
-{
-    return &m_tmp.dataset();
-}
-
 void AnyagfelhForm::AfterRun()
 {
     pnlStatus->setText(analysis::OsszesitesText(m_totals));
@@ -189,11 +184,11 @@ TfrmLekAnyagfelhReszl::TfrmLekAnyagfelhReszl(shell::WorkContext& ctx, QWidget* p
     : AnyagfelhForm(ctx,
                     {.objectName = "frmLekAnyagfelhReszl",
                      .caption = QStringLiteral("Részletes anyagfelhasználás"),
-                     .helpTopic = QStringLiteral("LekAnyagfelhReszl.htm"),
                      .csvFile = QStringLiteral("AnyagFelhReszl.csv"),
                      .mozgnem = MozgnemKind::Shown,
                      .width = 1000,
-                     .height = 640},
+                     .height = 640,
+                     .report = &MakeReport<TqrpAnyagFelhReszl>},
                     QStringLiteral("TmpAnyagFelhReszl.db"), parent)
 {
     finishFrame();
@@ -220,22 +215,17 @@ std::vector<widgets::GridColumn> TfrmLekAnyagfelhReszl::GridColumns(int)
             QueryColumn("Ertek", u"Érték egyenleg", 105, kMoney)};
 }
 
-std::unique_ptr<report::Report> TfrmLekAnyagfelhReszl::CreateReport()
-{
-    return std::make_unique<TqrpAnyagFelhReszl>();
-}
-
 // ---------------------------------------------------------------- per movement type
 
 TfrmLekAnyagfelh::TfrmLekAnyagfelh(shell::WorkContext& ctx, QWidget* parent)
     : AnyagfelhForm(ctx,
                     {.objectName = "frmLekAnyagfelh",
                      .caption = QStringLiteral("Tényleges anyagfelhasználás"),
-                     .helpTopic = QStringLiteral("LekAnyagfelh.htm"),
                      .csvFile = QStringLiteral("Anyagfelhasználás.csv"),
                      .mozgnem = MozgnemKind::Shown,
                      .width = 900,
-                     .height = 640},
+                     .height = 640,
+                     .report = &MakeReport<TqrpAnyagFelh>},
                     QStringLiteral("TmpAnyagFelh.db"), parent)
 {
     finishFrame();
@@ -253,11 +243,6 @@ std::vector<widgets::GridColumn> TfrmLekAnyagfelh::GridColumns(int)
     kod.alignment = Qt::AlignRight | Qt::AlignVCenter;
     return {kod, QueryColumn("Mozgasnem", u"Mozgásnem", 260), QueryColumn("BeErt", u"Érték BE", 130, kMoney),
             QueryColumn("KiErt", u"Érték KI", 130, kMoney), QueryColumn("Ertek", u"Egyenleg", 130, kMoney)};
-}
-
-std::unique_ptr<report::Report> TfrmLekAnyagfelh::CreateReport()
-{
-    return std::make_unique<TqrpAnyagFelh>();
 }
 
 }  // namespace gabrolix::analysisforms

@@ -31,7 +31,6 @@ public:
 
 protected:
     AnyagfelhForm(shell::WorkContext& ctx, LekSpec spec, const QString& workTable, QWidget* parent);
-    db::DataSet* GridData(int i) override;
     void FillReport(report::Report& rep) override;
     void AfterRun() override;
     // The run of the screen: the work table refilled, the totals returned.
@@ -52,7 +51,6 @@ public:
 protected:
     analysis::AnyagFelhOsszesen RunInto(db::PrivateTable& tmp) override;
     std::vector<widgets::GridColumn> GridColumns(int i) override;
-    std::unique_ptr<report::Report> CreateReport() override;
 };
 
 // "Tényleges anyagfelhasználás": receipt and issue values per movement type. The run
@@ -66,7 +64,6 @@ public:
 protected:
     analysis::AnyagFelhOsszesen RunInto(db::PrivateTable& tmp) override;
     std::vector<widgets::GridColumn> GridColumns(int i) override;
-    std::unique_ptr<report::Report> CreateReport() override;
 };
 
 }  // namespace gabrolix::analysisforms

@@ -98,11 +98,6 @@ void BeallasForm::showFigures(const analysis::Beallas& b)
     BeallasLabels{lblNormakeret, lblAnyag, lblElteres, lblSzazalek, {}}.Show(analysis::FormatBeallas(b));
 }
 
-std::unique_ptr<report::Report> BeallasForm::CreateReport()
-{
-    return std::make_unique<TqrpBeallas>();
-}
-
 void BeallasForm::FillReport(report::Report& rep)
 {
     rep.label(QStringLiteral("qrlCim"))->setText(windowTitle());
@@ -117,11 +112,11 @@ TfrmLekNapiErt::TfrmLekNapiErt(shell::WorkContext& ctx, QWidget* parent)
     : BeallasForm(ctx,
                   {.objectName = "frmLekNapiErt",
                    .caption = QStringLiteral("Beállás kiszabatos étkezésre"),
-                   .helpTopic = QStringLiteral("LekNapiErt.htm"),
                    .meals = true,
                    .printAlways = true,
                    .width = 760,
-                   .height = 500},
+                   .height = 500,
+                   .report = &MakeReport<TqrpBeallas>},
                   parent)
 {
     finishFrame();
@@ -146,11 +141,11 @@ TfrmLekBeallas::TfrmLekBeallas(shell::WorkContext& ctx, QWidget* parent)
     : BeallasForm(ctx,
                   {.objectName = "frmLekBeallas",
                    .caption = QStringLiteral("Beállás mozgásnemre"),
-                   .helpTopic = QStringLiteral("LekBeallas.htm"),
                    .mozgnem = MozgnemKind::Shown,
                    .printAlways = true,
                    .width = 700,
-                   .height = 460},
+                   .height = 460,
+                   .report = &MakeReport<TqrpBeallas>},
                   parent)
 {
     finishFrame();
@@ -169,8 +164,30 @@ void TfrmLekBeallas::FillReport(report::Report& rep)
 
 // ---------------------------------------------------------------- material lists
 
-AnyaglistaForm::AnyaglistaForm(shell::WorkContext& ctx, LekSpec spec, bool perMeal, QWidget* parent)
-    : TfrmLek(ctx, std::move(spec), parent), Query2(addQuery()), Query3(addQuery()), m_perMeal(perMeal)
+namespace {
+
+// The two lists differ in their names and print, and whether the meal is a column.
+LekSpec AnyaglistaSpec(bool perMeal)
+{
+    LekSpec s{.mozgnem = MozgnemKind::Hidden, .meals = true, .printAlways = true};
+    if (perMeal) {
+        s.objectName = "frmLekBeallasKisz";
+        s.caption = QStringLiteral("Étkezésre anyaglista részletes (kiszabatos)");
+        s.csvFile = QStringLiteral("EtkezesreAnyaglistaReszKisz.csv");
+        s.report = &MakeReport<TqrpRepBeallasKisz>;
+    } else {
+        s.objectName = "frmLekBeallasKiszTab";
+        s.caption = QStringLiteral("Étkezésre anyaglista (kiszabatos)");
+        s.csvFile = QStringLiteral("EtkezesreAnyaglistaKisz.csv");
+        s.report = &MakeReport<TqrpLekBeallasKiszTab>;
+    }
+    return s;
+}
+
+}  // namespace
+
+AnyaglistaForm::AnyaglistaForm(shell::WorkContext& ctx, bool perMeal, QWidget* parent)
+    : TfrmLek(ctx, AnyaglistaSpec(perMeal), parent), Query2(addQuery()), Query3(addQuery()), m_perMeal(perMeal)
 {
     setMinimumSize(640, 457);
     // The true total, 0 included: the box takes any headcount.
@@ -242,42 +259,6 @@ void AnyaglistaForm::FillReport(report::Report& rep)
         rep.label(QStringLiteral("qrlLetsz%1").arg(i + 1))
             ->setText(hu::FormatFloat(u"0", Query3.ValueAt(i, letsz).toDouble()) + QStringLiteral(" fő"));
     }
-}
-
-TfrmLekBeallasKisz::TfrmLekBeallasKisz(shell::WorkContext& ctx, QWidget* parent)
-    : AnyaglistaForm(ctx,
-                     {.objectName = "frmLekBeallasKisz",
-                      .caption = QStringLiteral("Étkezésre anyaglista részletes (kiszabatos)"),
-                      .helpTopic = QStringLiteral("LekBeallasKisz.htm"),
-                      .csvFile = QStringLiteral("EtkezesreAnyaglistaReszKisz.csv"),
-                      .mozgnem = MozgnemKind::Hidden,
-                      .meals = true,
-                      .printAlways = true},
-                     true, parent)
-{
-}
-
-std::unique_ptr<report::Report> TfrmLekBeallasKisz::CreateReport()
-{
-    return std::make_unique<TqrpRepBeallasKisz>();
-}
-
-TfrmLekBeallasKiszTab::TfrmLekBeallasKiszTab(shell::WorkContext& ctx, QWidget* parent)
-    : AnyaglistaForm(ctx,
-                     {.objectName = "frmLekBeallasKiszTab",
-                      .caption = QStringLiteral("Étkezésre anyaglista (kiszabatos)"),
-                      .helpTopic = QStringLiteral("LekBeallasKiszTab.htm"),
-                      .csvFile = QStringLiteral("EtkezesreAnyaglistaKisz.csv"),
-                      .mozgnem = MozgnemKind::Hidden,
-                      .meals = true,
-                      .printAlways = true},
-                     false, parent)
-{
-}
-
-std::unique_ptr<report::Report> TfrmLekBeallasKiszTab::CreateReport()
-{
-    return std::make_unique<TqrpLekBeallasKiszTab>();
 }
 
 }  // namespace gabrolix::analysisforms

@@ -23,7 +23,6 @@ public:
 
 protected:
     BeallasForm(shell::WorkContext& ctx, LekSpec spec, QWidget* parent);
-    std::unique_ptr<report::Report> CreateReport() override;
     // qrlCim, qrlHonap and the four figures as the labels show them.
     void FillReport(report::Report& rep) override;
     void showFigures(const analysis::Beallas& b);
@@ -61,7 +60,7 @@ public:
     db::Query& Query3;  // the issued headcount per chosen meal
 
 protected:
-    AnyaglistaForm(shell::WorkContext& ctx, LekSpec spec, bool perMeal, QWidget* parent);
+    AnyaglistaForm(shell::WorkContext& ctx, bool perMeal, QWidget* parent);
     void Run() override;
     db::DataSet* GridData(int i) override;
     std::vector<widgets::GridColumn> GridColumns(int i) override;
@@ -71,22 +70,17 @@ private:
     bool m_perMeal;
 };
 
+template <bool PerMeal>
+class AnyaglistaScreen : public AnyaglistaForm {
+public:
+    explicit AnyaglistaScreen(shell::WorkContext& ctx, QWidget* parent = nullptr)
+        : AnyaglistaForm(ctx, PerMeal, parent)
+    {
+    }
+};
 // "Étkezésre anyaglista részletes (kiszabatos)"
-class TfrmLekBeallasKisz : public AnyaglistaForm {
-public:
-    explicit TfrmLekBeallasKisz(shell::WorkContext& ctx, QWidget* parent = nullptr);
-
-protected:
-    std::unique_ptr<report::Report> CreateReport() override;
-};
-
+using TfrmLekBeallasKisz = AnyaglistaScreen<true>;
 // "Étkezésre anyaglista (kiszabatos)"
-class TfrmLekBeallasKiszTab : public AnyaglistaForm {
-public:
-    explicit TfrmLekBeallasKiszTab(shell::WorkContext& ctx, QWidget* parent = nullptr);
-
-protected:
-    std::unique_ptr<report::Report> CreateReport() override;
-};
+using TfrmLekBeallasKiszTab = AnyaglistaScreen<false>;
 
 }  // namespace gabrolix::analysisforms

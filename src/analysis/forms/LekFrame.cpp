@@ -85,6 +85,8 @@ TfrmLek::TfrmLek(shell::WorkContext& ctx, LekSpec spec, QWidget* parent)
     : QDialog(parent), m_ctx(ctx), m_spec(std::move(spec))
 {
     setObjectName(QLatin1String(m_spec.objectName));
+    if (m_spec.helpTopic.isEmpty())
+        m_spec.helpTopic = objectName().mid(3) + QStringLiteral(".htm");
     setWindowTitle(m_spec.caption);
     resize(m_spec.width, m_spec.height);
 
@@ -221,6 +223,16 @@ db::PrivateTable& TfrmLek::addWorkTable(const QString& fileName)
 {
     m_tables.push_back(std::make_unique<db::PrivateTable>(m_ctx.Db(), fileName));
     return *m_tables.back();
+}
+
+db::DataSet* TfrmLek::GridData(int i)
+{
+    return i >= 0 && i < int(m_tables.size()) ? &m_tables[size_t(i)]->dataset() : nullptr;
+}
+
+std::unique_ptr<report::Report> TfrmLek::CreateReport()
+{
+    return m_spec.report ? m_spec.report() : nullptr;
 }
 
 db::Query& TfrmLek::addQuery()

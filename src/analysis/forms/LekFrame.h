@@ -61,10 +61,13 @@ enum class MozgnemKind {
     Hidden,  // the same, hidden: every movement type
 };
 
+// The print of a screen, made for one print (MakeReport<TqrpX>).
+using ReportFactory = std::unique_ptr<report::Report> (*)();
+
 struct LekSpec {
     const char* objectName = "";
     QString caption = {};
-    QString helpTopic = {};
+    QString helpTopic = {};  // empty: the object name without "frm", ".htm"
     QString csvFile = {};  // the export's file name; empty: no "&Export"
     PeriodKind period = PeriodKind::Range;
     MozgnemKind mozgnem = MozgnemKind::None;
@@ -74,7 +77,15 @@ struct LekSpec {
     bool printAlways = false;  // "&Nyomtat" enabled also before a run and after an empty one
     QString dayLabel = QStringLiteral("Dátum:");  // the caption of the one day's box
     int width = 900, height = 620;
+    QString marker = {};             // the first grid's red rows by default (GridMarker)
+    ReportFactory report = nullptr;  // what CreateReport() makes by default
 };
+
+template <class R>
+std::unique_ptr<report::Report> MakeReport()
+{
+    return std::make_unique<R>();
+}
 
 class TfrmLek : public QDialog {
 public:
@@ -149,19 +160,21 @@ protected:
     // ---- what each screen gives
     // Writes the result; the grids are detached, the progress box is up. Throws on failure.
     virtual void Run() = 0;
-    // What grid i shows and how; nullptr: nothing.
-    virtual db::DataSet* GridData(int i) { (void)i; return nullptr; }
+    // What grid i shows and how: by default the i-th work table; nullptr: nothing.
+    virtual db::DataSet* GridData(int i);
     virtual std::vector<widgets::GridColumn> GridColumns(int i) { (void)i; return {}; }
-    // The marker of grid i's red rows (PaintMarkedRow); empty: none.
-    virtual QString GridMarker(int i) { (void)i; return {}; }
+    // The marker of grid i's red rows (PaintMarkedRow); empty: none. By default the
+    // spec's for the first grid.
+    virtual QString GridMarker(int i) { return i == 0 ? m_spec.marker : QString(); }
     // The colours of grid i's rows: by default the marker rows; a screen with a rule of
     // its own (a deviation from the norm) gives its own function.
     virtual widgets::DataSetModel::RowColorsFn GridRowColors(int i);
     // Whether the result has rows ("&Nyomtat"): by default the first grid's.
     virtual bool HasRows();
     // The report, created for one print; FillReport sets its parameter labels after the
-    // report frame's header was filled. Nothing created: no print.
-    virtual std::unique_ptr<report::Report> CreateReport() = 0;
+    // report frame's header was filled. Nothing created: no print. By default the
+    // spec's report.
+    virtual std::unique_ptr<report::Report> CreateReport();
     virtual void FillReport(report::Report& rep) { (void)rep; }
     // What "&Export" writes: by default the first grid's data.
     virtual db::DataSet* ExportData() { return GridData(0); }

@@ -29,9 +29,9 @@ TfrmLekLetszam::TfrmLekLetszam(shell::WorkContext& ctx, QWidget* parent)
     : TfrmLek(ctx,
               {.objectName = "frmLekLetszam",
                .caption = QStringLiteral("Létszámösszesítő (kiszabott létszámok)"),
-               .helpTopic = QStringLiteral("LekLetszam.htm"),
                .csvFile = QStringLiteral("Letszam.csv"),
-               .meals = true},
+               .meals = true,
+               .report = &MakeReport<TqrpLetszam>},
               parent),
       m_tmp(addWorkTable(QStringLiteral("TmpLetszam.db")))
 {
@@ -50,11 +50,6 @@ void TfrmLekLetszam::Run()
     pnlStatus->setText(QStringLiteral("Normakeret összesítés: ") + hu::FormatMoney(Osszesen.toDouble()));
 }
 
-db::DataSet* TfrmLekLetszam::GridData(int)
-{
-    return &m_tmp.dataset();
-}
-
 std::vector<widgets::GridColumn> TfrmLekLetszam::GridColumns(int)
 {
     widgets::GridColumn datum = QueryColumn("Datum", u"Dátum", 100);
@@ -65,11 +60,6 @@ std::vector<widgets::GridColumn> TfrmLekLetszam::GridColumns(int)
             QueryColumn("Letszam", u"Létszám", 80, QStringLiteral("###,###,##0")),
             QueryColumn("Norma", u"Norma", 110, kMoneyMask),
             QueryColumn("Normakeret", u"Normakeret", 130, kMoneyMask)};
-}
-
-std::unique_ptr<report::Report> TfrmLekLetszam::CreateReport()
-{
-    return std::make_unique<TqrpLetszam>();
 }
 
 void TfrmLekLetszam::FillReport(report::Report& rep)
@@ -84,11 +74,12 @@ TfrmLekLetszHo::TfrmLekLetszHo(shell::WorkContext& ctx, QWidget* parent)
     : TfrmLek(ctx,
               {.objectName = "frmLekLetszHo",
                .caption = QStringLiteral("Havi létszámösszesítő"),
-               .helpTopic = QStringLiteral("LekLetszHo.htm"),
                .csvFile = QStringLiteral("LetszamHavi.csv"),
                .period = PeriodKind::Month,
                .meals = true,
-               .mealLimit = TqrpLetszHo::kColumns},
+               .mealLimit = TqrpLetszHo::kColumns,
+               .marker = analysis::kLetszHoOssz,
+               .report = &MakeReport<TqrpLetszHo>},
               parent),
       m_tmp(addWorkTable(QStringLiteral("TmpLetszHo.DB")))
 {
@@ -106,11 +97,6 @@ void TfrmLekLetszHo::Run()
     m_codes = EtkKodok;
 }
 
-db::DataSet* TfrmLekLetszHo::GridData(int)
-{
-    return &m_tmp.dataset();
-}
-
 std::vector<widgets::GridColumn> TfrmLekLetszHo::GridColumns(int)
 {
     std::vector<widgets::GridColumn> cols{QueryColumn("Napok", u"Napok", 130)};
@@ -123,16 +109,6 @@ std::vector<widgets::GridColumn> TfrmLekLetszHo::GridColumns(int)
         cols.push_back(c);
     }
     return cols;
-}
-
-QString TfrmLekLetszHo::GridMarker(int)
-{
-    return analysis::kLetszHoOssz;
-}
-
-std::unique_ptr<report::Report> TfrmLekLetszHo::CreateReport()
-{
-    return std::make_unique<TqrpLetszHo>();
 }
 
 void TfrmLekLetszHo::FillReport(report::Report& r)

@@ -19,9 +19,7 @@ public:
 
 protected:
     void Run() override;
-    db::DataSet* GridData(int i) override;
     std::vector<widgets::GridColumn> GridColumns(int i) override;
-    std::unique_ptr<report::Report> CreateReport() override;
     void FillReport(report::Report& rep) override;
 
 private:
@@ -37,10 +35,7 @@ public:
 
 protected:
     void Run() override;
-    db::DataSet* GridData(int i) override;
     std::vector<widgets::GridColumn> GridColumns(int i) override;
-    QString GridMarker(int i) override;
-    std::unique_ptr<report::Report> CreateReport() override;
     void FillReport(report::Report& rep) override;
 
 private:

@@ -43,10 +43,35 @@ QString Whole(double v)
 
 }  // namespace
 
+analysis::TapParams TapForm::BaseParams()
+{
+    const bool day = spec().period == PeriodKind::Day;
+    return {ctx().AktivRaktar,       day ? analysis::RationSource::Planned : analysis::RationSource::Issued,
+            *period(),               mozgnem(),
+            EtkKodok,                int(fleLetszam->Value()),
+            int(fleNapszam->Value())};
+}
+
+void TapForm::FillTapLabels(report::Report& rep, const QString& mask)
+{
+    const bool day = spec().period == PeriodKind::Day;
+    rep.label(QStringLiteral("qrlDatum"))->setText(DatumText(*period()));
+    rep.label(QStringLiteral("qrlEtkezes"))->setText(EtkezesText(EtkKodok));
+    rep.label(QStringLiteral("qrlMozgnem"))->setText(day ? QString() : MozgnemText(mozgnem()));
+    rep.label(QStringLiteral("qrlNap"))->setText(QStringLiteral("Napok: ") + hu::FormatFloat(mask, fleNapszam->Value()));
+    rep.label(QStringLiteral("qrlLetszam"))
+        ->setText(QStringLiteral("Átlag adag: ") + hu::FormatFloat(mask, fleLetszam->Value()));
+}
+
+void TapForm::AfterRun()
+{
+    DBGrid1->setFocus();
+}
+
 // ---------------------------------------------------------------- materials
 
 TapReszlForm::TapReszlForm(shell::WorkContext& ctx, LekSpec spec, QWidget* parent)
-    : TfrmLek(ctx, std::move(spec), parent), m_tmp(addWorkTable(QStringLiteral("TmpTapReszl.db")))
+    : TapForm(ctx, std::move(spec), parent), m_tmp(addWorkTable(QStringLiteral("TmpTapReszl.db")))
 {
     addGrid("DBGrid1");
 }
@@ -54,11 +79,6 @@ TapReszlForm::TapReszlForm(shell::WorkContext& ctx, LekSpec spec, QWidget* paren
 void TapReszlForm::Run()
 {
     analysis::RunTapReszl(ctx().Db(), Params(), fleNapszam->text(), fleLetszam->text(), m_tmp);
-}
-
-db::DataSet* TapReszlForm::GridData(int)
-{
-    return &m_tmp.dataset();
 }
 
 std::vector<widgets::GridColumn> TapReszlForm::GridColumns(int)
@@ -88,38 +108,20 @@ std::vector<widgets::GridColumn> TapReszlForm::GridColumns(int)
             Number("HCukor", u"H. adott Cukor [g]", 110)};
 }
 
-QString TapReszlForm::GridMarker(int)
-{
-    return analysis::kTapOsszesKulcs;
-}
-
-std::unique_ptr<report::Report> TapReszlForm::CreateReport()
-{
-    return std::make_unique<TqrpTapReszl>();
-}
-
 void TapReszlForm::FillReport(report::Report& rep)
 {
-    rep.label(QStringLiteral("qrlDatum"))->setText(DatumText(*period()));
-    rep.label(QStringLiteral("qrlEtkezes"))->setText(EtkezesText(EtkKodok));
-    rep.label(QStringLiteral("qrlMozgnem"))->setText(MozgnemText(mozgnem()));
-    rep.label(QStringLiteral("qrlNap"))->setText(QStringLiteral("Napok: ") + Whole(fleNapszam->Value()));
-    rep.label(QStringLiteral("qrlLetszam"))->setText(QStringLiteral("Átlag adag: ") + Whole(fleLetszam->Value()));
-}
-
-void TapReszlForm::AfterRun()
-{
-    DBGrid1->setFocus();
+    FillTapLabels(rep, kWhole);
 }
 
 TfrmLekTapReszl::TfrmLekTapReszl(shell::WorkContext& ctx, QWidget* parent)
     : TapReszlForm(ctx,
                    {.objectName = "frmLekTapReszl",
                     .caption = kCaptionReszl,
-                    .helpTopic = QStringLiteral("LekTapReszl.htm"),
                     .mozgnem = MozgnemKind::Shown,
                     .meals = true,
-                    .headcountMax = 99999},
+                    .headcountMax = 99999,
+                    .marker = analysis::kTapOsszesKulcs,
+                    .report = &MakeReport<TqrpTapReszl>},
                    parent)
 {
     finishFrame();
@@ -127,18 +129,18 @@ TfrmLekTapReszl::TfrmLekTapReszl(shell::WorkContext& ctx, QWidget* parent)
 
 analysis::TapParams TfrmLekTapReszl::Params()
 {
-    return {ctx().AktivRaktar,        analysis::RationSource::Issued, *period(), mozgnem(), EtkKodok,
-            int(fleLetszam->Value()), int(fleNapszam->Value())};
+    return BaseParams();
 }
 
 TfrmLekTapReszlKisz::TfrmLekTapReszlKisz(shell::WorkContext& ctx, QWidget* parent)
     : TapReszlForm(ctx,
                    {.objectName = "frmLekTapReszlKisz",
                     .caption = kCaptionReszl,
-                    .helpTopic = QStringLiteral("LekTapReszlKisz.htm"),
                     .period = PeriodKind::Day,
                     .meals = true,
-                    .headcountMax = 99999},
+                    .headcountMax = 99999,
+                    .marker = analysis::kTapOsszesKulcs,
+                    .report = &MakeReport<TqrpTapReszl>},
                    parent)
 {
     // The day is the ration's, set by the ration form; one day.
@@ -149,20 +151,21 @@ TfrmLekTapReszlKisz::TfrmLekTapReszlKisz(shell::WorkContext& ctx, QWidget* paren
 
 analysis::TapParams TfrmLekTapReszlKisz::Params()
 {
-    return {ctx().AktivRaktar, analysis::RationSource::Planned, *period(), {}, EtkKodok, int(fleLetszam->Value()), 1};
+    analysis::TapParams p = BaseParams();
+    p.napok = 1;
+    return p;
 }
 
 void TfrmLekTapReszlKisz::FillReport(report::Report& rep)
 {
     TapReszlForm::FillReport(rep);
-    rep.label(QStringLiteral("qrlMozgnem"))->setText(QString());
     rep.label(QStringLiteral("qrlNap"))->setText(QStringLiteral("Napok: ") + Whole(1));
 }
 
 // ---------------------------------------------------------------- food groups
 
 TapCsopForm::TapCsopForm(shell::WorkContext& ctx, LekSpec spec, QWidget* parent)
-    : TfrmLek(ctx, std::move(spec), parent),
+    : TapForm(ctx, std::move(spec), parent),
       m_csop(addWorkTable(QStringLiteral("TmpTapCsop.db"))),
       m_csop2(addWorkTable(QStringLiteral("TmpTapCsop2.DB")))
 {
@@ -195,11 +198,6 @@ TapCsopForm::TapCsopForm(shell::WorkContext& ctx, LekSpec spec, QWidget* parent)
 void TapCsopForm::Run()
 {
     analysis::RunTapCsop(ctx().Db(), Params(), m_csop, m_csop2);
-}
-
-db::DataSet* TapCsopForm::GridData(int i)
-{
-    return i == 0 ? &m_csop.dataset() : &m_csop2.dataset();
 }
 
 std::vector<widgets::GridColumn> TapCsopForm::GridColumns(int i)
@@ -238,21 +236,11 @@ widgets::DataSetModel::RowColorsFn TapCsopForm::GridRowColors(int i)
     };
 }
 
-std::unique_ptr<report::Report> TapCsopForm::CreateReport()
-{
-    return std::make_unique<TqrpTapCsop>();
-}
-
 void TapCsopForm::FillReport(report::Report& r)
 {
     auto& rep = static_cast<TqrpTapCsop&>(r);
-    rep.label(QStringLiteral("qrlDatum"))->setText(DatumText(*period()));
-    rep.label(QStringLiteral("qrlEtkezes"))->setText(EtkezesText(EtkKodok));
-    rep.label(QStringLiteral("qrlMozgnem"))->setText(MozgnemText(mozgnem()));
+    FillTapLabels(rep, QStringLiteral("0"));
     rep.label(QStringLiteral("qrlKorcs"))->setText(dblcTapRend->currentText());
-    rep.label(QStringLiteral("qrlNap"))->setText(QStringLiteral("Napok: ") + hu::FormatFloat(u"0", fleNapszam->Value()));
-    rep.label(QStringLiteral("qrlLetszam"))
-        ->setText(QStringLiteral("Átlag adag: ") + hu::FormatFloat(u"0", fleLetszam->Value()));
     // The nutrient block from the rows by position, numbers in their general form.
     db::DataSet& rows = m_csop2.dataset();
     const QStringList& prefixes = TqrpTapCsop::LabelPrefixes();
@@ -266,20 +254,23 @@ void TapCsopForm::FillReport(report::Report& r)
         }
 }
 
-void TapCsopForm::AfterRun()
+analysis::TapCsopParams TapCsopForm::CsopParams()
 {
-    DBGrid1->setFocus();
+    analysis::TapCsopParams p;
+    static_cast<analysis::TapParams&>(p) = BaseParams();
+    p.korcsoport = dblcTapRend->currentText();
+    return p;
 }
 
 TfrmLekTapCsop::TfrmLekTapCsop(shell::WorkContext& ctx, QWidget* parent)
     : TapCsopForm(ctx,
                   {.objectName = "frmLekTapCsop",
                    .caption = kCaptionCsop,
-                   .helpTopic = QStringLiteral("LekTapCsop.htm"),
                    .mozgnem = MozgnemKind::Shown,
                    .meals = true,
                    .headcountMax = 9999,
-                   .height = 700},
+                   .height = 700,
+                   .report = &MakeReport<TqrpTapCsop>},
                   parent)
 {
     finishFrame();
@@ -287,24 +278,19 @@ TfrmLekTapCsop::TfrmLekTapCsop(shell::WorkContext& ctx, QWidget* parent)
 
 analysis::TapCsopParams TfrmLekTapCsop::Params()
 {
-    analysis::TapCsopParams p;
-    static_cast<analysis::TapParams&>(p) = {ctx().AktivRaktar,        analysis::RationSource::Issued, *period(),
-                                            mozgnem(),                EtkKodok,
-                                            int(fleLetszam->Value()), int(fleNapszam->Value())};
-    p.korcsoport = dblcTapRend->currentText();
-    return p;
+    return CsopParams();
 }
 
 TfrmLekTapCsopKisz::TfrmLekTapCsopKisz(shell::WorkContext& ctx, QWidget* parent)
     : TapCsopForm(ctx,
                   {.objectName = "frmLekTapCsopKisz",
                    .caption = kCaptionCsop,
-                   .helpTopic = QStringLiteral("LekTapCsopKisz.htm"),
                    .period = PeriodKind::Day,
                    .meals = true,
                    .headcountMax = 9999,
                    .dayLabel = QStringLiteral("Dátumtól:"),
-                   .height = 700},
+                   .height = 700,
+                   .report = &MakeReport<TqrpTapCsop>},
                   parent)
 {
     // The day's headcount, shown; the days may be typed.
@@ -314,20 +300,10 @@ TfrmLekTapCsopKisz::TfrmLekTapCsopKisz(shell::WorkContext& ctx, QWidget* parent)
 
 analysis::TapCsopParams TfrmLekTapCsopKisz::Params()
 {
-    analysis::TapCsopParams p;
-    static_cast<analysis::TapParams&>(p) = {ctx().AktivRaktar,        analysis::RationSource::Planned, *period(), {},
-                                            EtkKodok,                 int(fleLetszam->Value()),
-                                            int(fleNapszam->Value())};
-    p.korcsoport = dblcTapRend->currentText();
+    analysis::TapCsopParams p = CsopParams();
     // Here "Fehérje:" is all the protein, animal protein included.
     p.allatiFeherjevel = true;
     return p;
-}
-
-void TfrmLekTapCsopKisz::FillReport(report::Report& rep)
-{
-    TapCsopForm::FillReport(rep);
-    rep.label(QStringLiteral("qrlMozgnem"))->setText(QString());
 }
 
 // ---------------------------------------------------------------- from the ration form

@@ -12,18 +12,28 @@ class QLabel;
 
 namespace gabrolix::analysisforms {
 
+// What the four screens share: the run's parameters, the print's parameter labels,
+// the focus on the first grid after a run.
+class TapForm : public TfrmLek {
+protected:
+    using TfrmLek::TfrmLek;
+    // The issued rations of the period; on a one-day screen the day's ration not
+    // issued yet, no movement types.
+    analysis::TapParams BaseParams();
+    // qrlDatum, qrlEtkezes, qrlMozgnem (blank on a one-day screen), and qrlNap and
+    // qrlLetszam with the days and the headcount by `mask`.
+    void FillTapLabels(report::Report& rep, const QString& mask);
+    void AfterRun() override;
+};
+
 // What the two material screens share: TmpTapReszl in the grid, the "-" rows red,
 // the print TqrpTapReszl.
-class TapReszlForm : public TfrmLek {
+class TapReszlForm : public TapForm {
 protected:
     TapReszlForm(shell::WorkContext& ctx, LekSpec spec, QWidget* parent);
     void Run() override;
-    db::DataSet* GridData(int i) override;
     std::vector<widgets::GridColumn> GridColumns(int i) override;
-    QString GridMarker(int i) override;
-    std::unique_ptr<report::Report> CreateReport() override;
     void FillReport(report::Report& rep) override;
-    void AfterRun() override;
     virtual analysis::TapParams Params() = 0;
 
 private:
@@ -52,7 +62,7 @@ protected:
 
 // What the two food-group screens share: the age group, the decree line, the two
 // grids (rows off the norm red) and the print TqrpTapCsop.
-class TapCsopForm : public TfrmLek {
+class TapCsopForm : public TapForm {
 public:
     QComboBox* dblcTapRend = nullptr;
     QLabel* Label7 = nullptr;
@@ -61,13 +71,12 @@ public:
 protected:
     TapCsopForm(shell::WorkContext& ctx, LekSpec spec, QWidget* parent);
     void Run() override;
-    db::DataSet* GridData(int i) override;
     std::vector<widgets::GridColumn> GridColumns(int i) override;
     widgets::DataSetModel::RowColorsFn GridRowColors(int i) override;
-    std::unique_ptr<report::Report> CreateReport() override;
     void FillReport(report::Report& rep) override;
-    void AfterRun() override;
     virtual analysis::TapCsopParams Params() = 0;
+    // BaseParams with the chosen age group.
+    analysis::TapCsopParams CsopParams();
 
 private:
     db::PrivateTable& m_csop;
@@ -91,7 +100,6 @@ public:
 
 protected:
     analysis::TapCsopParams Params() override;
-    void FillReport(report::Report& rep) override;
 };
 
 // The ration form's two nutrient buttons open the one-day screens.
