@@ -8,6 +8,7 @@
 #include "master/Afa.h"
 
 #include <QHash>
+#include <functional>
 #include <vector>
 
 namespace gabrolix::menu {
@@ -304,7 +305,11 @@ qint64 AddReceptLine(const ReceptContext& ctx, const QString& etelKod, const Rec
     return id;
 }
 
-bool ModifyReceptLine(const ReceptContext& ctx, qint64 receptAzon, const ReceptLine& line)
+namespace {
+
+// `change` on the dish of the line `receptAzon`, in one transaction; false, with nothing
+// written, when there is no such line.
+bool ChangeLine(const ReceptContext& ctx, qint64 receptAzon, const std::function<void(const QString& etelKod)>& change)
 {
     Attach(ctx);
     db::Transaction tx(ctx.db);
@@ -312,42 +317,45 @@ bool ModifyReceptLine(const ReceptContext& ctx, qint64 receptAzon, const ReceptL
     const QString etelKod = LineDish(ctx, receptAzon, &found);
     if (!found)
         return false;
-    ctx.db.exec(QStringLiteral("UPDATE %1 SET FokSzla = :f, NyilvSzam = :n, Mennyiseg = :m WHERE ReceptAzon = :id")
-                    .arg(ctx.table("Recept.DB")),
-                {{QStringLiteral(":f"), Text(line.fokSzla)},
-                 {QStringLiteral(":n"), Text(line.nyilvSzam)},
-                 {QStringLiteral(":m"), line.mennyiseg},
-                 {QStringLiteral(":id"), receptAzon}});
-    Touch(ctx, etelKod);
+    change(etelKod);
     tx.commit();
     return true;
+}
+
+}  // namespace
+
+bool ModifyReceptLine(const ReceptContext& ctx, qint64 receptAzon, const ReceptLine& line)
+{
+    return ChangeLine(ctx, receptAzon, [&](const QString& etelKod) {
+        ctx.db.exec(QStringLiteral("UPDATE %1 SET FokSzla = :f, NyilvSzam = :n, Mennyiseg = :m WHERE ReceptAzon = :id")
+                        .arg(ctx.table("Recept.DB")),
+                    {{QStringLiteral(":f"), Text(line.fokSzla)},
+                     {QStringLiteral(":n"), Text(line.nyilvSzam)},
+                     {QStringLiteral(":m"), line.mennyiseg},
+                     {QStringLiteral(":id"), receptAzon}});
+        Touch(ctx, etelKod);
+    });
 }
 
 bool DeleteReceptLine(const ReceptContext& ctx, qint64 receptAzon)
 {
-    Attach(ctx);
-    db::Transaction tx(ctx.db);
-    bool found = false;
-    const QString etelKod = LineDish(ctx, receptAzon, &found);
-    if (!found)
-        return false;
-    ctx.db.exec(QStringLiteral("DELETE FROM %1 WHERE ReceptAzon = :id").arg(ctx.table("Recept.DB")),
-                {{QStringLiteral(":id"), receptAzon}});
-    Touch(ctx, etelKod);
-    if (EtelKodExists(ctx, etelKod)) {
-        VatRates vat(ctx);
-        WriteTotals(ctx, etelKod, Totals(ctx, vat, etelKod));
-    }
-    tx.commit();
-    return true;
+    return ChangeLine(ctx, receptAzon, [&](const QString& etelKod) {
+        ctx.db.exec(QStringLiteral("DELETE FROM %1 WHERE ReceptAzon = :id").arg(ctx.table("Recept.DB")),
+                    {{QStringLiteral(":id"), receptAzon}});
+        Touch(ctx, etelKod);
+        // The dish's totals follow the lines it has left.
+        if (EtelKodExists(ctx, etelKod)) {
+            VatRates vat(ctx);
+            WriteTotals(ctx, etelKod, Totals(ctx, vat, etelKod));
+        }
+    });
 }
 
-QString CopyName(const QString& name, int width)
-{
-    const QString suffix = QStringLiteral("-Másolat");
-    if (width <= 0)
-        return name + suffix;
-    return name.left(std::max(0, int(width - suffix.size()))) + suffix;
+QString CopyName(const QString &name, int width) {
+  const QString suffix = QStringLiteral("-Másolat");
+  if (width <= 0)
+    return name + suffix;
+  return name.left(std::max(0, int(width - suffix.size()))) + suffix;
 }
 
 std::optional<QString> CopyRecept(const ReceptContext& ctx, const QString& source, const QString& typed)
