@@ -45,10 +45,31 @@ void SelectEnds(QComboBox* tol, QComboBox* ig, const QStringList& keys)
     widgets::SelectLookupKey(ig, keys.back());
 }
 
+// The two screens differ in their names, size, work table and print.
+LekSpec AnyagfelhSpec(bool reszl)
+{
+    LekSpec s{.mozgnem = MozgnemKind::Shown, .height = 640};
+    if (reszl) {
+        s.objectName = "frmLekAnyagfelhReszl";
+        s.caption = QStringLiteral("Részletes anyagfelhasználás");
+        s.csvFile = QStringLiteral("AnyagFelhReszl.csv");
+        s.width = 1000;
+        s.report = &MakeReport<TqrpAnyagFelhReszl>;
+    } else {
+        s.objectName = "frmLekAnyagfelh";
+        s.caption = QStringLiteral("Tényleges anyagfelhasználás");
+        s.csvFile = QStringLiteral("Anyagfelhasználás.csv");
+        s.width = 900;
+        s.report = &MakeReport<TqrpAnyagFelh>;
+    }
+    return s;
+}
+
 }  // namespace
 
-AnyagfelhForm::AnyagfelhForm(shell::WorkContext& ctx, LekSpec spec, const QString& workTable, QWidget* parent)
-    : TfrmLek(ctx, std::move(spec), parent), m_tmp(addWorkTable(workTable))
+AnyagfelhForm::AnyagfelhForm(shell::WorkContext& ctx, bool reszl, QWidget* parent)
+    : TfrmLek(ctx, AnyagfelhSpec(reszl), parent),
+      m_tmp(addWorkTable(reszl ? QStringLiteral("TmpAnyagFelhReszl.db") : QStringLiteral("TmpAnyagFelh.db")))
 {
     dblcFokszam = widgets::MakeLookup(this, QStringLiteral("dblcFokszam"), 300);
     dblcAnyagtol = widgets::MakeLookup(this, QStringLiteral("dblcAnyagtol"), 320);
@@ -180,16 +201,7 @@ void AnyagfelhForm::FillReport(report::Report& rep)
 
 // ---------------------------------------------------------------- per material
 
-TfrmLekAnyagfelhReszl::TfrmLekAnyagfelhReszl(shell::WorkContext& ctx, QWidget* parent)
-    : AnyagfelhForm(ctx,
-                    {.objectName = "frmLekAnyagfelhReszl",
-                     .caption = QStringLiteral("Részletes anyagfelhasználás"),
-                     .csvFile = QStringLiteral("AnyagFelhReszl.csv"),
-                     .mozgnem = MozgnemKind::Shown,
-                     .width = 1000,
-                     .height = 640,
-                     .report = &MakeReport<TqrpAnyagFelhReszl>},
-                    QStringLiteral("TmpAnyagFelhReszl.db"), parent)
+TfrmLekAnyagfelhReszl::TfrmLekAnyagfelhReszl(shell::WorkContext& ctx, QWidget* parent) : AnyagfelhForm(ctx, true, parent)
 {
     finishFrame();
 }
@@ -217,16 +229,7 @@ std::vector<widgets::GridColumn> TfrmLekAnyagfelhReszl::GridColumns(int)
 
 // ---------------------------------------------------------------- per movement type
 
-TfrmLekAnyagfelh::TfrmLekAnyagfelh(shell::WorkContext& ctx, QWidget* parent)
-    : AnyagfelhForm(ctx,
-                    {.objectName = "frmLekAnyagfelh",
-                     .caption = QStringLiteral("Tényleges anyagfelhasználás"),
-                     .csvFile = QStringLiteral("Anyagfelhasználás.csv"),
-                     .mozgnem = MozgnemKind::Shown,
-                     .width = 900,
-                     .height = 640,
-                     .report = &MakeReport<TqrpAnyagFelh>},
-                    QStringLiteral("TmpAnyagFelh.db"), parent)
+TfrmLekAnyagfelh::TfrmLekAnyagfelh(shell::WorkContext& ctx, QWidget* parent) : AnyagfelhForm(ctx, false, parent)
 {
     finishFrame();
 }

@@ -30,7 +30,8 @@ public:
     analysis::AnyagFelhParams Params() const;
 
 protected:
-    AnyagfelhForm(shell::WorkContext& ctx, LekSpec spec, const QString& workTable, QWidget* parent);
+    // The one per material (reszl) or the one per movement type.
+    AnyagfelhForm(shell::WorkContext& ctx, bool reszl, QWidget* parent);
     void FillReport(report::Report& rep) override;
     void AfterRun() override;
     // The run of the screen: the work table refilled, the totals returned.

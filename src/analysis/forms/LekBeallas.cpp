@@ -79,7 +79,31 @@ void BeallasLabels::Show(const analysis::BeallasTexts& t) const
 
 // ---------------------------------------------------------------- balance screens
 
-BeallasForm::BeallasForm(shell::WorkContext& ctx, LekSpec spec, QWidget* parent) : TfrmLek(ctx, std::move(spec), parent)
+namespace {
+
+LekSpec BeallasSpec(bool napiErt)
+{
+    LekSpec s{.printAlways = true, .report = &MakeReport<TqrpBeallas>};
+    if (napiErt) {
+        s.objectName = "frmLekNapiErt";
+        s.caption = QStringLiteral("Beállás kiszabatos étkezésre");
+        s.meals = true;
+        s.width = 760;
+        s.height = 500;
+    } else {
+        s.objectName = "frmLekBeallas";
+        s.caption = QStringLiteral("Beállás mozgásnemre");
+        s.mozgnem = MozgnemKind::Shown;
+        s.width = 700;
+        s.height = 460;
+    }
+    return s;
+}
+
+}  // namespace
+
+BeallasForm::BeallasForm(shell::WorkContext& ctx, bool napiErt, QWidget* parent)
+    : TfrmLek(ctx, BeallasSpec(napiErt), parent), m_napiErt(napiErt)
 {
     setMinimumSize(640, 457);
     const BeallasLabels b = AddBeallasLabels(
@@ -91,10 +115,14 @@ BeallasForm::BeallasForm(shell::WorkContext& ctx, LekSpec spec, QWidget* parent)
     lblAnyag = b.lblAnyag;
     lblElteres = b.lblElteres;
     lblSzazalek = b.lblSzazalek;
+    finishFrame();
 }
 
-void BeallasForm::showFigures(const analysis::Beallas& b)
+void BeallasForm::Run()
 {
+    const analysis::Period p = *period();
+    const analysis::Beallas b = m_napiErt ? analysis::RunNapiErt(ctx().Db(), ctx().AktivRaktar, p, EtkKodok)
+                                          : analysis::RunBeallas(ctx().Db(), ctx().AktivRaktar, p, mozgnem());
     BeallasLabels{lblNormakeret, lblAnyag, lblElteres, lblSzazalek, {}}.Show(analysis::FormatBeallas(b));
 }
 
@@ -106,60 +134,16 @@ void BeallasForm::FillReport(report::Report& rep)
     rep.label(QStringLiteral("qrlAnyag"))->setText(lblAnyag->text());
     rep.label(QStringLiteral("qrlElteres"))->setText(lblElteres->text());
     rep.label(QStringLiteral("qrlSzazalek"))->setText(lblSzazalek->text());
-}
-
-TfrmLekNapiErt::TfrmLekNapiErt(shell::WorkContext& ctx, QWidget* parent)
-    : BeallasForm(ctx,
-                  {.objectName = "frmLekNapiErt",
-                   .caption = QStringLiteral("Beállás kiszabatos étkezésre"),
-                   .meals = true,
-                   .printAlways = true,
-                   .width = 760,
-                   .height = 500,
-                   .report = &MakeReport<TqrpBeallas>},
-                  parent)
-{
-    finishFrame();
-}
-
-void TfrmLekNapiErt::Run()
-{
-    showFigures(analysis::RunNapiErt(ctx().Db(), ctx().AktivRaktar, *period(), EtkKodok));
-}
-
-void TfrmLekNapiErt::FillReport(report::Report& rep)
-{
-    BeallasForm::FillReport(rep);
-    QString meals = QStringLiteral("Étkezések:");
-    for (int i = 0; i < lbxEtkezesek->count(); ++i)
-        if (lbxEtkezesek->item(i)->isSelected())
-            meals += lbxEtkezesek->item(i)->text() + QStringLiteral(", ");
-    rep.label(QStringLiteral("qrlMozgnem"))->setText(meals);
-}
-
-TfrmLekBeallas::TfrmLekBeallas(shell::WorkContext& ctx, QWidget* parent)
-    : BeallasForm(ctx,
-                  {.objectName = "frmLekBeallas",
-                   .caption = QStringLiteral("Beállás mozgásnemre"),
-                   .mozgnem = MozgnemKind::Shown,
-                   .printAlways = true,
-                   .width = 700,
-                   .height = 460,
-                   .report = &MakeReport<TqrpBeallas>},
-                  parent)
-{
-    finishFrame();
-}
-
-void TfrmLekBeallas::Run()
-{
-    showFigures(analysis::RunBeallas(ctx().Db(), ctx().AktivRaktar, *period(), mozgnem()));
-}
-
-void TfrmLekBeallas::FillReport(report::Report& rep)
-{
-    BeallasForm::FillReport(rep);
-    rep.label(QStringLiteral("qrlMozgnem"))->setText(MozgnemText(mozgnem()));
+    QString line;
+    if (m_napiErt) {
+        line = QStringLiteral("Étkezések:");
+        for (int i = 0; i < lbxEtkezesek->count(); ++i)
+            if (lbxEtkezesek->item(i)->isSelected())
+                line += lbxEtkezesek->item(i)->text() + QStringLiteral(", ");
+    } else {
+        line = MozgnemText(mozgnem());
+    }
+    rep.label(QStringLiteral("qrlMozgnem"))->setText(line);
 }
 
 // ---------------------------------------------------------------- material lists

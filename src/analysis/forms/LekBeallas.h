@@ -22,32 +22,29 @@ public:
     QLabel *lblNormakeret = nullptr, *lblAnyag = nullptr, *lblElteres = nullptr, *lblSzazalek = nullptr;
 
 protected:
-    BeallasForm(shell::WorkContext& ctx, LekSpec spec, QWidget* parent);
-    // qrlCim, qrlHonap and the four figures as the labels show them.
+    // From the ration lines of chosen meals (napiErt), or from the movement-type range.
+    BeallasForm(shell::WorkContext& ctx, bool napiErt, QWidget* parent);
+    void Run() override;
+    // qrlCim, qrlHonap, the four figures as the labels show them, and in qrlMozgnem
+    // the chosen meals or the movement-type range.
     void FillReport(report::Report& rep) override;
-    void showFigures(const analysis::Beallas& b);
     bool HasRows() override { return true; }
+
+private:
+    bool m_napiErt;
 };
 
+template <bool NapiErt>
+class BeallasScreen : public BeallasForm {
+public:
+    explicit BeallasScreen(shell::WorkContext& ctx, QWidget* parent = nullptr) : BeallasForm(ctx, NapiErt, parent)
+    {
+    }
+};
 // "Beállás kiszabatos étkezésre"
-class TfrmLekNapiErt : public BeallasForm {
-public:
-    explicit TfrmLekNapiErt(shell::WorkContext& ctx, QWidget* parent = nullptr);
-
-protected:
-    void Run() override;
-    void FillReport(report::Report& rep) override;
-};
-
+using TfrmLekNapiErt = BeallasScreen<true>;
 // "Beállás mozgásnemre"
-class TfrmLekBeallas : public BeallasForm {
-public:
-    explicit TfrmLekBeallas(shell::WorkContext& ctx, QWidget* parent = nullptr);
-
-protected:
-    void Run() override;
-    void FillReport(report::Report& rep) override;
-};
+using TfrmLekBeallas = BeallasScreen<false>;
 
 // The per-meal material lists.
 class AnyaglistaForm : public TfrmLek {

@@ -279,16 +279,22 @@ QTableView* TfrmLek::addGrid(const char* name, int stretch)
     return g;
 }
 
+QLabel* TfrmLek::addBoldLabel(const char* name, const QString& text)
+{
+    auto* l = new QLabel(text, this);
+    l->setObjectName(QLatin1String(name));
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+    m_body->addWidget(l);
+    return l;
+}
+
 QLabel* TfrmLek::addStatusPanel(const QString& caption)
 {
-    pnlStatus = new QLabel(caption, this);
-    pnlStatus->setObjectName(QStringLiteral("pnlStatus"));
+    pnlStatus = addBoldLabel("pnlStatus", caption);
     pnlStatus->setFrameShape(QFrame::StyledPanel);
-    QFont f = pnlStatus->font();
-    f.setBold(true);
-    pnlStatus->setFont(f);
     pnlStatus->setStyleSheet(QStringLiteral("color: maroon;"));
-    m_body->addWidget(pnlStatus);
     return pnlStatus;
 }
 

@@ -149,6 +149,8 @@ protected:
     db::Query& addQuery();
     // A grid under the panel (the first is DBGrid1), read-only, on the tooltip colour.
     QTableView* addGrid(const char* name, int stretch = 1);
+    // A bold label under what the body holds so far.
+    QLabel* addBoldLabel(const char* name, const QString& text);
     // A bold maroon panel under the grids.
     QLabel* addStatusPanel(const QString& caption);
     // What goes under the panel when the screen has no grid (the balance figures).

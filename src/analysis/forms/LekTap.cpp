@@ -175,13 +175,8 @@ TapCsopForm::TapCsopForm(shell::WorkContext& ctx, LekSpec spec, QWidget* parent)
     dblcTapRend->addItems(analysis::Korcsoportok(ctx.Db(), ctx.AktivRaktar));
     addParam(QStringLiteral("Korcsoport"), dblcTapRend);
 
-    Label7 = new QLabel(kDecree, this);
-    Label7->setObjectName(QStringLiteral("Label7"));
+    Label7 = addBoldLabel("Label7", kDecree);
     Label7->setAlignment(Qt::AlignCenter);
-    QFont bold = Label7->font();
-    bold.setBold(true);
-    Label7->setFont(bold);
-    body()->addWidget(Label7);
     QTableView* upper = addGrid("DBGrid1");
     DBGrid2 = addGrid("DBGrid2");
     // The two grids share the room below the decree line, split by the user.
