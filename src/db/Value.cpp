@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <sqlite3.h>
 
 namespace gabrolix::db {
@@ -63,38 +64,49 @@ QString TypeText(FieldType t)
                                      .arg(field.name, value.toString(), TypeText(field.type)));
 }
 
-// A time or timestamp as it stands, made from the one other type it takes, or read from its text.
-template <class T, class FromOther>
-QVariant ClockValue(const FieldDef& field, const QVariant& value, QMetaType::Type other, FromOther fromOther,
-                    const QString& format)
+// A date, time or timestamp as it stands, made from the one other type it takes, or read
+// from `text` in `format`; nothing when none of these gives one.
+template <class T>
+std::optional<T> ClockOf(const QVariant& value, QMetaType::Type other, T (*fromOther)(const QVariant&),
+                         const QString& text, const QString& format)
 {
     if (value.typeId() == QMetaType::fromType<T>().id())
-        return value;
+        return value.value<T>();
     if (value.typeId() == other)
         return fromOther(value);
-    if (const T t = T::fromString(value.toString(), format); t.isValid())
+    if (const T t = T::fromString(text, format); t.isValid())
         return t;
-    Refuse(field, value);
+    return std::nullopt;
 }
 
-std::optional<double> ToNumber(const QVariant& v)
+QDate DateOf(const QVariant& v) { return v.toDateTime().date(); }
+QTime TimeOf(const QVariant& v) { return v.toDateTime().time(); }
+QDateTime Midnight(const QVariant& v) { return QDateTime(v.toDate(), QTime(0, 0)); }
+
+// The whole-number types a value may come in, from Qt or from the callers.
+bool IsWholeNumber(int typeId)
 {
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
+    switch (typeId) {
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
     case QMetaType::Long:
     case QMetaType::Short:
-    case QMetaType::Bool:
-        return v.toDouble();
-    case QMetaType::QString:
-        return hu::ParseNumber(v.toString());
+        return true;
     default:
-        return std::nullopt;
+        return false;
     }
+}
+
+std::optional<double> ToNumber(const QVariant& v)
+{
+    const int type = v.typeId();
+    if (type == QMetaType::QString)
+        return hu::ParseNumber(v.toString());
+    if (IsWholeNumber(type) || type == QMetaType::Double || type == QMetaType::Float || type == QMetaType::Bool)
+        return v.toDouble();
+    return std::nullopt;
 }
 }  // namespace
 
@@ -145,17 +157,13 @@ void BindValue(sqlite3_stmt* stmt, int index, const QVariant& value)
         sqlite3_bind_null(stmt, index);
         return;
     }
+    if (IsWholeNumber(value.typeId())) {
+        sqlite3_bind_int64(stmt, index, value.toLongLong());
+        return;
+    }
     switch (value.typeId()) {
     case QMetaType::Bool:
         sqlite3_bind_int(stmt, index, value.toBool() ? 1 : 0);
-        return;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::Short:
-        sqlite3_bind_int64(stmt, index, value.toLongLong());
         return;
     case QMetaType::Double:
     case QMetaType::Float:
@@ -380,12 +388,13 @@ QVariant NormalizeForField(const FieldDef& field, const QVariant& value)
         Refuse(field, value);
     }
     case FieldType::Time:
-        return ClockValue<QTime>(
-            field, value, QMetaType::QDateTime, [](const QVariant& v) { return v.toDateTime().time(); }, kTimeFormat);
+        if (const auto t = ClockOf(value, QMetaType::QDateTime, TimeOf, value.toString(), kTimeFormat))
+            return *t;
+        Refuse(field, value);
     case FieldType::Timestamp:
-        return ClockValue<QDateTime>(
-            field, value, QMetaType::QDate, [](const QVariant& v) { return QDateTime(v.toDate(), QTime(0, 0)); },
-            kDateTimeFormat);
+        if (const auto dt = ClockOf(value, QMetaType::QDate, Midnight, value.toString(), kDateTimeFormat))
+            return *dt;
+        Refuse(field, value);
     case FieldType::Graphic:
         return value.toByteArray();
     }
@@ -430,25 +439,19 @@ QDate VariantToDate(const QVariant& v)
 {
     if (v.isNull())
         return QDate();
-    if (v.typeId() == QMetaType::QDate)
-        return v.toDate();
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime().date();
     const QString s = v.toString();
-    const QDate iso = QDate::fromString(s.left(10), kDateFormat);
-    return iso.isValid() ? iso : hu::StrToDate(s).value_or(QDate());
+    if (const auto d = ClockOf(v, QMetaType::QDateTime, DateOf, s.left(10), kDateFormat))
+        return *d;
+    return hu::StrToDate(s).value_or(QDate());
 }
 
 QDateTime VariantToDateTime(const QVariant& v)
 {
     if (v.isNull())
         return QDateTime();
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime();
-    if (v.typeId() == QMetaType::QDate)
-        return QDateTime(v.toDate(), QTime(0, 0));
-    const QDateTime dt = QDateTime::fromString(v.toString(), kDateTimeFormat);
-    return dt.isValid() ? dt : QDateTime(VariantToDate(v), QTime(0, 0));
+    if (const auto dt = ClockOf(v, QMetaType::QDate, Midnight, v.toString(), kDateTimeFormat))
+        return *dt;
+    return QDateTime(VariantToDate(v), QTime(0, 0));
 }
 
 QString VariantToPlainText(const QVariant& v, FieldType type)

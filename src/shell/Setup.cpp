@@ -7,6 +7,7 @@
 #include "shell/Dialog.h"
 #include "shell/MainWindow.h"
 #include "shell/RaktarKiv.h"
+#include "widgets/Controls.h"
 #include "widgets/FormConventions.h"
 #include "widgets/Modal.h"
 
@@ -24,6 +25,7 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QVariant>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -49,8 +51,7 @@ const QString& sSzamitas = Szamitas;
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption)
 {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
+    auto* b = widgets::Named(new QPushButton(caption, parent), name);
     // Enter in an edit must not press a button that happens to be the default one.
     b->setAutoDefault(false);
     return b;
@@ -58,8 +59,7 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
 
 QLineEdit* MakeEdit(QWidget* parent, const char* name, int maxLength = 0)
 {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
+    auto* e = widgets::Named(new QLineEdit(parent), name);
     if (maxLength > 0)
         e->setMaxLength(maxLength);
     return e;
@@ -67,9 +67,18 @@ QLineEdit* MakeEdit(QWidget* parent, const char* name, int maxLength = 0)
 
 QCheckBox* MakeCheck(QWidget* parent, const char* name, const QString& caption)
 {
-    auto* c = new QCheckBox(caption, parent);
-    c->setObjectName(QString::fromLatin1(name));
-    return c;
+    return widgets::Named(new QCheckBox(caption, parent), name);
+}
+
+// Each edit shows its text, each check box its state: what a page's OK writes back.
+void Fill(std::initializer_list<std::pair<QWidget*, QVariant>> values)
+{
+    for (const auto& [widget, value] : values) {
+        if (auto* check = qobject_cast<QCheckBox*>(widget))
+            check->setChecked(value.toBool());
+        else
+            qobject_cast<QLineEdit*>(widget)->setText(value.toString());
+    }
 }
 
 // The row of page buttons at the bottom right.
@@ -117,10 +126,20 @@ void TfrmSetup::buildPages()
         pgcSetup->addTab(page, caption);
         return page;
     };
-    auto helpButton = [](QWidget* page, const char* name) {
-        QPushButton* b = MakeButton(page, name, QStringLiteral("&Súgó"));
-        widgets::ConnectHelpButton(b, kHelpTopic);
-        return b;
+    // Closes page `n`'s layout with its row "&OK" (runs `onOk`), "&Mégse" where the page has
+    // one, "&Súgó"; gives the OK button back.
+    auto closePage = [this](QWidget* page, QVBoxLayout* v, int n, void (TfrmSetup::*onOk)(), bool cancel) {
+        const auto name = [n](const char* stem) { return QByteArray(QByteArray(stem) + QByteArray::number(n)); };
+        QPushButton* ok = MakeButton(page, name("btnBezar").constData(), QStringLiteral("&OK"));
+        QPushButton* no = cancel ? MakeButton(page, name("btnMegse").constData(), QStringLiteral("&Mégse")) : nullptr;
+        QPushButton* help = MakeButton(page, name("btnSugo").constData(), QStringLiteral("&Súgó"));
+        widgets::ConnectHelpButton(help, kHelpTopic);
+        v->addStretch(1);
+        v->addLayout(no ? ButtonRow({ok, no, help}) : ButtonRow({ok, help}));
+        connect(ok, &QPushButton::clicked, this, [this, onOk] { (this->*onOk)(); });
+        if (no)
+            connect(no, &QPushButton::clicked, this, [this] { btnMegse1Click(); });
+        return ok;
     };
 
     // Page 0: default codes of the entry forms.
@@ -132,24 +151,19 @@ void TfrmSetup::buildPages()
         edtCsoportAl = MakeEdit(page, "edtCsoportAl", 2);
         edtAfaAl = MakeEdit(page, "edtAfaAl", 2);
         edtVesztesegAl = MakeEdit(page, "edtVesztesegAl");
-        auto* form = new QFormLayout;
-        form->addRow(QStringLiteral("Partner kód alapértelmezett értéke:"), edtPartnerAl);
-        form->addRow(QStringLiteral("Főkönyvi szám alapértelmezett értéke:"), edtFokszamAl);
-        form->addRow(QStringLiteral("Mértékegység kód alapértelmezett értéke:"), edtMertegysAl);
-        form->addRow(QStringLiteral("Anyagcsoport kód alapértelmezett értéke:"), edtCsoportAl);
-        form->addRow(QStringLiteral("ÁFA csoport alapértelmezett értéke:"), edtAfaAl);
-        form->addRow(QStringLiteral("Veszteségi kód alapértelmezett értéke:"), edtVesztesegAl);
+        QLayout* form = widgets::FormRows({
+            {QStringLiteral("Partner kód alapértelmezett értéke:"), edtPartnerAl},
+            {QStringLiteral("Főkönyvi szám alapértelmezett értéke:"), edtFokszamAl},
+            {QStringLiteral("Mértékegység kód alapértelmezett értéke:"), edtMertegysAl},
+            {QStringLiteral("Anyagcsoport kód alapértelmezett értéke:"), edtCsoportAl},
+            {QStringLiteral("ÁFA csoport alapértelmezett értéke:"), edtAfaAl},
+            {QStringLiteral("Veszteségi kód alapértelmezett értéke:"), edtVesztesegAl}
+        });
         for (QLineEdit* e : {edtPartnerAl, edtFokszamAl, edtMertegysAl, edtCsoportAl, edtAfaAl})
             e->setMaximumWidth(80);
-        QPushButton* ok = MakeButton(page, "btnBezar1", QStringLiteral("&OK"));
-        QPushButton* cancel = MakeButton(page, "btnMegse1", QStringLiteral("&Mégse"));
-        QPushButton* help = helpButton(page, "btnSugo1");
         auto* v = new QVBoxLayout(page);
         v->addLayout(form);
-        v->addStretch(1);
-        v->addLayout(ButtonRow({ok, cancel, help}));
-        connect(ok, &QPushButton::clicked, this, [this] { btnBezar1Click(); });
-        connect(cancel, &QPushButton::clicked, this, [this] { btnMegse1Click(); });
+        QPushButton* ok = closePage(page, v, 1, &TfrmSetup::btnBezar1Click, true);
         widgets::SetEntryOrder({edtPartnerAl, edtFokszamAl, edtMertegysAl, edtCsoportAl, edtAfaAl, edtVesztesegAl, ok});
     }
 
@@ -211,18 +225,12 @@ void TfrmSetup::buildPages()
         auto* weeklyBox = new QVBoxLayout(grpWeekly);
         weeklyBox->addWidget(edtHetiLab);
 
-        QPushButton* ok = MakeButton(page, "btnBezar2", QStringLiteral("&OK"));
-        QPushButton* cancel = MakeButton(page, "btnMegse2", QStringLiteral("&Mégse"));
-        QPushButton* help = helpButton(page, "btnSugo2");
         auto* v = new QVBoxLayout(page);
         v->addWidget(grpLogo);
         v->addWidget(grpFooter);
         v->addWidget(grpWeekly);
-        v->addStretch(1);
-        v->addLayout(ButtonRow({ok, cancel, help}));
+        closePage(page, v, 2, &TfrmSetup::btnBezar2Click, true);
         connect(pick, &QPushButton::clicked, this, [this] { widgets::Guarded(this, [this] { SpeedButton1Click(); }); });
-        connect(ok, &QPushButton::clicked, this, [this] { btnBezar2Click(); });
-        connect(cancel, &QPushButton::clicked, this, [this] { btnMegse1Click(); });
     }
 
     // Page 2: computations.
@@ -238,15 +246,11 @@ void TfrmSetup::buildPages()
         auto* form = new QFormLayout;
         form->addRow(QStringLiteral("Recepteket hány főre adjuk meg:"), fleRecept);
         form->addRow(QString(), note);
-        QPushButton* ok = MakeButton(page, "btnBezar3", QStringLiteral("&OK"));
-        QPushButton* help = helpButton(page, "btnSugo3");
         auto* v = new QVBoxLayout(page);
         v->addLayout(form);
         v->addSpacing(8);
         v->addWidget(chkKiadAr);
-        v->addStretch(1);
-        v->addLayout(ButtonRow({ok, help}));
-        connect(ok, &QPushButton::clicked, this, [this] { btnBezar3Click(); });
+        closePage(page, v, 3, &TfrmSetup::btnBezar3Click, false);
     }
 
     // Page 3: dialogs.
@@ -258,16 +262,10 @@ void TfrmSetup::buildPages()
         chkTetelMenny =
             MakeCheck(page, "chkTetelMenny", QStringLiteral("Tételmennyiség minimum/maximum figyelmeztető üzenetek"));
         chk3D = MakeCheck(page, "chk3D", QStringLiteral("3D dialógusablakok (legalább 16 bites színmélység kell)"));
-        QPushButton* ok = MakeButton(page, "btnBezar4", QStringLiteral("&OK"));
-        QPushButton* cancel = MakeButton(page, "btnMegse4", QStringLiteral("&Mégse"));
-        QPushButton* help = helpButton(page, "btnSugo4");
         auto* v = new QVBoxLayout(page);
         for (QCheckBox* c : {chkModify, chkNew, chkFormat, chkTetelMenny, chk3D})
             v->addWidget(c);
-        v->addStretch(1);
-        v->addLayout(ButtonRow({ok, cancel, help}));
-        connect(ok, &QPushButton::clicked, this, [this] { btnBezar4Click(); });
-        connect(cancel, &QPushButton::clicked, this, [this] { btnMegse1Click(); });
+        closePage(page, v, 4, &TfrmSetup::btnBezar4Click, true);
     }
 
     // Page 4: users and passwords.
@@ -303,18 +301,13 @@ void TfrmSetup::buildPages()
         chkAutoLeltar = MakeCheck(page, "chkAutoLeltar", QStringLiteral("Kiadási bizonylatnál automatikus leltár"));
         chkShowAFA = MakeCheck(page, "chkShowAFA", QStringLiteral("ÁFA érték mutatása leltárnál"));
         chkVerChk = MakeCheck(page, "chkVerChk", QStringLiteral("Indulásnál ellenőrizze a frissítéseket"));
-        QPushButton* ok = MakeButton(page, "btnBezar6", QStringLiteral("&OK"));
-        QPushButton* help = helpButton(page, "btnSugo6");
         auto* v = new QVBoxLayout(page);
         v->addLayout(form);
         v->addWidget(grpNet);
-        v->addWidget(chkAutoLeltar);
-        v->addWidget(chkShowAFA);
-        v->addWidget(chkVerChk);
-        v->addStretch(1);
-        v->addLayout(ButtonRow({ok, help}));
+        for (QCheckBox* c : {chkAutoLeltar, chkShowAFA, chkVerChk})
+            v->addWidget(c);
+        closePage(page, v, 6, &TfrmSetup::btnBezar6Click, false);
         connect(pick, &QPushButton::clicked, this, [this] { widgets::Guarded(this, [this] { SpeedButton2Click(); }); });
-        connect(ok, &QPushButton::clicked, this, [this] { btnBezar6Click(); });
     }
 
     connect(pgcSetup, &QTabWidget::currentChanged, this, [this](int index) { onPageShown(index); });
@@ -349,24 +342,18 @@ int TfrmSetup::ShowPage(int page)
 
 void TfrmSetup::TabSheet1Show()
 {
-    edtPartnerAl->setText(GetDefaultPartner());
-    edtFokszamAl->setText(GetDefaultFokszam());
-    edtMertegysAl->setText(GetDefaultMertegys());
-    edtCsoportAl->setText(GetDefaultCsoport());
-    edtAfaAl->setText(GetDefaultAfa());
-    edtVesztesegAl->setText(GetDefaultVeszteseg());
+    Fill({{edtPartnerAl, GetDefaultPartner()}, {edtFokszamAl, GetDefaultFokszam()},
+          {edtMertegysAl, GetDefaultMertegys()}, {edtCsoportAl, GetDefaultCsoport()}, {edtAfaAl, GetDefaultAfa()},
+          {edtVesztesegAl, GetDefaultVeszteseg()}});
     edtPartnerAl->setFocus();
 }
 
 void TfrmSetup::btnBezar1Click()
 {
     widgets::Guarded(this, [this] {
-        m_ctx.IniFile->WriteString(sDefault, QStringLiteral("DefaultPartner"), edtPartnerAl->text());
-        m_ctx.IniFile->WriteString(sDefault, QStringLiteral("DefaultFokszam"), edtFokszamAl->text());
-        m_ctx.IniFile->WriteString(sDefault, QStringLiteral("DefaultMertegys"), edtMertegysAl->text());
-        m_ctx.IniFile->WriteString(sDefault, QStringLiteral("DefaultCsoport"), edtCsoportAl->text());
-        m_ctx.IniFile->WriteString(sDefault, QStringLiteral("DefaultAfa"), edtAfaAl->text());
-        m_ctx.IniFile->WriteString(sDefault, QStringLiteral("DefaultVeszteseg"), edtVesztesegAl->text());
+        save(sDefault, {{"DefaultPartner", edtPartnerAl}, {"DefaultFokszam", edtFokszamAl},
+                        {"DefaultMertegys", edtMertegysAl}, {"DefaultCsoport", edtCsoportAl},
+                        {"DefaultAfa", edtAfaAl}, {"DefaultVeszteseg", edtVesztesegAl}});
         flush();
         accept();
     });
@@ -374,17 +361,9 @@ void TfrmSetup::btnBezar1Click()
 
 void TfrmSetup::TabSheet2Show()
 {
-    edtLab11->setText(GetFooter11());
-    edtLab12->setText(GetFooter12());
-    edtLab21->setText(GetFooter21());
-    edtLab22->setText(GetFooter22());
-    edtLab31->setText(GetFooter31());
-    edtLab32->setText(GetFooter32());
-    edtLab41->setText(GetFooter41());
-    edtLab42->setText(GetFooter42());
-    chkLablec->setChecked(GetEnableFooter());
-    edtHetiLab->setText(GetFooterWeekly());
-    edtLogoPath->setText(GetLogoPath());
+    Fill({{edtLab11, GetFooter11()}, {edtLab12, GetFooter12()}, {edtLab21, GetFooter21()}, {edtLab22, GetFooter22()},
+          {edtLab31, GetFooter31()}, {edtLab32, GetFooter32()}, {edtLab41, GetFooter41()}, {edtLab42, GetFooter42()},
+          {chkLablec, GetEnableFooter()}, {edtHetiLab, GetFooterWeekly()}, {edtLogoPath, GetLogoPath()}});
     showLogoPreview(edtLogoPath->text());
 }
 
@@ -416,17 +395,9 @@ void TfrmSetup::SpeedButton1Click()
 void TfrmSetup::btnBezar2Click()
 {
     widgets::Guarded(this, [this] {
-        m_ctx.IniFile->WriteString(sPrint, QStringLiteral("Footer11"), edtLab11->text());
-        m_ctx.IniFile->WriteString(sPrint, QStringLiteral("Footer12"), edtLab12->text());
-        m_ctx.IniFile->WriteString(sPrint, QStringLiteral("Footer21"), edtLab21->text());
-        m_ctx.IniFile->WriteString(sPrint, QStringLiteral("Footer22"), edtLab22->text());
-        m_ctx.IniFile->WriteString(sPrint, QStringLiteral("Footer31"), edtLab31->text());
-        m_ctx.IniFile->WriteString(sPrint, QStringLiteral("Footer32"), edtLab32->text());
-        m_ctx.IniFile->WriteString(sPrint, QStringLiteral("Footer41"), edtLab41->text());
-        m_ctx.IniFile->WriteString(sPrint, QStringLiteral("Footer42"), edtLab42->text());
-        m_ctx.IniFile->WriteBool(sPrint, QStringLiteral("EnableFooter"), chkLablec->isChecked());
-        m_ctx.IniFile->WriteString(sPrint, QStringLiteral("FooterWeekly"), edtHetiLab->text());
-        m_ctx.IniFile->WriteString(sPrint, QStringLiteral("LogoPath"), edtLogoPath->text());
+        save(sPrint, {{"Footer11", edtLab11}, {"Footer12", edtLab12}, {"Footer21", edtLab21}, {"Footer22", edtLab22},
+                      {"Footer31", edtLab31}, {"Footer32", edtLab32}, {"Footer41", edtLab41}, {"Footer42", edtLab42},
+                      {"EnableFooter", chkLablec}, {"FooterWeekly", edtHetiLab}, {"LogoPath", edtLogoPath}});
         flush();
         accept();
     });
@@ -455,21 +426,15 @@ void TfrmSetup::btnBezar3Click()
 
 void TfrmSetup::TabSheet4Show()
 {
-    chkModify->setChecked(GetDisplayModify());
-    chkNew->setChecked(GetDisplayNew());
-    chkFormat->setChecked(GetFormatFloppy());
-    chkTetelMenny->setChecked(GetDisplayTetelWarning());
-    chk3D->setChecked(GetDisplay3D());
+    Fill({{chkModify, GetDisplayModify()}, {chkNew, GetDisplayNew()}, {chkFormat, GetFormatFloppy()},
+          {chkTetelMenny, GetDisplayTetelWarning()}, {chk3D, GetDisplay3D()}});
 }
 
 void TfrmSetup::btnBezar4Click()
 {
     widgets::Guarded(this, [this] {
-        m_ctx.IniFile->WriteBool(sDialog, QStringLiteral("DisplayModify"), chkModify->isChecked());
-        m_ctx.IniFile->WriteBool(sDialog, QStringLiteral("DisplayNew"), chkNew->isChecked());
-        m_ctx.IniFile->WriteBool(sDialog, QStringLiteral("FormatFloppy"), chkFormat->isChecked());
-        m_ctx.IniFile->WriteBool(sDialog, QStringLiteral("DisplayTetelWarning"), chkTetelMenny->isChecked());
-        m_ctx.IniFile->WriteBool(sDialog, QStringLiteral("Display3D"), chk3D->isChecked());
+        save(sDialog, {{"DisplayModify", chkModify}, {"DisplayNew", chkNew}, {"FormatFloppy", chkFormat},
+                       {"DisplayTetelWarning", chkTetelMenny}, {"Display3D", chk3D}});
         flush();
         if (frmDialog)
             frmDialog->SymbolOffset = chk3D->isChecked() ? 10 : 0;
@@ -479,13 +444,9 @@ void TfrmSetup::btnBezar4Click()
 
 void TfrmSetup::TabSheet6Show()
 {
-    edtJegyzPath->setText(GetJegyzPath());
-    edtMailaddr->setText(GetMailaddr());
-    chkDisaLock->setChecked(GetDisaLock());
-    chkAutoLeltar->setChecked(GetAutoLeltar());
-    chkShowAFA->setChecked(GetShowAFA());
-    chkVerChk->setChecked(GetVerChk());
-    edtNetdir->setText(GetBdeConfig(kNetDir));
+    Fill({{edtJegyzPath, GetJegyzPath()}, {edtMailaddr, GetMailaddr()}, {chkDisaLock, GetDisaLock()},
+          {chkAutoLeltar, GetAutoLeltar()}, {chkShowAFA, GetShowAFA()}, {chkVerChk, GetVerChk()},
+          {edtNetdir, GetBdeConfig(kNetDir)}});
 }
 
 void TfrmSetup::SpeedButton2Click()
@@ -501,12 +462,8 @@ void TfrmSetup::SpeedButton2Click()
 void TfrmSetup::btnBezar6Click()
 {
     widgets::Guarded(this, [this] {
-        m_ctx.IniFile->WriteString(sMukodes, QStringLiteral("JegyzPath"), edtJegyzPath->text());
-        m_ctx.IniFile->WriteString(sMukodes, QStringLiteral("Mailaddr"), edtMailaddr->text());
-        m_ctx.IniFile->WriteBool(sMukodes, QStringLiteral("DisaLock"), chkDisaLock->isChecked());
-        m_ctx.IniFile->WriteBool(sMukodes, QStringLiteral("AutoLeltar"), chkAutoLeltar->isChecked());
-        m_ctx.IniFile->WriteBool(sMukodes, QStringLiteral("ShowAFA"), chkShowAFA->isChecked());
-        m_ctx.IniFile->WriteBool(sMukodes, QStringLiteral("VerChk"), chkVerChk->isChecked());
+        save(sMukodes, {{"JegyzPath", edtJegyzPath}, {"Mailaddr", edtMailaddr}, {"DisaLock", chkDisaLock},
+                        {"AutoLeltar", chkAutoLeltar}, {"ShowAFA", chkShowAFA}, {"VerChk", chkVerChk}});
         flush();
         if (edtNetdir->text() != GetBdeConfig(kNetDir)) {
             SetBdeConfig(kNetDir, edtNetdir->text());
@@ -526,6 +483,16 @@ void TfrmSetup::message(const QString& caption, int kind, const QString& text) c
 {
     if (frmDialog)
         frmDialog->ShowMessage(caption, kind, text, QStringLiteral("OK"));
+}
+
+void TfrmSetup::save(const QString& section, std::initializer_list<std::pair<const char*, QWidget*>> settings)
+{
+    for (const auto& [key, widget] : settings) {
+        if (const auto* check = qobject_cast<QCheckBox*>(widget))
+            m_ctx.IniFile->WriteBool(section, QLatin1String(key), check->isChecked());
+        else
+            m_ctx.IniFile->WriteString(section, QLatin1String(key), qobject_cast<QLineEdit*>(widget)->text());
+    }
 }
 
 void TfrmSetup::flush()

@@ -9,6 +9,8 @@
 #include <QIcon>
 #include <QString>
 #include <functional>
+#include <initializer_list>
+#include <utility>
 
 class QCheckBox;
 class QLabel;
@@ -121,10 +123,18 @@ private:
     void edtUserNameChange();
     // The checks the change and the delete share; the table is left on the user's row.
     bool checkUserAction(db::Table& login, const QString& name, const QString& superuserRefusal);
+    // Guarded: the typed user's row checked as above, then `action` on it.
+    void onCheckedUser(const QString& superuserRefusal,
+                       const std::function<void(db::Table& login, const QString& name)>& action);
+    // A new password is not empty and typed twice alike; else `caption` tells what is wrong.
+    bool checkNewPassword(const QString& caption, const QLineEdit* first, const QLineEdit* again,
+                          const QString& mismatch);
     void btnModositClick();
     void btnTorolClick();
     void btnLetrehozClick();
     void onPageShown(int index);
+    // Each edit's text or check box's state under its key of `section`.
+    void save(const QString& section, std::initializer_list<std::pair<const char*, QWidget*>> settings);
     void flush();
     void btnMegse1Click();
     void SpeedButton1Click();  // logo picker

@@ -6,9 +6,9 @@
 #include "shell/Dialog.h"
 #include "shell/Password.h"
 #include "shell/Setup.h"
+#include "widgets/Controls.h"
 #include "widgets/FormConventions.h"
 
-#include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -52,16 +52,21 @@ QString DecodeOldForm(const QString& stored)
 
 QLineEdit* PasswordEdit(QWidget* parent, const char* name)
 {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
+    auto* e = widgets::Named(new QLineEdit(parent), name);
     e->setEchoMode(QLineEdit::Password);
+    return e;
+}
+
+QLineEdit* UserNameEdit(QWidget* parent, const char* name)
+{
+    auto* e = widgets::Named(new QLineEdit(parent), name);
+    e->setMaxLength(kLoginNameSize);
     return e;
 }
 
 QPushButton* PageButton(QWidget* parent, const char* name, const QString& caption)
 {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
+    auto* b = widgets::Named(new QPushButton(caption, parent), name);
     b->setAutoDefault(false);
     b->setMinimumWidth(90);
     return b;
@@ -153,9 +158,7 @@ void TfrmSetup::buildUsersPage(QWidget* page)
 {
     auto* grpModify = new QGroupBox(QStringLiteral("Meglévő jelszó módosítása"), page);
     grpModify->setObjectName(QStringLiteral("grpModosit"));
-    edtUserName = new QLineEdit(grpModify);
-    edtUserName->setObjectName(QStringLiteral("edtUserName"));
-    edtUserName->setMaxLength(kLoginNameSize);
+    edtUserName = UserNameEdit(grpModify, "edtUserName");
     edtOldPass = PasswordEdit(grpModify, "edtOldPass");
     edtNewPass = PasswordEdit(grpModify, "edtNewPass");
     edtNewPass2 = PasswordEdit(grpModify, "edtNewPass2");
@@ -163,54 +166,37 @@ void TfrmSetup::buildUsersPage(QWidget* page)
     lblSecur->setObjectName(QStringLiteral("lblSecur"));
     btnModosit = PageButton(grpModify, "btnModosit", QStringLiteral("&Módosít"));
     btnTorol = PageButton(grpModify, "btnTorol", QStringLiteral("&Töröl"));
-    auto* modifyForm = new QFormLayout;
-    modifyForm->addRow(QStringLiteral("Felhasználónév:"), edtUserName);
-    modifyForm->addRow(QStringLiteral("Régi jelszó:"), edtOldPass);
-    modifyForm->addRow(QStringLiteral("Új jelszó:"), edtNewPass);
-    modifyForm->addRow(QStringLiteral("Új jelszó újra:"), edtNewPass2);
-    auto* modifyButtons = new QHBoxLayout;
-    modifyButtons->addStretch(1);
-    modifyButtons->addWidget(btnModosit);
-    modifyButtons->addWidget(btnTorol);
     auto* modifyBox = new QVBoxLayout(grpModify);
-    modifyBox->addLayout(modifyForm);
+    modifyBox->addLayout(widgets::FormRows({{QStringLiteral("Felhasználónév:"), edtUserName},
+                                            {QStringLiteral("Régi jelszó:"), edtOldPass},
+                                            {QStringLiteral("Új jelszó:"), edtNewPass},
+                                            {QStringLiteral("Új jelszó újra:"), edtNewPass2}}));
     modifyBox->addWidget(lblSecur);
     modifyBox->addStretch(1);
-    modifyBox->addLayout(modifyButtons);
+    modifyBox->addLayout(widgets::ButtonRow({}, {btnModosit, btnTorol}));
 
     auto* grpNew = new QGroupBox(QStringLiteral("Új felhasználó létrehozása"), page);
     grpNew->setObjectName(QStringLiteral("grpLetrehoz"));
-    edtNewUserName = new QLineEdit(grpNew);
-    edtNewUserName->setObjectName(QStringLiteral("edtNewUserName"));
-    edtNewUserName->setMaxLength(kLoginNameSize);
+    edtNewUserName = UserNameEdit(grpNew, "edtNewUserName");
     edtNewPas1 = PasswordEdit(grpNew, "edtNewPas1");
     edtNewPas2 = PasswordEdit(grpNew, "edtNewPas2");
     auto* grpLevel = new QGroupBox(QStringLiteral("Biztonsági szint:"), grpNew);
     grpLevel->setObjectName(QStringLiteral("grpSzint"));
-    rbRoot = new QRadioButton(QStringLiteral("Teljes hozzáférési szint"), grpLevel);
-    rbRoot->setObjectName(QStringLiteral("rbRoot"));
-    rbAdmin = new QRadioButton(QStringLiteral("Adminisztrációs hozzáférés"), grpLevel);
-    rbAdmin->setObjectName(QStringLiteral("rbAdmin"));
-    rbUser = new QRadioButton(QStringLiteral("Felhasználói szint"), grpLevel);
-    rbUser->setObjectName(QStringLiteral("rbUser"));
+    rbRoot = widgets::Named(new QRadioButton(QStringLiteral("Teljes hozzáférési szint"), grpLevel), "rbRoot");
+    rbAdmin = widgets::Named(new QRadioButton(QStringLiteral("Adminisztrációs hozzáférés"), grpLevel), "rbAdmin");
+    rbUser = widgets::Named(new QRadioButton(QStringLiteral("Felhasználói szint"), grpLevel), "rbUser");
     rbUser->setChecked(true);
     auto* levelBox = new QVBoxLayout(grpLevel);
-    levelBox->addWidget(rbRoot);
-    levelBox->addWidget(rbAdmin);
-    levelBox->addWidget(rbUser);
+    for (QRadioButton* b : {rbRoot, rbAdmin, rbUser})
+        levelBox->addWidget(b);
     btnLetrehoz = PageButton(grpNew, "btnLetrehoz", QStringLiteral("&Létrehoz"));
-    auto* newForm = new QFormLayout;
-    newForm->addRow(QStringLiteral("Felhasználónév:"), edtNewUserName);
-    newForm->addRow(QStringLiteral("Jelszó:"), edtNewPas1);
-    newForm->addRow(QStringLiteral("Jelszó újra:"), edtNewPas2);
-    auto* newButtons = new QHBoxLayout;
-    newButtons->addStretch(1);
-    newButtons->addWidget(btnLetrehoz);
     auto* newBox = new QVBoxLayout(grpNew);
-    newBox->addLayout(newForm);
+    newBox->addLayout(widgets::FormRows({{QStringLiteral("Felhasználónév:"), edtNewUserName},
+                                         {QStringLiteral("Jelszó:"), edtNewPas1},
+                                         {QStringLiteral("Jelszó újra:"), edtNewPas2}}));
     newBox->addWidget(grpLevel);
     newBox->addStretch(1);
-    newBox->addLayout(newButtons);
+    newBox->addLayout(widgets::ButtonRow({}, {btnLetrehoz}));
 
     QPushButton* ok = PageButton(page, "btnSBezar", QStringLiteral("&OK"));
     QPushButton* help = PageButton(page, "btnSugo", QStringLiteral("&Súgó"));
@@ -218,13 +204,9 @@ void TfrmSetup::buildUsersPage(QWidget* page)
     auto* groups = new QHBoxLayout;
     groups->addWidget(grpModify, 1);
     groups->addWidget(grpNew, 1);
-    auto* pageButtons = new QHBoxLayout;
-    pageButtons->addStretch(1);
-    pageButtons->addWidget(ok);
-    pageButtons->addWidget(help);
     auto* v = new QVBoxLayout(page);
     v->addLayout(groups, 1);
-    v->addLayout(pageButtons);
+    v->addLayout(widgets::ButtonRow({}, {ok, help}));
 
     connect(edtUserName, &QLineEdit::textChanged, this, [this] { widgets::Guarded(this, [this] { edtUserNameChange(); }); });
     connect(btnModosit, &QPushButton::clicked, this, [this] { btnModositClick(); });
@@ -293,21 +275,37 @@ bool TfrmSetup::checkUserAction(db::Table& login, const QString& name, const QSt
     return true;
 }
 
-void TfrmSetup::btnModositClick()
+bool TfrmSetup::checkNewPassword(const QString& caption, const QLineEdit* first, const QLineEdit* again,
+                                 const QString& mismatch)
 {
-    widgets::Guarded(this, [this] {
+    if (first->text().isEmpty()) {
+        message(caption, 2, QStringLiteral("A jelszó nem lehet nulla hosszúságú!"));
+        return false;
+    }
+    if (first->text() != again->text()) {
+        message(caption, 2, mismatch);
+        return false;
+    }
+    return true;
+}
+
+void TfrmSetup::onCheckedUser(const QString& superuserRefusal,
+                              const std::function<void(db::Table& login, const QString& name)>& action)
+{
+    widgets::Guarded(this, [&] {
         const QString name = edtUserName->text();
         db::Table login(Db(), kLogin);
-        if (!checkUserAction(login, name, QStringLiteral("A Superuser adatai nem módosíthatóak!")))
+        if (checkUserAction(login, name, superuserRefusal))
+            action(login, name);
+    });
+}
+
+void TfrmSetup::btnModositClick()
+{
+    onCheckedUser(QStringLiteral("A Superuser adatai nem módosíthatóak!"), [this](db::Table& login, const QString&) {
+        if (!checkNewPassword(QStringLiteral("Jelszó hiba!"), edtNewPass, edtNewPass2,
+                              QStringLiteral("A megadott új jelszavak nem egyeznek!")))
             return;
-        if (edtNewPass->text().isEmpty()) {
-            message(QStringLiteral("Jelszó hiba!"), 2, QStringLiteral("A jelszó nem lehet nulla hosszúságú!"));
-            return;
-        }
-        if (edtNewPass->text() != edtNewPass2->text()) {
-            message(QStringLiteral("Jelszó hiba!"), 2, QStringLiteral("A megadott új jelszavak nem egyeznek!"));
-            return;
-        }
         login.Edit();
         login.FieldByName(fPassword).SetString(HashPassword(edtNewPass->text()));
         login.Post();
@@ -320,11 +318,7 @@ void TfrmSetup::btnModositClick()
 
 void TfrmSetup::btnTorolClick()
 {
-    widgets::Guarded(this, [this] {
-        const QString name = edtUserName->text();
-        db::Table login(Db(), kLogin);
-        if (!checkUserAction(login, name, QStringLiteral("A Superuser nem törölhető!")))
-            return;
+    onCheckedUser(QStringLiteral("A Superuser nem törölhető!"), [this](db::Table& login, const QString& name) {
         const int answer = frmDialog ? frmDialog->ShowMessage(
                                QStringLiteral("Megerősítés"), 1,
                                QStringLiteral("Valóban törli a ") + name + QStringLiteral(" felhasználót?") + u'\r'
@@ -362,14 +356,8 @@ void TfrmSetup::btnLetrehozClick()
             message(QStringLiteral("Hiba!"), 2, QStringLiteral("A felhasználó már létezik, vagy nem adott meg semmit!"));
             return;
         }
-        if (edtNewPas1->text().isEmpty()) {
-            message(QStringLiteral("Hiba!"), 2, QStringLiteral("A jelszó nem lehet nulla hosszúságú!"));
+        if (!checkNewPassword(QStringLiteral("Hiba!"), edtNewPas1, edtNewPas2, QStringLiteral("A jelszavak nem egyeznek!")))
             return;
-        }
-        if (edtNewPas1->text() != edtNewPas2->text()) {
-            message(QStringLiteral("Hiba!"), 2, QStringLiteral("A jelszavak nem egyeznek!"));
-            return;
-        }
         login.Insert();
         login.FieldByName(fPassword).SetString(HashPassword(edtNewPas1->text()));
         login.FieldByName(fLoginName).SetString(name);

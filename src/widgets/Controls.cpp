@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QLabel>
 #include <QDateEdit>
+#include <QFormLayout>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -95,6 +96,14 @@ QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> left, std::initialize
     for (QPushButton* b : right)
         row->addWidget(b);
     return row;
+}
+
+QLayout* FormRows(std::initializer_list<std::pair<QString, QWidget*>> rows)
+{
+    auto* form = new QFormLayout;
+    for (const auto& [caption, field] : rows)
+        form->addRow(caption, field);
+    return form;
 }
 
 QHBoxLayout* CenteredButtons(std::initializer_list<QPushButton*> buttons)

@@ -1,8 +1,10 @@
 #pragma once
 // The plain controls the screens build alike.
 
+#include <QString>
 #include <functional>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 class QComboBox;
@@ -13,11 +15,18 @@ class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QString;
 class QTableView;
 class QWidget;
 
 namespace gabrolix::widgets {
+
+// `widget` under its object name, as the tests and the help find it.
+template <class W>
+W* Named(W* widget, const char* name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
 
 // A push button that never becomes the default on focus (Enter moves along the entry order).
 QPushButton* Button(QWidget* parent, const char* name, const QString& caption);
@@ -38,6 +47,9 @@ QString ComboKey(const QComboBox* box);
 
 // The button row under a screen: `left` from the left edge, `right` at the right edge.
 QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> left, std::initializer_list<QPushButton*> right);
+
+// The captioned rows of a form, in order, as a layout to place.
+QLayout* FormRows(std::initializer_list<std::pair<QString, QWidget*>> rows);
 
 // The buttons of a small dialog, side by side in the middle of their row.
 QHBoxLayout* CenteredButtons(std::initializer_list<QPushButton*> buttons);

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -216,6 +217,40 @@ TEST_F(SetupTest, PagesLoadOnEveryShowAndOkWritesOnlyItsOwnPage)
     EXPECT_FALSE(ini.SectionExists("DialogSettings"));
     EXPECT_FALSE(ini.SectionExists("Mukodes"));
     EXPECT_FALSE(ini.SectionExists("Szamitas"));
+}
+
+// Every edit and check box of a page is written by its OK and shown again from the file.
+TEST_F(SetupTest, EachPageOkWritesEverySettingOfThePage)
+{
+    const std::pair<int, const char*> pages[] = {{0, "btnBezar1"}, {1, "btnBezar2"}, {3, "btnBezar4"}, {5, "btnBezar6"}};
+    for (const auto& [page, ok] : pages) {
+        SCOPED_TRACE(ok);
+        QHash<QString, QString> typed;
+        QHash<QString, bool> checked;
+        ASSERT_EQ(showPage(page, [&, page = page, ok = ok] {
+                      QWidget* tab = frmSetup->pgcSetup->widget(page);
+                      int n = 10;
+                      for (QLineEdit* e : tab->findChildren<QLineEdit*>()) {
+                          e->setText(QString::number(++n));
+                          typed.insert(e->objectName(), e->text());
+                      }
+                      for (QCheckBox* c : tab->findChildren<QCheckBox*>()) {
+                          c->setChecked(!c->isChecked());
+                          checked.insert(c->objectName(), c->isChecked());
+                      }
+                      click(ok);
+                  }),
+                  QDialog::Accepted);
+        ASSERT_FALSE(typed.isEmpty() && checked.isEmpty());
+        ctx().OpenIniFile(programPath);  // read back from the file
+        showPage(page, [&] {
+            for (auto it = typed.cbegin(); it != typed.cend(); ++it)
+                EXPECT_EQ(child<QLineEdit>(qPrintable(it.key()))->text(), it.value()) << qPrintable(it.key());
+            for (auto it = checked.cbegin(); it != checked.cend(); ++it)
+                EXPECT_EQ(child<QCheckBox>(qPrintable(it.key()))->isChecked(), it.value()) << qPrintable(it.key());
+            frmSetup->reject();
+        });
+    }
 }
 
 TEST_F(SetupTest, DialogsPageOkSetsTheSymbolOffsetAtOnce)

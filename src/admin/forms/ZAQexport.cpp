@@ -12,7 +12,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFormLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -65,15 +64,13 @@ TfrmZAQexport::TfrmZAQexport(shell::WorkContext& ctx, QWidget* parent) : QDialog
     }
     widgets::FillLookup(dblTablo, rows, keys);
 
-    auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Cégazonosító:"), edtCegAzon);
-    form->addRow(QStringLiteral("Bolti rendszerazonosító:"), edtBRenAz);
-    form->addRow(QStringLiteral("Egységszám:"), edtEgys);
-    form->addRow(QStringLiteral("Adószám (csak számok):"), edtAdosz);
-    form->addRow(QStringLiteral("Kötegszám: "), edtKoteg);
-    form->addRow(QStringLiteral("Tablószám:"), dblTablo);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
+    layout->addLayout(widgets::FormRows({{QStringLiteral("Cégazonosító:"), edtCegAzon},
+                                         {QStringLiteral("Bolti rendszerazonosító:"), edtBRenAz},
+                                         {QStringLiteral("Egységszám:"), edtEgys},
+                                         {QStringLiteral("Adószám (csak számok):"), edtAdosz},
+                                         {QStringLiteral("Kötegszám: "), edtKoteg},
+                                         {QStringLiteral("Tablószám:"), dblTablo}}));
     layout->addWidget(memStatus, 1);
     layout->addLayout(widgets::ButtonRow({btnExport}, {btnSugo}));
 
