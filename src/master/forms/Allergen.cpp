@@ -23,23 +23,17 @@ namespace {
 
 BrowseDef AllergenDef()
 {
-    return {.objectName = QStringLiteral("frmTallozasAllergen"),
-            .caption = QStringLiteral("Allergén anyagok karbantartása"), .table = QStringLiteral("Allergen.DB"),
-            .keyField = QStringLiteral("AzonAl"),
-            .columns = {{QStringLiteral("AzonAl"), QStringLiteral("Azonosító"), Qt::AlignRight | Qt::AlignVCenter,
-                QColor(Qt::yellow), {}, 80},
-                {QStringLiteral("Allergen"), QStringLiteral("Megnevezés"), Qt::AlignLeft | Qt::AlignVCenter, {}, {}, 360},
-                {QStringLiteral("Jeloles"), QStringLiteral("Kép fájlnév")}},
-            .searches = {{QStringLiteral("Azonosító"), QStringLiteral("AzonAl"), SearchEntry::Match::KeyPrefix, 2},
-                {QStringLiteral("Megnevezés"), QStringLiteral("Allergen"), SearchEntry::Match::TextPrefix}},
-            .orders = {{QStringLiteral("Azonosító szerint rendez"), QStringLiteral("AzonAl")},
-                {QStringLiteral("Megnevezés szerint rendez"), QStringLiteral("Allergen")}},
-            .searchHint = QStringLiteral("Kereséshez üsee le az ENTER-t"),
-            // A material that contains or may contain the allergen keeps it.
-            .usage = {{QStringLiteral("AllergenAny.db"), QStringLiteral("AzonAl")},
-                       {QStringLiteral("AllergenAnyT.db"), QStringLiteral("AzonAl")}},
-            .csvFile = QStringLiteral("Allergen.csv"),
-            .helpTopic = QStringLiteral("tallozasAllergen.htm")};
+    // A material that contains or may contain the allergen keeps it.
+    BrowseDef def = KeyNameBrowseDef({.objectName = QStringLiteral("frmTallozasAllergen"),
+        .caption = QStringLiteral("Allergén anyagok karbantartása"), .table = QStringLiteral("Allergen.DB"),
+        .keyField = QStringLiteral("AzonAl"), .keyTitle = QStringLiteral("Azonosító"), .keyWidth = 80, .keyDigits = 2,
+        .nameField = QStringLiteral("Allergen"), .nameWidth = 360,
+        .usage = {{QStringLiteral("AllergenAny.db"), QStringLiteral("AzonAl")},
+                  {QStringLiteral("AllergenAnyT.db"), QStringLiteral("AzonAl")}},
+        .csvFile = QStringLiteral("Allergen.csv"), .helpTopic = QStringLiteral("tallozasAllergen.htm")});
+    def.columns.push_back({.field = QStringLiteral("Jeloles"), .title = QStringLiteral("Kép fájlnév")});
+    def.searchHint = QStringLiteral("Kereséshez üsee le az ENTER-t");
+    return def;
 }
 
 // A picture of the folder, or a null image when the name is empty or names no readable file.

@@ -35,6 +35,22 @@ using widgets::Button;
 
 // ---------------------------------------------------------------- browse
 
+BrowseDef KeyNameBrowseDef(const KeyNameBrowse& b)
+{
+    const bool number = b.keyDigits > 0;
+    const QString name = QStringLiteral("Megnevezés");
+    return {.objectName = b.objectName, .caption = b.caption, .table = b.table, .keyField = b.keyField,
+            .columns = {{.field = b.keyField, .title = b.keyTitle,
+                         .alignment = number ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter,
+                         .background = QColor(Qt::yellow), .width = b.keyWidth},
+                        {.field = b.nameField, .title = name, .width = b.nameWidth}},
+            .searches = {{b.keyTitle, b.keyField, number ? SearchEntry::Match::KeyPrefix : b.keyMatch, b.keyDigits},
+                         {name, b.nameField, SearchEntry::Match::TextPrefix}},
+            .orders = {{b.keyTitle + QStringLiteral(" szerint rendez"), b.keyField},
+                       {name + QStringLiteral(" szerint rendez"), b.nameField}},
+            .usage = b.usage, .csvFile = b.csvFile, .helpTopic = b.helpTopic};
+}
+
 CodeTableBrowse::CodeTableBrowse(shell::WorkContext& ctx, BrowseDef def, QWidget* parent)
     : QDialog(parent), m_ctx(ctx), m_def(std::move(def))
 {

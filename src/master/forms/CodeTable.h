@@ -94,6 +94,26 @@ struct BrowseDef {
     bool openLater = false;  // the subclass calls open() once its own controls and datasets exist
 };
 
+// The browse of a code and its name: the code column yellow, a search and an order by
+// each ("<code title> szerint rendez", "Megnevezés szerint rendez"). A caller whose table
+// has more adds it to the definition returned.
+struct KeyNameBrowse {
+    QString objectName = {};
+    QString caption = {};
+    QString table = {};
+    QString keyField = {};
+    QString keyTitle = {};  // the column's title and the search's caption
+    int keyWidth = 0;
+    int keyDigits = 0;  // a number of so many digits: right-aligned, searched as a prefix
+    SearchEntry::Match keyMatch = SearchEntry::Match::TextPrefix;  // a text code's search
+    QString nameField = QStringLiteral("Megnevezes");
+    int nameWidth = 0;
+    std::vector<UsageRef> usage = {};
+    QString csvFile = {};
+    QString helpTopic = {};
+};
+BrowseDef KeyNameBrowseDef(const KeyNameBrowse& b);
+
 class CodeTableBrowse : public QDialog {
 public:
     ~CodeTableBrowse() override;

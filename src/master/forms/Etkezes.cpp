@@ -74,33 +74,26 @@ QString LookupKey(const QComboBox* combo)
 
 BrowseDef ENormaDef()
 {
-    return {.objectName = QStringLiteral("frmTallozasENorm"),
-            .caption = QStringLiteral("Étkezési norma karbantartása"), .table = QStringLiteral("Etknorma.DB"),
-            .keyField = QStringLiteral("Enorma"),
-            .columns = {{.field = QStringLiteral("Enorma"), .title = QStringLiteral("Normakód"),
-                 .background = QColor(Qt::yellow), .width = 90},
-                {.field = QStringLiteral("Megnevezes"), .title = QStringLiteral("Megnevezés")}},
-            .searches = {{QStringLiteral("Normakód"), QStringLiteral("Enorma"), SearchEntry::Match::TextExact},
-                {QStringLiteral("Megnevezés"), QStringLiteral("Megnevezes"), SearchEntry::Match::TextPrefix}},
-            .orders = {{QStringLiteral("Normakód szerint rendez"), QStringLiteral("Enorma")}},
-            .usage = {{QStringLiteral("Etkezesek.DB"), QStringLiteral("Enorma")}},
-            .csvFile = QStringLiteral("EtkezesNorma.csv"), .helpTopic = QStringLiteral("TallozasENorm.htm")};
+    BrowseDef def = KeyNameBrowseDef({.objectName = QStringLiteral("frmTallozasENorm"),
+        .caption = QStringLiteral("Étkezési norma karbantartása"), .table = QStringLiteral("Etknorma.DB"),
+        .keyField = QStringLiteral("Enorma"), .keyTitle = QStringLiteral("Normakód"), .keyWidth = 90,
+        .keyMatch = SearchEntry::Match::TextExact, .usage = {{QStringLiteral("Etkezesek.DB"), QStringLiteral("Enorma")}},
+        .csvFile = QStringLiteral("EtkezesNorma.csv"), .helpTopic = QStringLiteral("TallozasENorm.htm")});
+    def.orders.pop_back();  // by the code only
+    return def;
 }
 
 BrowseDef EtkTipDef()
 {
-    return {.objectName = QStringLiteral("frmTallozasEtkezes"),
-            .caption = QStringLiteral("Étkezés tipusok karbantartása"), .table = QStringLiteral("EtkTip.DB"),
-            .keyField = QStringLiteral("EtkAzon"),
-            .columns = {{.field = QStringLiteral("EtkAzon"), .title = QStringLiteral("Tipus azon."),
-                 .background = QColor(Qt::yellow), .width = 90},
-                {.field = QStringLiteral("Megnevezes"), .title = QStringLiteral("Megnevezés")}},
-            .searches = {{QStringLiteral("Tipuskód"), QStringLiteral("EtkAzon"), SearchEntry::Match::TextExact},
-                {QStringLiteral("Megnevezés"), QStringLiteral("Megnevezes"), SearchEntry::Match::TextPrefix}},
-            // The primary order: the one choice changes nothing.
-            .orders = {{QStringLiteral("Kód szerint rendez"), QString()}},
-            .usage = {{QStringLiteral("Etkezesek.DB"), QStringLiteral("Tip")}},
-            .csvFile = QStringLiteral("EtkezesTipus.csv"), .helpTopic = QStringLiteral("TallozasEtkezes.htm")};
+    BrowseDef def = KeyNameBrowseDef({.objectName = QStringLiteral("frmTallozasEtkezes"),
+        .caption = QStringLiteral("Étkezés tipusok karbantartása"), .table = QStringLiteral("EtkTip.DB"),
+        .keyField = QStringLiteral("EtkAzon"), .keyTitle = QStringLiteral("Tipus azon."), .keyWidth = 90,
+        .keyMatch = SearchEntry::Match::TextExact, .usage = {{QStringLiteral("Etkezesek.DB"), QStringLiteral("Tip")}},
+        .csvFile = QStringLiteral("EtkezesTipus.csv"), .helpTopic = QStringLiteral("TallozasEtkezes.htm")});
+    def.searches.front().caption = QStringLiteral("Tipuskód");
+    // The primary order: the one choice changes nothing.
+    def.orders = {{QStringLiteral("Kód szerint rendez"), QString()}};
+    return def;
 }
 
 }  // namespace

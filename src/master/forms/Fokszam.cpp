@@ -9,19 +9,13 @@ namespace gabrolix::master {
 namespace {
 BrowseDef FokszamDef()
 {
-    return {.objectName = QStringLiteral("frmTallozasFokszam"),
-            .caption = QStringLiteral("Főkönyvi számok karbantartása"), .table = QStringLiteral("Fokszam.DB"),
-            .keyField = QStringLiteral("FokonyviSzam"),
-            .columns = {{QStringLiteral("FokonyviSzam"), QStringLiteral("Főkönyvi szám"), Qt::AlignRight | Qt::AlignVCenter,
-                QColor(Qt::yellow), {}, 110},
-                {QStringLiteral("Megnevezes"), QStringLiteral("Megnevezés")}},
-            .searches = {{QStringLiteral("Főkönyvi szám"), QStringLiteral("FokonyviSzam"), SearchEntry::Match::KeyPrefix, 3},
-                {QStringLiteral("Megnevezés"), QStringLiteral("Megnevezes"), SearchEntry::Match::TextPrefix}},
-            .orders = {{QStringLiteral("Főkönyvi szám szerint rendez"), QStringLiteral("FokonyviSzam")},
-                {QStringLiteral("Megnevezés szerint rendez"), QStringLiteral("Megnevezes")}},
-            .searchHint = QStringLiteral("Kereséshez üsee le az ENTER-t"),
-            .usage = {{QStringLiteral("Anyag.DB"), QStringLiteral("FokonyviSzam")}},
-            .csvFile = QStringLiteral("Fokonyviszam.csv"), .helpTopic = QStringLiteral("tallozasfokszam.htm")};
+    BrowseDef def = KeyNameBrowseDef({.objectName = QStringLiteral("frmTallozasFokszam"),
+        .caption = QStringLiteral("Főkönyvi számok karbantartása"), .table = QStringLiteral("Fokszam.DB"),
+        .keyField = QStringLiteral("FokonyviSzam"), .keyTitle = QStringLiteral("Főkönyvi szám"), .keyWidth = 110,
+        .keyDigits = 3, .usage = {{QStringLiteral("Anyag.DB"), QStringLiteral("FokonyviSzam")}},
+        .csvFile = QStringLiteral("Fokonyviszam.csv"), .helpTopic = QStringLiteral("tallozasfokszam.htm")});
+    def.searchHint = QStringLiteral("Kereséshez üsee le az ENTER-t");
+    return def;
 }
 }  // namespace
 

@@ -12,18 +12,11 @@ namespace {
 
 BrowseDef MertegysDef()
 {
-    return {.objectName = QStringLiteral("frmTallozasMertegys"),
-            .caption = QStringLiteral("Mértékegyég kódok karbantartása"), .table = QStringLiteral("Mertegys.DB"),
-            .keyField = QStringLiteral("MertKod"),
-            .columns = {{.field = QStringLiteral("MertKod"), .title = QStringLiteral("Mértékegység kód"),
-                 .background = QColor(Qt::yellow), .width = 130},
-                {.field = QStringLiteral("Megnevezes"), .title = QStringLiteral("Megnevezés")}},
-            .searches = {{QStringLiteral("Mértékegység kód"), QStringLiteral("MertKod"), SearchEntry::Match::TextPrefix},
-                {QStringLiteral("Megnevezés"), QStringLiteral("Megnevezes"), SearchEntry::Match::TextPrefix}},
-            .orders = {{QStringLiteral("Mértékegység kód szerint rendez"), QStringLiteral("MertKod")},
-                {QStringLiteral("Megnevezés szerint rendez"), QStringLiteral("Megnevezes")}},
-            .usage = {{QStringLiteral("Anyag.DB"), QStringLiteral("Mertekegyseg")}},
-            .csvFile = QStringLiteral("Mertekegyseg.csv"), .helpTopic = QStringLiteral("tallozasmertegys.htm")};
+    return KeyNameBrowseDef({.objectName = QStringLiteral("frmTallozasMertegys"),
+        .caption = QStringLiteral("Mértékegyég kódok karbantartása"), .table = QStringLiteral("Mertegys.DB"),
+        .keyField = QStringLiteral("MertKod"), .keyTitle = QStringLiteral("Mértékegység kód"), .keyWidth = 130,
+        .usage = {{QStringLiteral("Anyag.DB"), QStringLiteral("Mertekegyseg")}},
+        .csvFile = QStringLiteral("Mertekegyseg.csv"), .helpTopic = QStringLiteral("tallozasmertegys.htm")});
 }
 
 BrowseDef RaktarDef(int maxRaktar)

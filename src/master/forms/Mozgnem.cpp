@@ -12,20 +12,14 @@ namespace gabrolix::master {
 namespace {
 BrowseDef MozgnemDef()
 {
-    return {.objectName = QStringLiteral("frmTallozasMozgnem"),
-            .caption = QStringLiteral("Mozgásnemek karbantartása"), .table = QStringLiteral("Mozgnem.DB"),
-            .keyField = QStringLiteral("MozgnemKod"),
-            .columns = {{.field = QStringLiteral("MozgnemKod"), .title = QStringLiteral("Mozgásnem kód"),
-                 .alignment = Qt::AlignRight | Qt::AlignVCenter, .background = QColor(Qt::yellow), .width = 110},
-                {.field = QStringLiteral("Megnevezes"), .title = QStringLiteral("Megnevezés"), .width = 300},
-                {.field = QStringLiteral("Irany"), .title = QStringLiteral("Irány")}},
-            .searches = {{QStringLiteral("Mozgásnem kód"), QStringLiteral("MozgnemKod"), SearchEntry::Match::KeyPrefix, 2},
-                {QStringLiteral("Megnevezés"), QStringLiteral("Megnevezes"), SearchEntry::Match::TextPrefix}},
-            .orders = {{QStringLiteral("Mozgásnem kód szerint rendez"), QStringLiteral("MozgnemKod")},
-                {QStringLiteral("Megnevezés szerint rendez"), QStringLiteral("Megnevezes")},
-                {QStringLiteral("Mozgásnem iránya szerint rendez"), QStringLiteral("Irany")}},
-            .usage = {{QStringLiteral("Raktar.DB"), QStringLiteral("Mozgnem")}},
-            .csvFile = QStringLiteral("Mozgasnem.csv"), .helpTopic = QStringLiteral("tallozasmozgnem.htm")};
+    BrowseDef def = KeyNameBrowseDef({.objectName = QStringLiteral("frmTallozasMozgnem"),
+        .caption = QStringLiteral("Mozgásnemek karbantartása"), .table = QStringLiteral("Mozgnem.DB"),
+        .keyField = QStringLiteral("MozgnemKod"), .keyTitle = QStringLiteral("Mozgásnem kód"), .keyWidth = 110,
+        .keyDigits = 2, .nameWidth = 300, .usage = {{QStringLiteral("Raktar.DB"), QStringLiteral("Mozgnem")}},
+        .csvFile = QStringLiteral("Mozgasnem.csv"), .helpTopic = QStringLiteral("tallozasmozgnem.htm")});
+    def.columns.push_back({.field = QStringLiteral("Irany"), .title = QStringLiteral("Irány")});
+    def.orders.push_back({QStringLiteral("Mozgásnem iránya szerint rendez"), QStringLiteral("Irany")});
+    return def;
 }
 }  // namespace
 
