@@ -24,22 +24,22 @@ namespace gabrolix::admin {
 
 namespace {
 
-struct FileSpec {
+struct FileLayout {
     const char* file;
     std::vector<const char*> fields;
 };
 
-const FileSpec kAnyag{"KOVT002.DBF",
+const FileLayout kAnyag{"KOVT002.DBF",
                       {"FOKSZLA", "NYSZAM", "MEGNEV", "TCS", "ME", "MESZOR", "AFAKOD", "NYAR", "KMENNY", "KERTEK",
                        "KEREK", "KMIN", "KMAX", "LELTMENNY", "ENERGIA", "ALLATI", "FEHERJE", "ZSIR", "CHIDRAT",
                        "CUKOR", "HAMU", "ROST", "KOLESZT", "VKOD"}};
-const FileSpec kReceptSor{"KOVT004.DBF", {"ETKOD", "FOKSZLA", "NYSZAM", "MENNY"}};
-const FileSpec kReceptFej{"KOVT003.DBF", {"ETKOD", "MEGNEV"}};
-const FileSpec kPartner{"KOVT005.DBF", {"FSZLA", "NEV", "IRSZAM", "VAROS", "UTCA"}};
-const FileSpec kFokszam{"KOVK002.DBF", {"FOKSZLA", "MEGNEV"}};
-const FileSpec kMozgas{"KOVR001.DBF", {"FOKSZLA", "NYSZAM", "BK", "MENNY", "ERTEK", "DATUM"}};
+const FileLayout kReceptSor{"KOVT004.DBF", {"ETKOD", "FOKSZLA", "NYSZAM", "MENNY"}};
+const FileLayout kReceptFej{"KOVT003.DBF", {"ETKOD", "MEGNEV"}};
+const FileLayout kPartner{"KOVT005.DBF", {"FSZLA", "NEV", "IRSZAM", "VAROS", "UTCA"}};
+const FileLayout kFokszam{"KOVK002.DBF", {"FOKSZLA", "MEGNEV"}};
+const FileLayout kMozgas{"KOVR001.DBF", {"FOKSZLA", "NYSZAM", "BK", "MENNY", "ERTEK", "DATUM"}};
 
-std::vector<const FileSpec*> FilesOf(ImportStep step)
+std::vector<const FileLayout*> FilesOf(ImportStep step)
 {
     switch (step) {
     case ImportStep::Anyag: return {&kAnyag};
@@ -54,14 +54,14 @@ std::vector<const FileSpec*> FilesOf(ImportStep step)
 // A predecessor file with its fields looked up by name.
 class Source {
 public:
-    Source(const QString& dir, const FileSpec& spec) : m_name(QLatin1String(spec.file))
+    Source(const QString& dir, const FileLayout& layout) : m_name(QLatin1String(layout.file))
     {
         const QString path = FindFileNoCase(dir, m_name);
         if (path.isEmpty())
             throw Error(QStringLiteral("A(z) %1 fájl nem található a megadott könyvtárban:\r%2")
                             .arg(m_name, QDir::toNativeSeparators(dir)));
         m_file = std::make_unique<DbfFile>(path);
-        for (const char* f : spec.fields) {
+        for (const char* f : layout.fields) {
             const int i = m_file->fieldIndex(QLatin1String(f));
             if (i < 0)
                 throw Error(QStringLiteral("A(z) %1 fájlból hiányzik a(z) %2 mező.").arg(m_name, QLatin1String(f)));
@@ -202,8 +202,8 @@ QString MertekegysegOf(const QString& me)
 
 void CheckImportFiles(ImportStep step, const QString& dir)
 {
-    for (const FileSpec* spec : FilesOf(step))
-        Source(dir, *spec);
+    for (const FileLayout* layout : FilesOf(step))
+        Source(dir, *layout);
 }
 
 ImportResult ImportAnyag(const ImportContext& ctx)

@@ -54,17 +54,17 @@ bool OnPage(quint8 kind, qint64 x, qint64 y, qint64 w, qint64 h, qint64 penWidth
            && within(penWidth, std::min(pageW, pageH));
 }
 
-// A colour as QDataStream writes it (a spec byte and five 16-bit values). Qt's own
-// reader takes any spec byte, and an unknown spec is undefined behaviour wherever the
-// colour is used later: the spec is checked before Qt reads the bytes.
+// A colour as QDataStream writes it (a colour-model byte and five 16-bit values). Qt's own
+// reader takes any model byte, and an unknown model is undefined behaviour wherever the
+// colour is used later: the model is checked before Qt reads the bytes.
 bool ReadColor(QDataStream& in, QColor& color)
 {
     constexpr int kBytes = 1 + 5 * 2;
     char raw[kBytes];
     if (in.readRawData(raw, kBytes) != kBytes)
         return false;
-    const int spec = qint8(raw[0]);
-    if (spec < QColor::Invalid || spec > QColor::ExtendedRgb)
+    const int model = qint8(raw[0]);
+    if (model < QColor::Invalid || model > QColor::ExtendedRgb)
         return false;
     QDataStream bytes(QByteArray(raw, kBytes));
     bytes.setVersion(in.version());

@@ -153,8 +153,8 @@ protected:
             EXPECT_LE(f->height(), 740) << f->objectName().toStdString();
             EXPECT_LE(f->minimumSizeHint().width(), 1024) << f->objectName().toStdString();
             EXPECT_LE(f->minimumSizeHint().height(), 740) << f->objectName().toStdString();
-            EXPECT_TRUE(QFile::exists(QStringLiteral(GABROLIX_RESOURCES "/HtmlHelp/") + f->spec().helpTopic))
-                << f->spec().helpTopic.toStdString();
+            EXPECT_TRUE(QFile::exists(QStringLiteral(GABROLIX_RESOURCES "/HtmlHelp/") + f->def().helpTopic))
+                << f->def().helpTopic.toStdString();
         }
     }
 

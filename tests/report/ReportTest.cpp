@@ -769,8 +769,8 @@ TEST_F(ReportFileTest, GeometryAndSizesAreBounded)
         }
     }
     // What the fuzz target found in the reader: a rectangle that overflows QRect's int
-    // arithmetic, a page that needed gigabytes to preview, a colour of no known spec.
-    for (const char* fixture : {"qrp-rect-overflow.payload", "qrp-huge-page.payload", "qrp-colour-spec.payload"}) {
+    // arithmetic, a page that needed gigabytes to preview, a colour of no known model.
+    for (const char* fixture : {"qrp-rect-overflow.payload", "qrp-huge-page.payload", "qrp-colour-model.payload"}) {
         SCOPED_TRACE(fixture);
         EXPECT_THROW(DecodeReportFile(WithValidChecksum(FuzzFixture(fixture))), ReportError);
     }

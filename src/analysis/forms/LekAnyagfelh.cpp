@@ -46,9 +46,9 @@ void SelectEnds(QComboBox* tol, QComboBox* ig, const QStringList& keys)
 }
 
 // The two screens differ in their names, size, work table and print.
-LekSpec AnyagfelhSpec(bool reszl)
+LekDef AnyagfelhDef(bool reszl)
 {
-    LekSpec s{.mozgnem = MozgnemKind::Shown, .height = 640};
+    LekDef s{.mozgnem = MozgnemKind::Shown, .height = 640};
     if (reszl) {
         s.objectName = "frmLekAnyagfelhReszl";
         s.caption = QStringLiteral("Részletes anyagfelhasználás");
@@ -68,7 +68,7 @@ LekSpec AnyagfelhSpec(bool reszl)
 }  // namespace
 
 AnyagfelhForm::AnyagfelhForm(shell::WorkContext& ctx, bool reszl, QWidget* parent)
-    : TfrmLek(ctx, AnyagfelhSpec(reszl), parent),
+    : TfrmLek(ctx, AnyagfelhDef(reszl), parent),
       m_tmp(addWorkTable(reszl ? QStringLiteral("TmpAnyagFelhReszl.db") : QStringLiteral("TmpAnyagFelh.db")))
 {
     dblcFokszam = widgets::MakeLookup(this, QStringLiteral("dblcFokszam"), 300);

@@ -81,9 +81,9 @@ void BeallasLabels::Show(const analysis::BeallasTexts& t) const
 
 namespace {
 
-LekSpec BeallasSpec(bool napiErt)
+LekDef BeallasDef(bool napiErt)
 {
-    LekSpec s{.printAlways = true, .report = &MakeReport<TqrpBeallas>};
+    LekDef s{.printAlways = true, .report = &MakeReport<TqrpBeallas>};
     if (napiErt) {
         s.objectName = "frmLekNapiErt";
         s.caption = QStringLiteral("Beállás kiszabatos étkezésre");
@@ -103,7 +103,7 @@ LekSpec BeallasSpec(bool napiErt)
 }  // namespace
 
 BeallasForm::BeallasForm(shell::WorkContext& ctx, bool napiErt, QWidget* parent)
-    : TfrmLek(ctx, BeallasSpec(napiErt), parent), m_napiErt(napiErt)
+    : TfrmLek(ctx, BeallasDef(napiErt), parent), m_napiErt(napiErt)
 {
     setMinimumSize(640, 457);
     const BeallasLabels b = AddBeallasLabels(
@@ -151,9 +151,9 @@ void BeallasForm::FillReport(report::Report& rep)
 namespace {
 
 // The two lists differ in their names and print, and whether the meal is a column.
-LekSpec AnyaglistaSpec(bool perMeal)
+LekDef AnyaglistaDef(bool perMeal)
 {
-    LekSpec s{.mozgnem = MozgnemKind::Hidden, .meals = true, .printAlways = true};
+    LekDef s{.mozgnem = MozgnemKind::Hidden, .meals = true, .printAlways = true};
     if (perMeal) {
         s.objectName = "frmLekBeallasKisz";
         s.caption = QStringLiteral("Étkezésre anyaglista részletes (kiszabatos)");
@@ -171,7 +171,7 @@ LekSpec AnyaglistaSpec(bool perMeal)
 }  // namespace
 
 AnyaglistaForm::AnyaglistaForm(shell::WorkContext& ctx, bool perMeal, QWidget* parent)
-    : TfrmLek(ctx, AnyaglistaSpec(perMeal), parent), Query2(addQuery()), Query3(addQuery()), m_perMeal(perMeal)
+    : TfrmLek(ctx, AnyaglistaDef(perMeal), parent), Query2(addQuery()), Query3(addQuery()), m_perMeal(perMeal)
 {
     setMinimumSize(640, 457);
     // The true total, 0 included: the box takes any headcount.

@@ -81,27 +81,27 @@ QString MozgnemText(const analysis::MozgnemRange& r)
     return QStringLiteral("Mozgásnem: ") + r.tol + QStringLiteral(" - ") + r.ig;
 }
 
-TfrmLek::TfrmLek(shell::WorkContext& ctx, LekSpec spec, QWidget* parent)
-    : QDialog(parent), m_ctx(ctx), m_spec(std::move(spec))
+TfrmLek::TfrmLek(shell::WorkContext& ctx, LekDef def, QWidget* parent)
+    : QDialog(parent), m_ctx(ctx), m_def(std::move(def))
 {
-    setObjectName(QLatin1String(m_spec.objectName));
-    if (m_spec.helpTopic.isEmpty())
-        m_spec.helpTopic = objectName().mid(3) + QStringLiteral(".htm");
-    setWindowTitle(m_spec.caption);
-    resize(m_spec.width, m_spec.height);
+    setObjectName(QLatin1String(m_def.objectName));
+    if (m_def.helpTopic.isEmpty())
+        m_def.helpTopic = objectName().mid(3) + QStringLiteral(".htm");
+    setWindowTitle(m_def.caption);
+    resize(m_def.width, m_def.height);
 
     m_params = new QGridLayout;
     m_params->setColumnStretch(6, 1);
-    if (m_spec.period == PeriodKind::Day) {
+    if (m_def.period == PeriodKind::Day) {
         dtpDatumtol = stockforms::QueryDateBox(this, "dtpDatumtol");
-        addParam(m_spec.dayLabel, dtpDatumtol);
+        addParam(m_def.dayLabel, dtpDatumtol);
     } else {
         cmbEv = new QComboBox(this);
         cmbEv->setObjectName(QStringLiteral("cmbEv"));
         stockforms::MakeYearBox(cmbEv);
         m_params->addWidget(Caption(QStringLiteral("Év:"), this), m_paramRow, 0);
         m_params->addWidget(cmbEv, m_paramRow, 1);
-        if (m_spec.period == PeriodKind::Range) {
+        if (m_def.period == PeriodKind::Range) {
             dtpDatumtol = stockforms::QueryDateBox(this, "dtpDatumtol");
             dtpDatumig = stockforms::QueryDateBox(this, "dtpDatumig");
             m_params->addWidget(Caption(QStringLiteral("Dátumtól:"), this), m_paramRow, 2);
@@ -119,7 +119,7 @@ TfrmLek::TfrmLek(shell::WorkContext& ctx, LekSpec spec, QWidget* parent)
             ++m_paramRow;
         }
     }
-    if (m_spec.mozgnem != MozgnemKind::None) {
+    if (m_def.mozgnem != MozgnemKind::None) {
         dblcMozgnemtol = widgets::MakeLookup(this, QStringLiteral("dblcMozgnemtol"), 200);
         dblcMozgnemig = widgets::MakeLookup(this, QStringLiteral("dblcMozgnemig"), 200);
         auto* tol = Caption(QStringLiteral("Mozgnemtől:"), this);
@@ -129,12 +129,12 @@ TfrmLek::TfrmLek(shell::WorkContext& ctx, LekSpec spec, QWidget* parent)
         m_params->addWidget(ig, m_paramRow, 2);
         m_params->addWidget(dblcMozgnemig, m_paramRow, 3);
         ++m_paramRow;
-        if (m_spec.mozgnem == MozgnemKind::Hidden)
+        if (m_def.mozgnem == MozgnemKind::Hidden)
             for (QWidget* w : std::initializer_list<QWidget*>{tol, ig, dblcMozgnemtol, dblcMozgnemig})
                 w->hide();
     }
-    if (m_spec.headcountMax > 0) {
-        fleLetszam = new widgets::FlEdit(this, QStringLiteral("fleLetszam"), 0, 1, m_spec.headcountMax);
+    if (m_def.headcountMax > 0) {
+        fleLetszam = new widgets::FlEdit(this, QStringLiteral("fleLetszam"), 0, 1, m_def.headcountMax);
         fleNapszam = new widgets::FlEdit(this, QStringLiteral("fleNapszam"), 0, 1, 9999);
         fleLetszam->SetValue(1);
         fleNapszam->SetValue(1);
@@ -149,7 +149,7 @@ TfrmLek::TfrmLek(shell::WorkContext& ctx, LekSpec spec, QWidget* parent)
 
     m_panel = new QHBoxLayout;
     m_panel->addLayout(m_params, 1);
-    if (m_spec.meals) {
+    if (m_def.meals) {
         auto* meals = new QVBoxLayout;
         meals->addWidget(new QLabel(QStringLiteral("Étkezések:"), this));
         lbxEtkezesek = new QListWidget(this);
@@ -176,7 +176,7 @@ TfrmLek::TfrmLek(shell::WorkContext& ctx, LekSpec spec, QWidget* parent)
     btnSugo = widgets::Button(this, "btnSugo", QStringLiteral("&Súgó"));
     btnKilep = widgets::Button(this, "btnKilep", QStringLiteral("&Bezár"));
     QHBoxLayout* buttons = nullptr;
-    if (!m_spec.csvFile.isEmpty()) {
+    if (!m_def.csvFile.isEmpty()) {
         btnExport = widgets::Button(this, "btnExport", QStringLiteral("&Export"));
         buttons = widgets::ButtonRow({BitBtn1, btnNyomtat, btnExport}, {btnSugo, btnKilep});
     } else {
@@ -195,8 +195,8 @@ TfrmLek::TfrmLek(shell::WorkContext& ctx, LekSpec spec, QWidget* parent)
     if (btnExport)
         connect(btnExport, &QPushButton::clicked, this, GuardedSlot(this, &TfrmLek::btnExportClick));
     connect(btnKilep, &QPushButton::clicked, this, &QDialog::reject);
-    widgets::ConnectHelpButton(btnSugo, m_spec.helpTopic);
-    if (m_spec.period == PeriodKind::Range)
+    widgets::ConnectHelpButton(btnSugo, m_def.helpTopic);
+    if (m_def.period == PeriodKind::Range)
         connect(cmbEv, &QComboBox::currentTextChanged, this, GuardedSlot(this, &TfrmLek::cmbEvChange));
     for (QDateEdit* d : {dtpDatumtol, dtpDatumig})
         if (d)
@@ -204,7 +204,7 @@ TfrmLek::TfrmLek(shell::WorkContext& ctx, LekSpec spec, QWidget* parent)
     if (lbxEtkezesek)
         connect(lbxEtkezesek, &QListWidget::itemClicked, this,
                 [this](QListWidgetItem* item) { widgets::Guarded(this, [&] { mealClicked(item); }); });
-    if (m_spec.mozgnem == MozgnemKind::Shown)
+    if (m_def.mozgnem == MozgnemKind::Shown)
         for (QComboBox* box : {dblcMozgnemtol, dblcMozgnemig})
             connect(box, &QComboBox::activated, this, GuardedSlot(this, &TfrmLek::dtpDatumtolChange));
     widgets::ApplyFormConventions(this);
@@ -232,7 +232,7 @@ db::DataSet* TfrmLek::GridData(int i)
 
 std::unique_ptr<report::Report> TfrmLek::CreateReport()
 {
-    return m_spec.report ? m_spec.report() : nullptr;
+    return m_def.report ? m_def.report() : nullptr;
 }
 
 db::Query& TfrmLek::addQuery()
@@ -328,7 +328,7 @@ void TfrmLek::finishFrame()
         lbxEtkezesek->addItems(MealItems());
     EtkKodok.clear();
     attachGrids();
-    btnNyomtat->setEnabled(m_spec.printAlways);
+    btnNyomtat->setEnabled(m_def.printAlways);
     dtpDatumtolChange();
 }
 
@@ -388,7 +388,7 @@ QString TfrmLek::MonthText() const
 
 std::optional<analysis::Period> TfrmLek::period()
 {
-    switch (m_spec.period) {
+    switch (m_def.period) {
     case PeriodKind::Range:
         return analysis::Period{dtpDatumtol->date(), dtpDatumig->date()};
     case PeriodKind::Day:
@@ -430,8 +430,8 @@ void TfrmLek::lbldselectClick()
 
 void TfrmLek::mealClicked(QListWidgetItem* item)
 {
-    if (m_spec.mealLimit > 0 && int(lbxEtkezesek->selectedItems().size()) > m_spec.mealLimit) {
-        widgets::Warning(kTizEtkezes.arg(m_spec.mealLimit));
+    if (m_def.mealLimit > 0 && int(lbxEtkezesek->selectedItems().size()) > m_def.mealLimit) {
+        widgets::Warning(kTizEtkezes.arg(m_def.mealLimit));
         item->setSelected(false);
     }
     dtpDatumtolChange();
@@ -440,14 +440,14 @@ void TfrmLek::mealClicked(QListWidgetItem* item)
 QStringList TfrmLek::MealItems()
 {
     // A one-day screen looks at the day's ration not issued yet.
-    if (m_spec.period == PeriodKind::Day)
+    if (m_def.period == PeriodKind::Day)
         return analysis::KiszabatEtkezesItems(m_ctx.Db(), m_ctx.AktivRaktar);
     return analysis::EtkezesItems(m_ctx.Db(), m_ctx.AktivRaktar);
 }
 
 analysis::LetszamNapok TfrmLek::DefaultLetszamNapok()
 {
-    if (m_spec.period == PeriodKind::Day)
+    if (m_def.period == PeriodKind::Day)
         return analysis::DefaultLetszamNap(m_ctx.Db(), m_ctx.AktivRaktar, dtpDatumtol->date(), EtkKodok);
     const std::optional<analysis::Period> p = period();
     if (!p)
@@ -457,18 +457,18 @@ analysis::LetszamNapok TfrmLek::DefaultLetszamNapok()
 
 void TfrmLek::dtpDatumtolChange()
 {
-    if (!fleLetszam || m_spec.headcountMax <= 0)
+    if (!fleLetszam || m_def.headcountMax <= 0)
         return;
     CollectEtkKodok();
     const analysis::LetszamNapok r = DefaultLetszamNapok();
     // The edits keep their ranges: no day gives 1 and 1.
-    fleLetszam->SetValue(std::clamp(r.letszam, 1, m_spec.headcountMax));
+    fleLetszam->SetValue(std::clamp(r.letszam, 1, m_def.headcountMax));
     fleNapszam->SetValue(std::clamp(r.napok, 1, 9999));
 }
 
 void TfrmLek::BitBtn1Click()
 {
-    if (m_spec.period == PeriodKind::Month && !period())
+    if (m_def.period == PeriodKind::Month && !period())
         return;
     BitBtn1->setEnabled(false);
     // However the run ends: "Indít" back, the grids attached, "&Nyomtat" as the result has rows.
@@ -479,7 +479,7 @@ void TfrmLek::BitBtn1Click()
             rows = HasRows();
         } catch (...) {
         }
-        btnNyomtat->setEnabled(m_spec.printAlways || rows);
+        btnNyomtat->setEnabled(m_def.printAlways || rows);
     });
     {
         widgets::GridFreeze freeze({gridModel(0), gridModel(1)}, [this] { attachGrids(); });
@@ -514,7 +514,7 @@ void TfrmLek::btnExportClick()
     if (!ds)
         return;
     const widgets::GridFreeze freeze({gridModel(0), gridModel(1)});
-    shell::ExportWithProgress(this, *ds, m_spec.csvFile);
+    shell::ExportWithProgress(this, *ds, m_def.csvFile);
 }
 
 }  // namespace gabrolix::analysisforms

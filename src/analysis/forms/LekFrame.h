@@ -4,7 +4,7 @@
 // list with its two labels; the average headcount and days), the grids over the
 // screen's result, and the buttons "Indít", "&Nyomtat", "&Export", "&Súgó", "&Bezár".
 //
-// A screen declares what it carries (LekSpec), adds its own controls to the panel,
+// A screen declares what it carries (LekDef), adds its own controls to the panel,
 // ends its constructor with finishFrame(), and gives the frame its parts: Run()
 // writes the result, the grids show what GridData()/GridColumns() name, CreateReport()
 // and FillReport() make the print, ExportData() what "&Export" writes. The frame
@@ -64,7 +64,7 @@ enum class MozgnemKind {
 // The print of a screen, made for one print (MakeReport<TqrpX>).
 using ReportFactory = std::unique_ptr<report::Report> (*)();
 
-struct LekSpec {
+struct LekDef {
     const char* objectName = "";
     QString caption = {};
     QString helpTopic = {};  // empty: the object name without "frm", ".htm"
@@ -131,12 +131,12 @@ public:
     QString MonthText() const;
 
     shell::WorkContext& ctx() const { return m_ctx; }
-    const LekSpec& spec() const { return m_spec; }
+    const LekDef& def() const { return m_def; }
     // The model behind grid i (0: DBGrid1).
     widgets::DataSetModel* gridModel(int i = 0) const;
 
 protected:
-    TfrmLek(shell::WorkContext& ctx, LekSpec spec, QWidget* parent);
+    TfrmLek(shell::WorkContext& ctx, LekDef def, QWidget* parent);
 
     // The screen's own controls: a labelled row of the parameter panel, or a whole row.
     void addParam(const QString& label, QWidget* w);
@@ -156,7 +156,7 @@ protected:
     // What goes under the panel when the screen has no grid (the balance figures).
     QVBoxLayout* body() const { return m_body; }
     // Fills the year box and the dates or month, the movement types, the meals; the
-    // default headcount once; "&Nyomtat" as the spec says. Every screen's constructor ends with it.
+    // default headcount once; "&Nyomtat" as the screen says. Every screen's constructor ends with it.
     void finishFrame();
 
     // ---- what each screen gives
@@ -166,8 +166,8 @@ protected:
     virtual db::DataSet* GridData(int i);
     virtual std::vector<widgets::GridColumn> GridColumns(int i) { (void)i; return {}; }
     // The marker of grid i's red rows (PaintMarkedRow); empty: none. By default the
-    // spec's for the first grid.
-    virtual QString GridMarker(int i) { return i == 0 ? m_spec.marker : QString(); }
+    // definition's for the first grid.
+    virtual QString GridMarker(int i) { return i == 0 ? m_def.marker : QString(); }
     // The colours of grid i's rows: by default the marker rows; a screen with a rule of
     // its own (a deviation from the norm) gives its own function.
     virtual widgets::DataSetModel::RowColorsFn GridRowColors(int i);
@@ -175,7 +175,7 @@ protected:
     virtual bool HasRows();
     // The report, created for one print; FillReport sets its parameter labels after the
     // report frame's header was filled. Nothing created: no print. By default the
-    // spec's report.
+    // definition's report.
     virtual std::unique_ptr<report::Report> CreateReport();
     virtual void FillReport(report::Report& rep) { (void)rep; }
     // What "&Export" writes: by default the first grid's data.
@@ -194,7 +194,7 @@ private:
     void mealClicked(QListWidgetItem* item);
 
     shell::WorkContext& m_ctx;
-    LekSpec m_spec;
+    LekDef m_def;
     QGridLayout* m_params = nullptr;
     int m_paramRow = 0;
     QVBoxLayout* m_body = nullptr;

@@ -45,7 +45,7 @@ QString Whole(double v)
 
 analysis::TapParams TapForm::BaseParams()
 {
-    const bool day = spec().period == PeriodKind::Day;
+    const bool day = def().period == PeriodKind::Day;
     return {ctx().AktivRaktar,       day ? analysis::RationSource::Planned : analysis::RationSource::Issued,
             *period(),               mozgnem(),
             EtkKodok,                int(fleLetszam->Value()),
@@ -54,7 +54,7 @@ analysis::TapParams TapForm::BaseParams()
 
 void TapForm::FillTapLabels(report::Report& rep, const QString& mask)
 {
-    const bool day = spec().period == PeriodKind::Day;
+    const bool day = def().period == PeriodKind::Day;
     rep.label(QStringLiteral("qrlDatum"))->setText(DatumText(*period()));
     rep.label(QStringLiteral("qrlEtkezes"))->setText(EtkezesText(EtkKodok));
     rep.label(QStringLiteral("qrlMozgnem"))->setText(day ? QString() : MozgnemText(mozgnem()));
@@ -70,8 +70,8 @@ void TapForm::AfterRun()
 
 // ---------------------------------------------------------------- materials
 
-TapReszlForm::TapReszlForm(shell::WorkContext& ctx, LekSpec spec, QWidget* parent)
-    : TapForm(ctx, std::move(spec), parent), m_tmp(addWorkTable(QStringLiteral("TmpTapReszl.db")))
+TapReszlForm::TapReszlForm(shell::WorkContext& ctx, LekDef def, QWidget* parent)
+    : TapForm(ctx, std::move(def), parent), m_tmp(addWorkTable(QStringLiteral("TmpTapReszl.db")))
 {
     addGrid("DBGrid1");
 }
@@ -164,8 +164,8 @@ void TfrmLekTapReszlKisz::FillReport(report::Report& rep)
 
 // ---------------------------------------------------------------- food groups
 
-TapCsopForm::TapCsopForm(shell::WorkContext& ctx, LekSpec spec, QWidget* parent)
-    : TapForm(ctx, std::move(spec), parent),
+TapCsopForm::TapCsopForm(shell::WorkContext& ctx, LekDef def, QWidget* parent)
+    : TapForm(ctx, std::move(def), parent),
       m_csop(addWorkTable(QStringLiteral("TmpTapCsop.db"))),
       m_csop2(addWorkTable(QStringLiteral("TmpTapCsop2.DB")))
 {

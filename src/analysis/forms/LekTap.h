@@ -30,7 +30,7 @@ protected:
 // the print TqrpTapReszl.
 class TapReszlForm : public TapForm {
 protected:
-    TapReszlForm(shell::WorkContext& ctx, LekSpec spec, QWidget* parent);
+    TapReszlForm(shell::WorkContext& ctx, LekDef def, QWidget* parent);
     void Run() override;
     std::vector<widgets::GridColumn> GridColumns(int i) override;
     void FillReport(report::Report& rep) override;
@@ -69,7 +69,7 @@ public:
     QTableView* DBGrid2 = nullptr;
 
 protected:
-    TapCsopForm(shell::WorkContext& ctx, LekSpec spec, QWidget* parent);
+    TapCsopForm(shell::WorkContext& ctx, LekDef def, QWidget* parent);
     void Run() override;
     std::vector<widgets::GridColumn> GridColumns(int i) override;
     widgets::DataSetModel::RowColorsFn GridRowColors(int i) override;
