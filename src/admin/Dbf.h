@@ -22,8 +22,7 @@ public:
     // Opens the file read-only; throws Error naming it when it cannot.
     explicit DbfFile(const QString& path);
     ~DbfFile();
-    DbfFile(const DbfFile&) = delete;
-    DbfFile& operator=(const DbfFile&) = delete;
+    Q_DISABLE_COPY(DbfFile)
 
     const QString& path() const { return m_path; }
     // Deleted records included: the readers skip them through isDeleted.

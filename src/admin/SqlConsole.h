@@ -20,8 +20,7 @@ public:
     // The alias root and the store room unqualified table names mean.
     SqlConsole(const QString& dbPath, int storeRoom);
     ~SqlConsole();
-    SqlConsole(const SqlConsole&) = delete;
-    SqlConsole& operator=(const SqlConsole&) = delete;
+    Q_DISABLE_COPY(SqlConsole)
 
     // Runs a statement and keeps its rows; throws db::DbError (a refusal as Error).
     db::Query& RunQuery(const QString& sql);

@@ -43,8 +43,7 @@ public:
     // Throws ZipError when the file is not a readable, consistent archive.
     explicit ZipReader(const QString& archive);
     ~ZipReader();
-    ZipReader(const ZipReader&) = delete;
-    ZipReader& operator=(const ZipReader&) = delete;
+    Q_DISABLE_COPY(ZipReader)
 
     const std::vector<ZipEntry>& entries() const { return m_entries; }
     // Reads the entry to its end into `dest` (nothing written when empty); at

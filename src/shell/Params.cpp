@@ -13,6 +13,27 @@
 
 namespace gabrolix::shell {
 
+namespace {
+// The frame both small windows share: named, titled, the form conventions, one column.
+QVBoxLayout* Frame(QDialog* dialog, const char* name, const QString& title)
+{
+    dialog->setObjectName(QLatin1String(name));
+    dialog->setWindowTitle(title);
+    widgets::ApplyFormConventions(dialog);
+    return new QVBoxLayout(dialog);
+}
+
+// "OK" in the middle of the last row, the default, closing the window.
+QPushButton* OkButton(QDialog* dialog, QVBoxLayout* layout)
+{
+    auto* ok = new QPushButton(QStringLiteral("OK"), dialog);
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    layout->addWidget(ok, 0, Qt::AlignHCenter);
+    return ok;
+}
+}  // namespace
+
 QString TfrmParams::WrapPath(const QString& path)
 {
     if (path.size() <= 30)
@@ -22,10 +43,7 @@ QString TfrmParams::WrapPath(const QString& path)
 
 TfrmParams::TfrmParams(const WorkContext& ctx, QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("frmParams"));
-    setWindowTitle(QStringLiteral("Program paraméterek"));
-    widgets::ApplyFormConventions(this);
-    auto* layout = new QVBoxLayout(this);
+    QVBoxLayout* layout = Frame(this, "frmParams", QStringLiteral("Program paraméterek"));
     auto* group = new QGroupBox(QStringLiteral("frmSetup Settings"), this);
     auto* form = new QFormLayout(group);
     auto num = [](int v) { return QString::number(v); };
@@ -53,11 +71,7 @@ TfrmParams::TfrmParams(const WorkContext& ctx, QWidget* parent) : QDialog(parent
         form->addRow(QString::fromLatin1(caption), v);
     }
     layout->addWidget(group);
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("BitBtn1"));
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    layout->addWidget(ok, 0, Qt::AlignHCenter);
+    OkButton(this, layout)->setObjectName(QStringLiteral("BitBtn1"));
 }
 
 QLabel* TfrmParams::value(const QString& caption) const
@@ -67,10 +81,7 @@ QLabel* TfrmParams::value(const QString& caption) const
 
 TAboutBox::TAboutBox(const WorkContext& ctx, QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("AboutBox"));
-    setWindowTitle(QStringLiteral("Névjegy"));
-    widgets::ApplyFormConventions(this);
-    auto* layout = new QVBoxLayout(this);
+    QVBoxLayout* layout = Frame(this, "AboutBox", QStringLiteral("Névjegy"));
     auto* name = new QLabel(QStringLiteral("<b>Gabrolix</b>"), this);
     name->setObjectName(QStringLiteral("ProductName"));
     QFont big = name->font();
@@ -91,10 +102,7 @@ TAboutBox::TAboutBox(const WorkContext& ctx, QWidget* parent) : QDialog(parent)
     lblVer->setObjectName(QStringLiteral("lblVer"));
     for (QLabel* l : {lblNev, lblCim, lblVer})
         layout->addWidget(l, 0, Qt::AlignHCenter);
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    layout->addWidget(ok, 0, Qt::AlignHCenter);
+    OkButton(this, layout);
 }
 
 }  // namespace gabrolix::shell
