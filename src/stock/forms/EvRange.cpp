@@ -4,6 +4,7 @@
 #include "widgets/Controls.h"
 
 #include <QDialog>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include "db/RoomTable.h"
@@ -133,6 +134,20 @@ widgets::GridColumn QueryColumn(const char* field, const char16_t* title, int wi
 {
     const Qt::Alignment align = (mask.isEmpty() ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
     return {QLatin1String(field), QString::fromUtf16(title), align, {}, mask, width};
+}
+
+QHBoxLayout* QueryRow(std::initializer_list<RowItem> items)
+{
+    auto* row = new QHBoxLayout;
+    for (const RowItem& item : items) {
+        if (item.widget)
+            row->addWidget(item.widget);
+        else if (item.gap == kStretch)
+            row->addStretch(1);
+        else
+            row->addSpacing(item.gap);
+    }
+    return row;
 }
 
 QLabel* StatusPanel(QWidget* parent)

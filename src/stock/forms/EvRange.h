@@ -20,6 +20,8 @@ class QLabel;
 class QPushButton;
 class QWidget;
 
+class QHBoxLayout;
+
 namespace gabrolix::db {
 class Database;
 }
@@ -73,6 +75,17 @@ widgets::GridColumn QueryColumn(const char* field, const char16_t* title, int wi
 // The masks of their money and quantity columns.
 inline const QString kMoneyMask = QStringLiteral("###,###,##0.00");
 inline const QString kQuantityMask = QStringLiteral("###,###,##0.000");
+
+// One item of a row of their controls: a widget, a gap of so many pixels, or kStretch.
+struct RowItem {
+    RowItem(QWidget* w) : widget(w) {}
+    RowItem(int g) : gap(g) {}
+    QWidget* widget = nullptr;
+    int gap = 0;
+};
+inline constexpr int kStretch = -1;
+// The row of those items, left to right.
+QHBoxLayout* QueryRow(std::initializer_list<RowItem> items);
 
 // The framed status line under their grid (pnlStatus).
 QLabel* StatusPanel(QWidget* parent);

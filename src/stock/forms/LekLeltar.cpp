@@ -132,22 +132,8 @@ TfrmLekLeltar::TfrmLekLeltar(shell::WorkContext& ctx, QWidget* parent) : QDialog
 
     MakeQueryButtons(this, btnNyomtat, btnExport, btnSugo, btnKilep);
 
-    auto* top = new QHBoxLayout;
-    top->addWidget(lblEv);
-    top->addWidget(cmbEv);
-    top->addSpacing(12);
-    top->addWidget(lblDatum);
-    top->addWidget(dtpDatum);
-    top->addSpacing(12);
-    top->addWidget(BitBtn1);
-    top->addStretch(1);
-    auto* filters = new QHBoxLayout;
-    filters->addWidget(chkNullas);
-    filters->addSpacing(12);
-    filters->addWidget(chkFokSzam);
-    filters->addWidget(dbcFokSzam);
-    filters->addStretch(1);
-    filters->addWidget(comOrder);
+    auto* top = QueryRow({lblEv, cmbEv, 12, lblDatum, dtpDatum, 12, BitBtn1, kStretch});
+    auto* filters = QueryRow({chkNullas, 12, chkFokSzam, dbcFokSzam, kStretch, comOrder});
     auto* buttonRow = widgets::ButtonRow({btnNyomtat, btnExport}, {btnSugo, btnKilep});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);

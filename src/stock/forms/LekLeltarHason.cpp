@@ -196,16 +196,7 @@ TfrmLekLeltarHason::TfrmLekLeltarHason(shell::WorkContext& ctx, QWidget* parent)
 
     MakeQueryButtons(this, btnNyomtat, btnExport, btnSugo, btnKilep);
 
-    auto* top = new QHBoxLayout;
-    top->addWidget(lblDatum);
-    top->addWidget(dtpDatum);
-    top->addSpacing(12);
-    top->addWidget(BitBtn1);
-    top->addSpacing(24);
-    top->addWidget(chkErrorPrint);
-    top->addStretch(1);
-    top->addWidget(lblOrder);
-    top->addWidget(comOrder);
+    auto* top = QueryRow({lblDatum, dtpDatum, 12, BitBtn1, 24, chkErrorPrint, kStretch, lblOrder, comOrder});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(DBGrid1, 1);

@@ -171,20 +171,8 @@ TfrmLekMozgOssz::TfrmLekMozgOssz(shell::WorkContext& ctx, QWidget* parent) : QDi
 
     MakeQueryButtons(this, btnNyomtat, btnExport, btnSugo, btnKilep);
 
-    auto* top = new QHBoxLayout;
-    top->addWidget(lblTol);
-    top->addWidget(dtpDatumtol);
-    top->addSpacing(8);
-    top->addWidget(lblIg);
-    top->addWidget(dtpDatumig);
-    top->addWidget(SpeedButton2);
-    top->addSpacing(16);
-    top->addWidget(lblTablo);
-    top->addWidget(cmbTablo);
-    top->addSpacing(16);
-    top->addWidget(chkNyito);
-    top->addStretch(1);
-    top->addWidget(BitBtn1);
+    auto* top = QueryRow({lblTol, dtpDatumtol, 8, lblIg, dtpDatumig, SpeedButton2, 16, lblTablo, cmbTablo, 16, chkNyito,
+                          kStretch, BitBtn1});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(DBGrid1, 1);

@@ -74,17 +74,7 @@ TfrmRaktarMod::TfrmRaktarMod(shell::WorkContext& ctx, QWidget* parent) : QDialog
     lblZold->setObjectName(QStringLiteral("lblZold"));
     lblZold->setStyleSheet(QStringLiteral("color: green"));
 
-    auto* search = new QHBoxLayout;
-    search->addWidget(lblBizszam);
-    search->addWidget(edtBizszam);
-    search->addSpacing(12);
-    search->addWidget(lblRendez);
-    search->addWidget(comRendez);
-    search->addSpacing(12);
-    search->addWidget(lblKek);
-    search->addSpacing(12);
-    search->addWidget(lblZold);
-    search->addStretch(1);
+    auto* search = QueryRow({lblBizszam, edtBizszam, 12, lblRendez, comRendez, 12, lblKek, 12, lblZold, kStretch});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(DBGrid1, 1);
     layout->addLayout(search);
