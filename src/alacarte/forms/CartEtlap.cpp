@@ -274,9 +274,7 @@ TfrmUjCartEtlap::TfrmUjCartEtlap(shell::WorkContext& ctx, QWidget* parent)
 {
 
     dtpEtlap = widgets::DateBox(this, "dtpEtlap");
-    dbcEtkTip = new QComboBox(this);
-    dbcEtkTip->setObjectName(QStringLiteral("dbcEtkTip"));
-    dbcEtkTip->setMinimumWidth(260);
+    dbcEtkTip = menu::MakeEtkTipBox(this);
 
     etelRows()->addRow(QStringLiteral("Étel:"), dbcAnyag);
 
@@ -291,28 +289,12 @@ TfrmUjCartEtlap::TfrmUjCartEtlap(shell::WorkContext& ctx, QWidget* parent)
     QFont bold = lblMertegys->font();
     bold.setBold(true);
     lblMertegys->setFont(bold);
-    auto* quantity = new QHBoxLayout;
-    quantity->addWidget(edtMennyiseg);
-    quantity->addWidget(lblMertegys);
-    quantity->addStretch(1);
-    auto* notice = new QLabel(QStringLiteral("A mennyiséget 1 főre kell megadni!"), this);
-    notice->setObjectName(QStringLiteral("Label6"));
-    notice->setFont(bold);
-    notice->setStyleSheet(QStringLiteral("color: red"));
+    QFormLayout* form =
+        menu::EtlapSorRows(this, dtpEtlap, dbcEtkTip, GroupBox1, QStringLiteral("Mennyiség/fő:"), edtMennyiseg, lblMertegys,
+                           QStringLiteral("A mennyiséget 1 főre kell megadni!"), "Label6");
     auto* fo = new QLabel(QStringLiteral("fő"), this);
     fo->setFont(bold);
-    auto* persons = new QHBoxLayout;
-    persons->addWidget(edtFo);
-    persons->addWidget(fo);
-    persons->addStretch(1);
-
-    auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Dátum:"), dtpEtlap);
-    form->addRow(QStringLiteral("Étkezés típusa:"), dbcEtkTip);
-    form->addRow(GroupBox1);
-    form->addRow(QStringLiteral("Mennyiség/fő:"), quantity);
-    form->addRow(notice);
-    form->addRow(QStringLiteral("Létszám:"), persons);
+    form->addRow(QStringLiteral("Létszám:"), menu::WithUnit(edtFo, fo));
 
     const widgets::EntryButtons b =
         widgets::EntryDialogFrame(this, form, QStringLiteral("UjCartEtlap.htm"), [this] { btnRogzitClick(); });

@@ -412,6 +412,42 @@ EtelValaszto MakeEtelValaszto(QWidget* parent, const EtelKezelok& kezelok)
     return e;
 }
 
+QComboBox* MakeEtkTipBox(QWidget* parent)
+{
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QStringLiteral("dbcEtkTip"));
+    box->setMinimumWidth(260);
+    return box;
+}
+
+QHBoxLayout* WithUnit(QWidget* edit, QLabel* unit)
+{
+    auto* row = new QHBoxLayout;
+    row->addWidget(edit);
+    row->addWidget(unit);
+    row->addStretch(1);
+    return row;
+}
+
+QFormLayout* EtlapSorRows(QWidget* parent, QDateEdit* day, QComboBox* meal, QGroupBox* dish,
+                          const QString& quantityCaption, QWidget* quantity, QLabel* unit, const QString& notice,
+                          const char* noticeName)
+{
+    auto* line = new QLabel(notice, parent);
+    line->setObjectName(QLatin1String(noticeName));
+    QFont bold = line->font();
+    bold.setBold(true);
+    line->setFont(bold);
+    line->setStyleSheet(QStringLiteral("color: red"));
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Dátum:"), day);
+    form->addRow(QStringLiteral("Étkezés típusa:"), meal);
+    form->addRow(dish);
+    form->addRow(quantityCaption, WithUnit(quantity, unit));
+    form->addRow(line);
+    return form;
+}
+
 TfrmUjEtlap::TfrmUjEtlap(const shell::WorkContext& ctx, db::Database& db, int storeRoom, QWidget* parent)
     : QDialog(parent), m_db(db), m_room(storeRoom), m_ctx(ctx)
 {
@@ -419,9 +455,7 @@ TfrmUjEtlap::TfrmUjEtlap(const shell::WorkContext& ctx, db::Database& db, int st
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     dtpEtlap = DateEdit(this, "dtpEtlap");
-    dbcEtkTip = new QComboBox(this);
-    dbcEtkTip->setObjectName(QStringLiteral("dbcEtkTip"));
-    dbcEtkTip->setMinimumWidth(260);
+    dbcEtkTip = MakeEtkTipBox(this);
 
     const EtelValaszto etel = MakeEtelValaszto(this, {[this] { rbReceptClick(); }, [this] { rbAnyagClick(); },
                                                         [this] { dbcFokszamClick(); }, [this] { dbcAnyagClick(); }});
@@ -441,23 +475,8 @@ TfrmUjEtlap::TfrmUjEtlap(const shell::WorkContext& ctx, db::Database& db, int st
     edtMennyiseg->setMinimumWidth(100);
     lblMertegys = new QLabel(this);
     lblMertegys->setObjectName(QStringLiteral("lblMertegys"));
-    auto* quantity = new QHBoxLayout;
-    quantity->addWidget(edtMennyiseg);
-    quantity->addWidget(lblMertegys);
-    quantity->addStretch(1);
-    auto* notice = new QLabel(QStringLiteral("Az étlap ételeit 1 főre kell megadni!"), this);
-    notice->setObjectName(QStringLiteral("Label1"));
-    QFont bold = notice->font();
-    bold.setBold(true);
-    notice->setFont(bold);
-    notice->setStyleSheet(QStringLiteral("color: red"));
-
-    auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Dátum:"), dtpEtlap);
-    form->addRow(QStringLiteral("Étkezés típusa:"), dbcEtkTip);
-    form->addRow(GroupBox1);
-    form->addRow(QStringLiteral("Mennyiség:"), quantity);
-    form->addRow(notice);
+    QFormLayout* form = EtlapSorRows(this, dtpEtlap, dbcEtkTip, GroupBox1, QStringLiteral("Mennyiség:"), edtMennyiseg,
+                                     lblMertegys, QStringLiteral("Az étlap ételeit 1 főre kell megadni!"), "Label1");
 
     const widgets::EntryButtons b =
         widgets::EntryDialogFrame(this, form, QStringLiteral("UjEtlap.htm"), [this] { btnRogzitClick(); });

@@ -54,6 +54,16 @@ struct EtelKezelok {
 };
 EtelValaszto MakeEtelValaszto(QWidget* parent, const EtelKezelok& kezelok);
 
+// The meal (or group) list of a menu line dialog.
+QComboBox* MakeEtkTipBox(QWidget* parent);
+// `edit` with its unit after it, on the left of a row.
+QHBoxLayout* WithUnit(QWidget* edit, QLabel* unit);
+// The rows of a menu line dialog: "Dátum:", "Étkezés típusa:", the dish box, `quantityCaption` with
+// the quantity and its unit, then the bold red `notice` (object name `noticeName`).
+QFormLayout* EtlapSorRows(QWidget* parent, QDateEdit* day, QComboBox* meal, QGroupBox* dish,
+                          const QString& quantityCaption, QWidget* quantity, QLabel* unit, const QString& notice,
+                          const char* noticeName);
+
 // On a menu browse's control row `row`: "Étlap dátuma:" with `day`, and "Minden bejegyzést mutasson".
 QCheckBox* AddEtlapDayControls(QWidget* owner, QHBoxLayout* row, QDateEdit* day);
 
