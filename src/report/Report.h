@@ -62,6 +62,14 @@ struct RectMm {
     double x = 0, y = 0, w = 0, h = 0;
 };
 
+// What the lists share: the width between 10 mm margins of an A4 portrait page, a text
+// at the top of its box, and the silver of shaded heads.
+inline constexpr double kPortraitWidth = 190;
+inline constexpr Qt::Alignment kTopLeft = Qt::AlignLeft | Qt::AlignTop;
+inline constexpr Qt::Alignment kTopRight = Qt::AlignRight | Qt::AlignTop;
+inline constexpr Qt::Alignment kTopCentre = Qt::AlignHCenter | Qt::AlignTop;
+inline const QColor kSilver{0xC0, 0xC0, 0xC0};
+
 // A row of a dataset, read without moving the dataset (group keys, expressions).
 class Row {
 public:

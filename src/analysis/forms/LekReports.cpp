@@ -9,13 +9,12 @@ namespace gabrolix::analysisforms {
 
 using report::Band;
 using report::SysData;
+using report::kSilver;
+using report::kTopCentre;
+using report::kTopRight;
 
 namespace {
 
-const Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignTop;
-const Qt::Alignment kRight = Qt::AlignRight | Qt::AlignTop;
-const Qt::Alignment kCentre = Qt::AlignHCenter | Qt::AlignTop;
-const QColor kSilver(0xC0, 0xC0, 0xC0);
 const QString kMoney = QStringLiteral("###,###,##0.00");
 constexpr double kParamTop = 25;
 constexpr double kLine = 5;
@@ -64,11 +63,11 @@ LekReport::LekReport(const QString& name, const QString& title, const ParamRows&
     head->addLabel(QStringLiteral("qrlRaktar"), QString(), {42, 19, 0, 0})->setFontSize(8);
     auto* page = head->addLabel(QStringLiteral("QRLabel2"), QStringLiteral("Oldal:"), {widthMm - 40, 1, 26, 5});
     page->setBold(true);
-    page->setAlignment(kRight);
+    page->setAlignment(kTopRight);
     head->addSysData(QStringLiteral("QRSysData1"), SysData::Kind::PageNumber, {widthMm - 13, 1, 13, 5})->setBold(true);
     auto* when = head->addSysData(QStringLiteral("QRSysData2"), SysData::Kind::DateTime, {widthMm - 50, 6.5, 50, 4});
     when->setFontSize(8);
-    when->setAlignment(kRight);
+    when->setAlignment(kTopRight);
     if (!params.empty()) {
         head->addLabel(QStringLiteral("QRLabel3"), QStringLiteral("Paraméterek:"), {0, kParamTop, 28, kLine})
             ->setBold(true);
@@ -122,7 +121,7 @@ TqrpLetszam::TqrpLetszam()
     auto* sum = summary->addSum(QStringLiteral("QRExpr2"), QStringLiteral("Normakeret"), {100, 1.5, 90, 5},
                                 QStringLiteral("###,###,##0.00 Ft"));
     sum->setPrefix(QStringLiteral("Normakeret: "));
-    sum->setAlignment(kRight);
+    sum->setAlignment(kTopRight);
     sum->setBold(true);
 }
 
@@ -175,10 +174,10 @@ TqrpLetszHo::TqrpLetszHo()
         // Meal names wrap inside their column, smaller where a long one needs it.
         auto* title = titles->addMemo(QStringLiteral("qdbC%1").arg(i), {x + 0.5, 1, col - 1, 10.5});
         title->setFont({.size = 7, .bold = true});
-        title->setAlignment(kCentre);
+        title->setAlignment(kTopCentre);
         title->setFit(6);
         auto* v = detail->addDataText(QStringLiteral("qdbV%1").arg(i), QString(), {x, 0.5, col - 1, 4});
-        v->setAlignment(kRight);
+        v->setAlignment(kTopRight);
         // A month's total is made smaller rather than lose a digit or run into its neighbour.
         v->setFit(7, false);
         for (Band* b : {titles, detail})
@@ -236,7 +235,7 @@ TqrpBeallas::TqrpBeallas()
         summary->addLabel(QString(), QString::fromUtf16(caption), {30, y, 60, 5})->setBold(true);
         auto* v = summary->addLabel(QLatin1String(name), QString(), {90, y, 60, 5});
         v->setBold(true);
-        v->setAlignment(kRight);
+        v->setAlignment(kTopRight);
         y += 5.5;
     }
     shell::AddSignatureBand(summary, kWidth, {.dots = 8, .title = 9});
@@ -251,7 +250,7 @@ AnyaglistaReport::AnyaglistaReport(const QString& name, const QString& title)
     for (int i = 1; i <= 5; ++i) {
         head->addLabel(QStringLiteral("qrlEtkezes%1").arg(i), QString(), {kParamX, y - 1, 110, kLine});
         auto* l = head->addLabel(QStringLiteral("qrlLetsz%1").arg(i), QString(), {140, y - 1, 40, kLine});
-        l->setAlignment(kRight);
+        l->setAlignment(kTopRight);
         y += kLine;
     }
     head->setHeightMm(y + 1);
@@ -285,7 +284,7 @@ TqrpRepBeallasKisz::TqrpRepBeallasKisz()
                              QStringLiteral("### ### ##0.00 Ft"));
     sum->setResetGroup(group);
     sum->setBold(true);
-    sum->setAlignment(kRight);
+    sum->setAlignment(kTopRight);
 }
 
 TqrpLekBeallasKiszTab::TqrpLekBeallasKiszTab()
@@ -319,7 +318,7 @@ void LekReport::addSummedColumns(const std::vector<report::Column>& cols, int su
     for (size_t i = cols.size() - size_t(summed); i < cols.size(); ++i) {
         auto* sum = summary->addSum(QStringLiteral("QRExpr%1").arg(i + 2), cols[i].field,
                                     {xs[i], 1.5, cols[i].width - layout.gap, 5}, QStringLiteral("###,###,##0.00 Ft"));
-        sum->setAlignment(kRight);
+        sum->setAlignment(kTopRight);
         sum->setBold(true);
         // A year of a large kitchen prints smaller rather than into the next sum.
         sum->setFit(5);

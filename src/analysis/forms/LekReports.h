@@ -22,7 +22,7 @@ using ParamRows = std::vector<std::vector<ParamLabel>>;
 
 class LekReport : public report::Report {
 protected:
-    static constexpr double kWidth = 190;  // A4 portrait within 10 mm margins
+    static constexpr double kWidth = report::kPortraitWidth;
 
     // `params`: the component names of the parameter lines, one line each; the title
     // is the label `titleName`.

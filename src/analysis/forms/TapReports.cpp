@@ -8,11 +8,11 @@
 namespace gabrolix::analysisforms {
 
 using report::Band;
+using report::kTopCentre;
+using report::kTopRight;
 
 namespace {
 
-const Qt::Alignment kRight = Qt::AlignRight | Qt::AlignTop;
-const Qt::Alignment kCentre = Qt::AlignHCenter | Qt::AlignTop;
 const QString kOneDecimal = QStringLiteral("###,###,##0.0");
 const QString kDecree = QStringLiteral("Összehasonlító adatok a 37/2014 (IV.30) EMMI rendelet alapján");
 
@@ -91,7 +91,7 @@ TqrpTapCsop::TqrpTapCsop()
     titles->setFrame(Qt::BottomEdge);
     auto* decree = titles->addLabel(QStringLiteral("QRLabel20"), kDecree, {0, 1, kWidth, 5});
     decree->setFont({.size = 10, .bold = true});
-    decree->setAlignment(kCentre);
+    decree->setAlignment(kTopCentre);
     titles->addHLine(QString(), {0, 7, kWidth, 0.2});
     Band* detail = addDetail(QStringLiteral("QRBand2"), 5);
     // The figures' headings on two lines.
@@ -115,7 +115,7 @@ TqrpTapCsop::TqrpTapCsop()
                                       QStringLiteral("Napi energia- és tápanyagbeviteli ajánláshoz viszonyítva"),
                                       {0, 1.5, kWidth, 5});
     heading->setFont({.size = 10, .bold = true});
-    heading->setAlignment(kCentre);
+    heading->setAlignment(kTopCentre);
 
     constexpr double line = 4.6, top = 7;
     Band* block = summary->addChild(QStringLiteral("ChildBand3"), top + line * kNutrients + 1);
@@ -128,7 +128,7 @@ TqrpTapCsop::TqrpTapCsop()
         h->setBold(true);
         h->setFit(6);
         if (c > 0)
-            h->setAlignment(kRight);
+            h->setAlignment(kTopRight);
     }
     block->addHLine(QString(), {0, 6, kWidth, 0.2});
     for (int i = 1; i <= kNutrients; ++i) {
@@ -138,7 +138,7 @@ TqrpTapCsop::TqrpTapCsop()
             l->setFontSize(9);
             l->setFit(6, c == 0);
             if (c > 0)
-                l->setAlignment(kRight);
+                l->setAlignment(kTopRight);
         }
         block->addLabel(LabelPrefixes()[6] + QString::number(i), QString(), {177, y, 13, line})->setFontSize(9);
     }

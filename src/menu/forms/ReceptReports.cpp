@@ -7,10 +7,10 @@
 namespace gabrolix::menu {
 
 using report::RectMm;
+using report::kPortraitWidth;
 
 namespace {
 
-constexpr double kWidth = 190;  // A4 portrait within 10 mm margins
 const QString kMennyisegMask = QStringLiteral("###,###,##0.000");
 
 QString DateText(db::DataSet& fej, const char* field, const QString& caption)
@@ -42,7 +42,8 @@ constexpr int kNutrientRows = 8;  // rows of the first of the two columns
 TqrpRecept::TqrpRecept() : ListReport(QStringLiteral("qrpRecept"), QStringLiteral("Élelmiszer recept"))
 {
     auto* title = addTitle(QStringLiteral("QRBand4"), 36);
-    title->addLabel(QStringLiteral("QRLabel29"), QString(), {0, 2, kWidth, 7})->setFont({.size = 14, .bold = true});
+    title->addLabel(QStringLiteral("QRLabel29"), QString(), {0, 2, kPortraitWidth, 7})
+        ->setFont({.size = 14, .bold = true});
     title->addLabel(QStringLiteral("QRLabel28"), QString(), {0, 11, 60, 5});
     title->addLabel(QStringLiteral("QRLabel27"), QString(), {0, 16, 60, 5});
     title->addLabel(QStringLiteral("QRLabel30"), QString(), {65, 16, 60, 5});
@@ -56,7 +57,7 @@ TqrpRecept::TqrpRecept() : ListReport(QStringLiteral("qrpRecept"), QStringLitera
     qty->setBold(true);
     qty->setAlignment(Qt::AlignRight | Qt::AlignTop);
     cols->addLabel(QStringLiteral("QRLabel35"), QStringLiteral("Mértékegység"), {145, 1, 45, 5})->setBold(true);
-    cols->addHLine(QStringLiteral("QRShape3"), {0, 6.5, kWidth, 0});
+    cols->addHLine(QStringLiteral("QRShape3"), {0, 6.5, kPortraitWidth, 0});
 
     auto* detail = addDetail(QStringLiteral("QRBand2"), 6);
     detail->addDataText(QStringLiteral("QRDBText1"), QStringLiteral("Megnevezes"), {5, 0.5, 95, 5});
@@ -65,9 +66,9 @@ TqrpRecept::TqrpRecept() : ListReport(QStringLiteral("qrpRecept"), QStringLitera
     detail->addDataText(QStringLiteral("QRDBText3"), QStringLiteral("Megnevezes_1"), {145, 0.5, 45, 5});
 
     auto* sum = addSummary(QStringLiteral("QRBand3"), 16 + 5.5 * kNutrientRows);
-    sum->addHLine(QStringLiteral("QRShape2"), {0, 0.5, kWidth, 0});
+    sum->addHLine(QStringLiteral("QRShape2"), {0, 0.5, kPortraitWidth, 0});
     sum->addLabel(QStringLiteral("QRLabel36"), QStringLiteral("Összes energia- és tápanyagtartalom 1 adagra [g]:"),
-                  {0, 3, kWidth, 6})
+                  {0, 3, kPortraitWidth, 6})
         ->setFont({.size = 11, .bold = true});
     int i = 0;
     for (const Nutrient& n : kNutrients) {
@@ -80,7 +81,7 @@ TqrpRecept::TqrpRecept() : ListReport(QStringLiteral("qrpRecept"), QStringLitera
     }
     auto* text = sum->addChild(QStringLiteral("ChildBand3"), 14);
     text->addLabel(QStringLiteral("QRLabel37"), QStringLiteral("Leírás:"), {0, 2, 40, 6})->setFont({.size = 11, .bold = true});
-    auto* memo = text->addMemo(QStringLiteral("QRMemo1"), {0, 8, kWidth, 5});
+    auto* memo = text->addMemo(QStringLiteral("QRMemo1"), {0, 8, kPortraitWidth, 5});
     memo->setAutoStretch(true);
 }
 
@@ -117,7 +118,7 @@ TqrpReceptLista::TqrpReceptLista() : ListReport(QStringLiteral("qrpReceptLista")
     title("QRLabel9", QStringLiteral("Anyag"), {30, 6.5, 82, 5});
     title("QRLabel10", QStringLiteral("Mennyiség"), {114, 6.5, 30, 5}, true);
     title("QRLabel11", QStringLiteral("M.e."), {148, 6.5, 20, 5});
-    cols->addHLine(QStringLiteral("QRShape1"), {0, 12, kWidth, 0});
+    cols->addHLine(QStringLiteral("QRShape1"), {0, 12, kPortraitWidth, 0});
 
     auto* group = addGroup(QStringLiteral("QRGroup1"), QStringLiteral("Etelkod"), 8);
     group->addDataText(QStringLiteral("QRDBText1"), QStringLiteral("EtelKod"), {0, 2, 24, 5})->setBold(true);
@@ -138,11 +139,13 @@ TqrpReceptLista::TqrpReceptLista() : ListReport(QStringLiteral("qrpReceptLista")
     detail->addDataText(QStringLiteral("QRDBText8"), QStringLiteral("Mertekegyseg"), {148, 0.5, 20, 5});
 
     auto* summary = addSummary(QStringLiteral("QRBand3"), 18);
-    summary->addHLine(QStringLiteral("QRShape2"), {0, 1, kWidth, 0});
+    summary->addHLine(QStringLiteral("QRShape2"), {0, 1, kPortraitWidth, 0});
     summary->addLabel(QStringLiteral("QRLabel40"), QStringLiteral("Összesítés:"), {0, 3, 30, 5})->setBold(true);
     summary->addLabel(QStringLiteral("QRLabel41"), QStringLiteral("Sorok száma: "), {35, 3, 28, 5});
     summary->addCount(QStringLiteral("QRExpr1"), {63, 3, 20, 5});
-    summary->addLabel(QStringLiteral("QRLabel42"), QStringLiteral("Az értékek 100 adagra értendőek!"), {0, 10, kWidth, 5})
+    summary
+        ->addLabel(QStringLiteral("QRLabel42"), QStringLiteral("Az értékek 100 adagra értendőek!"),
+                   {0, 10, kPortraitWidth, 5})
         ->setBold(true);
 }
 

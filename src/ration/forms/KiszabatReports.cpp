@@ -11,14 +11,14 @@ namespace gabrolix::rationforms {
 using report::Band;
 using report::RectMm;
 using report::SysData;
+using report::kPortraitWidth;
+using report::kSilver;
+using report::kTopCentre;
+using report::kTopLeft;
+using report::kTopRight;
 
 namespace {
 
-constexpr double kWidth = 190;  // A4 portrait inside 10 mm margins
-const Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignTop;
-const Qt::Alignment kRight = Qt::AlignRight | Qt::AlignTop;
-const Qt::Alignment kCentre = Qt::AlignHCenter | Qt::AlignTop;
-const QColor kSilver(0xC0, 0xC0, 0xC0);
 
 }  // namespace
 
@@ -39,20 +39,20 @@ KiszabatReport::KiszabatReport(const QString& name, const QString& title, const 
 
     auto* page = head->addLabel(QStringLiteral("QRLabel2"), QStringLiteral("Oldal:"), {150, 1, 26, 6});
     page->setFont({.size = 12, .bold = true});
-    page->setAlignment(kRight);
+    page->setAlignment(kTopRight);
     head->addSysData(QStringLiteral("QRSysData1"), SysData::Kind::PageNumber, {177, 1, 13, 6})
         ->setFont({.size = 12, .bold = true});
 
     auto* line1 = head->addLabel(QStringLiteral("QRLabel5"), QString(), {20, 24, 150, 5});
-    line1->setAlignment(kCentre);
+    line1->setAlignment(kTopCentre);
     line1->setBold(true);
     auto* line2 = head->addLabel(QStringLiteral("QRLabel6"), QString(), {20, 29, 150, 5});
-    line2->setAlignment(kCentre);
+    line2->setAlignment(kTopCentre);
     line2->setBold(true);
     head->addLabel(QStringLiteral("qrlRaktar"), QString(), {95, 34.5, 50, 4.5})->setFontSize(8);
     auto* when = head->addSysData(QStringLiteral("QRSysData2"), SysData::Kind::DateTime, {145, 34.5, 45, 4.5});
     when->setFontSize(8);
-    when->setAlignment(kRight);
+    when->setAlignment(kTopRight);
 }
 
 report::Column KiszabatReport::Col(const QString& caption, const QString& field, const QString& component,
@@ -75,7 +75,7 @@ void KiszabatReport::addColumns(const std::vector<Column>& columns, double fontS
                        {.firstHeading = 20, .headingTop = 1.5, .textHeight = fontSize > 9 ? 5.0 : 4.0, .gap = 1,
                         .leftPad = 2, .headingPt = std::min(9.0, fontSize), .textPt = fontSize});
     if (titlesLine)
-        titles->addHLine(QStringLiteral("QRShape1"), {0, 7.5, kWidth, 0});
+        titles->addHLine(QStringLiteral("QRShape1"), {0, 7.5, kPortraitWidth, 0});
 }
 
 void KiszabatReport::addSummaryBand(bool normLines)
@@ -95,12 +95,12 @@ void KiszabatReport::addSummaryBand(bool normLines)
     }
     auto* rowsCaption = summary->addLabel(QStringLiteral("QRLabel4"), QStringLiteral("Sorok száma:"), {157, 1.5, 21, 6});
     rowsCaption->setFontSize(10);
-    rowsCaption->setAlignment(kRight);
+    rowsCaption->setAlignment(kTopRight);
     auto* count = summary->addCount(QStringLiteral("QRExpr1"), {178, 1.5, 12, 6});
     count->setFontSize(10);
-    count->setAlignment(kRight);
+    count->setAlignment(kTopRight);
 
-    shell::AddSignatureBand(summary, kWidth, {.dots = 8, .title = 9})->setFrame(Qt::TopEdge);
+    shell::AddSignatureBand(summary, kPortraitWidth, {.dots = 8, .title = 9})->setFrame(Qt::TopEdge);
 }
 
 void KiszabatReport::BindDataSet(db::DataSet* ds)
@@ -119,14 +119,14 @@ void KiszabatReport::Fill(shell::WorkContext& ctx, db::DataSet* ds, const QStrin
 TqrpKiszabat::TqrpKiszabat()
     : KiszabatReport(QStringLiteral("qrpKiszabat"), QStringLiteral("Kiszabat, kiadás"), QStringLiteral("QRLabel15"))
 {
-    addColumns({Col(QStringLiteral("Fők. sz."), QStringLiteral("FokSzam"), QStringLiteral("QRDBText1"), 17, kCentre),
-                Col(QStringLiteral("Anyagkód"), QStringLiteral("Nyilvszam"), QStringLiteral("QRDBText2"), 19, kCentre),
-                Col(QStringLiteral("Megnevezés"), QStringLiteral("Megnevezes"), QStringLiteral("QRDBText3"), 72, kLeft),
-                Col(QStringLiteral("Mennyiség"), QStringLiteral("Mennyiseg"), QStringLiteral("QRDBText4"), 24, kRight),
+    addColumns({Col(QStringLiteral("Fők. sz."), QStringLiteral("FokSzam"), QStringLiteral("QRDBText1"), 17, kTopCentre),
+                Col(QStringLiteral("Anyagkód"), QStringLiteral("Nyilvszam"), QStringLiteral("QRDBText2"), 19, kTopCentre),
+                Col(QStringLiteral("Megnevezés"), QStringLiteral("Megnevezes"), QStringLiteral("QRDBText3"), 72, kTopLeft),
+                Col(QStringLiteral("Mennyiség"), QStringLiteral("Mennyiseg"), QStringLiteral("QRDBText4"), 24, kTopRight),
                 Col(QStringLiteral("Raktárkészlet"), QStringLiteral("KeszletMennyiseg"), QStringLiteral("QRDBText5"), 29,
-                 kRight),
+                 kTopRight),
                 Col(QStringLiteral("Mértékegység"), QStringLiteral("Mertekegyseg"), QStringLiteral("QRDBText6"), 29,
-                 kLeft)},
+                 kTopLeft)},
                10, true, true);
     addSummaryBand(true);
 
@@ -144,14 +144,14 @@ TqrpKiszabat::TqrpKiszabat()
 TqrpKisz01::TqrpKisz01()
     : KiszabatReport(QStringLiteral("qrpKisz01"), QStringLiteral("Kiszabat, étkezések"), QStringLiteral("QRLabel13"))
 {
-    addColumns({Col(QStringLiteral("Étk. kód"), QStringLiteral("EtkKod"), QStringLiteral("QRDBText1"), 14, kCentre),
-                Col(QStringLiteral("Étkezés név"), QStringLiteral("EtkTip"), QStringLiteral("QRDBText2"), 34, kLeft),
-                Col(QStringLiteral("Ételnév"), QStringLiteral("Megnevezes"), QStringLiteral("QRDBText3"), 62, kLeft),
-                Col(QStringLiteral("Létszám"), QStringLiteral("Letszam"), QStringLiteral("QRDBText7"), 16, kRight),
-                Col(QStringLiteral("Mennyiség/fő"), QStringLiteral("Mennyiseg"), QStringLiteral("QRDBText4"), 22, kRight),
-                Col(QStringLiteral("Össz me."), QStringLiteral("Osszes"), QStringLiteral("QRDBText5"), 20, kRight),
+    addColumns({Col(QStringLiteral("Étk. kód"), QStringLiteral("EtkKod"), QStringLiteral("QRDBText1"), 14, kTopCentre),
+                Col(QStringLiteral("Étkezés név"), QStringLiteral("EtkTip"), QStringLiteral("QRDBText2"), 34, kTopLeft),
+                Col(QStringLiteral("Ételnév"), QStringLiteral("Megnevezes"), QStringLiteral("QRDBText3"), 62, kTopLeft),
+                Col(QStringLiteral("Létszám"), QStringLiteral("Letszam"), QStringLiteral("QRDBText7"), 16, kTopRight),
+                Col(QStringLiteral("Mennyiség/fő"), QStringLiteral("Mennyiseg"), QStringLiteral("QRDBText4"), 22, kTopRight),
+                Col(QStringLiteral("Össz me."), QStringLiteral("Osszes"), QStringLiteral("QRDBText5"), 20, kTopRight),
                 Col(QStringLiteral("Mértékegység"), QStringLiteral("Mertekegyseg"), QStringLiteral("QRDBText6"), 22,
-                 kLeft)},
+                 kTopLeft)},
                8, true, true);
     addSummaryBand(false);
 }
@@ -159,11 +159,11 @@ TqrpKisz01::TqrpKisz01()
 TqrpKisz02::TqrpKisz02()
     : KiszabatReport(QStringLiteral("qrpKisz02"), QStringLiteral("Kiszabat, receptek"), QStringLiteral("QRLabel13"))
 {
-    addColumns({Col(QStringLiteral("Ételnév"), QStringLiteral("Megnevezes"), QStringLiteral("QRDBText3"), 100, kLeft),
-                Col(QStringLiteral("Létszám"), QStringLiteral("Letsz"), QStringLiteral("QRDBText7"), 26, kRight),
-                Col(QStringLiteral("Össz me."), QStringLiteral("Osszes"), QStringLiteral("QRDBText5"), 30, kRight),
+    addColumns({Col(QStringLiteral("Ételnév"), QStringLiteral("Megnevezes"), QStringLiteral("QRDBText3"), 100, kTopLeft),
+                Col(QStringLiteral("Létszám"), QStringLiteral("Letsz"), QStringLiteral("QRDBText7"), 26, kTopRight),
+                Col(QStringLiteral("Össz me."), QStringLiteral("Osszes"), QStringLiteral("QRDBText5"), 30, kTopRight),
                 Col(QStringLiteral("Mértékegység"), QStringLiteral("Mertekegyseg"), QStringLiteral("QRDBText6"), 34,
-                 kLeft)},
+                 kTopLeft)},
                8, true, true);
     addSummaryBand(false);
 }
@@ -172,12 +172,12 @@ TqrpKisz04::TqrpKisz04()
     : KiszabatReport(QStringLiteral("qrpKisz04"), QStringLiteral("Kiszabat, anyagok"), QStringLiteral("QRLabel15"))
 {
     const std::vector<Column> columns{
-        Col(QStringLiteral("Fők. sz."), QStringLiteral("FokonyviSzam"), QStringLiteral("QRDBText1"), 17, kCentre),
-        Col(QStringLiteral("Anyagkód"), QStringLiteral("Nyilvszam"), QStringLiteral("QRDBText2"), 19, kCentre),
-        Col(QStringLiteral("Megnevezés"), QStringLiteral("Megnevezes_1"), QStringLiteral("QRDBText3"), 72, kLeft),
-        Col(QStringLiteral("Mennyiség"), QStringLiteral("Mennyiseg"), QStringLiteral("QRDBText4"), 24, kRight),
-        Col(QStringLiteral("Mértékegység"), QStringLiteral("Megnevezes_2"), QStringLiteral("QRDBText6"), 29, kLeft),
-        Col(QStringLiteral("Anyagár"), QStringLiteral("Anyagar"), QStringLiteral("QRDBText5"), 29, kRight,
+        Col(QStringLiteral("Fők. sz."), QStringLiteral("FokonyviSzam"), QStringLiteral("QRDBText1"), 17, kTopCentre),
+        Col(QStringLiteral("Anyagkód"), QStringLiteral("Nyilvszam"), QStringLiteral("QRDBText2"), 19, kTopCentre),
+        Col(QStringLiteral("Megnevezés"), QStringLiteral("Megnevezes_1"), QStringLiteral("QRDBText3"), 72, kTopLeft),
+        Col(QStringLiteral("Mennyiség"), QStringLiteral("Mennyiseg"), QStringLiteral("QRDBText4"), 24, kTopRight),
+        Col(QStringLiteral("Mértékegység"), QStringLiteral("Megnevezes_2"), QStringLiteral("QRDBText6"), 29, kTopLeft),
+        Col(QStringLiteral("Anyagár"), QStringLiteral("Anyagar"), QStringLiteral("QRDBText5"), 29, kTopRight,
          QStringLiteral("###,###,##0.00"))};
     // The group band stands between the column titles and the detail band: made
     // before the columns so that the detail follows it.
