@@ -416,21 +416,20 @@ bool TfrmTallozasRecept::Search(int entry, const QString& text)
 
 void TfrmTallozasRecept::btnFelvitelClick()
 {
-    {
-        TfrmUjRecept dialog(*this);
-        dialog.ShowNew();
-    }
-    RefreshReceptfej();
-    DBGrid1->setFocus();
+    runDishDialog(false);
 }
 
 void TfrmTallozasRecept::btnModositClick()
 {
-    if (noDish())
-        return;
+    if (!noDish())
+        runDishDialog(true);
+}
+
+void TfrmTallozasRecept::runDishDialog(bool modify)
+{
     {
         TfrmUjRecept dialog(*this);
-        dialog.ShowModify();
+        modify ? dialog.ShowModify() : dialog.ShowNew();
     }
     RefreshReceptfej();
     DBGrid1->setFocus();

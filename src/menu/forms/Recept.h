@@ -87,6 +87,8 @@ public:
 private:
     void FormCreate();
     bool noDish();
+    // The dish dialog, new or on the current dish; then the list again.
+    void runDishDialog(bool modify);
     QString currentEtelKod();
 
     int m_storeRoom = 0;

@@ -10,6 +10,7 @@
 #include "stock/Messages.h"
 #include "stock/forms/BizReports.h"
 #include "shell/core/WorkContext.h"
+#include "widgets/Controls.h"
 #include "widgets/FormConventions.h"
 #include "widgets/Lookup.h"
 #include "widgets/Modal.h"
@@ -43,10 +44,7 @@ TfrmAutoKivetelFejlec::TfrmAutoKivetelFejlec(shell::WorkContext& ctx, ration::Tf
 
     edtBizSorsz = new QLineEdit(group);
     edtBizSorsz->setObjectName(QStringLiteral("edtBizSorsz"));
-    dtpBizDatum = new QDateEdit(group);
-    dtpBizDatum->setObjectName(QStringLiteral("dtpBizDatum"));
-    dtpBizDatum->setCalendarPopup(true);
-    dtpBizDatum->setDisplayFormat(QStringLiteral("yyyy. MM. dd."));
+    dtpBizDatum = widgets::DateBox(group, "dtpBizDatum");
     dtpBizDatum->setEnabled(false);
     dbcMozgnem = widgets::MakeLookup(group, QStringLiteral("dbcMozgnem"));
     dbcPartner = widgets::MakeLookup(group, QStringLiteral("dbcPartner"), 440);

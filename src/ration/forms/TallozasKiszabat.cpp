@@ -585,25 +585,15 @@ void TfrmTallozasKiszabat::btnPrintClick()
     const auto frame = [this](KiszabatReport& rep, db::DataSet* ds) {
         rep.Fill(m_ctx, ds, lblDatumTart->text(), lblEtkezesek->text());
     };
+    const auto show = [&]<class Report>(db::DataSet* ds) {
+        Report rep;
+        frame(rep, ds);
+        shell::ShowReport(rep, m_ctx, this);
+    };
     switch (View) {
-    case 1: {
-        TqrpKisz01 rep;
-        frame(rep, Query1.get());
-        shell::ShowReport(rep, m_ctx, this);
-        break;
-    }
-    case 2: {
-        TqrpKisz02 rep;
-        frame(rep, Query1.get());
-        shell::ShowReport(rep, m_ctx, this);
-        break;
-    }
-    case 3: {
-        TqrpKisz04 rep;
-        frame(rep, Table1.get());
-        shell::ShowReport(rep, m_ctx, this);
-        break;
-    }
+    case 1: show.operator()<TqrpKisz01>(Query1.get()); break;
+    case 2: show.operator()<TqrpKisz02>(Query1.get()); break;
+    case 3: show.operator()<TqrpKisz04>(Table1.get()); break;
     case 4: {
         // Totals of 0 or less are not printed.
         const widgets::GridFreeze freeze(dsoGrid);

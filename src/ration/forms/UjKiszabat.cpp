@@ -47,18 +47,12 @@ TfrmUjKiszabat::TfrmUjKiszabat(shell::WorkContext& ctx, QWidget* parent, const S
 
     Label1 = new QLabel(setup.dateLabel, this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    dtpKezdet = new QDateEdit(this);
-    dtpKezdet->setObjectName(QStringLiteral("dtpKezdet"));
-    dtpKezdet->setCalendarPopup(true);
-    dtpKezdet->setDisplayFormat(QStringLiteral("yyyy. MM. dd."));
+    dtpKezdet = widgets::DateBox(this, "dtpKezdet");
     Label1->setBuddy(dtpKezdet);
     if (setup.range) {
         Label3 = new QLabel(QStringLiteral("Végdátum:"), this);
         Label3->setObjectName(QStringLiteral("Label3"));
-        dtpVeg = new QDateEdit(this);
-        dtpVeg->setObjectName(QStringLiteral("dtpVeg"));
-        dtpVeg->setCalendarPopup(true);
-        dtpVeg->setDisplayFormat(QStringLiteral("yyyy. MM. dd."));
+        dtpVeg = widgets::DateBox(this, "dtpVeg");
         Label3->setBuddy(dtpVeg);
     }
     Label2 = new QLabel(QStringLiteral("Étkezések:"), this);
