@@ -17,12 +17,8 @@ TfrmDatum::TfrmDatum(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmDatum"));
     setWindowTitle(QStringLiteral("Dátum bekérés"));
 
-    Label1 = new QLabel(QStringLiteral("Nyitótétel dátuma:"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    DateTimePicker1 = new QDateEdit(this);
-    DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
-    DateTimePicker1->setCalendarPopup(true);
-    DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy. MM. dd."));
+    Label1 = widgets::Named(new QLabel(QStringLiteral("Nyitótétel dátuma:"), this), "Label1");
+    DateTimePicker1 = widgets::DateBox(this, "DateTimePicker1");
     DateTimePicker1->setMinimumWidth(120);
     Label1->setBuddy(DateTimePicker1);
     btnOK = new QPushButton(QStringLiteral("OK"), this);

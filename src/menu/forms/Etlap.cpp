@@ -57,10 +57,7 @@ using widgets::Button;
 
 QDateEdit* DateEdit(QWidget* parent, const char* name)
 {
-    auto* d = new QDateEdit(parent);
-    d->setObjectName(QString::fromLatin1(name));
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("yyyy. MM. dd."));
+    auto* d = widgets::DateBox(parent, name);
     d->setMinimumWidth(120);
     return d;
 }

@@ -67,14 +67,10 @@ TfrmTallozasLetszam::TfrmTallozasLetszam(shell::WorkContext& ctx, QWidget* paren
     resize(860, 560);
 
     auto* lblDatum = new QLabel(QStringLiteral("Étlap dátuma:"), this);
-    dtpEtlap = new QDateEdit(this);
-    dtpEtlap->setObjectName(QStringLiteral("dtpEtlap"));
-    dtpEtlap->setCalendarPopup(true);
-    dtpEtlap->setDisplayFormat(QStringLiteral("yyyy. MM. dd."));
+    dtpEtlap = widgets::DateBox(this, "dtpEtlap");
     dtpEtlap->setMinimumWidth(120);
     lblDatum->setBuddy(dtpEtlap);
-    chkDatum = new QCheckBox(QStringLiteral("Minden bejegyzést mutasson"), this);
-    chkDatum->setObjectName(QStringLiteral("chkDatum"));
+    chkDatum = widgets::Named(new QCheckBox(QStringLiteral("Minden bejegyzést mutasson"), this), "chkDatum");
 
     DBGrid1 = widgets::BrowseGrid(this, "DBGrid1");
     DBGrid2 = widgets::BrowseGrid(this, "DBGrid2");

@@ -42,8 +42,7 @@ TfrmAutoKivetelFejlec::TfrmAutoKivetelFejlec(shell::WorkContext& ctx, ration::Tf
     group->setObjectName(QStringLiteral("GroupBox1"));
     auto* form = new QFormLayout(group);
 
-    edtBizSorsz = new QLineEdit(group);
-    edtBizSorsz->setObjectName(QStringLiteral("edtBizSorsz"));
+    edtBizSorsz = widgets::Named(new QLineEdit(group), "edtBizSorsz");
     dtpBizDatum = widgets::DateBox(group, "dtpBizDatum");
     dtpBizDatum->setEnabled(false);
     dbcMozgnem = widgets::MakeLookup(group, QStringLiteral("dbcMozgnem"));

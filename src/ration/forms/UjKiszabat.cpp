@@ -45,20 +45,16 @@ TfrmUjKiszabat::TfrmUjKiszabat(shell::WorkContext& ctx, QWidget* parent, const S
     setObjectName(QLatin1String(setup.objectName));
     setWindowTitle(setup.caption);
 
-    Label1 = new QLabel(setup.dateLabel, this);
-    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1 = widgets::Named(new QLabel(setup.dateLabel, this), "Label1");
     dtpKezdet = widgets::DateBox(this, "dtpKezdet");
     Label1->setBuddy(dtpKezdet);
     if (setup.range) {
-        Label3 = new QLabel(QStringLiteral("Végdátum:"), this);
-        Label3->setObjectName(QStringLiteral("Label3"));
+        Label3 = widgets::Named(new QLabel(QStringLiteral("Végdátum:"), this), "Label3");
         dtpVeg = widgets::DateBox(this, "dtpVeg");
         Label3->setBuddy(dtpVeg);
     }
-    Label2 = new QLabel(QStringLiteral("Étkezések:"), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    lstEtkezesek = new QListWidget(this);
-    lstEtkezesek->setObjectName(QStringLiteral("lstEtkezesek"));
+    Label2 = widgets::Named(new QLabel(QStringLiteral("Étkezések:"), this), "Label2");
+    lstEtkezesek = widgets::Named(new QListWidget(this), "lstEtkezesek");
     lstEtkezesek->setSelectionMode(QAbstractItemView::MultiSelection);  // a click toggles
     lstEtkezesek->setMinimumSize(260, 180);
     Label2->setBuddy(lstEtkezesek);
