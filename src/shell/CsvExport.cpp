@@ -3,6 +3,7 @@
 #include "base/CodePage.h"
 #include "db/DataSet.h"
 #include "db/DbError.h"
+#include "widgets/Controls.h"
 #include "widgets/FormConventions.h"
 #include "widgets/Modal.h"
 
@@ -43,13 +44,10 @@ TfrmCsvExport::TfrmCsvExport(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmCsvExport"));
     setWindowTitle(QStringLiteral("CSV Export"));
 
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1 = widgets::Named(new QLabel(this), "Image1");
     Image1->setPixmap(style()->standardIcon(QStyle::SP_DialogSaveButton).pixmap(32, 32));
-    Label1 = new QLabel(QStringLiteral("Adatexport folyamatban..."), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    Label1 = widgets::Named(new QLabel(QStringLiteral("Adatexport folyamatban..."), this), "Label1");
+    ProgressBar1 = widgets::Named(new QProgressBar(this), "ProgressBar1");
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
     ProgressBar1->setTextVisible(false);

@@ -21,8 +21,7 @@ TfrmDatum::TfrmDatum(QWidget* parent) : QDialog(parent)
     DateTimePicker1 = widgets::DateBox(this, "DateTimePicker1");
     DateTimePicker1->setMinimumWidth(120);
     Label1->setBuddy(DateTimePicker1);
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK = widgets::Named(new QPushButton(QStringLiteral("OK"), this), "btnOK");
     btnOK->setDefault(true);
 
     auto* row = new QHBoxLayout;

@@ -4,6 +4,7 @@
 
 #include "db/Database.h"
 #include "shell/Symbols.h"
+#include "widgets/Controls.h"
 #include "widgets/FormConventions.h"
 #include "widgets/Modal.h"
 
@@ -210,12 +211,10 @@ TfrmDialog::TfrmDialog(QWidget* parent) : QDialog(parent)
                    | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint);
     widgets::ApplyFormConventions(this);
 
-    imgSzimbolum = new QLabel(this);
-    imgSzimbolum->setObjectName(QStringLiteral("imgSzimbolum"));
+    imgSzimbolum = widgets::Named(new QLabel(this), "imgSzimbolum");
     imgSzimbolum->setGeometry(16, 16, 32, 32);
 
-    m_messageArea = new QScrollArea(this);
-    m_messageArea->setObjectName(QStringLiteral("scrMessage"));
+    m_messageArea = widgets::Named(new QScrollArea(this), "scrMessage");
     m_messageArea->setFrameShape(QFrame::NoFrame);
     m_messageArea->setFocusPolicy(Qt::NoFocus);
     m_messageArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -231,8 +230,7 @@ TfrmDialog::TfrmDialog(QWidget* parent) : QDialog(parent)
     m_messageArea->setGeometry(LabelRect);
     LabelMessage->resize(LabelRect.size());
 
-    timBlink = new QTimer(this);
-    timBlink->setObjectName(QStringLiteral("timBlink"));
+    timBlink = widgets::Named(new QTimer(this), "timBlink");
     timBlink->setInterval(BlinkMs);
     connect(timBlink, &QTimer::timeout, this, [this] { timBlinkTimer(); });
 

@@ -4,6 +4,7 @@
 #include "db/DbError.h"
 #include "shell/Dialog.h"
 #include "shell/core/WorkContext.h"
+#include "widgets/Controls.h"
 #include "widgets/FormConventions.h"
 #include "widgets/Messages.h"
 #include "widgets/Modal.h"
@@ -47,8 +48,7 @@ TfrmEditbox::TfrmEditbox(const WorkContext& ctx, QWidget* parent)
     bar->addStretch();
     button(BitBtn1, "BitBtn1", QStringLiteral("&Bezár"));
     layout->addLayout(bar);
-    memJegyzokonyv = new QPlainTextEdit(this);
-    memJegyzokonyv->setObjectName(QStringLiteral("memJegyzokonyv"));
+    memJegyzokonyv = widgets::Named(new QPlainTextEdit(this), "memJegyzokonyv");
     memJegyzokonyv->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     memJegyzokonyv->setLineWrapMode(QPlainTextEdit::NoWrap);
     memJegyzokonyv->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

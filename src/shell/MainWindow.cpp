@@ -8,6 +8,7 @@
 #include "shell/MainMenu.h"
 #include "shell/Setup.h"
 #include "shell/Symbols.h"
+#include "widgets/Controls.h"
 #include "widgets/FormConventions.h"
 
 #include <QAction>
@@ -95,27 +96,23 @@ TFormMain::TFormMain(WorkContext& ctx, QWidget* parent) : QMainWindow(parent), m
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(QStringLiteral("Gabrolix"));
     setMinimumSize(640, 488);
-    auto* client = new QWidget(this);
-    client->setObjectName(QStringLiteral("client"));
+    auto* client = widgets::Named(new QWidget(this), "client");
     client->setAutoFillBackground(true);
     QPalette pal = client->palette();
     pal.setColor(QPalette::Window, QColor(70, 101, 176));
     client->setPalette(pal);
     setCentralWidget(client);
 
-    imgLogo = new QLabel(client);
-    imgLogo->setObjectName(QStringLiteral("imgLogo"));
+    imgLogo = widgets::Named(new QLabel(client), "imgLogo");
     imgLogo->setPixmap(DrawLogo());
     imgLogo->resize(150, 50);
-    lblLogo = new QLabel(client);
-    lblLogo->setObjectName(QStringLiteral("lblLogo"));
+    lblLogo = widgets::Named(new QLabel(client), "lblLogo");
     lblLogo->setStyleSheet(QStringLiteral("color: white;"));
     m_version = FourPartVersion(QStringLiteral(GABROLIX_VERSION));
     lblLogo->setText(QStringLiteral("Program verzió: ") + u' ' + m_version);
     lblLogo->adjustSize();
 
-    auto* bar = new QStatusBar(this);
-    bar->setObjectName(QStringLiteral("stbStatusz"));
+    auto* bar = widgets::Named(new QStatusBar(this), "stbStatusz");
     bar->setSizeGripEnabled(false);
     setStatusBar(bar);
     const char16_t* texts[] = {u"Felhasználónév", u"Jogok", u"Raktár", u"", u"Főmenü     "};
@@ -135,13 +132,11 @@ TFormMain::TFormMain(WorkContext& ctx, QWidget* parent) : QMainWindow(parent), m
         }
     }
 
-    tmrInit = new QTimer(this);
-    tmrInit->setObjectName(QStringLiteral("tmrInit"));
+    tmrInit = widgets::Named(new QTimer(this), "tmrInit");
     tmrInit->setInterval(500);
     tmrInit->setSingleShot(true);
     connect(tmrInit, &QTimer::timeout, this, [this] { tmrInitTimer(); });
-    tmrDB = new QTimer(this);
-    tmrDB->setObjectName(QStringLiteral("tmrDB"));
+    tmrDB = widgets::Named(new QTimer(this), "tmrDB");
     tmrDB->setInterval(300000);
 
     buildMenu();

@@ -2,6 +2,7 @@
 
 #include "base/HuFormat.h"
 #include "shell/core/WorkContext.h"
+#include "widgets/Controls.h"
 #include "widgets/FormConventions.h"
 
 #include <QDialogButtonBox>
@@ -82,8 +83,7 @@ QLabel* TfrmParams::value(const QString& caption) const
 TAboutBox::TAboutBox(const WorkContext& ctx, QWidget* parent) : QDialog(parent)
 {
     QVBoxLayout* layout = Frame(this, "AboutBox", QStringLiteral("Névjegy"));
-    auto* name = new QLabel(QStringLiteral("<b>Gabrolix</b>"), this);
-    name->setObjectName(QStringLiteral("ProductName"));
+    auto* name = widgets::Named(new QLabel(QStringLiteral("<b>Gabrolix</b>"), this), "ProductName");
     QFont big = name->font();
     big.setPointSize(big.pointSize() + 6);
     name->setFont(big);
@@ -94,12 +94,10 @@ TAboutBox::TAboutBox(const WorkContext& ctx, QWidget* parent) : QDialog(parent)
     what->setAlignment(Qt::AlignCenter);
     layout->addWidget(what);
     layout->addSpacing(8);
-    lblNev = new QLabel(ctx.CegNev, this);
-    lblNev->setObjectName(QStringLiteral("lblNev"));
+    lblNev = widgets::Named(new QLabel(ctx.CegNev, this), "lblNev");
     lblCim = new QLabel(ctx.CegIrsz + u' ' + ctx.CegVaros + QStringLiteral(", ") + ctx.CegCim, this);
     lblCim->setObjectName(QStringLiteral("lblCim"));
-    lblVer = new QLabel(QStringLiteral("Program verzió: ") + ctx.ProgVer, this);
-    lblVer->setObjectName(QStringLiteral("lblVer"));
+    lblVer = widgets::Named(new QLabel(QStringLiteral("Program verzió: ") + ctx.ProgVer, this), "lblVer");
     for (QLabel* l : {lblNev, lblCim, lblVer})
         layout->addWidget(l, 0, Qt::AlignHCenter);
     OkButton(this, layout);

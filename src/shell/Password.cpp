@@ -24,20 +24,16 @@ TfrmPassword::TfrmPassword(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmPassword"));
     setWindowTitle(QStringLiteral("Azonosítás"));
 
-    edtUserName = new QLineEdit(this);
-    edtUserName->setObjectName(QStringLiteral("edtUserName"));
-    edtPassword = new QLineEdit(this);
-    edtPassword->setObjectName(QStringLiteral("edtPassword"));
+    edtUserName = widgets::Named(new QLineEdit(this), "edtUserName");
+    edtPassword = widgets::Named(new QLineEdit(this), "edtPassword");
     edtPassword->setEchoMode(QLineEdit::Password);
     edtUserName->setMinimumWidth(180);
 
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1 = widgets::Named(new QLabel(this), "Image1");
     Image1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(48, 48));
     Image1->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
 
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK = widgets::Named(new QPushButton(QStringLiteral("OK"), this), "btnOK");
     btnOK->setMinimumWidth(90);
 
     auto* form = new QFormLayout;

@@ -20,13 +20,11 @@ TfrmRaktarKiv::TfrmRaktarKiv(db::Database& db, QWidget* parent) : QDialog(parent
 
     auto* label = new QLabel(QStringLiteral("Kérem válassza ki a használni kívánt raktárat:"), this);
     label->setObjectName(QStringLiteral("Label1"));
-    comRaktar = new QComboBox(this);
-    comRaktar->setObjectName(QStringLiteral("comRaktar"));
+    comRaktar = widgets::Named(new QComboBox(this), "comRaktar");
     comRaktar->setEditable(false);
     comRaktar->setMinimumWidth(280);
     label->setBuddy(comRaktar);
-    BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1 = widgets::Named(new QPushButton(QStringLiteral("OK"), this), "BitBtn1");
     BitBtn1->setDefault(true);
 
     auto* layout = new QVBoxLayout(this);

@@ -115,8 +115,7 @@ TfrmSetup::~TfrmSetup() = default;
 
 void TfrmSetup::buildPages()
 {
-    pgcSetup = new QTabWidget(this);
-    pgcSetup->setObjectName(QStringLiteral("pgcSetup"));
+    pgcSetup = widgets::Named(new QTabWidget(this), "pgcSetup");
     auto* top = new QVBoxLayout(this);
     top->addWidget(pgcSetup);
 
@@ -171,15 +170,13 @@ void TfrmSetup::buildPages()
     {
         QWidget* page = newPage("TabSheet2", QStringLiteral("Nyomtatás"));
 
-        auto* grpLogo = new QGroupBox(QStringLiteral("Logó"), page);
-        grpLogo->setObjectName(QStringLiteral("grpLogo"));
+        auto* grpLogo = widgets::Named(new QGroupBox(QStringLiteral("Logó"), page), "grpLogo");
         edtLogoPath = MakeEdit(grpLogo, "edtLogoPath");
         QPushButton* pick = MakeButton(grpLogo, "SpeedButton1", QStringLiteral("..."));
         pick->setMinimumWidth(0);
         pick->setFixedWidth(28);
         auto* note = new QLabel(QStringLiteral("A logó egy 150x50 pixel méretű képfájl lehet"), grpLogo);
-        imgLogoPreview = new QLabel(grpLogo);
-        imgLogoPreview->setObjectName(QStringLiteral("imgLogoPreview"));
+        imgLogoPreview = widgets::Named(new QLabel(grpLogo), "imgLogoPreview");
         imgLogoPreview->setFixedSize(150, 50);
         imgLogoPreview->setFrameShape(QFrame::StyledPanel);
         imgLogoPreview->setAlignment(Qt::AlignCenter);
@@ -191,8 +188,7 @@ void TfrmSetup::buildPages()
         logoGrid->addWidget(imgLogoPreview, 0, 3, 2, 1);
         logoGrid->setColumnStretch(1, 1);
 
-        auto* grpFooter = new QGroupBox(QStringLiteral("Lábléc"), page);
-        grpFooter->setObjectName(QStringLiteral("grpLablec"));
+        auto* grpFooter = widgets::Named(new QGroupBox(QStringLiteral("Lábléc"), page), "grpLablec");
         chkLablec = MakeCheck(grpFooter, "chkLablec", QStringLiteral("Nyomtasson láblécet az összesítés után"));
         edtLab11 = MakeEdit(grpFooter, "edtLab11", 20);
         edtLab12 = MakeEdit(grpFooter, "edtLab12", 20);
@@ -219,8 +215,7 @@ void TfrmSetup::buildPages()
         footerBox->addWidget(chkLablec);
         footerBox->addLayout(footerGrid);
 
-        auto* grpWeekly = new QGroupBox(QStringLiteral("Heti étlap lábléc"), page);
-        grpWeekly->setObjectName(QStringLiteral("grpHetiLablec"));
+        auto* grpWeekly = widgets::Named(new QGroupBox(QStringLiteral("Heti étlap lábléc"), page), "grpHetiLablec");
         edtHetiLab = MakeEdit(grpWeekly, "edtHetiLab", 200);
         auto* weeklyBox = new QVBoxLayout(grpWeekly);
         weeklyBox->addWidget(edtHetiLab);
@@ -236,8 +231,7 @@ void TfrmSetup::buildPages()
     // Page 2: computations.
     {
         QWidget* page = newPage("TabSheet3", QStringLiteral("Számítások"));
-        fleRecept = new QSpinBox(page);
-        fleRecept->setObjectName(QStringLiteral("fleRecept"));
+        fleRecept = widgets::Named(new QSpinBox(page), "fleRecept");
         fleRecept->setRange(1, 10000);
         fleRecept->setValue(100);
         fleRecept->setMaximumWidth(100);
@@ -286,8 +280,7 @@ void TfrmSetup::buildPages()
         auto* form = new QFormLayout;
         form->addRow(QStringLiteral("Automatikusan betöltött jegyzőkönyv:"), jegyz);
 
-        auto* grpNet = new QGroupBox(QStringLiteral("Hálózati beállítások"), page);
-        grpNet->setObjectName(QStringLiteral("grpHalozat"));
+        auto* grpNet = widgets::Named(new QGroupBox(QStringLiteral("Hálózati beállítások"), page), "grpHalozat");
         edtMailaddr = MakeEdit(grpNet, "edtMailaddr");
         edtNetdir = MakeEdit(grpNet, "edtNetdir", db::EngineConfig::kMaxWriteLength);
         chkDisaLock =

@@ -156,14 +156,12 @@ void TfrmSetup::MigrateOldPasswords()
 
 void TfrmSetup::buildUsersPage(QWidget* page)
 {
-    auto* grpModify = new QGroupBox(QStringLiteral("Meglévő jelszó módosítása"), page);
-    grpModify->setObjectName(QStringLiteral("grpModosit"));
+    auto* grpModify = widgets::Named(new QGroupBox(QStringLiteral("Meglévő jelszó módosítása"), page), "grpModosit");
     edtUserName = UserNameEdit(grpModify, "edtUserName");
     edtOldPass = PasswordEdit(grpModify, "edtOldPass");
     edtNewPass = PasswordEdit(grpModify, "edtNewPass");
     edtNewPass2 = PasswordEdit(grpModify, "edtNewPass2");
-    lblSecur = new QLabel(QStringLiteral("Biztonsági szint:"), grpModify);
-    lblSecur->setObjectName(QStringLiteral("lblSecur"));
+    lblSecur = widgets::Named(new QLabel(QStringLiteral("Biztonsági szint:"), grpModify), "lblSecur");
     btnModosit = PageButton(grpModify, "btnModosit", QStringLiteral("&Módosít"));
     btnTorol = PageButton(grpModify, "btnTorol", QStringLiteral("&Töröl"));
     auto* modifyBox = new QVBoxLayout(grpModify);
@@ -175,13 +173,11 @@ void TfrmSetup::buildUsersPage(QWidget* page)
     modifyBox->addStretch(1);
     modifyBox->addLayout(widgets::ButtonRow({}, {btnModosit, btnTorol}));
 
-    auto* grpNew = new QGroupBox(QStringLiteral("Új felhasználó létrehozása"), page);
-    grpNew->setObjectName(QStringLiteral("grpLetrehoz"));
+    auto* grpNew = widgets::Named(new QGroupBox(QStringLiteral("Új felhasználó létrehozása"), page), "grpLetrehoz");
     edtNewUserName = UserNameEdit(grpNew, "edtNewUserName");
     edtNewPas1 = PasswordEdit(grpNew, "edtNewPas1");
     edtNewPas2 = PasswordEdit(grpNew, "edtNewPas2");
-    auto* grpLevel = new QGroupBox(QStringLiteral("Biztonsági szint:"), grpNew);
-    grpLevel->setObjectName(QStringLiteral("grpSzint"));
+    auto* grpLevel = widgets::Named(new QGroupBox(QStringLiteral("Biztonsági szint:"), grpNew), "grpSzint");
     rbRoot = widgets::Named(new QRadioButton(QStringLiteral("Teljes hozzáférési szint"), grpLevel), "rbRoot");
     rbAdmin = widgets::Named(new QRadioButton(QStringLiteral("Adminisztrációs hozzáférés"), grpLevel), "rbAdmin");
     rbUser = widgets::Named(new QRadioButton(QStringLiteral("Felhasználói szint"), grpLevel), "rbUser");

@@ -4,6 +4,7 @@
 #include "db/Database.h"
 #include "shell/Dialog.h"
 #include "shell/core/WorkContext.h"
+#include "widgets/Controls.h"
 #include "widgets/FormConventions.h"
 #include "widgets/Modal.h"
 
@@ -111,8 +112,7 @@ TfrmBackup::TfrmBackup(shell::WorkContext& ctx, QWidget* parent) : QDialog(paren
     setWindowTitle(QStringLiteral("Biztonsági mentés"));
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
     Animate1 = new TAnimate(this);
-    lblStatus = new QLabel(this);
-    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    lblStatus = widgets::Named(new QLabel(this), "lblStatus");
     lblStatus->setAlignment(Qt::AlignCenter);
     lblStatus->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     auto* layout = new QVBoxLayout(this);

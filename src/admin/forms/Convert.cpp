@@ -42,25 +42,19 @@ TfrmConvert::TfrmConvert(shell::WorkContext& ctx, QWidget* parent) : QDialog(par
     setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
     setMinimumSize(300, 257);
 
-    Label1 = new QLabel(this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    lblTablename = new QLabel(this);
-    lblTablename->setObjectName(QStringLiteral("lblTablename"));
+    Label1 = widgets::Named(new QLabel(this), "Label1");
+    lblTablename = widgets::Named(new QLabel(this), "lblTablename");
     lblTablename->setAlignment(Qt::AlignCenter);
-    Label2 = new QLabel(QStringLiteral("Kovra classic elérési útja:"), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Edit1 = new QLineEdit(QStringLiteral("c:\\lurbidox\\zorkvel"), this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Label2 = widgets::Named(new QLabel(QStringLiteral("Kovra classic elérési útja:"), this), "Label2");
+    Edit1 = widgets::Named(new QLineEdit(QStringLiteral("c:\\lurbidox\\zorkvel"), this), "Edit1");
     SpeedButton1 = widgets::Button(this, "SpeedButton1", QStringLiteral("..."));
     SpeedButton1->setFixedWidth(28);
-    ListBox1 = new QListWidget(this);
-    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    ListBox1 = widgets::Named(new QListWidget(this), "ListBox1");
     ListBox1->setSelectionMode(QAbstractItemView::MultiSelection);
     ListBox1->addItems({QStringLiteral("Anyag törzs"), QStringLiteral("Recept törzs"), QStringLiteral("Partner törzs"),
                         QStringLiteral("Főkönyvi számok"), QStringLiteral("Raktár nyitókészlet")});
     ListBox1->selectAll();
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1 = widgets::Named(new QProgressBar(this), "ProgressBar1");
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
     btnStart = widgets::Button(this, "btnStart", QStringLiteral("Indítás!"));

@@ -65,8 +65,7 @@ TfrmHibariport::TfrmHibariport(shell::WorkContext& ctx, QWidget* parent) : QDial
     setWindowTitle(QStringLiteral("Programhiba riport varázsló"));
     resize(760, 480);
 
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1 = widgets::Named(new QLabel(this), "Image1");
     Image1->setPixmap(QPixmap::fromImage(shell::SymbolImage(QStringLiteral("D15")).scaled(48, 48, Qt::KeepAspectRatio,
                                                                                          Qt::SmoothTransformation)));
     Label3 = Text(this, "Label3", QStringLiteral("Üdvözli a Programhiba riport varázsló!"), false);
@@ -96,8 +95,7 @@ TfrmHibariport::TfrmHibariport(shell::WorkContext& ctx, QWidget* parent) : QDial
                                  "vagy pendrive-ra, és elküldheti nekünk egy másik gépről amin van, ha csatolja a lementett "
                                  "fájlt a levélhez, de floppy-n normál postán is feladhatja."));
     Label8 = Text(this, "Label8", QString(), false);
-    memJelenseg = new QPlainTextEdit(this);
-    memJelenseg->setObjectName(QStringLiteral("memJelenseg"));
+    memJelenseg = widgets::Named(new QPlainTextEdit(this), "memJelenseg");
     memJelenseg->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
     btnKesz = widgets::Button(this, "btnKesz", QStringLiteral("&Kész"));
@@ -252,18 +250,15 @@ TfrmSetMail::TfrmSetMail(shell::WorkContext& ctx, QWidget* parent) : QDialog(par
     edit(edtKapcs, "edtKapcs");
     edit(edtMail, "edtMail");
     edit(edtTel, "edtTel");
-    chkRaktar = new QCheckBox(QStringLiteral("Aktív raktár csatolása az e-mailhez"), this);
-    chkRaktar->setObjectName(QStringLiteral("chkRaktar"));
-    chkAltalany = new QCheckBox(QStringLiteral("Átalánydíjas szerződése van"), this);
-    chkAltalany->setObjectName(QStringLiteral("chkAltalany"));
+    chkRaktar = widgets::Named(new QCheckBox(QStringLiteral("Aktív raktár csatolása az e-mailhez"), this), "chkRaktar");
+    chkAltalany = widgets::Named(new QCheckBox(QStringLiteral("Átalánydíjas szerződése van"), this), "chkAltalany");
     // The store room holds partners, tax numbers and prices: never by default, never unencrypted.
     if (!admin::InetClient(InetSettingsOf(ctx)).IsHttps()) {
         chkRaktar->setEnabled(false);
         chkRaktar->setToolTip(QStringLiteral("A raktár adatai csak titkosított (https:) kapcsolaton küldhetők el."));
     }
 
-    auto* group = new QGroupBox(QStringLiteral("Csatolt állományok"), this);
-    group->setObjectName(QStringLiteral("GroupBox1"));
+    auto* group = widgets::Named(new QGroupBox(QStringLiteral("Csatolt állományok"), this), "GroupBox1");
     auto* panel = new QWidget(group);
     panel->setAutoFillBackground(true);
     QPalette white = panel->palette();
@@ -285,8 +280,7 @@ TfrmSetMail::TfrmSetMail(shell::WorkContext& ctx, QWidget* parent) : QDialog(par
     auto* adat = icon(imgAdat, "imgAdat", QStyle::SP_DriveHDIcon,
                       QStringLiteral("DBRaktar_%1.zip").arg(ctx.AktivRaktar));
     auto* log = icon(Image2, "Image2", QStyle::SP_FileIcon, QString::fromLatin1(admin::kHibaFileName));
-    auto* adatBox = new QWidget(panel);
-    adatBox->setObjectName(QStringLiteral("pnlAdat"));
+    auto* adatBox = widgets::Named(new QWidget(panel), "pnlAdat");
     adatBox->setLayout(adat);
     icons->addWidget(adatBox);
     icons->addLayout(log);

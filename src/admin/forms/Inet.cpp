@@ -3,6 +3,7 @@
 #include "shell/Dialog.h"
 #include "shell/MainWindow.h"
 #include "shell/core/WorkContext.h"
+#include "widgets/Controls.h"
 #include "widgets/FormConventions.h"
 
 #include <QCloseEvent>
@@ -52,11 +53,9 @@ TfrmInet::TfrmInet(shell::WorkContext& ctx, shell::TFormMain* main, QWidget* par
     setWindowTitle(QStringLiteral("Internet kapcsolat"));
     setFixedSize(216, 56);
     auto* layout = new QVBoxLayout(this);
-    Label1 = new QLabel(QStringLiteral("Adatok letöltése..."), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1 = widgets::Named(new QLabel(QStringLiteral("Adatok letöltése..."), this), "Label1");
     Label1->setAlignment(Qt::AlignCenter);
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1 = widgets::Named(new QProgressBar(this), "ProgressBar1");
     ProgressBar1->setTextVisible(false);
     layout->addWidget(Label1);
     layout->addWidget(ProgressBar1);

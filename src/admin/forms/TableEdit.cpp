@@ -190,8 +190,7 @@ QString ChooseTable(QWidget* parent, const QStringList& tables)
     QDialog dlg(parent);
     dlg.setObjectName(QStringLiteral("frmTablaValaszto"));
     dlg.setWindowTitle(QStringLiteral("Tábla kiválasztása"));
-    auto* list = new QListWidget(&dlg);
-    list->setObjectName(QStringLiteral("lstTablak"));
+    auto* list = widgets::Named(new QListWidget(&dlg), "lstTablak");
     list->addItems(tables);
     list->setCurrentRow(0);
     auto* ok = widgets::Button(&dlg, "btnOK", QStringLiteral("OK"));
@@ -221,8 +220,7 @@ TfrmTableEdit::TfrmTableEdit(shell::WorkContext& ctx, QWidget* parent) : QDialog
     resize(900, 600);
 
     // ---- table page
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1 = widgets::Named(new QFrame(this), "Panel1");
     spdSQL = Speed(Panel1, "spdSQL", QStyle::SP_ComputerIcon, QStringLiteral("Váltás SQL-re"));
     spdOpen = Speed(Panel1, "spdOpen", QStyle::SP_DialogOpenButton, QStringLiteral("Tábla megnyitása"));
     spdCheck = Speed(Panel1, "spdCheck", QStyle::SP_DialogApplyButton, QStringLiteral("Tábla ellenőrzése"));
@@ -231,20 +229,14 @@ TfrmTableEdit::TfrmTableEdit(shell::WorkContext& ctx, QWidget* parent) : QDialog
     spdChar = Speed(Panel1, "spdChar", QStyle::SP_FileDialogContentsView, QStringLiteral("Anyag tábla karakterkonverzió!"));
     spdHelp = Speed(Panel1, "spdHelp", QStyle::SP_DialogHelpButton, QStringLiteral("Súgó"));
     DBNavigator1 = new TDBNavigator(Panel1, "DBNavigator1");
-    GroupBox1 = new QGroupBox(QStringLiteral("Tábla paraméterek"), Panel1);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    ComboBox1 = new QComboBox(GroupBox1);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    Label4 = new QLabel(GroupBox1);
-    Label4->setObjectName(QStringLiteral("Label4"));
+    GroupBox1 = widgets::Named(new QGroupBox(QStringLiteral("Tábla paraméterek"), Panel1), "GroupBox1");
+    ComboBox1 = widgets::Named(new QComboBox(GroupBox1), "ComboBox1");
+    Label4 = widgets::Named(new QLabel(GroupBox1), "Label4");
     Label4->setWordWrap(true);
-    Label3 = new QLabel(QStringLiteral("0"), GroupBox1);
-    Label3->setObjectName(QStringLiteral("Label3"));
-    edtSzuro = new QLineEdit(GroupBox1);
-    edtSzuro->setObjectName(QStringLiteral("edtSzuro"));
+    Label3 = widgets::Named(new QLabel(QStringLiteral("0"), GroupBox1), "Label3");
+    edtSzuro = widgets::Named(new QLineEdit(GroupBox1), "edtSzuro");
     edtSzuro->setToolTip(QStringLiteral("pl.: nyilvszam='0010' AND ertek=1234"));
-    chkSzuro = new QCheckBox(QStringLiteral("Szűrés engedélyezése"), GroupBox1);
-    chkSzuro->setObjectName(QStringLiteral("chkSzuro"));
+    chkSzuro = widgets::Named(new QCheckBox(QStringLiteral("Szűrés engedélyezése"), GroupBox1), "chkSzuro");
     {
         auto* g = new QGridLayout(GroupBox1);
         g->addWidget(new QLabel(QStringLiteral("Indexnév:"), GroupBox1), 0, 0);
@@ -273,15 +265,12 @@ TfrmTableEdit::TfrmTableEdit(shell::WorkContext& ctx, QWidget* parent) : QDialog
     }
 
     // ---- SQL page
-    Panel2 = new QFrame(this);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2 = widgets::Named(new QFrame(this), "Panel2");
     SpeedButton1 = Speed(Panel2, "SpeedButton1", QStyle::SP_ArrowBack, QStringLiteral("Vissza táblaszerkesztőhöz"));
-    comSqlType = new QComboBox(Panel2);
-    comSqlType->setObjectName(QStringLiteral("comSqlType"));
+    comSqlType = widgets::Named(new QComboBox(Panel2), "comSqlType");
     comSqlType->addItems({QStringLiteral("<egyéni>"), QStringLiteral("SELECT"), QStringLiteral("UPDATE"),
                           QStringLiteral("DELETE"), QStringLiteral("INSERT")});
-    memSQL = new QPlainTextEdit(Panel2);
-    memSQL->setObjectName(QStringLiteral("memSQL"));
+    memSQL = widgets::Named(new QPlainTextEdit(Panel2), "memSQL");
     memSQL->setLineWrapMode(QPlainTextEdit::NoWrap);
     memSQL->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memSQL->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -292,8 +281,7 @@ TfrmTableEdit::TfrmTableEdit(shell::WorkContext& ctx, QWidget* parent) : QDialog
     SpeedButton4 = Speed(Panel2, "SpeedButton4", QStyle::SP_DialogSaveButton, QStringLiteral("Eredménytábla mentése"));
     SpeedButton5 = Speed(Panel2, "SpeedButton5", QStyle::SP_DirOpenIcon, QStringLiteral("SQL betöltése"));
     SpeedButton6 = Speed(Panel2, "SpeedButton6", QStyle::SP_FileIcon, QStringLiteral("SQL mentése"));
-    Label7 = new QLabel(QStringLiteral("0"), Panel2);
-    Label7->setObjectName(QStringLiteral("Label7"));
+    Label7 = widgets::Named(new QLabel(QStringLiteral("0"), Panel2), "Label7");
     Image1 = Indicator(Panel2, "Image1", QColor(40, 170, 60));
     Image2 = Indicator(Panel2, "Image2", QColor(170, 170, 170));
     DBNavigator2 = new TDBNavigator(Panel2, "DBNavigator2");
@@ -319,8 +307,7 @@ TfrmTableEdit::TfrmTableEdit(shell::WorkContext& ctx, QWidget* parent) : QDialog
     Panel2->hide();
 
     // ---- grid
-    DBGrid1 = new QTableView(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1 = widgets::Named(new QTableView(this), "DBGrid1");
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                              | QAbstractItemView::AnyKeyPressed);

@@ -45,8 +45,7 @@ TfrmZAQexport::TfrmZAQexport(shell::WorkContext& ctx, QWidget* parent) : QDialog
     edtKoteg = Edit(this, "edtKoteg", 3, QString());
     showKoteg(ctx.GetKoteg());
     dblTablo = widgets::MakeLookup(this, QStringLiteral("dblTablo"), 200);
-    memStatus = new QPlainTextEdit(this);
-    memStatus->setObjectName(QStringLiteral("memStatus"));
+    memStatus = widgets::Named(new QPlainTextEdit(this), "memStatus");
     memStatus->setReadOnly(true);
     memStatus->setLineWrapMode(QPlainTextEdit::NoWrap);
     memStatus->setPlainText(QStringLiteral("Státusz - ok."));

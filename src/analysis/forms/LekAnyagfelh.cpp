@@ -6,6 +6,7 @@
 #include "master/forms/Lookups.h"
 #include "shell/core/WorkContext.h"
 #include "stock/forms/EvRange.h"
+#include "widgets/Controls.h"
 #include "widgets/FormConventions.h"
 #include "widgets/Lookup.h"
 
@@ -78,10 +79,8 @@ AnyagfelhForm::AnyagfelhForm(shell::WorkContext& ctx, bool reszl, QWidget* paren
     dblcPartnerig = widgets::MakeLookup(this, QStringLiteral("dblcPartnerig"), 320);
     dblcAcsop = widgets::MakeLookup(this, QStringLiteral("dblcAcsop"), 300);
     dblcAFA = widgets::MakeLookup(this, QStringLiteral("dblcAFA"), 240);
-    chkAcsop = new QCheckBox(this);
-    chkAcsop->setObjectName(QStringLiteral("chkAcsop"));
-    chkAFA = new QCheckBox(this);
-    chkAFA->setObjectName(QStringLiteral("chkAFA"));
+    chkAcsop = widgets::Named(new QCheckBox(this), "chkAcsop");
+    chkAFA = widgets::Named(new QCheckBox(this), "chkAFA");
     addParam(QStringLiteral("FK. szám:"), dblcFokszam);
     addParamPair(QStringLiteral("Anyagtól:"), dblcAnyagtol, QStringLiteral("Anyagig:"), dblcAnyagig);
     addParamPair(QStringLiteral("Partnertől:"), dblcPartnertol, QStringLiteral("Partnerig:"), dblcPartnerig);

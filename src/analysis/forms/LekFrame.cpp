@@ -96,8 +96,7 @@ TfrmLek::TfrmLek(shell::WorkContext& ctx, LekDef def, QWidget* parent)
         dtpDatumtol = stockforms::QueryDateBox(this, "dtpDatumtol");
         addParam(m_def.dayLabel, dtpDatumtol);
     } else {
-        cmbEv = new QComboBox(this);
-        cmbEv->setObjectName(QStringLiteral("cmbEv"));
+        cmbEv = widgets::Named(new QComboBox(this), "cmbEv");
         stockforms::MakeYearBox(cmbEv);
         m_params->addWidget(Caption(QStringLiteral("Év:"), this), m_paramRow, 0);
         m_params->addWidget(cmbEv, m_paramRow, 1);
@@ -110,8 +109,7 @@ TfrmLek::TfrmLek(shell::WorkContext& ctx, LekDef def, QWidget* parent)
             m_params->addWidget(dtpDatumig, m_paramRow, 5);
             ++m_paramRow;
         } else {
-            cmbHonap = new QComboBox(this);
-            cmbHonap->setObjectName(QStringLiteral("cmbHonap"));
+            cmbHonap = widgets::Named(new QComboBox(this), "cmbHonap");
             for (int m = 1; m <= 12; ++m)
                 cmbHonap->addItem(QStringLiteral("%1 - %2").arg(m).arg(hu::MonthName(m)));
             m_params->addWidget(Caption(QStringLiteral("Hónap:"), this), m_paramRow, 2);
@@ -152,8 +150,7 @@ TfrmLek::TfrmLek(shell::WorkContext& ctx, LekDef def, QWidget* parent)
     if (m_def.meals) {
         auto* meals = new QVBoxLayout;
         meals->addWidget(new QLabel(QStringLiteral("Étkezések:"), this));
-        lbxEtkezesek = new QListWidget(this);
-        lbxEtkezesek->setObjectName(QStringLiteral("lbxEtkezesek"));
+        lbxEtkezesek = widgets::Named(new QListWidget(this), "lbxEtkezesek");
         lbxEtkezesek->setSelectionMode(QAbstractItemView::MultiSelection);
         lbxEtkezesek->setMinimumWidth(260);
         lbxEtkezesek->setMaximumHeight(150);

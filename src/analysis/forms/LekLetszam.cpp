@@ -6,6 +6,7 @@
 #include "db/PrivateTable.h"
 #include "shell/core/WorkContext.h"
 #include "stock/forms/EvRange.h"
+#include "widgets/Controls.h"
 #include "widgets/Messages.h"
 
 #include <QCheckBox>
@@ -35,8 +36,7 @@ TfrmLekLetszam::TfrmLekLetszam(shell::WorkContext& ctx, QWidget* parent)
               parent),
       m_tmp(addWorkTable(QStringLiteral("TmpLetszam.db")))
 {
-    chkOsszevonas = new QCheckBox(QStringLiteral("Létszám összevonás"), this);
-    chkOsszevonas->setObjectName(QStringLiteral("chkOsszevonas"));
+    chkOsszevonas = widgets::Named(new QCheckBox(QStringLiteral("Létszám összevonás"), this), "chkOsszevonas");
     addParamRow(chkOsszevonas);
     addGrid("DBGrid1");
     addStatusPanel(QStringLiteral("Összesítés:"));
@@ -83,8 +83,7 @@ TfrmLekLetszHo::TfrmLekLetszHo(shell::WorkContext& ctx, QWidget* parent)
               parent),
       m_tmp(addWorkTable(QStringLiteral("TmpLetszHo.DB")))
 {
-    chkKiszabott = new QCheckBox(QStringLiteral("Kiszabott létszámokat"), this);
-    chkKiszabott->setObjectName(QStringLiteral("chkKiszabott"));
+    chkKiszabott = widgets::Named(new QCheckBox(QStringLiteral("Kiszabott létszámokat"), this), "chkKiszabott");
     chkKiszabott->setChecked(true);
     addParamRow(chkKiszabott);
     addGrid("DBGrid1");

@@ -6,6 +6,7 @@
 #include "ration/forms/TallozasKiszabat.h"
 #include "shell/core/WorkContext.h"
 #include "stock/forms/EvRange.h"
+#include "widgets/Controls.h"
 #include "widgets/FlEdit.h"
 #include "widgets/FormConventions.h"
 #include "widgets/Modal.h"
@@ -169,8 +170,7 @@ TapCsopForm::TapCsopForm(shell::WorkContext& ctx, LekDef def, QWidget* parent)
       m_csop(addWorkTable(QStringLiteral("TmpTapCsop.db"))),
       m_csop2(addWorkTable(QStringLiteral("TmpTapCsop2.DB")))
 {
-    dblcTapRend = new QComboBox(this);
-    dblcTapRend->setObjectName(QStringLiteral("dblcTapRend"));
+    dblcTapRend = widgets::Named(new QComboBox(this), "dblcTapRend");
     dblcTapRend->setMinimumWidth(200);
     dblcTapRend->addItems(analysis::Korcsoportok(ctx.Db(), ctx.AktivRaktar));
     addParam(QStringLiteral("Korcsoport"), dblcTapRend);
@@ -180,8 +180,7 @@ TapCsopForm::TapCsopForm(shell::WorkContext& ctx, LekDef def, QWidget* parent)
     QTableView* upper = addGrid("DBGrid1");
     DBGrid2 = addGrid("DBGrid2");
     // The two grids share the room below the decree line, split by the user.
-    auto* splitter = new QSplitter(Qt::Vertical, this);
-    splitter->setObjectName(QStringLiteral("Splitter1"));
+    auto* splitter = widgets::Named(new QSplitter(Qt::Vertical, this), "Splitter1");
     splitter->addWidget(upper);
     splitter->addWidget(DBGrid2);
     // The fourteen nutrient rows want the larger pane.
