@@ -206,13 +206,11 @@ void TfrmTallozasCartAr::btnTorolClick()
 TfrmUjCartAr::TfrmUjCartAr(shell::WorkContext& ctx, QWidget* parent)
     : CartTetelDialog(ctx, false, QStringLiteral("frmUjCartAr"), parent)
 {
-    lblMertegys = new QLabel(GroupBox1);
-    lblMertegys->setObjectName(QStringLiteral("lblMertegys"));
+    lblMertegys = widgets::Named(new QLabel(GroupBox1), "lblMertegys");
     etelRows()->addRow(QStringLiteral("Étel:"), dbcAnyag);
     etelRows()->addRow(QStringLiteral("Mennyiség:"), lblMertegys);
 
-    GroupBox2 = new QGroupBox(QStringLiteral("Árazás"), this);
-    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
+    GroupBox2 = widgets::Named(new QGroupBox(QStringLiteral("Árazás"), this), "GroupBox2");
     fleHaszon = master::DecimalEdit(GroupBox2, QStringLiteral("fleHaszon"), 1, kHaszonkulcsMax);
     fleFixar = master::DecimalEdit(GroupBox2, QStringLiteral("fleFixar"), 2, kFixarMax);
     for (widgets::FlEdit* e : {fleHaszon, fleFixar}) {
@@ -220,19 +218,13 @@ TfrmUjCartAr::TfrmUjCartAr(shell::WorkContext& ctx, QWidget* parent)
         e->OnRefuse = ErrorMessage;
         e->setMaximumWidth(120);
     }
-    lblCurr1 = new QLabel(QStringLiteral("%"), GroupBox2);
-    lblCurr1->setObjectName(QStringLiteral("lblCurr1"));
-    lblCurr2 = new QLabel(QString::fromUtf16(hu::kCurrencySymbol), GroupBox2);
-    lblCurr2->setObjectName(QStringLiteral("lblCurr2"));
+    lblCurr1 = widgets::Named(new QLabel(QStringLiteral("%"), GroupBox2), "lblCurr1");
+    lblCurr2 = widgets::Named(new QLabel(QString::fromUtf16(hu::kCurrencySymbol), GroupBox2), "lblCurr2");
     dbcAfa = widgets::MakeLookup(GroupBox2, QStringLiteral("dbcAfa"), 260);
-    lblAfa = new QLabel(GroupBox2);
-    lblAfa->setObjectName(QStringLiteral("lblAfa"));
-    lblNetto = new QLabel(GroupBox2);
-    lblNetto->setObjectName(QStringLiteral("lblNetto"));
-    lblENetto = new QLabel(GroupBox2);
-    lblENetto->setObjectName(QStringLiteral("lblENetto"));
-    lblHaszon = new QLabel(GroupBox2);
-    lblHaszon->setObjectName(QStringLiteral("lblHaszon"));
+    lblAfa = widgets::Named(new QLabel(GroupBox2), "lblAfa");
+    lblNetto = widgets::Named(new QLabel(GroupBox2), "lblNetto");
+    lblENetto = widgets::Named(new QLabel(GroupBox2), "lblENetto");
+    lblHaszon = widgets::Named(new QLabel(GroupBox2), "lblHaszon");
     for (QLabel* l : {lblNetto, lblENetto, lblHaszon}) {
         QFont f = l->font();
         f.setBold(true);

@@ -284,8 +284,7 @@ TfrmUjCartEtlap::TfrmUjCartEtlap(shell::WorkContext& ctx, QWidget* parent)
         e->OnRefuse = ErrorMessage;
         e->setMaximumWidth(110);
     }
-    lblMertegys = new QLabel(QStringLiteral("adag"), this);
-    lblMertegys->setObjectName(QStringLiteral("lblMertegys"));
+    lblMertegys = widgets::Named(new QLabel(QStringLiteral("adag"), this), "lblMertegys");
     QFont bold = lblMertegys->font();
     bold.setBold(true);
     lblMertegys->setFont(bold);

@@ -136,8 +136,7 @@ QCheckBox* AddEtlapDayControls(QWidget* owner, QHBoxLayout* row, QDateEdit* day)
 {
     auto* lblDatum = new QLabel(QStringLiteral("Étlap dátuma:"), owner);
     lblDatum->setBuddy(day);
-    auto* all = new QCheckBox(QStringLiteral("Minden bejegyzést mutasson"), owner);
-    all->setObjectName(QStringLiteral("chkDatum"));
+    auto* all = widgets::Named(new QCheckBox(QStringLiteral("Minden bejegyzést mutasson"), owner), "chkDatum");
     row->addWidget(lblDatum);
     row->addWidget(day);
     row->addSpacing(12);
@@ -411,8 +410,7 @@ EtelValaszto MakeEtelValaszto(QWidget* parent, const EtelKezelok& kezelok)
 
 QComboBox* MakeEtkTipBox(QWidget* parent)
 {
-    auto* box = new QComboBox(parent);
-    box->setObjectName(QStringLiteral("dbcEtkTip"));
+    auto* box = widgets::Named(new QComboBox(parent), "dbcEtkTip");
     box->setMinimumWidth(260);
     return box;
 }
@@ -461,8 +459,7 @@ TfrmUjEtlap::TfrmUjEtlap(const shell::WorkContext& ctx, db::Database& db, int st
     rbAnyag = etel.rbAnyag;
     dbcFokszam = etel.dbcFokszam;
     dbcAnyag = etel.dbcAnyag;
-    edtAzon = new QLineEdit(GroupBox1);
-    edtAzon->setObjectName(QStringLiteral("edtAzon"));
+    edtAzon = widgets::Named(new QLineEdit(GroupBox1), "edtAzon");
     widgets::SetFieldLength(edtAzon, 4);
     edtAzon->setMaximumWidth(70);
     etel.rows->addRow(QStringLiteral("Azonosító:"), edtAzon);
@@ -470,8 +467,7 @@ TfrmUjEtlap::TfrmUjEtlap(const shell::WorkContext& ctx, db::Database& db, int st
 
     edtMennyiseg = master::DecimalEdit(this, QStringLiteral("edtMennyiseg"), 2, 1000);
     edtMennyiseg->setMinimumWidth(100);
-    lblMertegys = new QLabel(this);
-    lblMertegys->setObjectName(QStringLiteral("lblMertegys"));
+    lblMertegys = widgets::Named(new QLabel(this), "lblMertegys");
     QFormLayout* form = EtlapSorRows(this, dtpEtlap, dbcEtkTip, GroupBox1, QStringLiteral("Mennyiség:"), edtMennyiseg,
                                      lblMertegys, QStringLiteral("Az étlap ételeit 1 főre kell megadni!"), "Label1");
 

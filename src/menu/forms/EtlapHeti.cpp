@@ -60,29 +60,23 @@ TfrmEtlapHeti::TfrmEtlapHeti(shell::WorkContext& ctx, const Valtozat& valtozat, 
     // ---- the control panel
     BuildLekKeret(this, {.dates = false, .helpTopic = m_valtozat.helpTopic});
     auto* lblHet = new QLabel(QStringLiteral("Hét:"), this);
-    cmbHonap = new QComboBox(this);
-    cmbHonap->setObjectName(QStringLiteral("cmbHonap"));
+    cmbHonap = widgets::Named(new QComboBox(this), "cmbHonap");
     cmbHonap->setEditable(true);
     cmbHonap->setMaxVisibleItems(16);
     cmbHonap->setMinimumWidth(300);
     lblHet->setBuddy(cmbHonap);
 
-    GroupBox1 = new QGroupBox(QStringLiteral("Hét napjai"), this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    rbtnHP = new QRadioButton(QStringLiteral("hétfő - péntek"), GroupBox1);
-    rbtnHP->setObjectName(QStringLiteral("rbtnHP"));
+    GroupBox1 = widgets::Named(new QGroupBox(QStringLiteral("Hét napjai"), this), "GroupBox1");
+    rbtnHP = widgets::Named(new QRadioButton(QStringLiteral("hétfő - péntek"), GroupBox1), "rbtnHP");
     rbtnHP->setChecked(true);
-    rbtnHV = new QRadioButton(QStringLiteral("hétfő - vasárnap"), GroupBox1);
-    rbtnHV->setObjectName(QStringLiteral("rbtnHV"));
+    rbtnHV = widgets::Named(new QRadioButton(QStringLiteral("hétfő - vasárnap"), GroupBox1), "rbtnHV");
     auto* days = new QVBoxLayout(GroupBox1);
     days->addWidget(rbtnHP);
     days->addWidget(rbtnHV);
 
-    chkDietas = new QCheckBox(QStringLiteral("Diétás felirat"), this);
-    chkDietas->setObjectName(QStringLiteral("chkDietas"));
+    chkDietas = widgets::Named(new QCheckBox(QStringLiteral("Diétás felirat"), this), "chkDietas");
     auto* lblMeret = new QLabel(QStringLiteral("Betűméret:"), this);
-    SpinEdit1 = new QSpinBox(this);
-    SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
+    SpinEdit1 = widgets::Named(new QSpinBox(this), "SpinEdit1");
     SpinEdit1->setRange(3, 34);  // two digits at most
     SpinEdit1->setValue(8);
     lblMeret->setBuddy(SpinEdit1);
@@ -113,8 +107,7 @@ TfrmEtlapHeti::TfrmEtlapHeti(shell::WorkContext& ctx, const Valtozat& valtozat, 
     auto* grid = new QGridLayout(Panel2);
     grid->setSpacing(2);
     grid->setSizeConstraint(QLayout::SetFixedSize);
-    auto* corner = new QLabel(QStringLiteral("Étkezések / napok"), Panel2);
-    corner->setObjectName(QStringLiteral("Label16"));
+    auto* corner = widgets::Named(new QLabel(QStringLiteral("Étkezések / napok"), Panel2), "Label16");
     grid->addWidget(corner, 0, 0);
     const char* dayLabels[] = {"Label2", "Label4", "Label6", "Label7", "Label8", "Label9", "Label10"};
     for (int d = 0; d < kNapok; ++d) {
@@ -141,8 +134,7 @@ TfrmEtlapHeti::TfrmEtlapHeti(shell::WorkContext& ctx, const Valtozat& valtozat, 
             grid->addWidget(m, r + 1, d + 1);
         }
     }
-    ScrollBox = new QScrollArea(this);
-    ScrollBox->setObjectName(QStringLiteral("ScrollBox"));
+    ScrollBox = widgets::Named(new QScrollArea(this), "ScrollBox");
     ScrollBox->setWidget(Panel2);
     ScrollBox->horizontalScrollBar()->setObjectName(QStringLiteral("ScrollBar1"));
     ScrollBox->horizontalScrollBar()->setSingleStep(15);

@@ -38,12 +38,10 @@ TfrmLekEtlapLista::TfrmLekEtlapLista(shell::WorkContext& ctx, QWidget* parent) :
     resize(960, 640);
 
     BuildLekKeret(this, {.helpTopic = QStringLiteral("LekEtlapLista.htm")});
-    chkDietas = new QCheckBox(QStringLiteral("Diétás felirat"), this);
-    chkDietas->setObjectName(QStringLiteral("chkDietas"));
+    chkDietas = widgets::Named(new QCheckBox(QStringLiteral("Diétás felirat"), this), "chkDietas");
 
     DBGrid1 = widgets::BrowseGrid(this, "DBGrid1", false);
-    dsoTemp = new widgets::DataSetModel(this);
-    dsoTemp->setObjectName(QStringLiteral("dsoTemp"));
+    dsoTemp = widgets::Named(new widgets::DataSetModel(this), "dsoTemp");
 
     whenLayout->addWidget(chkDietas, 3, 1);
     auto* top = new QHBoxLayout;

@@ -19,8 +19,7 @@ namespace gabrolix::menu {
 void LekKeret::BuildLekKeret(QDialog* form, const Options& o)
 {
     auto* lblEv = new QLabel(QStringLiteral("Év:"), form);
-    cmbEv = new QComboBox(form);
-    cmbEv->setObjectName(QStringLiteral("cmbEv"));
+    cmbEv = widgets::Named(new QComboBox(form), "cmbEv");
     stockforms::MakeYearBox(cmbEv);
     lblEv->setBuddy(cmbEv);
     whenLayout = new QGridLayout;
@@ -40,8 +39,7 @@ void LekKeret::BuildLekKeret(QDialog* form, const Options& o)
     }
 
     auto* caption = new QLabel(QStringLiteral("Étkezések:"), form);
-    lbxEtkezesek = new QListWidget(form);
-    lbxEtkezesek->setObjectName(QStringLiteral("lbxEtkezesek"));
+    lbxEtkezesek = widgets::Named(new QListWidget(form), "lbxEtkezesek");
     lbxEtkezesek->setSelectionMode(o.mode);
     lbxEtkezesek->setFixedSize(230, 76);
     caption->setBuddy(lbxEtkezesek);

@@ -112,8 +112,7 @@ TfrmLekValtozatossagi::TfrmLekValtozatossagi(shell::WorkContext& ctx, QWidget* p
     (new QVBoxLayout(method))->addWidget(methodText);
 
     auto* lblIsm = new QLabel(QStringLiteral("Ismétlődő ételek:"), this);
-    StringGrid1 = new QTableWidget(1, 2, this);
-    StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
+    StringGrid1 = widgets::Named(new QTableWidget(1, 2, this), "StringGrid1");
     StringGrid1->setHorizontalHeaderLabels({QStringLiteral("Ismétlődés"), QStringLiteral("Ételnév")});
     StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     StringGrid1->verticalHeader()->hide();

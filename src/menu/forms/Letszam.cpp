@@ -74,10 +74,8 @@ TfrmTallozasLetszam::TfrmTallozasLetszam(shell::WorkContext& ctx, QWidget* paren
 
     DBGrid1 = widgets::BrowseGrid(this, "DBGrid1");
     DBGrid2 = widgets::BrowseGrid(this, "DBGrid2");
-    dsoTmpEtlap = new widgets::DataSetModel(this);
-    dsoTmpEtlap->setObjectName(QStringLiteral("dsoTmpEtlap"));
-    dsoEtk = new widgets::DataSetModel(this);
-    dsoEtk->setObjectName(QStringLiteral("dsoEtk"));
+    dsoTmpEtlap = widgets::Named(new widgets::DataSetModel(this), "dsoTmpEtlap");
+    dsoEtk = widgets::Named(new widgets::DataSetModel(this), "dsoEtk");
 
     btnModosit = Button(this, "btnModosit", QStringLiteral("&Módosít"));
     btnPrint = Button(this, "btnPrint", QStringLiteral("&Nyomtat"));
@@ -220,8 +218,7 @@ TfrmUjLetszam::TfrmUjLetszam(const shell::WorkContext& ctx, db::Database& db, in
 {
     setObjectName(QStringLiteral("frmUjLetszam"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    Label2 = new QLabel(QStringLiteral("Étkezés: ") + etkNev, this);
-    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2 = widgets::Named(new QLabel(QStringLiteral("Étkezés: ") + etkNev, this), "Label2");
     QFont bold = Label2->font();
     bold.setBold(true);
     Label2->setFont(bold);

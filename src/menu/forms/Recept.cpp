@@ -121,29 +121,23 @@ TfrmTallozasRecept::TfrmTallozasRecept(shell::WorkContext& ctx, QWidget* parent)
     btnTorol = Button(this, "btnTorol", QStringLiteral("&Töröl"));
     btnMasol = Button(this, "btnMasol", QStringLiteral("Más&ol"));
     auto* lblOrder = new QLabel(QStringLiteral("Rendezés:"), this);
-    comOrder = new QComboBox(this);
-    comOrder->setObjectName(QStringLiteral("comOrder"));
+    comOrder = widgets::Named(new QComboBox(this), "comOrder");
     comOrder->addItems({QStringLiteral("Receptnév + norma szerint rendez"), QStringLiteral("Ételkód szerint rendez"),
                         QStringLiteral("Norma szerint rendez")});
     auto* lblSearch = new QLabel(QStringLiteral("Keresés:"), this);
-    comSearch = new QComboBox(this);
-    comSearch->setObjectName(QStringLiteral("comSearch"));
+    comSearch = widgets::Named(new QComboBox(this), "comSearch");
     comSearch->addItems({QStringLiteral("Ételkód"), QStringLiteral("Receptnév")});
-    edtSearch = new QLineEdit(this);
-    edtSearch->setObjectName(QStringLiteral("edtSearch"));
+    edtSearch = widgets::Named(new QLineEdit(this), "edtSearch");
     edtSearch->setToolTip(QStringLiteral("Kereséshez üsse le az ENTER-t"));
     edtSearch->setPlaceholderText(edtSearch->toolTip());
     widgets::OnEnter(edtSearch, [this] { edtSearchKeyPress(); });
 
     DBGrid1 = widgets::BrowseGrid(this, "DBGrid1");
     DBGrid2 = widgets::BrowseGrid(this, "DBGrid2");
-    memRecept = new QPlainTextEdit(this);
-    memRecept->setObjectName(QStringLiteral("memRecept"));
+    memRecept = widgets::Named(new QPlainTextEdit(this), "memRecept");
     memRecept->setReadOnly(true);
-    dsoReceptfej = new widgets::DataSetModel(this);
-    dsoReceptfej->setObjectName(QStringLiteral("dsoReceptfej"));
-    dsoRecept = new widgets::DataSetModel(this);
-    dsoRecept->setObjectName(QStringLiteral("dsoRecept"));
+    dsoReceptfej = widgets::Named(new widgets::DataSetModel(this), "dsoReceptfej");
+    dsoRecept = widgets::Named(new widgets::DataSetModel(this), "dsoRecept");
 
     btnFelvitelA = Button(this, "btnFelvitelA", QStringLiteral("Ú&j"));
     btnModositA = Button(this, "btnModositA", QStringLiteral("Mó&dosít"));
@@ -589,20 +583,15 @@ TfrmUjRecept::TfrmUjRecept(TfrmTallozasRecept& browse) : QDialog(&browse), m_bro
 {
     setObjectName(QStringLiteral("frmUjRecept"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    edtEtelkod = new QLineEdit(this);
-    edtEtelkod->setObjectName(QStringLiteral("edtEtelkod"));
+    edtEtelkod = widgets::Named(new QLineEdit(this), "edtEtelkod");
     widgets::SetFieldLength(edtEtelkod, 4);
     edtEtelkod->setMaximumWidth(80);
-    edtEtelnev = new QLineEdit(this);
-    edtEtelnev->setObjectName(QStringLiteral("edtEtelnev"));
+    edtEtelnev = widgets::Named(new QLineEdit(this), "edtEtelnev");
     widgets::SetFieldLength(edtEtelnev, 50);
     edtEtelnev->setMinimumWidth(340);
-    dblcNorma = new QComboBox(this);
-    dblcNorma->setObjectName(QStringLiteral("dblcNorma"));
-    dblcEtelfeleseg = new QComboBox(this);
-    dblcEtelfeleseg->setObjectName(QStringLiteral("dblcEtelfeleseg"));
-    memRecept = new QPlainTextEdit(this);
-    memRecept->setObjectName(QStringLiteral("memRecept"));
+    dblcNorma = widgets::Named(new QComboBox(this), "dblcNorma");
+    dblcEtelfeleseg = widgets::Named(new QComboBox(this), "dblcEtelfeleseg");
+    memRecept = widgets::Named(new QPlainTextEdit(this), "memRecept");
     memRecept->setMinimumHeight(120);
 
     auto* form = new QFormLayout;
@@ -728,11 +717,9 @@ TfrmUjReceptA::TfrmUjReceptA(TfrmTallozasRecept& browse) : QDialog(&browse), m_b
 {
     setObjectName(QStringLiteral("frmUjReceptA"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    dbcFokszam = new QComboBox(this);
-    dbcFokszam->setObjectName(QStringLiteral("dbcFokszam"));
+    dbcFokszam = widgets::Named(new QComboBox(this), "dbcFokszam");
     dbcFokszam->setMinimumWidth(300);
-    dbcAnyag = new QComboBox(this);
-    dbcAnyag->setObjectName(QStringLiteral("dbcAnyag"));
+    dbcAnyag = widgets::Named(new QComboBox(this), "dbcAnyag");
     dbcAnyag->setMinimumWidth(300);
     // The text stays as written; the save refuses what is no number within the limits.
     edtMennyiseg = new widgets::FlEdit(this, QStringLiteral("edtMennyiseg"), 0, 0, kMaxMennyiseg);
@@ -740,13 +727,11 @@ TfrmUjReceptA::TfrmUjReceptA(TfrmTallozasRecept& browse) : QDialog(&browse), m_b
     edtMennyiseg->SetEmptyIsZero(false);
     edtMennyiseg->SetTypingFilter(true);
     edtMennyiseg->setMaximumWidth(140);
-    lblMertegys = new QLabel(this);
-    lblMertegys->setObjectName(QStringLiteral("lblMertegys"));
+    lblMertegys = widgets::Named(new QLabel(this), "lblMertegys");
     QFont bold = lblMertegys->font();
     bold.setBold(true);
     lblMertegys->setFont(bold);
-    Label1 = new QLabel(this);
-    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1 = widgets::Named(new QLabel(this), "Label1");
     Label1->setFont(bold);
     Label1->setStyleSheet(QStringLiteral("color: red;"));
 
@@ -924,11 +909,9 @@ TfrmTallozasReceptEdit::TfrmTallozasReceptEdit(QWidget* parent) : QDialog(parent
     setObjectName(QStringLiteral("frmTallozasReceptEdit"));
     setWindowTitle(QStringLiteral("Recept azonosító"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1 = widgets::Named(new QLineEdit(this), "Edit1");
     widgets::SetFieldLength(Edit1, 4);
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK = widgets::Named(new QPushButton(QStringLiteral("OK"), this), "btnOK");
     btnOK->setDefault(true);
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("Azonosító:"), this));

@@ -38,8 +38,7 @@ TfrmAutoKivetelFejlec::TfrmAutoKivetelFejlec(shell::WorkContext& ctx, ration::Tf
     setObjectName(QStringLiteral("frmRaktarAutoKivetel"));
     setWindowTitle(ration::TfrmRaktarAutoKivetel::AutoCaption());
 
-    auto* group = new QGroupBox(QStringLiteral("Kiadási bizonylat fejléc"), this);
-    group->setObjectName(QStringLiteral("GroupBox1"));
+    auto* group = widgets::Named(new QGroupBox(QStringLiteral("Kiadási bizonylat fejléc"), this), "GroupBox1");
     auto* form = new QFormLayout(group);
 
     edtBizSorsz = widgets::Named(new QLineEdit(group), "edtBizSorsz");
@@ -48,13 +47,11 @@ TfrmAutoKivetelFejlec::TfrmAutoKivetelFejlec(shell::WorkContext& ctx, ration::Tf
     dbcMozgnem = widgets::MakeLookup(group, QStringLiteral("dbcMozgnem"));
     dbcPartner = widgets::MakeLookup(group, QStringLiteral("dbcPartner"), 440);
     dbcPartner->setEnabled(false);
-    lblCim = new QLabel(group);
-    lblCim->setObjectName(QStringLiteral("lblCim"));
+    lblCim = widgets::Named(new QLabel(group), "lblCim");
     QFont bold = lblCim->font();
     bold.setBold(true);
     lblCim->setFont(bold);
-    lblSorszam = new QLabel(QStringLiteral("2000/00000"), group);
-    lblSorszam->setObjectName(QStringLiteral("lblSorszam"));
+    lblSorszam = widgets::Named(new QLabel(QStringLiteral("2000/00000"), group), "lblSorszam");
     lblSorszam->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     form->addRow(QStringLiteral("Bizonylat sorszáma:"), edtBizSorsz);
@@ -64,11 +61,9 @@ TfrmAutoKivetelFejlec::TfrmAutoKivetelFejlec(shell::WorkContext& ctx, ration::Tf
     form->addRow(QString(), lblCim);
     form->addRow(QStringLiteral("Azonosító:"), lblSorszam);
 
-    btnRogzit = new QPushButton(QStringLiteral("&Rögzít"), this);
-    btnRogzit->setObjectName(QStringLiteral("btnRogzit"));
+    btnRogzit = widgets::Named(new QPushButton(QStringLiteral("&Rögzít"), this), "btnRogzit");
     btnRogzit->setDefault(true);
-    btnSugo = new QPushButton(QStringLiteral("&Súgó"), this);
-    btnSugo->setObjectName(QStringLiteral("btnSugo"));
+    btnSugo = widgets::Named(new QPushButton(QStringLiteral("&Súgó"), this), "btnSugo");
     btnSugo->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

@@ -22,16 +22,12 @@ TfrmKiszabatTorles::TfrmKiszabatTorles(shell::WorkContext& ctx, QWidget* parent)
     setWindowTitle(QStringLiteral("Napi kiszabatok törlése"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint);
 
-    Label1 = new QLabel(QStringLiteral("Dátum:"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1 = widgets::Named(new QLabel(QStringLiteral("Dátum:"), this), "Label1");
     dtpKezdet = widgets::DateBox(this, "dtpKezdet");
     Label1->setBuddy(dtpKezdet);
-    Label2 = new QLabel(QStringLiteral("Étkezések, amik"), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label3 = new QLabel(QStringLiteral("törölve lesznek:"), this);
-    Label3->setObjectName(QStringLiteral("Label3"));
-    lstEtkezesek = new QListWidget(this);
-    lstEtkezesek->setObjectName(QStringLiteral("lstEtkezesek"));
+    Label2 = widgets::Named(new QLabel(QStringLiteral("Étkezések, amik"), this), "Label2");
+    Label3 = widgets::Named(new QLabel(QStringLiteral("törölve lesznek:"), this), "Label3");
+    lstEtkezesek = widgets::Named(new QListWidget(this), "lstEtkezesek");
     lstEtkezesek->setEnabled(false);  // shows what goes, chooses nothing
     lstEtkezesek->setMinimumSize(260, 160);
 

@@ -59,24 +59,19 @@ TfrmUjKiszabat::TfrmUjKiszabat(shell::WorkContext& ctx, QWidget* parent, const S
     lstEtkezesek->setMinimumSize(260, 180);
     Label2->setBuddy(lstEtkezesek);
 
-    lblSelect = new QLabel(QStringLiteral(" Összes kijelölése "), this);
-    lblSelect->setObjectName(QStringLiteral("lblSelect"));
+    lblSelect = widgets::Named(new QLabel(QStringLiteral(" Összes kijelölése "), this), "lblSelect");
     lblSelect->setStyleSheet(QStringLiteral("QLabel { color: white; background: grey; }"));
-    lbldselect = new QLabel(QStringLiteral("Kijelölés törlése"), this);
-    lbldselect->setObjectName(QStringLiteral("lbldselect"));
+    lbldselect = widgets::Named(new QLabel(QStringLiteral("Kijelölés törlése"), this), "lbldselect");
     lbldselect->setStyleSheet(QStringLiteral("QLabel { color: black; background: white; }"));
     for (QLabel* l : {lblSelect, lbldselect}) {
         l->setCursor(Qt::PointingHandCursor);
         l->installEventFilter(this);
     }
 
-    btnRogzit = new QPushButton(QStringLiteral("M&ehet"), this);
-    btnRogzit->setObjectName(QStringLiteral("btnRogzit"));
+    btnRogzit = widgets::Named(new QPushButton(QStringLiteral("M&ehet"), this), "btnRogzit");
     btnRogzit->setDefault(true);
-    btnMegse = new QPushButton(QStringLiteral("&Mégse"), this);
-    btnMegse->setObjectName(QStringLiteral("btnMegse"));
-    btnSugo = new QPushButton(QStringLiteral("&Súgó"), this);
-    btnSugo->setObjectName(QStringLiteral("btnSugo"));
+    btnMegse = widgets::Named(new QPushButton(QStringLiteral("&Mégse"), this), "btnMegse");
+    btnSugo = widgets::Named(new QPushButton(QStringLiteral("&Súgó"), this), "btnSugo");
 
     auto* grid = new QGridLayout;
     int row = 0;
