@@ -36,9 +36,7 @@ TfrmEditbox::TfrmEditbox(const WorkContext& ctx, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     auto* bar = new QHBoxLayout;
     auto button = [&](QPushButton*& b, const char* name, const QString& text) {
-        b = new QPushButton(text, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
+        b = widgets::Button(this, name, text);
         bar->addWidget(b);
     };
     button(BitBtn3, "BitBtn3", QStringLiteral("M&egnyit"));

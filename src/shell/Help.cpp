@@ -2,6 +2,7 @@
 
 #include "shell/Dialog.h"
 #include "shell/core/WorkContext.h"
+#include "widgets/Controls.h"
 #include "widgets/FormConventions.h"
 #include "widgets/Modal.h"
 
@@ -108,17 +109,12 @@ TfrmHelp::TfrmHelp(const QString& programPath, QWidget* parent) : QDialog(parent
     setMinimumSize(640, 457);
     resize(800, 600);
 
-    auto makeButton = [this](const char* name, const QString& text) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);  // Enter belongs to the links of the page
-        return b;
-    };
-    btnBackward = makeButton("btnBackward", QStringLiteral("&Vissza"));
-    btnHome = makeButton("btnHome", QStringLiteral("&Tartalom"));
-    btnForward = makeButton("btnForward", QStringLiteral("&Előre"));
-    btnNyomtat = makeButton("btnNyomtat", QStringLiteral("&Nyomtat"));
-    btnBezar = makeButton("btnBezar", QStringLiteral("&Bezár"));
+    // Buttons that never take Enter: it belongs to the links of the page.
+    btnBackward = widgets::Button(this, "btnBackward", QStringLiteral("&Vissza"));
+    btnHome = widgets::Button(this, "btnHome", QStringLiteral("&Tartalom"));
+    btnForward = widgets::Button(this, "btnForward", QStringLiteral("&Előre"));
+    btnNyomtat = widgets::Button(this, "btnNyomtat", QStringLiteral("&Nyomtat"));
+    btnBezar = widgets::Button(this, "btnBezar", QStringLiteral("&Bezár"));
 
     auto* bar = new QHBoxLayout;
     bar->addWidget(btnBackward);

@@ -66,8 +66,7 @@ QLineEdit* UserNameEdit(QWidget* parent, const char* name)
 
 QPushButton* PageButton(QWidget* parent, const char* name, const QString& caption)
 {
-    auto* b = widgets::Named(new QPushButton(caption, parent), name);
-    b->setAutoDefault(false);
+    auto* b = widgets::Button(parent, name, caption);
     b->setMinimumWidth(90);
     return b;
 }

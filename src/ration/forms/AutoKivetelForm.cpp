@@ -63,8 +63,7 @@ TfrmAutoKivetelFejlec::TfrmAutoKivetelFejlec(shell::WorkContext& ctx, ration::Tf
 
     btnRogzit = widgets::Named(new QPushButton(QStringLiteral("&Rögzít"), this), "btnRogzit");
     btnRogzit->setDefault(true);
-    btnSugo = widgets::Named(new QPushButton(QStringLiteral("&Súgó"), this), "btnSugo");
-    btnSugo->setAutoDefault(false);
+    btnSugo = widgets::Button(this, "btnSugo", QStringLiteral("&Súgó"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(btnRogzit);
