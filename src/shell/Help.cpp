@@ -116,13 +116,7 @@ TfrmHelp::TfrmHelp(const QString& programPath, QWidget* parent) : QDialog(parent
     btnNyomtat = widgets::Button(this, "btnNyomtat", QStringLiteral("&Nyomtat"));
     btnBezar = widgets::Button(this, "btnBezar", QStringLiteral("&Bezár"));
 
-    auto* bar = new QHBoxLayout;
-    bar->addWidget(btnBackward);
-    bar->addWidget(btnHome);
-    bar->addWidget(btnForward);
-    bar->addWidget(btnNyomtat);
-    bar->addStretch(1);
-    bar->addWidget(btnBezar);
+    auto* bar = widgets::ButtonRow({btnBackward, btnHome, btnForward, btnNyomtat}, {btnBezar});
 
     auto* hb = new HelpBrowser(this);
     browser = hb;

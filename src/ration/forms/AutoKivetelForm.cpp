@@ -64,10 +64,7 @@ TfrmAutoKivetelFejlec::TfrmAutoKivetelFejlec(shell::WorkContext& ctx, ration::Tf
     btnRogzit = widgets::Named(new QPushButton(QStringLiteral("&Rögzít"), this), "btnRogzit");
     btnRogzit->setDefault(true);
     btnSugo = widgets::Button(this, "btnSugo", QStringLiteral("&Súgó"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnRogzit);
-    buttons->addWidget(btnSugo);
+    auto* buttons = widgets::ButtonRow({}, {btnRogzit, btnSugo});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addLayout(buttons);
