@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
@@ -85,6 +86,15 @@ QDateEdit* DateBox(QWidget* parent, const char* name)
     d->setCalendarPopup(true);
     d->setDisplayFormat(QStringLiteral("yyyy. MM. dd."));
     return d;
+}
+
+QStringList SelectedCodes(const QListWidget* list)
+{
+    QStringList codes;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->isSelected())
+            codes << list->item(i)->text().left(2);
+    return codes;
 }
 
 QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> left, std::initializer_list<QPushButton*> right)

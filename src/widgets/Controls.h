@@ -2,6 +2,7 @@
 // The plain controls the screens build alike.
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <initializer_list>
 #include <utility>
@@ -14,6 +15,7 @@ class QLayout;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
 class QTableView;
 class QWidget;
@@ -44,6 +46,9 @@ QLabel* ClickLabel(QWidget* parent, const char* name, const QString& text, std::
 
 // The key (item data) of a plain box's current item; "" without one.
 QString ComboKey(const QComboBox* box);
+
+// The codes of the selected items of a list whose items start with a two-character code.
+QStringList SelectedCodes(const QListWidget* list);
 
 // The button row under a screen: `left` from the left edge, `right` at the right edge.
 QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> left, std::initializer_list<QPushButton*> right);

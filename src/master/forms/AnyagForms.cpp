@@ -412,11 +412,7 @@ void TfrmUjAnyag::selectAllergens(const QStringList& codes)
 
 QStringList TfrmUjAnyag::selectedAllergens() const
 {
-    QStringList codes;
-    for (int i = 0; i < lbxAllergen->count(); ++i)
-        if (lbxAllergen->item(i)->isSelected())
-            codes << lbxAllergen->item(i)->text().left(2);
-    return codes;
+    return widgets::SelectedCodes(lbxAllergen);
 }
 
 void TfrmUjAnyag::LoadAllergenSelection()

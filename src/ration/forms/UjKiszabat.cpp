@@ -194,11 +194,7 @@ QDate TfrmUjKiszabat::Datum() const
 
 QStringList TfrmUjKiszabat::SelectedEtkKodok() const
 {
-    QStringList codes;
-    for (int i = 0; i < lstEtkezesek->count(); ++i)
-        if (lstEtkezesek->item(i)->isSelected())
-            codes << lstEtkezesek->item(i)->text().left(2);
-    return codes;
+    return widgets::SelectedCodes(lstEtkezesek);
 }
 
 }  // namespace gabrolix::rationforms
