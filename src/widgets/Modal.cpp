@@ -1,5 +1,6 @@
 #include "widgets/Modal.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -8,6 +9,11 @@
 #include <QStringList>
 
 namespace gabrolix::widgets {
+
+void LetEventsRun()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
 
 namespace {
 // Set by tests and the shell at run time, never during static initialisation.

@@ -11,6 +11,10 @@ class QWidget;
 
 namespace gabrolix::widgets {
 
+// During a long task: the screen repaints, clicks and keys wait (a second click must not
+// start the task again).
+void LetEventsRun();
+
 // Shows the dialog modally and returns its result (QDialog::Accepted / Rejected or done(n)).
 // It opens at a size that fits the screen (FitToScreen) and, unless it placed itself,
 // centred over its owner, for which it stays on top (transient).

@@ -28,10 +28,7 @@ namespace {
 
 const QString kHelp = QStringLiteral("Convert.htm");
 
-void LetEventsRun()
-{
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
+using widgets::LetEventsRun;
 
 }  // namespace
 

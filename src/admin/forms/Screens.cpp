@@ -15,6 +15,7 @@
 #include "shell/ShowForm.h"
 #include "shell/core/WorkContext.h"
 #include "widgets/FormConventions.h"
+#include "widgets/Modal.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -43,10 +44,7 @@ void Progress(const QString& text)
     frmDialog->ShowMessage(QStringLiteral("Folyamat"), 9, text);
 }
 
-void LetEventsRun()
-{
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
+using widgets::LetEventsRun;
 
 // The stored-against-real stock check through the inventory-difference screen
 // when it is there, else as the ledger's own recomputation.
