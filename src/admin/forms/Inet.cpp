@@ -5,6 +5,7 @@
 #include "shell/core/WorkContext.h"
 #include "widgets/Controls.h"
 #include "widgets/FormConventions.h"
+#include "widgets/Modal.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -30,10 +31,6 @@ void Show(const admin::Notice& n)
     frmDialog->ShowMessage(n.caption, n.kind, n.text, kOk);
 }
 
-void Pump()
-{
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
 }  // namespace
 
 admin::InetSettings InetSettingsOf(const shell::WorkContext& ctx)
@@ -114,7 +111,7 @@ void TfrmInet::SendMail(const QString& mailText, const QString& attachmentFile, 
         refusal = admin::CheckMailSettings(c, attach);
         if (refusal.isEmpty())
             form = admin::BuildMailForm(c.settings(), mailText, attach ? attachmentFile : QString(), m_ctx.AktivRaktar,
-                                        recipients, Pump);
+                                        recipients, widgets::LetEventsRun);
     }
     if (!refusal.isEmpty()) {
         frmDialog->ShowMessage(QStringLiteral("HIBA!"), 2, QStringLiteral("Az üzenet nem küldhető el: ") + refusal, kOk);

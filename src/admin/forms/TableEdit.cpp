@@ -522,7 +522,7 @@ void TfrmTableEdit::spdCheckClick()
 {
     if (!m_table || !m_table->table().Active() || m_table->table().state() != db::DataSet::State::Browse)
         return;
-    if (m_table->Check([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); })) {
+    if (m_table->Check(widgets::LetEventsRun)) {
         m_model->reload();
         return;
     }

@@ -363,8 +363,7 @@ void TfrmTallozasRecept::RecalcAllRecept()
     const shell::ProgressMessage progress(QStringLiteral("Kérem várjon, tápanyagszámítás folyamatban...\r"
                                                          "Ez nagyon hosszú időt is igénybevehet!"));
     // Paint the progress box, but take no clicks while the transaction is open.
-    menu::RecalcAllRecept(Context(),
-                          [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+    menu::RecalcAllRecept(Context(), widgets::LetEventsRun);
 }
 
 void TfrmTallozasRecept::comOrderChange(int entry)

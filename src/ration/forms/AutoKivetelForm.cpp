@@ -137,7 +137,7 @@ ration::KiadasResult RunAutoKivetel(shell::WorkContext& ctx, QWidget* owner, con
         ration::TfrmRaktarAutoKivetel doc(ctx.Db(), ctx.stockContext());
         doc.headerDialog = [&ctx, owner](ration::TfrmRaktarAutoKivetel& d) { return ShowAutoKivetelFejlec(ctx, d, owner); };
         doc.showMessage = [&notes](const stock::Message& m) { notes.push_back(m); };
-        r = drive(doc, [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+        r = drive(doc, widgets::LetEventsRun);
     } catch (...) {
         showNotes();
         throw;
