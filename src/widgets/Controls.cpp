@@ -157,11 +157,6 @@ EntryButtons EntryDialogFrame(QDialog* dialog, QLayout* body, const QString& hel
     return b;
 }
 
-QString ComboKey(const QComboBox* box)
-{
-    return box->currentIndex() < 0 ? QString() : box->currentData().toString();
-}
-
 namespace {
 const char* const kFieldLength = "gabrolixFieldLength";
 }

@@ -44,9 +44,6 @@ QDateEdit* DateBox(QWidget* parent, const char* name);
 // underlined, with a hand cursor; the handler runs guarded.
 QLabel* ClickLabel(QWidget* parent, const char* name, const QString& text, std::function<void()> onClick);
 
-// The key (item data) of a plain box's current item; "" without one.
-QString ComboKey(const QComboBox* box);
-
 // The codes of the selected items of a list whose items start with a two-character code.
 QStringList SelectedCodes(const QListWidget* list);
 

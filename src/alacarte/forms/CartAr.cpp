@@ -41,7 +41,7 @@ QString Money(double v)
     return hu::FormatFloat(kMoneyMask, v) + u' ' + QString::fromUtf16(hu::kCurrencySymbol);
 }
 
-using widgets::ComboKey;
+using widgets::LookupKey;
 
 // ---------------------------------------------------------------- the list
 
@@ -413,8 +413,8 @@ void TfrmUjCartAr::btnRogzitClick()
         return;
     }
     CartArSor sor;
-    sor.fokSzam = rbAnyag->isChecked() ? ComboKey(dbcFokszam) : menu::kEtelFokSzam;
-    sor.etelkod = ComboKey(dbcAnyag);
+    sor.fokSzam = rbAnyag->isChecked() ? LookupKey(dbcFokszam) : menu::kEtelFokSzam;
+    sor.etelkod = LookupKey(dbcAnyag);
     sor.haszonkulcs = fleHaszon->Value();
     sor.fixar = fleFixar->Value();
     sor.afaCsoport = m_afa.afaCsoport;

@@ -11,6 +11,7 @@
 #include "menu/forms/Etlap.h"
 #include "shell/Datum.h"
 #include "shell/ReportFrame.h"
+#include "widgets/Lookup.h"
 #include "widgets/Controls.h"
 #include "widgets/DataSetModel.h"
 #include "widgets/FlEdit.h"
@@ -47,7 +48,7 @@ const QString kNincsBearazva =
     QStringLiteral("A módosítandó étel nincs beárazva!\rElőször árazza be, vagy válasszon másik ételt!");
 const QString kNoItem = QStringLiteral("Hibás értékadás!\rNem adott meg anyagnevet!");
 
-using widgets::ComboKey;
+using widgets::LookupKey;
 
 report::Column Col(const char16_t* caption, const char* field, double w, const char* mask = "",
                    std::optional<Qt::Alignment> alignment = {})
@@ -418,9 +419,9 @@ void TfrmUjCartEtlap::btnRogzitClick()
     }
     CartEtlapSor sor;
     sor.datum = dtpEtlap->date();
-    sor.csoport = ComboKey(dbcEtkTip);
-    sor.fokSzam = rbAnyag->isChecked() ? ComboKey(dbcFokszam) : menu::kEtelFokSzam;
-    sor.etelkod = ComboKey(dbcAnyag);
+    sor.csoport = LookupKey(dbcEtkTip);
+    sor.fokSzam = rbAnyag->isChecked() ? LookupKey(dbcFokszam) : menu::kEtelFokSzam;
+    sor.etelkod = LookupKey(dbcAnyag);
     sor.mennyiseg = edtMennyiseg->Value();
     sor.letszam = qint64(edtFo->Value());
     switch (SaveCartEtlapSor(m_ctx.Db(), m_ctx.AktivRaktar, mode() == Mode::Modify ? m_azon : 0, sor)) {

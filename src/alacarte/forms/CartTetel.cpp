@@ -1,6 +1,7 @@
 #include "alacarte/forms/CartTetel.h"
 
 #include "menu/forms/Etlap.h"
+#include "widgets/Lookup.h"
 #include "widgets/Controls.h"
 #include "widgets/Messages.h"
 #include "widgets/Modal.h"
@@ -40,7 +41,7 @@ const CartTetel* CartTetelDialog::currentItem() const
 void CartTetelDialog::fillItems()
 {
     db::Database& d = m_ctx.Db();
-    m_items = anyag() ? AnyagTetelek(d, m_ctx.AktivRaktar, widgets::ComboKey(dbcFokszam), m_arazott)
+    m_items = anyag() ? AnyagTetelek(d, m_ctx.AktivRaktar, widgets::LookupKey(dbcFokszam), m_arazott)
                       : ReceptTetelek(d, m_ctx.AktivRaktar, m_arazott);
     dbcAnyag->clear();
     for (const CartTetel& t : m_items)

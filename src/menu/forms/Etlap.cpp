@@ -15,6 +15,7 @@
 #include "shell/ReportFrame.h"
 #include "shell/core/WorkContext.h"
 #include "stock/StockLedger.h"
+#include "widgets/Lookup.h"
 #include "widgets/Controls.h"
 #include "widgets/DataSetModel.h"
 #include "widgets/FlEdit.h"
@@ -62,7 +63,7 @@ QDateEdit* DateEdit(QWidget* parent, const char* name)
     return d;
 }
 
-using widgets::ComboKey;
+using widgets::LookupKey;
 
 // Item roles of the material list.
 constexpr int kUnitName = Qt::UserRole + 1;
@@ -536,7 +537,7 @@ void TfrmUjEtlap::fillMaterials()
                                           "WHERE a.FokonyviSzam = :f ORDER BY a.Megnevezes COLLATE HU, a.NyilvSzam")
                                .arg(db::RoomTable(m_room, QStringLiteral("Anyag.DB")),
                                     db::RoomTable(m_room, QStringLiteral("Mertegys.DB"))));
-    st.bind(QStringLiteral(":f"), ComboKey(dbcFokszam));
+    st.bind(QStringLiteral(":f"), LookupKey(dbcFokszam));
     while (st.step()) {
         dbcAnyag->addItem(st.value(1).toString(), st.value(0));
         const int i = dbcAnyag->count() - 1;
@@ -556,7 +557,7 @@ void TfrmUjEtlap::showUnit()
     } else {
         lblMertegys->clear();
     }
-    edtAzon->setText(ComboKey(dbcAnyag));
+    edtAzon->setText(LookupKey(dbcAnyag));
     m_checkedAzon = edtAzon->text();
 }
 
@@ -669,9 +670,9 @@ void TfrmUjEtlap::btnRogzitClick()
     }
     EtlapSor sor;
     sor.datum = dtpEtlap->date();
-    sor.etkTip = ComboKey(dbcEtkTip);
-    sor.fokSzam = materialMode() ? ComboKey(dbcFokszam) : kEtelFokSzam;
-    sor.etelkod = ComboKey(dbcAnyag);
+    sor.etkTip = LookupKey(dbcEtkTip);
+    sor.fokSzam = materialMode() ? LookupKey(dbcFokszam) : kEtelFokSzam;
+    sor.etelkod = LookupKey(dbcAnyag);
     sor.mennyiseg = edtMennyiseg->Value();
     switch (SaveEtlapSor(m_db, m_room, m_mode == Mode::Modify ? m_azon : 0, sor)) {
     case EtlapRefusal::ClosedMonth:

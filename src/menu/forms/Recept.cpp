@@ -10,6 +10,7 @@
 #include "shell/Dialog.h"
 #include "shell/ReportFrame.h"
 #include "shell/core/WorkContext.h"
+#include "widgets/Lookup.h"
 #include "widgets/Controls.h"
 #include "widgets/DataSetModel.h"
 #include "widgets/FlEdit.h"
@@ -71,7 +72,7 @@ void FillLookup(QComboBox* combo, db::Table& t, const QString& keyField, const Q
     }
 }
 
-using widgets::ComboKey;
+using widgets::LookupKey;
 
 // Selects the item of `key`; a key that is not there leaves the combo where it was.
 bool SelectKey(QComboBox* combo, const QString& key)
@@ -652,7 +653,7 @@ void TfrmUjRecept::ShowModify()
 
 ReceptFejInput TfrmUjRecept::input() const
 {
-    return {edtEtelnev->text(), ComboKey(dblcNorma), ComboKey(dblcEtelfeleseg), memRecept->toPlainText()};
+    return {edtEtelnev->text(), LookupKey(dblcNorma), LookupKey(dblcEtelfeleseg), memRecept->toPlainText()};
 }
 
 bool TfrmUjRecept::refuse(QWidget* focus, const QString& text)
@@ -795,7 +796,7 @@ void TfrmUjReceptA::fillAnyag(const QString& fokszam)
 void TfrmUjReceptA::showUnit()
 {
     db::Table& anyag = *m_browse.tblAnyag;
-    const QString nyilv = ComboKey(dbcAnyag);
+    const QString nyilv = LookupKey(dbcAnyag);
     QString unit;
     int digits = 0;
     if (!nyilv.isEmpty() && anyag.Locate(QStringLiteral("NyilvSzam"), nyilv)) {
@@ -814,7 +815,7 @@ void TfrmUjReceptA::ShowNew()
     setWindowTitle(QStringLiteral("Új anyag felvitele"));
     if (!SelectKey(dbcFokszam, m_browse.ctx().GetDefaultFokszam()))
         dbcFokszam->setCurrentIndex(dbcFokszam->count() > 0 ? 0 : -1);
-    fillAnyag(ComboKey(dbcFokszam));
+    fillAnyag(LookupKey(dbcFokszam));
     showUnit();
     edtMennyiseg->setText(QStringLiteral("0"));
     Label1->setText(QStringLiteral("Az anyag mennyisége %1 adagra értendő!").arg(m_browse.ctx().GetReceptFo()));
@@ -840,7 +841,7 @@ void TfrmUjReceptA::showModify(qint64 receptAzon)
         return;
     }
     SelectKey(dbcFokszam, recept.FieldByName(QStringLiteral("FokSzla")).AsString());
-    fillAnyag(ComboKey(dbcFokszam));
+    fillAnyag(LookupKey(dbcFokszam));
     SelectKey(dbcAnyag, recept.FieldByName(QStringLiteral("NyilvSzam")).AsString());
     showUnit();
     const QString stored = hu::FloatToStr(recept.FieldByName(QStringLiteral("Mennyiseg")).AsFloat());
@@ -855,7 +856,7 @@ void TfrmUjReceptA::showModify(qint64 receptAzon)
 
 void TfrmUjReceptA::dbcFokszamClick()
 {
-    fillAnyag(ComboKey(dbcFokszam));
+    fillAnyag(LookupKey(dbcFokszam));
     showUnit();
 }
 
@@ -873,7 +874,7 @@ void TfrmUjReceptA::btnRogzitClick()
         return;
     }
     const ReceptContext ctx = m_browse.Context();
-    ReceptLine line{ComboKey(dbcFokszam), ComboKey(dbcAnyag), 0};
+    ReceptLine line{LookupKey(dbcFokszam), LookupKey(dbcAnyag), 0};
     if (m_mode == Mode::Modify) {
         line.mennyiseg = RoundHalfEven(*typed * 1000.0, 0) / 1000.0;
         if (!ModifyReceptLine(ctx, m_receptAzon, line))
