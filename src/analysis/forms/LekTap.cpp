@@ -42,12 +42,43 @@ QString Whole(double v)
     return hu::FormatFloat(kWhole, v);
 }
 
+// A nutrient screen over the issued rations of a period, or over the day's ration
+// not issued yet (one day, no movement types, its own object name).
+LekDef TapDef(analysis::RationSource source, const char* periodName, const char* dayName, const QString& caption,
+              int headcountMax, ReportFactory report)
+{
+    const bool day = source == analysis::RationSource::Planned;
+    return {.objectName = day ? dayName : periodName,
+            .caption = caption,
+            .period = day ? PeriodKind::Day : PeriodKind::Range,
+            .mozgnem = day ? MozgnemKind::None : MozgnemKind::Shown,
+            .meals = true,
+            .headcountMax = headcountMax,
+            .report = report};
+}
+
+LekDef ReszlDef(analysis::RationSource source)
+{
+    LekDef def = TapDef(source, "frmLekTapReszl", "frmLekTapReszlKisz", kCaptionReszl, 99999,
+                        &MakeReport<TqrpTapReszl>);
+    def.marker = analysis::kTapOsszesKulcs;
+    return def;
+}
+
+LekDef CsopDef(analysis::RationSource source)
+{
+    LekDef def = TapDef(source, "frmLekTapCsop", "frmLekTapCsopKisz", kCaptionCsop, 9999, &MakeReport<TqrpTapCsop>);
+    if (def.period == PeriodKind::Day)
+        def.dayLabel = QStringLiteral("Dátumtól:");
+    def.height = 700;
+    return def;
+}
+
 }  // namespace
 
 analysis::TapParams TapForm::BaseParams()
 {
-    const bool day = def().period == PeriodKind::Day;
-    return {ctx().AktivRaktar,       day ? analysis::RationSource::Planned : analysis::RationSource::Issued,
+    return {ctx().AktivRaktar,       Day() ? analysis::RationSource::Planned : analysis::RationSource::Issued,
             *period(),               mozgnem(),
             EtkKodok,                int(fleLetszam->Value()),
             int(fleNapszam->Value())};
@@ -55,10 +86,9 @@ analysis::TapParams TapForm::BaseParams()
 
 void TapForm::FillTapLabels(report::Report& rep, const QString& mask)
 {
-    const bool day = def().period == PeriodKind::Day;
     rep.label(QStringLiteral("qrlDatum"))->setText(DatumText(*period()));
     rep.label(QStringLiteral("qrlEtkezes"))->setText(EtkezesText(EtkKodok));
-    rep.label(QStringLiteral("qrlMozgnem"))->setText(day ? QString() : MozgnemText(mozgnem()));
+    rep.label(QStringLiteral("qrlMozgnem"))->setText(Day() ? QString() : MozgnemText(mozgnem()));
     rep.label(QStringLiteral("qrlNap"))->setText(QStringLiteral("Napok: ") + hu::FormatFloat(mask, fleNapszam->Value()));
     rep.label(QStringLiteral("qrlLetszam"))
         ->setText(QStringLiteral("Átlag adag: ") + hu::FormatFloat(mask, fleLetszam->Value()));
@@ -71,10 +101,15 @@ void TapForm::AfterRun()
 
 // ---------------------------------------------------------------- materials
 
-TapReszlForm::TapReszlForm(shell::WorkContext& ctx, LekDef def, QWidget* parent)
-    : TapForm(ctx, std::move(def), parent), m_tmp(addWorkTable(QStringLiteral("TmpTapReszl.db")))
+TapReszlForm::TapReszlForm(shell::WorkContext& ctx, analysis::RationSource source, QWidget* parent)
+    : TapForm(ctx, ReszlDef(source), parent), m_tmp(addWorkTable(QStringLiteral("TmpTapReszl.db")))
 {
     addGrid("DBGrid1");
+    if (Day()) {
+        // The day is the ration's, set by the ration form; one day.
+        dtpDatumtol->setEnabled(false);
+        fleNapszam->setEnabled(false);
+    }
 }
 
 void TapReszlForm::Run()
@@ -112,61 +147,22 @@ std::vector<widgets::GridColumn> TapReszlForm::GridColumns(int)
 void TapReszlForm::FillReport(report::Report& rep)
 {
     FillTapLabels(rep, kWhole);
+    if (Day())
+        rep.label(QStringLiteral("qrlNap"))->setText(QStringLiteral("Napok: ") + Whole(1));
 }
 
-TfrmLekTapReszl::TfrmLekTapReszl(shell::WorkContext& ctx, QWidget* parent)
-    : TapReszlForm(ctx,
-                   {.objectName = "frmLekTapReszl",
-                    .caption = kCaptionReszl,
-                    .mozgnem = MozgnemKind::Shown,
-                    .meals = true,
-                    .headcountMax = 99999,
-                    .marker = analysis::kTapOsszesKulcs,
-                    .report = &MakeReport<TqrpTapReszl>},
-                   parent)
-{
-    finishFrame();
-}
-
-analysis::TapParams TfrmLekTapReszl::Params()
-{
-    return BaseParams();
-}
-
-TfrmLekTapReszlKisz::TfrmLekTapReszlKisz(shell::WorkContext& ctx, QWidget* parent)
-    : TapReszlForm(ctx,
-                   {.objectName = "frmLekTapReszlKisz",
-                    .caption = kCaptionReszl,
-                    .period = PeriodKind::Day,
-                    .meals = true,
-                    .headcountMax = 99999,
-                    .marker = analysis::kTapOsszesKulcs,
-                    .report = &MakeReport<TqrpTapReszl>},
-                   parent)
-{
-    // The day is the ration's, set by the ration form; one day.
-    dtpDatumtol->setEnabled(false);
-    fleNapszam->setEnabled(false);
-    finishFrame();
-}
-
-analysis::TapParams TfrmLekTapReszlKisz::Params()
+analysis::TapParams TapReszlForm::Params()
 {
     analysis::TapParams p = BaseParams();
-    p.napok = 1;
+    if (Day())
+        p.napok = 1;
     return p;
-}
-
-void TfrmLekTapReszlKisz::FillReport(report::Report& rep)
-{
-    TapReszlForm::FillReport(rep);
-    rep.label(QStringLiteral("qrlNap"))->setText(QStringLiteral("Napok: ") + Whole(1));
 }
 
 // ---------------------------------------------------------------- food groups
 
-TapCsopForm::TapCsopForm(shell::WorkContext& ctx, LekDef def, QWidget* parent)
-    : TapForm(ctx, std::move(def), parent),
+TapCsopForm::TapCsopForm(shell::WorkContext& ctx, analysis::RationSource source, QWidget* parent)
+    : TapForm(ctx, CsopDef(source), parent),
       m_csop(addWorkTable(QStringLiteral("TmpTapCsop.db"))),
       m_csop2(addWorkTable(QStringLiteral("TmpTapCsop2.DB")))
 {
@@ -187,6 +183,9 @@ TapCsopForm::TapCsopForm(shell::WorkContext& ctx, LekDef def, QWidget* parent)
     splitter->setStretchFactor(0, 2);
     splitter->setStretchFactor(1, 3);
     body()->addWidget(splitter, 1);
+    // The day's headcount, shown; the days may be typed.
+    if (Day())
+        fleLetszam->setEnabled(false);
 }
 
 void TapCsopForm::Run()
@@ -248,55 +247,13 @@ void TapCsopForm::FillReport(report::Report& r)
         }
 }
 
-analysis::TapCsopParams TapCsopForm::CsopParams()
+analysis::TapCsopParams TapCsopForm::Params()
 {
     analysis::TapCsopParams p;
     static_cast<analysis::TapParams&>(p) = BaseParams();
     p.korcsoport = dblcTapRend->currentText();
-    return p;
-}
-
-TfrmLekTapCsop::TfrmLekTapCsop(shell::WorkContext& ctx, QWidget* parent)
-    : TapCsopForm(ctx,
-                  {.objectName = "frmLekTapCsop",
-                   .caption = kCaptionCsop,
-                   .mozgnem = MozgnemKind::Shown,
-                   .meals = true,
-                   .headcountMax = 9999,
-                   .height = 700,
-                   .report = &MakeReport<TqrpTapCsop>},
-                  parent)
-{
-    finishFrame();
-}
-
-analysis::TapCsopParams TfrmLekTapCsop::Params()
-{
-    return CsopParams();
-}
-
-TfrmLekTapCsopKisz::TfrmLekTapCsopKisz(shell::WorkContext& ctx, QWidget* parent)
-    : TapCsopForm(ctx,
-                  {.objectName = "frmLekTapCsopKisz",
-                   .caption = kCaptionCsop,
-                   .period = PeriodKind::Day,
-                   .meals = true,
-                   .headcountMax = 9999,
-                   .dayLabel = QStringLiteral("Dátumtól:"),
-                   .height = 700,
-                   .report = &MakeReport<TqrpTapCsop>},
-                  parent)
-{
-    // The day's headcount, shown; the days may be typed.
-    fleLetszam->setEnabled(false);
-    finishFrame();
-}
-
-analysis::TapCsopParams TfrmLekTapCsopKisz::Params()
-{
-    analysis::TapCsopParams p = CsopParams();
-    // Here "Fehérje:" is all the protein, animal protein included.
-    p.allatiFeherjevel = true;
+    // On the one-day screen "Fehérje:" is all the protein, animal protein included.
+    p.allatiFeherjevel = Day();
     return p;
 }
 

@@ -17,6 +17,8 @@ namespace gabrolix::analysisforms {
 class TapForm : public TfrmLek {
 protected:
     using TfrmLek::TfrmLek;
+    // The one-day screens read the day's ration not issued yet.
+    bool Day() const { return def().period == PeriodKind::Day; }
     // The issued rations of the period; on a one-day screen the day's ration not
     // issued yet, no movement types.
     analysis::TapParams BaseParams();
@@ -27,41 +29,25 @@ protected:
 };
 
 // What the two material screens share: TmpTapReszl in the grid, the "-" rows red,
-// the print TqrpTapReszl.
+// the print TqrpTapReszl. Over the day's ration not issued yet (TmpKiszabat.db) the
+// date is the ration's, the days always 1.
 class TapReszlForm : public TapForm {
 protected:
-    TapReszlForm(shell::WorkContext& ctx, LekDef def, QWidget* parent);
+    TapReszlForm(shell::WorkContext& ctx, analysis::RationSource source, QWidget* parent);
     void Run() override;
     std::vector<widgets::GridColumn> GridColumns(int i) override;
     void FillReport(report::Report& rep) override;
-    virtual analysis::TapParams Params() = 0;
 
 private:
+    analysis::TapParams Params();
+
     db::PrivateTable& m_tmp;
 };
 
-// "Tényleges tápanyagszámítás részletes": the issued rations of a period.
-class TfrmLekTapReszl : public TapReszlForm {
-public:
-    explicit TfrmLekTapReszl(shell::WorkContext& ctx, QWidget* parent = nullptr);
-
-protected:
-    analysis::TapParams Params() override;
-};
-
-// The same over the day's ration not issued yet (TmpKiszabat.db); the date is the
-// ration's, the days always 1.
-class TfrmLekTapReszlKisz : public TapReszlForm {
-public:
-    explicit TfrmLekTapReszlKisz(shell::WorkContext& ctx, QWidget* parent = nullptr);
-
-protected:
-    analysis::TapParams Params() override;
-    void FillReport(report::Report& rep) override;
-};
-
 // What the two food-group screens share: the age group, the decree line, the two
-// grids (rows off the norm red) and the print TqrpTapCsop.
+// grids (rows off the norm red) and the print TqrpTapCsop. Over the day's ration not
+// issued yet the date changes only the default headcount and the printed date, the
+// headcount is not typed.
 class TapCsopForm : public TapForm {
 public:
     QComboBox* dblcTapRend = nullptr;
@@ -69,38 +55,37 @@ public:
     QTableView* DBGrid2 = nullptr;
 
 protected:
-    TapCsopForm(shell::WorkContext& ctx, LekDef def, QWidget* parent);
+    TapCsopForm(shell::WorkContext& ctx, analysis::RationSource source, QWidget* parent);
     void Run() override;
     std::vector<widgets::GridColumn> GridColumns(int i) override;
     widgets::DataSetModel::RowColorsFn GridRowColors(int i) override;
     void FillReport(report::Report& rep) override;
-    virtual analysis::TapCsopParams Params() = 0;
-    // BaseParams with the chosen age group.
-    analysis::TapCsopParams CsopParams();
 
 private:
+    // BaseParams with the chosen age group.
+    analysis::TapCsopParams Params();
+
     db::PrivateTable& m_csop;
     db::PrivateTable& m_csop2;
 };
 
-// "Tényleges tápanyagszámítás csoportos": the issued rations of a period.
-class TfrmLekTapCsop : public TapCsopForm {
+// A nutrient screen over one source: the issued rations of a period, or the day's
+// ration not issued yet (the one-day screens, opened with the ration's date).
+template <class Form, analysis::RationSource Source>
+class TapScreen final : public Form {
 public:
-    explicit TfrmLekTapCsop(shell::WorkContext& ctx, QWidget* parent = nullptr);
-
-protected:
-    analysis::TapCsopParams Params() override;
+    explicit TapScreen(shell::WorkContext& ctx, QWidget* parent = nullptr) : Form(ctx, Source, parent)
+    {
+        this->finishFrame();
+    }
 };
 
-// The same over the day's ration not issued yet; the date changes only the default
-// headcount and the printed date, the headcount is not typed.
-class TfrmLekTapCsopKisz : public TapCsopForm {
-public:
-    explicit TfrmLekTapCsopKisz(shell::WorkContext& ctx, QWidget* parent = nullptr);
-
-protected:
-    analysis::TapCsopParams Params() override;
-};
+// "Tényleges tápanyagszámítás részletes"
+using TfrmLekTapReszl = TapScreen<TapReszlForm, analysis::RationSource::Issued>;
+using TfrmLekTapReszlKisz = TapScreen<TapReszlForm, analysis::RationSource::Planned>;
+// "Tényleges tápanyagszámítás csoportos"
+using TfrmLekTapCsop = TapScreen<TapCsopForm, analysis::RationSource::Issued>;
+using TfrmLekTapCsopKisz = TapScreen<TapCsopForm, analysis::RationSource::Planned>;
 
 // The ration form's two nutrient buttons open the one-day screens.
 void RegisterRationHooks();
