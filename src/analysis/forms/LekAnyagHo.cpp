@@ -13,16 +13,15 @@ namespace gabrolix::analysisforms {
 using stockforms::QueryColumn;
 
 TfrmLekAnyagHo::TfrmLekAnyagHo(shell::WorkContext& ctx, QWidget* parent)
-    : TfrmLek(ctx,
-              {.objectName = "frmLekAnyagHo",
-               .caption = QStringLiteral("Havi anyagfelhasználás"),
-               .csvFile = QStringLiteral("AnyagfelhHavi.csv"),
-               .period = PeriodKind::Month,
-               .mozgnem = MozgnemKind::Shown,
-               .marker = analysis::kAnyagHoOsszesen,
-               .report = &MakeReport<TqrpAnyagHo>},
-              parent),
-      m_tmp(addWorkTable(QStringLiteral("TmpAnyagHo.DB")))
+    : OneTableLek(ctx,
+                  {.objectName = "frmLekAnyagHo",
+                   .caption = QStringLiteral("Havi anyagfelhasználás"),
+                   .csvFile = QStringLiteral("AnyagfelhHavi.csv"),
+                   .period = PeriodKind::Month,
+                   .mozgnem = MozgnemKind::Shown,
+                   .marker = analysis::kAnyagHoOsszesen,
+                   .report = &MakeReport<TqrpAnyagHo>},
+                  QStringLiteral("TmpAnyagHo.DB"), parent)
 {
     addGrid("DBGrid1");
     finishFrame();

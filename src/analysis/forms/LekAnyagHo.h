@@ -6,7 +6,7 @@
 
 namespace gabrolix::analysisforms {
 
-class TfrmLekAnyagHo : public TfrmLek {
+class TfrmLekAnyagHo : public OneTableLek {
 public:
     explicit TfrmLekAnyagHo(shell::WorkContext& ctx, QWidget* parent = nullptr);
 
@@ -14,9 +14,6 @@ protected:
     void Run() override;
     std::vector<widgets::GridColumn> GridColumns(int i) override;
     void FillReport(report::Report& rep) override;
-
-private:
-    db::PrivateTable& m_tmp;
 };
 
 }  // namespace gabrolix::analysisforms

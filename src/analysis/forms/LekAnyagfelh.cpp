@@ -69,8 +69,8 @@ LekDef AnyagfelhDef(bool reszl)
 }  // namespace
 
 AnyagfelhForm::AnyagfelhForm(shell::WorkContext& ctx, bool reszl, QWidget* parent)
-    : TfrmLek(ctx, AnyagfelhDef(reszl), parent),
-      m_tmp(addWorkTable(reszl ? QStringLiteral("TmpAnyagFelhReszl.db") : QStringLiteral("TmpAnyagFelh.db")))
+    : OneTableLek(ctx, AnyagfelhDef(reszl),
+                  reszl ? QStringLiteral("TmpAnyagFelhReszl.db") : QStringLiteral("TmpAnyagFelh.db"), parent)
 {
     dblcFokszam = widgets::MakeLookup(this, QStringLiteral("dblcFokszam"), 300);
     dblcAnyagtol = widgets::MakeLookup(this, QStringLiteral("dblcAnyagtol"), 320);

@@ -11,7 +11,7 @@ namespace gabrolix::analysisforms {
 
 // The filter panel, its defaults and handlers, the print's parameter labels and the
 // totals line the two screens share.
-class AnyagfelhForm : public TfrmLek {
+class AnyagfelhForm : public OneTableLek {
 public:
     QComboBox* dblcFokszam = nullptr;
     QComboBox *dblcAnyagtol = nullptr, *dblcAnyagig = nullptr;
@@ -40,7 +40,6 @@ protected:
 private:
     void Run() override;
 
-    db::PrivateTable& m_tmp;
     analysis::AnyagFelhOsszesen m_totals;
 };
 

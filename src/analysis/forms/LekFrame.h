@@ -18,6 +18,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QCheckBox;
@@ -203,6 +204,17 @@ private:
     std::vector<std::unique_ptr<db::Query>> m_queries;
     std::vector<QTableView*> m_grids;
     std::vector<widgets::DataSetModel*> m_models;
+};
+
+// A screen whose result is one work table, the first grid's by default.
+class OneTableLek : public TfrmLek {
+protected:
+    OneTableLek(shell::WorkContext& ctx, LekDef def, const QString& tableFile, QWidget* parent)
+        : TfrmLek(ctx, std::move(def), parent), m_tmp(addWorkTable(tableFile))
+    {
+    }
+
+    db::PrivateTable& m_tmp;
 };
 
 // The chosen meal codes of a meal list: the first two characters of its selected items.

@@ -27,14 +27,13 @@ using stockforms::QueryColumn;
 // ---------------------------------------------------------------- TfrmLekLetszam
 
 TfrmLekLetszam::TfrmLekLetszam(shell::WorkContext& ctx, QWidget* parent)
-    : TfrmLek(ctx,
-              {.objectName = "frmLekLetszam",
-               .caption = QStringLiteral("Létszámösszesítő (kiszabott létszámok)"),
-               .csvFile = QStringLiteral("Letszam.csv"),
-               .meals = true,
-               .report = &MakeReport<TqrpLetszam>},
-              parent),
-      m_tmp(addWorkTable(QStringLiteral("TmpLetszam.db")))
+    : OneTableLek(ctx,
+                  {.objectName = "frmLekLetszam",
+                   .caption = QStringLiteral("Létszámösszesítő (kiszabott létszámok)"),
+                   .csvFile = QStringLiteral("Letszam.csv"),
+                   .meals = true,
+                   .report = &MakeReport<TqrpLetszam>},
+                  QStringLiteral("TmpLetszam.db"), parent)
 {
     chkOsszevonas = widgets::Named(new QCheckBox(QStringLiteral("Létszám összevonás"), this), "chkOsszevonas");
     addParamRow(chkOsszevonas);
@@ -71,17 +70,16 @@ void TfrmLekLetszam::FillReport(report::Report& rep)
 // ---------------------------------------------------------------- TfrmLekLetszHo
 
 TfrmLekLetszHo::TfrmLekLetszHo(shell::WorkContext& ctx, QWidget* parent)
-    : TfrmLek(ctx,
-              {.objectName = "frmLekLetszHo",
-               .caption = QStringLiteral("Havi létszámösszesítő"),
-               .csvFile = QStringLiteral("LetszamHavi.csv"),
-               .period = PeriodKind::Month,
-               .meals = true,
-               .mealLimit = TqrpLetszHo::kColumns,
-               .marker = analysis::kLetszHoOssz,
-               .report = &MakeReport<TqrpLetszHo>},
-              parent),
-      m_tmp(addWorkTable(QStringLiteral("TmpLetszHo.DB")))
+    : OneTableLek(ctx,
+                  {.objectName = "frmLekLetszHo",
+                   .caption = QStringLiteral("Havi létszámösszesítő"),
+                   .csvFile = QStringLiteral("LetszamHavi.csv"),
+                   .period = PeriodKind::Month,
+                   .meals = true,
+                   .mealLimit = TqrpLetszHo::kColumns,
+                   .marker = analysis::kLetszHoOssz,
+                   .report = &MakeReport<TqrpLetszHo>},
+                  QStringLiteral("TmpLetszHo.DB"), parent)
 {
     chkKiszabott = widgets::Named(new QCheckBox(QStringLiteral("Kiszabott létszámokat"), this), "chkKiszabott");
     chkKiszabott->setChecked(true);

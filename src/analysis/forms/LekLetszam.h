@@ -9,7 +9,7 @@
 namespace gabrolix::analysisforms {
 
 // "Létszámösszesítő (kiszabott létszámok)"
-class TfrmLekLetszam : public TfrmLek {
+class TfrmLekLetszam : public OneTableLek {
 public:
     explicit TfrmLekLetszam(shell::WorkContext& ctx, QWidget* parent = nullptr);
 
@@ -21,13 +21,10 @@ protected:
     void Run() override;
     std::vector<widgets::GridColumn> GridColumns(int i) override;
     void FillReport(report::Report& rep) override;
-
-private:
-    db::PrivateTable& m_tmp;
 };
 
 // "Havi létszámösszesítő"
-class TfrmLekLetszHo : public TfrmLek {
+class TfrmLekLetszHo : public OneTableLek {
 public:
     explicit TfrmLekLetszHo(shell::WorkContext& ctx, QWidget* parent = nullptr);
 
@@ -39,7 +36,6 @@ protected:
     void FillReport(report::Report& rep) override;
 
 private:
-    db::PrivateTable& m_tmp;
     QStringList m_codes;  // of the last run: its columns, what the print shows
 };
 
