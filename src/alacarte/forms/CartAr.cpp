@@ -9,6 +9,7 @@
 #include "menu/EtlapOps.h"
 #include "widgets/Controls.h"
 #include "widgets/FlEdit.h"
+#include "widgets/EntryFrame.h"
 #include "widgets/FormConventions.h"
 #include "widgets/Lookup.h"
 #include "widgets/Modal.h"
@@ -254,11 +255,7 @@ TfrmUjCartAr::TfrmUjCartAr(shell::WorkContext& ctx, QWidget* parent)
     auto* body = new QVBoxLayout;
     body->addWidget(GroupBox1);
     body->addWidget(GroupBox2);
-    const widgets::EntryButtons b =
-        widgets::EntryDialogFrame(this, body, QStringLiteral("UjCartAr.htm"), [this] { btnRogzitClick(); });
-    btnRogzit = b.save;
-    btnMegse = b.cancel;
-    btnSugo = b.help;
+    widgets::EntryFrame(this, body, QStringLiteral("UjCartAr.htm"));
 
     connect(dbcAfa, &QComboBox::activated, this, widgets::GuardedSlot(this, &TfrmUjCartAr::dbcAfaClick));
     fleHaszon->OnChange = [this] { widgets::Guarded(this, [this] { fleHaszonChange(); }); };

@@ -15,6 +15,7 @@
 #include "widgets/Controls.h"
 #include "widgets/DataSetModel.h"
 #include "widgets/FlEdit.h"
+#include "widgets/EntryFrame.h"
 #include "widgets/FormConventions.h"
 #include "widgets/Modal.h"
 
@@ -61,26 +62,18 @@ report::Column Col(const char16_t* caption, const char* field, double w, const c
 
 // ---------------------------------------------------------------- the list
 
-TqrpCartEtlap::TqrpCartEtlap() : ListReport(QStringLiteral("qrpCartEtlap"), QStringLiteral("A la Carte étlap"))
+TqrpCartEtlap::TqrpCartEtlap()
+    : EtlapListReport(QStringLiteral("qrpCartEtlap"), QStringLiteral("A la Carte étlap"), {108, 2, 40, 6}, 11,
+                      {Col(u"Dátum", "Datum", 24), Col(u"Étkezés típusa", "Megnev", 42), Col(u"Ételnév", "Megnevezes", 64),
+                       Col(u"Mennyiség", "Mennyiseg", 26, "0.00"), Col(u"M.e.", "Mertekegyseg", 14),
+                       Col(u"Létszám", "Letszam", 20, "", Qt::AlignRight | Qt::AlignTop)},
+                      {.firstHeading = 5, .gap = 2})
 {
-    // The day printed, on the title's line.
-    auto* day = head->addLabel(QStringLiteral("QRLabel4"), QString(), {108, 2, 40, 6});
-    day->setFont({.size = 11, .bold = true});
-    auto* titles = head->addChild(QStringLiteral("ChildBand1"), 8);
-    auto* detail = addDetail(QStringLiteral("QRBand2"), 6);
-    report::AddColumns(titles, detail,
-                       {Col(u"Dátum", "Datum", 24), Col(u"Étkezés típusa", "Megnev", 42), Col(u"Ételnév", "Megnevezes", 64),
-                        Col(u"Mennyiség", "Mennyiseg", 26, "0.00"), Col(u"M.e.", "Mertekegyseg", 14),
-                        Col(u"Létszám", "Letszam", 20, "", Qt::AlignRight | Qt::AlignTop)},
-                       {.firstHeading = 5, .gap = 2});
-    titles->addHLine(QStringLiteral("QRShape1"), {0, 7, 190, 0});
-    addSummaryBand();
-    shell::AddSignatureBand(summary(), 190);
 }
 
 void TqrpCartEtlap::SetDatum(const QDate& day, bool allDates)
 {
-    label(QStringLiteral("QRLabel4"))->setText(allDates ? QStringLiteral("összes dátum") : hu::DateToStr(day));
+    showDay(day, allDates);
     // One day: the date column stays empty.
     label(QStringLiteral("QRLabel5"))->setText(allDates ? QStringLiteral("Dátum") : QString());
     dataText(QStringLiteral("QRDBText1"))->setField(allDates ? QStringLiteral("Datum") : QString());
@@ -296,11 +289,7 @@ TfrmUjCartEtlap::TfrmUjCartEtlap(shell::WorkContext& ctx, QWidget* parent)
     fo->setFont(bold);
     form->addRow(QStringLiteral("Létszám:"), menu::WithUnit(edtFo, fo));
 
-    const widgets::EntryButtons b =
-        widgets::EntryDialogFrame(this, form, QStringLiteral("UjCartEtlap.htm"), [this] { btnRogzitClick(); });
-    btnRogzit = b.save;
-    btnMegse = b.cancel;
-    btnSugo = b.help;
+    widgets::EntryFrame(this, form, QStringLiteral("UjCartEtlap.htm"));
 
     // Enter: date, group, the kind, the ledger number (materials) or the item, quantity, persons, Rögzít.
     widgets::SetEntryOrder({dtpEtlap, dbcEtkTip});

@@ -8,6 +8,7 @@
 #include "alacarte/forms/CartTetel.h"
 #include "master/forms/CodeTable.h"
 #include "master/forms/Reports.h"
+#include "menu/forms/Etlap.h"
 
 #include <QDate>
 #include <QDialog>
@@ -20,7 +21,7 @@ class QDateEdit;
 
 namespace gabrolix::alacarte {
 
-class TqrpCartEtlap : public master::ListReport {
+class TqrpCartEtlap : public menu::EtlapListReport {
 public:
     TqrpCartEtlap();
     // QRLabel4: the day, or "összes dátum"; a single day leaves the date column empty.

@@ -9,6 +9,7 @@
 #include "shell/CsvExport.h"
 #include "shell/Dialog.h"
 #include "shell/ReportFrame.h"
+#include "widgets/ClickTable.h"
 #include "widgets/Controls.h"
 #include "widgets/DataSetModel.h"
 #include "widgets/FormConventions.h"
@@ -86,13 +87,13 @@ TfrmTallozasCartKiszabat::TfrmTallozasCartKiszabat(shell::WorkContext& ctx, QWid
     panelLayout->addLayout(widgets::ButtonRow({btnFelvitel, btnTorol, btnModosit, btnUj, btnKiadas, btnPrint, btnExport},
                                               {btnSugo, btnKilep}));
 
-    connect(btnFelvitel, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasCartKiszabat::btnFelvitelClick));
-    connect(btnTorol, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasCartKiszabat::btnTorolClick));
-    connect(btnModosit, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasCartKiszabat::btnModositClick));
-    connect(btnUj, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasCartKiszabat::btnUjClick));
-    connect(btnKiadas, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasCartKiszabat::btnKiadasClick));
-    connect(btnPrint, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasCartKiszabat::btnPrintClick));
-    connect(btnExport, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasCartKiszabat::btnExportClick));
+    widgets::ConnectClicks(this, {{btnFelvitel, &TfrmTallozasCartKiszabat::btnFelvitelClick},
+                                  {btnTorol, &TfrmTallozasCartKiszabat::btnTorolClick},
+                                  {btnModosit, &TfrmTallozasCartKiszabat::btnModositClick},
+                                  {btnUj, &TfrmTallozasCartKiszabat::btnUjClick},
+                                  {btnKiadas, &TfrmTallozasCartKiszabat::btnKiadasClick},
+                                  {btnPrint, &TfrmTallozasCartKiszabat::btnPrintClick},
+                                  {btnExport, &TfrmTallozasCartKiszabat::btnExportClick}});
     connect(btnKilep, &QPushButton::clicked, this, &QDialog::reject);
     widgets::ClickOnActivate(DBGrid1, btnModosit);
     widgets::ConnectHelpButton(btnSugo, QStringLiteral("TallozasCartKiszabat.htm"));

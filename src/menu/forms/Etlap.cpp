@@ -10,6 +10,7 @@
 #include "menu/EtlapOps.h"
 #include "shell/CsvExport.h"
 #include "shell/Datum.h"
+#include "shell/Confirm.h"
 #include "shell/Dialog.h"
 #include "shell/RaktarKiv.h"
 #include "shell/ReportFrame.h"
@@ -19,6 +20,7 @@
 #include "widgets/Controls.h"
 #include "widgets/DataSetModel.h"
 #include "widgets/FlEdit.h"
+#include "widgets/EntryFrame.h"
 #include "widgets/FormConventions.h"
 #include "widgets/Messages.h"
 #include "widgets/Modal.h"
@@ -104,21 +106,34 @@ constexpr double kDateShift = 25;  // what the other columns move left without t
 
 // ---------------------------------------------------------------- print
 
-TqrpEtlap::TqrpEtlap() : ListReport(QStringLiteral("qrpEtlap"), QStringLiteral("Étlap"))
+EtlapListReport::EtlapListReport(const QString& name, const QString& title, const report::RectMm& dayBox,
+                                 double dayPoints, const std::vector<report::Column>& columns,
+                                 const report::ColumnLayout& layout)
+    : ListReport(name, title)
 {
-    auto* day = head->addLabel(QStringLiteral("QRLabel4"), QString(), {80, 3, 60, 6});
-    day->setFont({.size = 12, .bold = true});
+    auto* day = head->addLabel(QStringLiteral("QRLabel4"), QString(), dayBox);
+    day->setFont({.size = dayPoints, .bold = true});
     auto* titles = head->addChild(QStringLiteral("ChildBand1"), 8);
     auto* detail = addDetail(QStringLiteral("QRBand2"), 6);
-    report::AddColumns(titles, detail, kCols, {.firstHeading = 5});
+    report::AddColumns(titles, detail, columns, layout);
     titles->addHLine(QStringLiteral("QRShape1"), {0, 7, 190, 0});
     addSummaryBand();
     shell::AddSignatureBand(summary(), 190);
 }
 
-void TqrpEtlap::SetDatum(const QDate& day, bool allDates)
+void EtlapListReport::showDay(const QDate& day, bool allDates)
 {
     label(QStringLiteral("QRLabel4"))->setText(allDates ? QStringLiteral("összes dátum") : hu::DateToStr(day));
+}
+
+TqrpEtlap::TqrpEtlap()
+    : EtlapListReport(QStringLiteral("qrpEtlap"), QStringLiteral("Étlap"), {80, 3, 60, 6}, 12, kCols, {.firstHeading = 5})
+{
+}
+
+void TqrpEtlap::SetDatum(const QDate& day, bool allDates)
+{
+    showDay(day, allDates);
     label(QStringLiteral("QRLabel6"))->setEnabled(allDates);
     dataText(QStringLiteral("QRDBText2"))->setEnabled(allDates);
     // Without the date the meal and the dish name move left, and the name takes the room.
@@ -292,9 +307,7 @@ void TfrmTallozasEtlap::btnTorolClick()
     if (!lineMayChange(true, azon))
         return;
     db::Database& d = ctx().Db();
-    if (frmDialog->ShowMessage(QStringLiteral("Figyelmeztetés"), 1, widgets::msg::ValobanTorli, QStringLiteral("Mégse"),
-                               QStringLiteral("OK"))
-        != 1)
+    if (!shell::CancelOrOk(widgets::msg::ValobanTorli))
         return;
     // Checked again inside the deletion: another workstation may have entered a headcount.
     switch (DeleteEtlapSor(d, StoreRoom(), azon)) {
@@ -472,11 +485,7 @@ TfrmUjEtlap::TfrmUjEtlap(const shell::WorkContext& ctx, db::Database& db, int st
     QFormLayout* form = EtlapSorRows(this, dtpEtlap, dbcEtkTip, GroupBox1, QStringLiteral("Mennyiség:"), edtMennyiseg,
                                      lblMertegys, QStringLiteral("Az étlap ételeit 1 főre kell megadni!"), "Label1");
 
-    const widgets::EntryButtons b =
-        widgets::EntryDialogFrame(this, form, QStringLiteral("UjEtlap.htm"), [this] { btnRogzitClick(); });
-    btnRogzit = b.save;
-    btnMegse = b.cancel;
-    btnSugo = b.help;
+    widgets::EntryFrame(this, form, QStringLiteral("UjEtlap.htm"));
 
     // Enter: date, meal, the mode, then the ledger number and the key (materials)
     // or the dish itself; the dish, the quantity, Rögzít.

@@ -67,8 +67,18 @@ QFormLayout* EtlapSorRows(QWidget* parent, QDateEdit* day, QComboBox* meal, QGro
 // On a menu browse's control row `row`: "Étlap dátuma:" with `day`, and "Minden bejegyzést mutasson".
 QCheckBox* AddEtlapDayControls(QWidget* owner, QHBoxLayout* row, QDateEdit* day);
 
+// A list of menu lines: the day on the title's line (QRLabel4, bold `dayPoints` in `dayBox`),
+// the column titles over a rule, the lines, and the summary with the signatures.
+class EtlapListReport : public master::ListReport {
+protected:
+    EtlapListReport(const QString& name, const QString& title, const report::RectMm& dayBox, double dayPoints,
+                    const std::vector<report::Column>& columns, const report::ColumnLayout& layout);
+    // QRLabel4: the day printed, or "összes dátum".
+    void showDay(const QDate& day, bool allDates);
+};
+
 // The menu list over TmpEtlap.db in its current order.
-class TqrpEtlap : public master::ListReport {
+class TqrpEtlap : public EtlapListReport {
 public:
     TqrpEtlap();
     // QRLabel4: the day printed, or "összes dátum"; a single day drops the date column.

@@ -14,6 +14,7 @@
 #include "widgets/Controls.h"
 #include "widgets/DataSetModel.h"
 #include "widgets/FlEdit.h"
+#include "widgets/EntryFrame.h"
 #include "widgets/FormConventions.h"
 #include "widgets/Messages.h"
 #include "widgets/Modal.h"
@@ -227,11 +228,7 @@ TfrmUjLetszam::TfrmUjLetszam(const shell::WorkContext& ctx, db::Database& db, in
     auto* form = new QFormLayout;
     form->addRow(Label2);
     form->addRow(QStringLiteral("Létszám:"), fleLetszam);
-    const widgets::EntryButtons b =
-        widgets::EntryDialogFrame(this, form, QStringLiteral("UjLetszam.htm"), [this] { btnRogzitClick(); });
-    btnRogzit = b.save;
-    btnMegse = b.cancel;
-    btnSugo = b.help;
+    widgets::EntryFrame(this, form, QStringLiteral("UjLetszam.htm"));
     widgets::SetEntryOrder({fleLetszam, btnRogzit});
     widgets::ApplyFormConventions(this);
 }

@@ -7,13 +7,16 @@
 #include "master/forms/CodeTable.h"
 #include "menu/forms/ReceptReports.h"
 #include "shell/CsvExport.h"
+#include "shell/Confirm.h"
 #include "shell/Dialog.h"
 #include "shell/ReportFrame.h"
 #include "shell/core/WorkContext.h"
 #include "widgets/Lookup.h"
+#include "widgets/ClickTable.h"
 #include "widgets/Controls.h"
 #include "widgets/DataSetModel.h"
 #include "widgets/FlEdit.h"
+#include "widgets/EntryFrame.h"
 #include "widgets/FormConventions.h"
 #include "widgets/Messages.h"
 #include "widgets/Modal.h"
@@ -179,16 +182,16 @@ TfrmTallozasRecept::TfrmTallozasRecept(shell::WorkContext& ctx, QWidget* parent)
     layout->addWidget(split, 1);
     layout->addLayout(bottom);
 
-    connect(btnFelvitel, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasRecept::btnFelvitelClick));
-    connect(btnModosit, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasRecept::btnModositClick));
-    connect(btnTorol, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasRecept::btnTorolClick));
-    connect(btnMasol, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasRecept::btnMasolClick));
-    connect(btnFelvitelA, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasRecept::btnFelvitelAClick));
-    connect(btnModositA, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasRecept::btnModositAClick));
-    connect(btnTorolA, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasRecept::btnTorolAClick));
-    connect(btnFresh, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasRecept::btnFreshClick));
-    connect(btnPrint, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasRecept::btnPrintClick));
-    connect(BitBtn1, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasRecept::BitBtn1Click));
+    widgets::ConnectClicks(this, {{btnFelvitel, &TfrmTallozasRecept::btnFelvitelClick},
+                                  {btnModosit, &TfrmTallozasRecept::btnModositClick},
+                                  {btnTorol, &TfrmTallozasRecept::btnTorolClick},
+                                  {btnMasol, &TfrmTallozasRecept::btnMasolClick},
+                                  {btnFelvitelA, &TfrmTallozasRecept::btnFelvitelAClick},
+                                  {btnModositA, &TfrmTallozasRecept::btnModositAClick},
+                                  {btnTorolA, &TfrmTallozasRecept::btnTorolAClick},
+                                  {btnFresh, &TfrmTallozasRecept::btnFreshClick},
+                                  {btnPrint, &TfrmTallozasRecept::btnPrintClick},
+                                  {BitBtn1, &TfrmTallozasRecept::BitBtn1Click}});
     connect(btnKilep, &QPushButton::clicked, this, &QDialog::reject);
     widgets::ConnectHelpButton(btnSugo, QStringLiteral("tallozasrecept.htm"));
 
@@ -289,12 +292,20 @@ void TfrmTallozasRecept::FormCreate()
     btnFresh->setEnabled(m_ctx.GetTapValt());
 }
 
-bool TfrmTallozasRecept::noDish()
+namespace {
+// An empty set: nothing is chosen, and the user is told so.
+bool NoneChosen(db::DataSet& set)
 {
-    if (!tblReceptfej->IsEmpty())
+    if (!set.IsEmpty())
         return false;
     Warning(widgets::msg::NincsKivalasztott);
     return true;
+}
+}  // namespace
+
+bool TfrmTallozasRecept::noDish()
+{
+    return NoneChosen(*tblReceptfej);
 }
 
 QString TfrmTallozasRecept::currentEtelKod()
@@ -436,20 +447,14 @@ void TfrmTallozasRecept::btnTorolClick()
     const ReceptContext ctx = Context();
     const QString kod = currentEtelKod();
     if (ReceptOnMenu(ctx, kod)) {
-        if (frmDialog->ShowMessage(QStringLiteral("Figyelmeztetés"), 1,
-                                   QStringLiteral("A receptet használja az étlap, így nem törölhető Beállítsam a "
-                                                  "megszüntetés dátumát?"),
-                                   QStringLiteral("Mégse"), QStringLiteral("OK"))
-            == 1) {
+        if (shell::CancelOrOk(QStringLiteral("A receptet használja az étlap, így nem törölhető Beállítsam a "
+                                             "megszüntetés dátumát?"))) {
             WithdrawRecept(ctx, kod);
             RefreshReceptfej();
         }
         return;
     }
-    if (frmDialog->ShowMessage(QStringLiteral("Figyelmeztetés"), 1,
-                               QStringLiteral("Valóban törli a receptet?\rAz adat visszavonhatatlanul törlődik!"),
-                               QStringLiteral("Mégse"), QStringLiteral("OK"))
-        != 1)
+    if (!shell::CancelOrOk(QStringLiteral("Valóban törli a receptet?\rAz adat visszavonhatatlanul törlődik!")))
         return;
     DeleteRecept(ctx, kod);
     RefreshReceptfej();
@@ -497,10 +502,8 @@ void TfrmTallozasRecept::btnFelvitelAClick()
 
 void TfrmTallozasRecept::btnModositAClick()
 {
-    if (Query1->IsEmpty()) {
-        Warning(widgets::msg::NincsKivalasztott);
+    if (NoneChosen(*Query1))
         return;
-    }
     const qint64 id = Query1->FieldByName(QStringLiteral("ReceptAzon")).AsInteger();
     {
         TfrmUjReceptA dialog(*this);
@@ -512,14 +515,9 @@ void TfrmTallozasRecept::btnModositAClick()
 
 void TfrmTallozasRecept::btnTorolAClick()
 {
-    if (Query1->IsEmpty()) {
-        Warning(widgets::msg::NincsKivalasztott);
+    if (NoneChosen(*Query1))
         return;
-    }
-    if (frmDialog->ShowMessage(QStringLiteral("Figyelmeztetés"), 1,
-                               QStringLiteral("Valóban törli az anyagot?\rAz adat visszavonhatatlanul törlődik!"),
-                               QStringLiteral("Mégse"), QStringLiteral("OK"))
-        != 1)
+    if (!shell::CancelOrOk(QStringLiteral("Valóban törli az anyagot?\rAz adat visszavonhatatlanul törlődik!")))
         return;
     const qint64 id = Query1->FieldByName(QStringLiteral("ReceptAzon")).AsInteger();
     const widgets::GridFreeze detached = FreezeGrids(true);
@@ -600,11 +598,7 @@ TfrmUjRecept::TfrmUjRecept(TfrmTallozasRecept& browse) : QDialog(&browse), m_bro
     form->addRow(QStringLiteral("Étkezési norma:"), dblcNorma);
     form->addRow(QStringLiteral("Étel fajta:"), dblcEtelfeleseg);
     form->addRow(QStringLiteral("Elkészítési javaslat:"), memRecept);
-    const widgets::EntryButtons b =
-        widgets::EntryDialogFrame(this, form, QStringLiteral("ujrecept.htm"), [this] { btnRogzitClick(); });
-    btnRogzit = b.save;
-    btnMegse = b.cancel;
-    btnSugo = b.help;
+    widgets::EntryFrame(this, form, QStringLiteral("ujrecept.htm"));
     widgets::SetEntryOrder({edtEtelkod, edtEtelnev, dblcNorma, dblcEtelfeleseg, btnRogzit});
     widgets::ApplyFormConventions(this);
 
@@ -743,11 +737,7 @@ TfrmUjReceptA::TfrmUjReceptA(TfrmTallozasRecept& browse) : QDialog(&browse), m_b
     form->addRow(QStringLiteral("Főkönyvi szám:"), dbcFokszam);
     form->addRow(QStringLiteral("Anyag megnevezése:"), dbcAnyag);
     form->addRow(QStringLiteral("Mennyiség:"), qty);
-    const widgets::EntryButtons b =
-        widgets::EntryDialogFrame(this, form, QStringLiteral("UjReceptA.htm"), [this] { btnRogzitClick(); }, {Label1});
-    btnRogzit = b.save;
-    btnMegse = b.cancel;
-    btnSugo = b.help;
+    widgets::EntryFrame(this, form, QStringLiteral("UjReceptA.htm"), {Label1});
     connect(dbcFokszam, &QComboBox::activated, this, [this] { widgets::Guarded(this, [this] { dbcFokszamClick(); }); });
     connect(dbcAnyag, &QComboBox::activated, this, [this] { widgets::Guarded(this, [this] { dbcAnyagClick(); }); });
     widgets::SetEntryOrder({dbcFokszam, dbcAnyag, edtMennyiseg, btnRogzit});
