@@ -46,11 +46,10 @@ std::unique_ptr<report::Report> TfrmTallozasCartCsop::makeReport()
 
 TfrmUjCartCsop::TfrmUjCartCsop(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent)
     : KeyNameEdit(ctx, torzs, parent,
-                  {QStringLiteral("frmUjCartCsop"), QStringLiteral("UjCartCsop.htm"), QStringLiteral("edtFokszam"),
-                   QStringLiteral("Csoport kód:"), QStringLiteral("Csoport"), 3, QStringLiteral("Megnev"),
-                   QStringLiteral("Megnevezés:"), 50, 2,
-                   QStringLiteral("Hibás számot adott meg!\rA szám 0 és 99 közötti lehet"),
-                   QStringLiteral("Az azonosító már létezik!\rMég nem létező számot adhat meg csak")})
+                  {.objectName = QStringLiteral("frmUjCartCsop"), .helpTopic = QStringLiteral("UjCartCsop.htm"),
+                   .keyEdit = QStringLiteral("edtFokszam"), .keyLabel = QStringLiteral("Csoport kód:"),
+                   .keyField = QStringLiteral("Csoport"), .keyMaxLength = 3, .nameField = QStringLiteral("Megnev"),
+                   .digits = 2})
 {
     edtFokszam = keyEdit;
     setEntryOrder({edtFokszam, edtMegnev});

@@ -63,11 +63,10 @@ std::unique_ptr<report::Report> TfrmTallozasAllergen::makeReport()
 
 TfrmUjAllergen::TfrmUjAllergen(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent)
     : KeyNameEdit(ctx, torzs, parent,
-                  {QStringLiteral("frmUjAllergen"), QStringLiteral("ujAllergen.htm"), QStringLiteral("edtAllergen"),
-                   QStringLiteral("Azonosító:"), QStringLiteral("AzonAl"), 2, QStringLiteral("Allergen"),
-                   QStringLiteral("Megnevezés:"), 50, 2,
-                   QStringLiteral("Hibás számot adott meg!\rA szám 0 és 99 közötti lehet"),
-                   QStringLiteral("Az azonosító már létezik!\rMég nem létező számot adhat meg csak")})
+                  {.objectName = QStringLiteral("frmUjAllergen"), .helpTopic = QStringLiteral("ujAllergen.htm"),
+                   .keyEdit = QStringLiteral("edtAllergen"), .keyLabel = QStringLiteral("Azonosító:"),
+                   .keyField = QStringLiteral("AzonAl"), .keyMaxLength = 2, .nameField = QStringLiteral("Allergen"),
+                   .digits = 2})
 {
     edtAllergen = keyEdit;
     edtJelzes = new QLineEdit(this);

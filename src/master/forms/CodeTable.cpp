@@ -487,6 +487,9 @@ void CodeTableEdit::setKeyEditable(QWidget* edit, bool editable)
 KeyNameEdit::KeyNameEdit(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent, KeyNameDef def)
     : CodeTableEdit(ctx, torzs, parent, def.objectName, def.helpTopic), m_def(std::move(def))
 {
+    if (m_def.keyError.isEmpty() && m_def.digits > 0)
+        m_def.keyError = QStringLiteral("Hibás számot adott meg!\rA szám 0 és %1 közötti lehet")
+                             .arg(QString(m_def.digits, QChar(u'9')));
     keyEdit = new QLineEdit(this);
     keyEdit->setObjectName(m_def.keyEdit);
     if (m_def.keyMaxLength > 0)

@@ -301,9 +301,12 @@ struct KeyNameDef {
     QString nameField = QStringLiteral("Megnevezes");
     QString nameLabel = QStringLiteral("Megnevezés:");
     int nameMaxLength = 50;
-    int digits = 0;         // a new key is a whole number written with this many digits
-    QString keyError = {};       // the refusal of a key that is no such number
-    QString duplicateError = {}; // the refusal of a key already in the table
+    int digits = 0;  // a new key is a whole number written with this many digits
+    // The refusal of a key that is no such number; empty: the range of the digits
+    // ("Hibás számot adott meg!\rA szám 0 és 99 közötti lehet").
+    QString keyError = {};
+    // The refusal of a key already in the table.
+    QString duplicateError = QStringLiteral("Az azonosító már létezik!\rMég nem létező számot adhat meg csak");
 };
 
 class KeyNameEdit : public CodeTableEdit {

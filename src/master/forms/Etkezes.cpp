@@ -126,9 +126,21 @@ TQrpEtk::TQrpEtk() : ListReport(QStringLiteral("QrpEtk"), QStringLiteral("Étkez
 
 // ---------------------------------------------------------------- code as typed
 
-CodeAsTypedEdit::CodeAsTypedEdit(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent, KeyNameDef def)
-    : KeyNameEdit(ctx, torzs, parent, std::move(def))
+namespace {
+// Both dialogs name their code edit alike and take two characters in it.
+KeyNameDef WithCodeEdit(KeyNameDef def)
 {
+    def.keyEdit = QStringLiteral("edtEkod");
+    def.keyMaxLength = 2;
+    return def;
+}
+}  // namespace
+
+CodeAsTypedEdit::CodeAsTypedEdit(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent, KeyNameDef def)
+    : KeyNameEdit(ctx, torzs, parent, WithCodeEdit(std::move(def)))
+{
+    edtEkod = keyEdit;
+    setEntryOrder({edtEkod, edtMegnev});
 }
 
 std::optional<QString> CodeAsTypedEdit::newKey()
@@ -174,13 +186,11 @@ TfrmTallozasENorm::TfrmTallozasENorm(shell::WorkContext& ctx, QWidget* parent)
 
 TfrmUjENorm::TfrmUjENorm(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent)
     : CodeAsTypedEdit(ctx, torzs, parent,
-                      {QStringLiteral("frmUjENorm"), QStringLiteral("UjENorm.htm"), QStringLiteral("edtEkod"),
-                       QStringLiteral("Norma kód:"), QStringLiteral("Enorma"), 2, QStringLiteral("Megnevezes"),
-                       QStringLiteral("Megnevezés:"), 30, 0, QString(),
-                       QStringLiteral("A normakód már létezik!\rMég nem létező számot adhat meg csak")})
+                      {.objectName = QStringLiteral("frmUjENorm"), .helpTopic = QStringLiteral("UjENorm.htm"),
+                       .keyLabel = QStringLiteral("Norma kód:"), .keyField = QStringLiteral("Enorma"),
+                       .nameMaxLength = 30,
+                       .duplicateError = QStringLiteral("A normakód már létezik!\rMég nem létező számot adhat meg csak")})
 {
-    edtEkod = keyEdit;
-    setEntryOrder({edtEkod, edtMegnev});
 }
 
 // ---------------------------------------------------------------- meal types
@@ -203,13 +213,11 @@ std::unique_ptr<report::Report> TfrmTallozasEtkezes::makeReport()
 
 TfrmUjEtkezes::TfrmUjEtkezes(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent)
     : CodeAsTypedEdit(ctx, torzs, parent,
-                      {QStringLiteral("frmUjEtkezes"), QStringLiteral("UjEtkezes.htm"), QStringLiteral("edtEkod"),
-                       QStringLiteral("Étkezés kód:"), QStringLiteral("EtkAzon"), 2, QStringLiteral("Megnevezes"),
-                       QStringLiteral("Megnevezés:"), 20, 0, QString(),
-                       QStringLiteral("A kód már létezik!\rMég nem létező kódot adhat meg csak")})
+                      {.objectName = QStringLiteral("frmUjEtkezes"), .helpTopic = QStringLiteral("UjEtkezes.htm"),
+                       .keyLabel = QStringLiteral("Étkezés kód:"), .keyField = QStringLiteral("EtkAzon"),
+                       .nameMaxLength = 20,
+                       .duplicateError = QStringLiteral("A kód már létezik!\rMég nem létező kódot adhat meg csak")})
 {
-    edtEkod = keyEdit;
-    setEntryOrder({edtEkod, edtMegnev});
 }
 
 // ---------------------------------------------------------------- meal browse

@@ -42,6 +42,9 @@ public:
 // The dialogs of the norms and the types: the code is taken as typed, only its
 // uniqueness (exact, with case) is tested; the name is not tested.
 class CodeAsTypedEdit : public KeyNameEdit {
+public:
+    QLineEdit* edtEkod = nullptr;
+
 protected:
     CodeAsTypedEdit(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent, KeyNameDef def);
     std::optional<QString> newKey() override;
@@ -52,7 +55,6 @@ protected:
 class TfrmUjENorm : public CodeAsTypedEdit {
 public:
     TfrmUjENorm(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent = nullptr);
-    QLineEdit* edtEkod = nullptr;
 };
 
 class TfrmTallozasENorm : public CodeTableOf<TfrmUjENorm, TQrpEnorm> {
@@ -66,7 +68,6 @@ public:
 class TfrmUjEtkezes : public CodeAsTypedEdit {
 public:
     TfrmUjEtkezes(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent = nullptr);
-    QLineEdit* edtEkod = nullptr;
 };
 
 class TfrmTallozasEtkezes : public CodeTableOf<TfrmUjEtkezes, TQrpEnorm> {

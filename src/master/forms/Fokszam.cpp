@@ -26,11 +26,10 @@ TfrmTallozasFokszam::TfrmTallozasFokszam(shell::WorkContext& ctx, QWidget* paren
 
 TfrmUjFokszam::TfrmUjFokszam(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent)
     : KeyNameEdit(ctx, torzs, parent,
-                  {QStringLiteral("frmUjFokszam"), QStringLiteral("ujfokszam.htm"), QStringLiteral("edtFokszam"),
-                   QStringLiteral("Főkönyvi szám:"), QStringLiteral("FokonyviSzam"), 3, QStringLiteral("Megnevezes"),
-                   QStringLiteral("Megnevezés:"), 50, 3,
-                   QStringLiteral("Hibás számot adott meg!\rA szám 0 és 999 közötti lehet"),
-                   QStringLiteral("A főkönyvi szám már létezik!\rMég nem létező számot adhat meg csak")})
+                  {.objectName = QStringLiteral("frmUjFokszam"), .helpTopic = QStringLiteral("ujfokszam.htm"),
+                   .keyEdit = QStringLiteral("edtFokszam"), .keyLabel = QStringLiteral("Főkönyvi szám:"),
+                   .keyField = QStringLiteral("FokonyviSzam"), .keyMaxLength = 3, .digits = 3,
+                   .duplicateError = QStringLiteral("A főkönyvi szám már létezik!\rMég nem létező számot adhat meg csak")})
 {
     edtFokszam = keyEdit;
     setEntryOrder({edtFokszam, edtMegnev});

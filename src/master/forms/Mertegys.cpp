@@ -80,10 +80,11 @@ TfrmTallozasMertegys::TfrmTallozasMertegys(shell::WorkContext& ctx, QWidget* par
 
 TfrmUjMertegys::TfrmUjMertegys(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent)
     : KeyNameEdit(ctx, torzs, parent,
-                  {QStringLiteral("frmUjMertegys"), QStringLiteral("ujmertegys.htm"), QStringLiteral("edtMertegys"),
-                   QStringLiteral("Mértékegység kód:"), QStringLiteral("MertKod"), 4, QStringLiteral("Megnevezes"),
-                   QStringLiteral("Megnevezés:"), 20, 0, QStringLiteral("A mértékegység kód megadása kötelező!"),
-                   QStringLiteral("A mértékegység kód már létezik!\rMég nem létező kódot adhat meg csak")})
+                  {.objectName = QStringLiteral("frmUjMertegys"), .helpTopic = QStringLiteral("ujmertegys.htm"),
+                   .keyEdit = QStringLiteral("edtMertegys"), .keyLabel = QStringLiteral("Mértékegység kód:"),
+                   .keyField = QStringLiteral("MertKod"), .keyMaxLength = 4, .nameMaxLength = 20,
+                   .keyError = QStringLiteral("A mértékegység kód megadása kötelező!"),
+                   .duplicateError = QStringLiteral("A mértékegység kód már létezik!\rMég nem létező kódot adhat meg csak")})
 {
     edtMertegys = keyEdit;
     edtMertegys->installEventFilter(new UnitKeyFilter(edtMertegys));
@@ -115,9 +116,9 @@ TfrmTallozasRaktar::TfrmTallozasRaktar(shell::WorkContext& ctx, QWidget* parent)
 
 TfrmUjRaktar::TfrmUjRaktar(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent)
     : KeyNameEdit(ctx, torzs, parent,
-                  {QStringLiteral("frmUjRaktar"), QStringLiteral("ujraktar.htm"), QStringLiteral("edtRaktar"),
-                   QStringLiteral("Raktárszám:"), QStringLiteral("RaktarKod"), 0, QStringLiteral("RaktarNev"),
-                   QStringLiteral("Megnevezés:"), 50, 0, QString(), QString()})
+                  {.objectName = QStringLiteral("frmUjRaktar"), .helpTopic = QStringLiteral("ujraktar.htm"),
+                   .keyEdit = QStringLiteral("edtRaktar"), .keyLabel = QStringLiteral("Raktárszám:"),
+                   .keyField = QStringLiteral("RaktarKod"), .nameField = QStringLiteral("RaktarNev")})
 {
     edtRaktar = keyEdit;
     setKeyEditable(edtRaktar, false);

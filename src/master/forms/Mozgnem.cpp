@@ -48,10 +48,11 @@ bool TfrmTallozasMozgnem::deleteRefused()
 
 TfrmUjMozgnem::TfrmUjMozgnem(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent)
     : KeyNameEdit(ctx, torzs, parent,
-                  {QStringLiteral("frmUjMozgnem"), QStringLiteral("ujmozgnem.htm"), QStringLiteral("edtMozgnem"),
-                   QStringLiteral("Mozgásnem kód:"), QStringLiteral("MozgnemKod"), 2, QStringLiteral("Megnevezes"),
-                   QStringLiteral("Megnevezés:"), 50, 2, QStringLiteral("Hibás kódot adott meg!\rA szám 0 és 99 közötti lehet"),
-                   QStringLiteral("A mozgásnem kód már létezik!\rMég nem létező számot adhat meg csak")})
+                  {.objectName = QStringLiteral("frmUjMozgnem"), .helpTopic = QStringLiteral("ujmozgnem.htm"),
+                   .keyEdit = QStringLiteral("edtMozgnem"), .keyLabel = QStringLiteral("Mozgásnem kód:"),
+                   .keyField = QStringLiteral("MozgnemKod"), .keyMaxLength = 2, .digits = 2,
+                   .keyError = QStringLiteral("Hibás kódot adott meg!\rA szám 0 és 99 közötti lehet"),
+                   .duplicateError = QStringLiteral("A mozgásnem kód már létezik!\rMég nem létező számot adhat meg csak")})
 {
     edtMozgnem = keyEdit;
     comIrany = new QComboBox(this);
