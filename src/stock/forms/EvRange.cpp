@@ -3,10 +3,8 @@
 #include "report/Report.h"
 #include "widgets/Controls.h"
 
-#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include "db/RoomTable.h"
 
 #include "db/Database.h"
@@ -159,17 +157,6 @@ QLabel* StatusPanel(QWidget* parent)
     return l;
 }
 
-void MakeQueryButtons(QWidget* screen, QPushButton*& btnNyomtat, QPushButton*& btnExport, QPushButton*& btnSugo,
-                      QPushButton*& btnKilep)
-{
-    btnNyomtat = widgets::Button(screen, "btnNyomtat", QStringLiteral("&Nyomtat"));
-    btnExport = widgets::Button(screen, "btnExport", QStringLiteral("&Export"));
-    btnSugo = widgets::Button(screen, "btnSugo", QStringLiteral("&Súgó"));
-    btnKilep = widgets::Button(screen, "btnKilep", QStringLiteral("&Bezár"));
-    if (auto* dialog = qobject_cast<QDialog*>(screen))
-        QObject::connect(btnKilep, &QPushButton::clicked, dialog, &QDialog::reject);
-}
-
 report::Band* QueryPageHeader(report::Report& rep, const QString& title, double heightMm, bool storeRoom)
 {
     using report::SysData;
@@ -202,16 +189,6 @@ void AddMoneySums(report::Band* band, std::initializer_list<MoneySum> sums, bool
         if (resetGroup)
             e->setResetGroup(resetGroup);
     }
-}
-
-void ConnectQueryButtons(QWidget* screen, QPushButton* btnNyomtat, QPushButton* btnExport, QPushButton* btnSugo,
-                         std::function<void()> nyomtat, std::function<void()> exportList,
-                         std::function<void()> sugo)
-{
-    const std::pair<QPushButton*, std::function<void()>> wiring[] = {
-        {btnNyomtat, std::move(nyomtat)}, {btnExport, std::move(exportList)}, {btnSugo, std::move(sugo)}};
-    for (const auto& [button, handler] : wiring)
-        QObject::connect(button, &QPushButton::clicked, screen, [screen, handler] { widgets::Guarded(screen, handler); });
 }
 
 }  // namespace gabrolix::stockforms

@@ -10,14 +10,12 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <initializer_list>
 #include <optional>
 
 class QComboBox;
 class QDateEdit;
 class QLabel;
-class QPushButton;
 class QWidget;
 
 class QHBoxLayout;
@@ -89,10 +87,6 @@ QHBoxLayout* QueryRow(std::initializer_list<RowItem> items);
 
 // The framed status line under their grid (pnlStatus).
 QLabel* StatusPanel(QWidget* parent);
-// Their buttons under the grid: "&Nyomtat", "&Export", "&Súgó", "&Bezár" (closes the screen).
-void MakeQueryButtons(QWidget* screen, QPushButton*& btnNyomtat, QPushButton*& btnExport, QPushButton*& btnSugo,
-                      QPushButton*& btnKilep);
-
 // The page header of their A4 lists (10 mm margins): the logo, the title with the owner,
 // the user and (when asked) the store room under it for the report frame to fill,
 // "Oldal:" with the page number and the print date and time on the right.
@@ -108,17 +102,5 @@ struct MoneySum {
 // The sums on `band`, bold or (given a group) reset at each `resetGroup`.
 void AddMoneySums(report::Band* band, std::initializer_list<MoneySum> sums, bool bold,
                   report::GroupBand* resetGroup = nullptr);
-
-// Connects the print, export and help buttons of a query screen to its handlers.
-template <class Screen>
-void ConnectQueryButtons(Screen* screen)
-{
-    ConnectQueryButtons(screen, screen->btnNyomtat, screen->btnExport, screen->btnSugo,
-                        [screen] { screen->btnNyomtatClick(); }, [screen] { screen->btnExportClick(); },
-                        [screen] { screen->btnSugoClick(); });
-}
-void ConnectQueryButtons(QWidget* screen, QPushButton* btnNyomtat, QPushButton* btnExport, QPushButton* btnSugo,
-                         std::function<void()> nyomtat, std::function<void()> exportList,
-                         std::function<void()> sugo);
 
 }  // namespace gabrolix::stockforms

@@ -7,7 +7,6 @@
 #include "db/DataSet.h"
 #include "db/Schema.h"
 #include "master/forms/CodeTable.h"
-#include "shell/CsvExport.h"
 #include "shell/Dialog.h"
 #include "shell/ReportFrame.h"
 #include "shell/core/WorkContext.h"
@@ -174,7 +173,7 @@ TqrpAnyagKarton::TqrpAnyagKarton() : Report(QStringLiteral("qrpAnyagKarton"))
 
 // ---------------------------------------------------------------- screen
 
-TfrmLekAnyag::TfrmLekAnyag(shell::WorkContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
+TfrmLekAnyag::TfrmLekAnyag(shell::WorkContext& ctx, QWidget* parent) : QueryScreen(ctx, QStringLiteral("lekanyag.htm"), parent)
 {
     setObjectName(QStringLiteral("frmLekAnyag"));
     setWindowTitle(QStringLiteral("Anyagkarton"));
@@ -195,10 +194,7 @@ TfrmLekAnyag::TfrmLekAnyag(shell::WorkContext& ctx, QWidget* parent) : QDialog(p
     edtAnyagKod->setToolTip(QStringLiteral("Entert ütve keres"));
     edtAnyagKod->setMaximumWidth(70);
     BitBtn1 = Button(this, "BitBtn1", QStringLiteral("Indít"));
-    btnNyomtat = Button(this, "btnNyomtat", QStringLiteral("&Nyomtat"));
-    btnExport = Button(this, "btnExport", QStringLiteral("&Export"));
-    btnSugo = Button(this, "btnSugo", QStringLiteral("&Súgó"));
-    btnKilep = Button(this, "btnKilep", QStringLiteral("&Bezár"));
+    auto* buttons = makeQueryButtons();
 
     grpAnyag = new QGroupBox(QStringLiteral("Anyag tulajdonságai"), this);
     grpAnyag->setObjectName(QStringLiteral("grpAnyag"));
@@ -257,7 +253,6 @@ TfrmLekAnyag::TfrmLekAnyag(shell::WorkContext& ctx, QWidget* parent) : QDialog(p
     status->addWidget(lblOC, 1, 3);
     status->addWidget(lblAtlag2, 1, 4);
 
-    auto* buttons = widgets::ButtonRow({btnNyomtat, btnExport}, {btnSugo, btnKilep});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(DBGrid1, 1);
@@ -267,10 +262,7 @@ TfrmLekAnyag::TfrmLekAnyag(shell::WorkContext& ctx, QWidget* parent) : QDialog(p
     FormCreate();
 
     connect(BitBtn1, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmLekAnyag::BitBtn1Click));
-    connect(btnNyomtat, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmLekAnyag::btnNyomtatClick));
-    connect(btnExport, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmLekAnyag::btnExportClick));
-    connect(btnSugo, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmLekAnyag::btnSugoClick));
-    connect(btnKilep, &QPushButton::clicked, this, &QDialog::reject);
+    connectQueryButtons();
     connect(cmbEv, &QComboBox::currentTextChanged, this, widgets::GuardedSlot(this, &TfrmLekAnyag::cmbEvChange));
     connect(dbcFokszam, &QComboBox::activated, this, widgets::GuardedSlot(this, &TfrmLekAnyag::dbcFokszamClick));
     connect(dbcAnyag, &QComboBox::activated, this, widgets::GuardedSlot(this, &TfrmLekAnyag::dbcAnyagClick));
@@ -314,6 +306,7 @@ void TfrmLekAnyag::FormCreate()
     tblAnyag = std::make_unique<db::Table>(db, m_ctx.RoomTable(QStringLiteral("Anyag.DB")));
     tblAnyag->SetIndexName(QStringLiteral("OrderMegn"));
     qryKarton = std::make_unique<db::Query>(db, AnyagKartonSql(m_ctx.AktivRaktar));
+    setExport(qryKarton.get(), dsoKarton, QStringLiteral("Anyagkarton.csv"));
     {
         const QSignalBlocker block(cmbEv);
         FillEvCombo(m_ctx, cmbEv, dtpDatumtol, dtpDatumig);
@@ -494,19 +487,6 @@ void TfrmLekAnyag::btnNyomtatClick()
         rep.label(QLatin1String(name))->setText(screen->text());
     shell::ShowReport(rep, m_ctx, this);
     dsoKarton->showCurrent();
-}
-
-void TfrmLekAnyag::btnExportClick()
-{
-    if (!qryKarton->Active())
-        return;
-    shell::ExportWithProgress(this, *qryKarton, QStringLiteral("Anyagkarton.csv"));
-    dsoKarton->showCurrent();
-}
-
-void TfrmLekAnyag::btnSugoClick()
-{
-    widgets::ShowHelp(this, QStringLiteral("lekanyag.htm"));
 }
 
 }  // namespace gabrolix::stockforms

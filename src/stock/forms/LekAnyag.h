@@ -8,11 +8,10 @@
 #include "shell/core/WorkContext.h"
 
 #include <QDate>
-#include <QDialog>
 #include <QString>
 #include <memory>
 
-#include "stock/forms/ScreenFwd.h"
+#include "stock/forms/QueryScreen.h"
 
 namespace gabrolix::db {
 class DataSet;
@@ -45,15 +44,13 @@ public:
     TqrpAnyagKarton();
 };
 
-class TfrmLekAnyag : public QDialog {
+class TfrmLekAnyag : public QueryScreen {
 public:
     explicit TfrmLekAnyag(shell::WorkContext& ctx, QWidget* parent = nullptr);
     ~TfrmLekAnyag() override;
 
     void BitBtn1Click();
-    void btnNyomtatClick();
-    void btnExportClick();
-    void btnSugoClick();
+    void btnNyomtatClick() override;
     void cmbEvChange();
     void dbcFokszamClick();
     void dbcAnyagClick();
@@ -71,14 +68,11 @@ public:
     QComboBox* dbcFokszam = nullptr;
     QComboBox* dbcAnyag = nullptr;
     QLineEdit* edtAnyagKod = nullptr;
-    QPushButton *BitBtn1 = nullptr, *btnNyomtat = nullptr, *btnExport = nullptr, *btnSugo = nullptr,
-                *btnKilep = nullptr;
     QGroupBox* grpAnyag = nullptr;
     QLabel *dbtNyilvSzam = nullptr, *dbtKerekites = nullptr, *dbtMenySzorzo = nullptr, *lblKeszlet = nullptr,
            *dbtKeszletMin = nullptr, *dbtKeszletMax = nullptr;
     QLabel *lblBe = nullptr, *lblBeC = nullptr, *lblKi = nullptr, *lblKiC = nullptr, *lblO = nullptr, *lblOC = nullptr,
            *lblAtlag = nullptr, *lblAtlag2 = nullptr;
-    QTableView* DBGrid1 = nullptr;
     widgets::DataSetModel* dsoKarton = nullptr;
     std::unique_ptr<db::Query> qryKarton;
     std::unique_ptr<db::Table> tblAnyag;
@@ -93,7 +87,6 @@ private:
 
     KartonTotals m_totals;
     QString m_mertKod;  // the unit code of the last run's material
-    shell::WorkContext& m_ctx;
 };
 
 }  // namespace gabrolix::stockforms

@@ -6,7 +6,6 @@
 #include "db/PagedQuery.h"
 #include "db/Database.h"
 #include "master/forms/CodeTable.h"
-#include "shell/CsvExport.h"
 #include "shell/Dialog.h"
 #include "shell/ReportFrame.h"
 #include "shell/core/WorkContext.h"
@@ -55,7 +54,7 @@ QString LikeLiteral(const QString& text)
 
 }  // namespace
 
-LekBiz::LekBiz(shell::WorkContext& ctx, Kind kind, QWidget* parent) : QDialog(parent), m_ctx(ctx), m_kind(kind)
+LekBiz::LekBiz(shell::WorkContext& ctx, Kind kind, QWidget* parent) : QueryScreen(ctx, kind == Kind::Receipt ? QStringLiteral("lekbevbiz.htm") : QStringLiteral("lekkibiz.htm"), parent), m_kind(kind)
 {
     const bool receipt = kind == Kind::Receipt;
     setObjectName(receipt ? QStringLiteral("frmLekBevbiz") : QStringLiteral("frmLekKibiz"));
@@ -116,11 +115,8 @@ LekBiz::LekBiz(shell::WorkContext& ctx, Kind kind, QWidget* parent) : QDialog(pa
     pnlStatus->setFrameShape(QFrame::StyledPanel);
 
     BitBtn1 = Button(this, "BitBtn1", QStringLiteral("Indít"));
-    btnNyomtat = Button(this, "btnNyomtat", QStringLiteral("&Nyomtat"));
+    auto* buttons = makeQueryButtons();
     btnNyomtat->setEnabled(false);  // until a query has rows
-    btnExport = Button(this, "btnExport", QStringLiteral("&Export"));
-    btnSugo = Button(this, "btnSugo", QStringLiteral("&Súgó"));
-    btnKilep = Button(this, "btnKilep", QStringLiteral("&Bezár"));
 
     auto* filters = new QGridLayout;
     filters->addWidget(new QLabel(QStringLiteral("Dátumtól"), this), 0, 0);
@@ -143,7 +139,6 @@ LekBiz::LekBiz(shell::WorkContext& ctx, Kind kind, QWidget* parent) : QDialog(pa
     }
     filters->addWidget(chkBizlista, 2, 3, 1, 2);
     filters->addWidget(BitBtn1, 2, 5);
-    auto* buttons = widgets::ButtonRow({btnNyomtat, btnExport}, {btnSugo, btnKilep});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(filters);
     layout->addWidget(DBGrid1, 1);
@@ -151,16 +146,11 @@ LekBiz::LekBiz(shell::WorkContext& ctx, Kind kind, QWidget* parent) : QDialog(pa
     layout->addLayout(buttons);
 
     qryLista = std::make_unique<db::PagedQuery>(db);
-    auto guard = [this](void (LekBiz::*fn)()) {
-        return [this, fn] { widgets::Guarded(this, [this, fn] { (this->*fn)(); }); };
-    };
-    connect(BitBtn1, &QPushButton::clicked, this, guard(&LekBiz::BitBtn1Click));
-    connect(btnNyomtat, &QPushButton::clicked, this, guard(&LekBiz::btnNyomtatClick));
-    connect(btnExport, &QPushButton::clicked, this, guard(&LekBiz::btnExportClick));
-    connect(btnKilep, &QPushButton::clicked, this, &QDialog::reject);
-    connect(dtpDatumtol, &QDateEdit::dateChanged, this, guard(&LekBiz::dtpDatumtolChange));
-    connect(dtpDatumig, &QDateEdit::dateChanged, this, guard(&LekBiz::dtpDatumtolChange));
-    widgets::ConnectHelpButton(btnSugo, receipt ? QStringLiteral("lekbevbiz.htm") : QStringLiteral("lekkibiz.htm"));
+    setExport(qryLista.get(), dsLista, receipt ? QStringLiteral("BevBiz.csv") : QStringLiteral("KiadasiBiz.csv"));
+    connect(BitBtn1, &QPushButton::clicked, this, widgets::GuardedSlot(this, &LekBiz::BitBtn1Click));
+    connectQueryButtons();
+    connect(dtpDatumtol, &QDateEdit::dateChanged, this, widgets::GuardedSlot(this, &LekBiz::dtpDatumtolChange));
+    connect(dtpDatumig, &QDateEdit::dateChanged, this, widgets::GuardedSlot(this, &LekBiz::dtpDatumtolChange));
     widgets::ApplyFormConventions(this);
 }
 
@@ -353,16 +343,6 @@ void LekBiz::btnNyomtatClick()
     const auto reattach = qScopeGuard([this] { dsLista->setEnabled(true); });
     rep->BindDataSet(rows);
     shell::ShowReport(*rep, m_ctx, this);
-}
-
-void LekBiz::btnExportClick()
-{
-    if (!qryLista->Active())
-        return;
-    dsLista->setEnabled(false);
-    const auto reattach = qScopeGuard([this] { dsLista->setEnabled(true); });
-    shell::ExportWithProgress(this, *qryLista,
-                              m_kind == Kind::Receipt ? QStringLiteral("BevBiz.csv") : QStringLiteral("KiadasiBiz.csv"));
 }
 
 TfrmLekBevbiz::TfrmLekBevbiz(shell::WorkContext& ctx, QWidget* parent) : LekBiz(ctx, Kind::Receipt, parent)

@@ -6,17 +6,16 @@
 // of the current document or of all listed ones, and the CSV export.
 
 #include <QDate>
-#include <QDialog>
 #include <QString>
 #include <memory>
 
-#include "stock/forms/ScreenFwd.h"
+#include "stock/forms/QueryScreen.h"
 
 namespace gabrolix::stockforms {
 
 class BizReport;
 
-class LekBiz : public QDialog {
+class LekBiz : public QueryScreen {
 public:
     ~LekBiz() override;
 
@@ -24,8 +23,7 @@ public:
     void BitBtn1Click();
     // Either date changed: the range stays within the "from" date's year.
     void dtpDatumtolChange();
-    void btnNyomtatClick();
-    void btnExportClick();
+    void btnNyomtatClick() override;
 
     QDateEdit *dtpDatumtol = nullptr, *dtpDatumig = nullptr;
     QComboBox *dblcMozgnemtol = nullptr, *dblcMozgnemig = nullptr;
@@ -36,9 +34,6 @@ public:
     QComboBox* dbcFokSzam = nullptr;
     QComboBox* comRendez = nullptr;
     QCheckBox* chkBizlista = nullptr;
-    QPushButton *BitBtn1 = nullptr, *btnNyomtat = nullptr, *btnExport = nullptr, *btnSugo = nullptr,
-                *btnKilep = nullptr;
-    QTableView* DBGrid1 = nullptr;
     QLabel* pnlStatus = nullptr;
 
     // The list of the last query, read page by page as it is shown.
@@ -62,7 +57,6 @@ private:
                  const QDate& datum = QDate()) const;
     std::unique_ptr<BizReport> makeReport() const;
 
-    shell::WorkContext& m_ctx;
     Kind m_kind;
     // What the shown list was queried with: the print narrows that list, whatever
     // the controls were changed to since.

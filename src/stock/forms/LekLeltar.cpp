@@ -6,7 +6,6 @@
 #include "base/Money.h"
 #include "db/DataSet.h"
 #include "master/forms/CodeTable.h"
-#include "shell/CsvExport.h"
 #include "shell/Dialog.h"
 #include "shell/ReportFrame.h"
 #include "shell/core/WorkContext.h"
@@ -97,7 +96,7 @@ void TqrpLeltar::Fill(const QString& datum, bool emptySheet, bool showAfa)
 
 // ---------------------------------------------------------------- screen
 
-TfrmLekLeltar::TfrmLekLeltar(shell::WorkContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
+TfrmLekLeltar::TfrmLekLeltar(shell::WorkContext& ctx, QWidget* parent) : QueryScreen(ctx, QStringLiteral("lekleltar.htm"), parent)
 {
     setObjectName(QStringLiteral("frmLekLeltar"));
     setWindowTitle(QStringLiteral("Anyagleltár lista"));
@@ -130,11 +129,10 @@ TfrmLekLeltar::TfrmLekLeltar(shell::WorkContext& ctx, QWidget* parent) : QDialog
 
     pnlStatus = StatusPanel(this);
 
-    MakeQueryButtons(this, btnNyomtat, btnExport, btnSugo, btnKilep);
+    auto* buttonRow = makeQueryButtons();
 
     auto* top = QueryRow({lblEv, cmbEv, 12, lblDatum, dtpDatum, 12, BitBtn1, kStretch});
     auto* filters = QueryRow({chkNullas, 12, chkFokSzam, dbcFokSzam, kStretch, comOrder});
-    auto* buttonRow = widgets::ButtonRow({btnNyomtat, btnExport}, {btnSugo, btnKilep});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(filters);
@@ -151,7 +149,7 @@ TfrmLekLeltar::TfrmLekLeltar(shell::WorkContext& ctx, QWidget* parent) : QDialog
     connect(comOrder, &QComboBox::currentIndexChanged, this,
             [this](int entry) { widgets::Guarded(this, [&] { comOrderChange(entry); }); });
     connect(cmbEv, &QComboBox::currentTextChanged, this, widgets::GuardedSlot(this, &TfrmLekLeltar::cmbEvChange));
-    ConnectQueryButtons(this);
+    connectQueryButtons();
     widgets::ApplyFormConventions(this);
 }
 
@@ -168,6 +166,7 @@ void TfrmLekLeltar::FormCreate()
     db::Database& db = m_ctx.Db();
     // Not opened: the grid stays empty until "Indít".
     tblLeltar = std::make_unique<db::Table>(db, m_ctx.RoomTable(QStringLiteral("Leltar.db")));
+    setExport(tblLeltar.get(), dsoLeltar, QStringLiteral("Leltar.csv"));
     tblLeltar->SetIndexFieldNames(QStringLiteral("FokSzam;NyilvSzam"));
 
     {
@@ -214,6 +213,7 @@ void TfrmLekLeltar::setDatumForYear(int year)
 void TfrmLekLeltar::ShowEmptyLeltarIv()
 {
     m_emptySheet = true;
+    m_helpTopic = QStringLiteral("leltariv.htm");
     setWindowTitle(QStringLiteral("Üres leltárív nyomtatása"));
     chkNullas->setChecked(true);
     widgets::ExecModal(this);
@@ -319,20 +319,6 @@ void TfrmLekLeltar::btnNyomtatClick()
              m_ctx.GetShowAFA());
     shell::ShowReport(rep, m_ctx, this);
     dsoLeltar->showCurrent();
-}
-
-void TfrmLekLeltar::btnExportClick()
-{
-    // Only what the grid shows: before the first run it shows nothing.
-    if (!tblLeltar->Active())
-        return;
-    shell::ExportWithProgress(this, *tblLeltar, QStringLiteral("Leltar.csv"));
-    dsoLeltar->showCurrent();
-}
-
-void TfrmLekLeltar::btnSugoClick()
-{
-    widgets::ShowHelp(this, m_emptySheet ? QStringLiteral("leltariv.htm") : QStringLiteral("lekleltar.htm"));
 }
 
 }  // namespace gabrolix::stockforms

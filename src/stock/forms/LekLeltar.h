@@ -7,11 +7,10 @@
 #include "report/Report.h"
 #include "shell/core/WorkContext.h"
 
-#include <QDialog>
 #include <QString>
 #include <memory>
 
-#include "stock/forms/ScreenFwd.h"
+#include "stock/forms/QueryScreen.h"
 
 namespace gabrolix::stockforms {
 
@@ -24,7 +23,7 @@ public:
     void Fill(const QString& datum, bool emptySheet, bool showAfa);
 };
 
-class TfrmLekLeltar : public QDialog {
+class TfrmLekLeltar : public QueryScreen {
 public:
     explicit TfrmLekLeltar(shell::WorkContext& ctx, QWidget* parent = nullptr);
     ~TfrmLekLeltar() override;
@@ -38,9 +37,7 @@ public:
     void chkNullasClick();
     void comOrderChange(int entry);
     void cmbEvChange();
-    void btnNyomtatClick();
-    void btnExportClick();
-    void btnSugoClick();
+    void btnNyomtatClick() override;
 
     // The shown sums (over the visible rows) of the last chkNullasClick.
     double keszletErtek() const { return m_ertek; }
@@ -49,15 +46,12 @@ public:
 
     QComboBox* cmbEv = nullptr;
     QDateEdit* dtpDatum = nullptr;
-    QPushButton* BitBtn1 = nullptr;
     QCheckBox* chkNullas = nullptr;
     QCheckBox* chkFokSzam = nullptr;
     QComboBox* dbcFokSzam = nullptr;
     QComboBox* comOrder = nullptr;
-    QTableView* DBGrid1 = nullptr;
     widgets::DataSetModel* dsoLeltar = nullptr;
     QLabel* pnlStatus = nullptr;
-    QPushButton *btnNyomtat = nullptr, *btnExport = nullptr, *btnSugo = nullptr, *btnKilep = nullptr;
     std::unique_ptr<db::Table> tblLeltar;
 
     // Grid columns of the VAT and gross values.
@@ -71,7 +65,6 @@ private:
 
     bool m_emptySheet = false;
     double m_ertek = 0, m_afa = 0, m_brutto = 0;
-    shell::WorkContext& m_ctx;
 };
 
 }  // namespace gabrolix::stockforms

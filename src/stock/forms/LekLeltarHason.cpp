@@ -4,7 +4,6 @@
 #include "db/DataSet.h"
 #include "db/Database.h"
 #include "report/Columns.h"
-#include "shell/CsvExport.h"
 #include "shell/Dialog.h"
 #include "shell/ReportFrame.h"
 #include "shell/core/WorkContext.h"
@@ -168,7 +167,7 @@ void TqrpLeltarKul::Fill(const QString& datum)
 
 // ---------------------------------------------------------------- screen
 
-TfrmLekLeltarHason::TfrmLekLeltarHason(shell::WorkContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
+TfrmLekLeltarHason::TfrmLekLeltarHason(shell::WorkContext& ctx, QWidget* parent) : QueryScreen(ctx, QStringLiteral("LekLeltarHason.htm"), parent)
 {
     setObjectName(QStringLiteral("frmLekLeltarHason"));
     setWindowTitle(QStringLiteral("Leltár külömbözet kidolgozása"));
@@ -194,20 +193,21 @@ TfrmLekLeltarHason::TfrmLekLeltarHason(shell::WorkContext& ctx, QWidget* parent)
 
     pnlStatus = StatusPanel(this);
 
-    MakeQueryButtons(this, btnNyomtat, btnExport, btnSugo, btnKilep);
+    auto* buttons = makeQueryButtons();
 
     auto* top = QueryRow({lblDatum, dtpDatum, 12, BitBtn1, 24, chkErrorPrint, kStretch, lblOrder, comOrder});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(DBGrid1, 1);
     layout->addWidget(pnlStatus);
-    layout->addLayout(widgets::ButtonRow({btnNyomtat, btnExport}, {btnSugo, btnKilep}));
+    layout->addLayout(buttons);
 
     // FormCreate: the worksheet as the last use left it.
     dtpDatum->setDate(QDate::currentDate());
     tblLeltar = std::make_unique<db::Table>(m_ctx.Db(), m_ctx.RoomTable(QStringLiteral("TmpLeltarHason.db")));
     tblLeltar->SetIndexFieldNames(QStringLiteral("FokSzam;NyilvSzam"));
     tblLeltar->Open();
+    setExport(tblLeltar.get(), dsoLeltar, QStringLiteral("LeltarHason.csv"));
     dsoLeltar->setDataSet(tblLeltar.get(), GridColumns(false));
     dsoLeltar->attach(DBGrid1);
     chkErrorPrintClick();
@@ -218,7 +218,7 @@ TfrmLekLeltarHason::TfrmLekLeltarHason(shell::WorkContext& ctx, QWidget* parent)
             widgets::GuardedSlot(this, &TfrmLekLeltarHason::chkErrorPrintClick));
     connect(comOrder, &QComboBox::currentIndexChanged, this,
             [this](int entry) { widgets::Guarded(this, [&] { comOrderChange(entry); }); });
-    ConnectQueryButtons(this);
+    connectQueryButtons();
     widgets::ApplyFormConventions(this);
 }
 
@@ -337,17 +337,6 @@ void TfrmLekLeltarHason::btnNyomtatClick()
         const widgets::GridFreeze freeze(dsoLeltar);
         shell::ShowReport(rep, m_ctx, this);
     }
-}
-
-void TfrmLekLeltarHason::btnExportClick()
-{
-    const widgets::GridFreeze freeze(dsoLeltar);
-    shell::ExportWithProgress(this, *tblLeltar, QStringLiteral("LeltarHason.csv"));
-}
-
-void TfrmLekLeltarHason::btnSugoClick()
-{
-    widgets::ShowHelp(this, QStringLiteral("LekLeltarHason.htm"));
 }
 
 }  // namespace gabrolix::stockforms

@@ -6,10 +6,9 @@
 
 #include "report/Report.h"
 
-#include <QDialog>
 #include <memory>
 
-#include "stock/forms/ScreenFwd.h"
+#include "stock/forms/QueryScreen.h"
 
 namespace gabrolix::stockforms {
 
@@ -22,7 +21,7 @@ public:
     void Fill(const QString& datum);  // qrlDatum
 };
 
-class TfrmLekLeltarHason : public QDialog {
+class TfrmLekLeltarHason : public QueryScreen {
 public:
     explicit TfrmLekLeltarHason(shell::WorkContext& ctx, QWidget* parent = nullptr);
     ~TfrmLekLeltarHason() override;
@@ -35,9 +34,7 @@ public:
     void BitBtn1Click();  // "Új" ("Indít" in the check mode)
     void chkErrorPrintClick();
     void comOrderChange(int entry);
-    void btnNyomtatClick();
-    void btnExportClick();
-    void btnSugoClick();
+    void btnNyomtatClick() override;
     // A count typed into "Valós készlet" of a row (blank: nothing counted); false,
     // with the message shown, when the text is not a count.
     bool PostValosKeszlet(int row, const QString& text);
@@ -49,9 +46,6 @@ public:
     QDateEdit* dtpDatum = nullptr;
     QComboBox* comOrder = nullptr;
     QCheckBox* chkErrorPrint = nullptr;
-    QPushButton *BitBtn1 = nullptr, *btnNyomtat = nullptr, *btnExport = nullptr, *btnSugo = nullptr,
-                *btnKilep = nullptr;
-    QTableView* DBGrid1 = nullptr;
     LeltarHasonModel* dsoLeltar = nullptr;
     QLabel* pnlStatus = nullptr;
     std::unique_ptr<db::Table> tblLeltar;  // TmpLeltarHason.db
@@ -63,7 +57,6 @@ public:
 private:
     void refreshTotals();
 
-    shell::WorkContext& m_ctx;
     bool m_check = false;
     double m_ertek = 0, m_elteres = 0;
 };

@@ -4,7 +4,6 @@
 #include "db/DataSet.h"
 #include "db/Database.h"
 #include "report/Columns.h"
-#include "shell/CsvExport.h"
 #include "shell/Dialog.h"
 #include "shell/ReportFrame.h"
 #include "shell/core/WorkContext.h"
@@ -118,7 +117,7 @@ void TqrpMozgOssz::Fill(const QString& datum, const QString& tablo, const QStrin
 
 // ---------------------------------------------------------------- screen
 
-TfrmLekMozgOssz::TfrmLekMozgOssz(shell::WorkContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
+TfrmLekMozgOssz::TfrmLekMozgOssz(shell::WorkContext& ctx, QWidget* parent) : QueryScreen(ctx, QStringLiteral("LekMozgOssz.htm"), parent)
 {
     setObjectName(QStringLiteral("frmLekMozgOssz"));
     setWindowTitle(QStringLiteral("Mozgás összesítő"));
@@ -169,7 +168,7 @@ TfrmLekMozgOssz::TfrmLekMozgOssz(shell::WorkContext& ctx, QWidget* parent) : QDi
     status->setHorizontalSpacing(16);
     status->setColumnStretch(6, 1);
 
-    MakeQueryButtons(this, btnNyomtat, btnExport, btnSugo, btnKilep);
+    auto* buttons = makeQueryButtons();
 
     auto* top = QueryRow({lblTol, dtpDatumtol, 8, lblIg, dtpDatumig, SpeedButton2, 16, lblTablo, cmbTablo, 16, chkNyito,
                           kStretch, BitBtn1});
@@ -177,10 +176,11 @@ TfrmLekMozgOssz::TfrmLekMozgOssz(shell::WorkContext& ctx, QWidget* parent) : QDi
     layout->addLayout(top);
     layout->addWidget(DBGrid1, 1);
     layout->addLayout(status);
-    layout->addLayout(widgets::ButtonRow({btnNyomtat, btnExport}, {btnSugo, btnKilep}));
+    layout->addLayout(buttons);
 
     // FormCreate.
     qryMozgOssz = std::make_unique<db::Query>(m_ctx.Db(), stock::MozgOsszSql(m_ctx.AktivRaktar, false));
+    setExport(qryMozgOssz.get(), dsoMozgOssz, QStringLiteral("MozgOssz.csv"));
     dsoMozgOssz->setDataSet(qryMozgOssz.get(), GridColumns());
     dsoMozgOssz->attach(DBGrid1);
     btnNyomtat->setEnabled(false);
@@ -191,7 +191,7 @@ TfrmLekMozgOssz::TfrmLekMozgOssz(shell::WorkContext& ctx, QWidget* parent) : QDi
     connect(cmbTablo, &QComboBox::activated, this,
             [this](int entry) { widgets::Guarded(this, [&] { cmbTabloChange(entry); }); });
     connect(SpeedButton2, &QToolButton::clicked, this, widgets::GuardedSlot(this, &TfrmLekMozgOssz::SpeedButton2Click));
-    ConnectQueryButtons(this);
+    connectQueryButtons();
     widgets::ApplyFormConventions(this);
 }
 
@@ -310,20 +310,6 @@ void TfrmLekMozgOssz::btnNyomtatClick()
               lblNegy->text(), lblAegy->text(), lblBegy->text()});
     const widgets::GridFreeze freeze(dsoMozgOssz);
     shell::ShowReport(rep, m_ctx, this);
-}
-
-void TfrmLekMozgOssz::btnExportClick()
-{
-    // Only what the grid shows: before the first run it shows nothing.
-    if (!qryMozgOssz->Active())
-        return;
-    const widgets::GridFreeze freeze(dsoMozgOssz);
-    shell::ExportWithProgress(this, *qryMozgOssz, QStringLiteral("MozgOssz.csv"));
-}
-
-void TfrmLekMozgOssz::btnSugoClick()
-{
-    widgets::ShowHelp(this, QStringLiteral("LekMozgOssz.htm"));
 }
 
 }  // namespace gabrolix::stockforms

@@ -6,11 +6,10 @@
 #include "report/Report.h"
 #include "stock/MozgOssz.h"
 
-#include <QDialog>
 #include <memory>
 #include <vector>
 
-#include "stock/forms/ScreenFwd.h"
+#include "stock/forms/QueryScreen.h"
 
 namespace gabrolix::stockforms {
 
@@ -21,7 +20,7 @@ public:
     void Fill(const QString& datum, const QString& tablo, const QStringList& totals);
 };
 
-class TfrmLekMozgOssz : public QDialog {
+class TfrmLekMozgOssz : public QueryScreen {
 public:
     explicit TfrmLekMozgOssz(shell::WorkContext& ctx, QWidget* parent = nullptr);
     ~TfrmLekMozgOssz() override;
@@ -30,9 +29,7 @@ public:
     void BitBtn1Click();
     void cmbTabloChange(int entry);
     void SpeedButton2Click();  // "Tabló mentése"
-    void btnNyomtatClick();
-    void btnExportClick();
-    void btnSugoClick();
+    void btnNyomtatClick() override;
 
     const stock::MozgOsszSums& sums() const { return m_sums; }
 
@@ -40,9 +37,6 @@ public:
     QComboBox* cmbTablo = nullptr;
     QToolButton* SpeedButton2 = nullptr;
     QCheckBox* chkNyito = nullptr;
-    QPushButton *BitBtn1 = nullptr, *btnNyomtat = nullptr, *btnExport = nullptr, *btnSugo = nullptr,
-                *btnKilep = nullptr;
-    QTableView* DBGrid1 = nullptr;
     widgets::DataSetModel* dsoMozgOssz = nullptr;
     QLabel *lblNbe = nullptr, *lblNki = nullptr, *lblNegy = nullptr;
     QLabel *lblAbe = nullptr, *lblAki = nullptr, *lblAegy = nullptr;
@@ -55,7 +49,6 @@ private:
     void setPeriod(const QDate& lowest, const QDate& from, const QDate& to);
     void showSums();
 
-    shell::WorkContext& m_ctx;
     std::vector<stock::Tablo> m_tablok;
     stock::MozgOsszSums m_sums;
 };

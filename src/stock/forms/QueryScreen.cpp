@@ -1,0 +1,56 @@
+#include "stock/forms/QueryScreen.h"
+
+#include "db/DataSet.h"
+#include "shell/CsvExport.h"
+#include "widgets/Controls.h"
+#include "widgets/DataSetModel.h"
+#include "widgets/FormConventions.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+
+namespace gabrolix::stockforms {
+
+QueryScreen::QueryScreen(shell::WorkContext& ctx, const QString& helpTopic, QWidget* parent)
+    : QDialog(parent), m_ctx(ctx), m_helpTopic(helpTopic)
+{
+}
+
+void QueryScreen::btnSugoClick()
+{
+    widgets::ShowHelp(this, m_helpTopic);
+}
+
+QHBoxLayout* QueryScreen::makeQueryButtons()
+{
+    btnNyomtat = widgets::Button(this, "btnNyomtat", QStringLiteral("&Nyomtat"));
+    btnExport = widgets::Button(this, "btnExport", QStringLiteral("&Export"));
+    btnSugo = widgets::Button(this, "btnSugo", QStringLiteral("&Súgó"));
+    btnKilep = widgets::Button(this, "btnKilep", QStringLiteral("&Bezár"));
+    connect(btnKilep, &QPushButton::clicked, this, &QDialog::reject);
+    return widgets::ButtonRow({btnNyomtat, btnExport}, {btnSugo, btnKilep});
+}
+
+void QueryScreen::connectQueryButtons()
+{
+    connect(btnNyomtat, &QPushButton::clicked, this, widgets::GuardedSlot(this, &QueryScreen::btnNyomtatClick));
+    connect(btnExport, &QPushButton::clicked, this, widgets::GuardedSlot(this, &QueryScreen::btnExportClick));
+    connect(btnSugo, &QPushButton::clicked, this, widgets::GuardedSlot(this, &QueryScreen::btnSugoClick));
+}
+
+void QueryScreen::setExport(db::DataSet* rows, widgets::DataSetModel* grid, const QString& fileName)
+{
+    m_exportRows = rows;
+    m_exportGrid = grid;
+    m_exportFile = fileName;
+}
+
+void QueryScreen::btnExportClick()
+{
+    if (!m_exportRows || !m_exportRows->Active())
+        return;
+    const widgets::GridFreeze freeze(m_exportGrid);
+    shell::ExportWithProgress(this, *m_exportRows, m_exportFile);
+}
+
+}  // namespace gabrolix::stockforms

@@ -1,0 +1,50 @@
+#pragma once
+// What the store query screens share: the run button "Indít", the grid, the buttons
+// under it ("&Nyomtat", "&Export", "&Súgó", "&Bezár") wired to their handlers, the
+// export of the listed rows, the help page and the working context.
+
+#include <QDialog>
+#include <QString>
+
+#include "stock/forms/ScreenFwd.h"
+
+class QHBoxLayout;
+
+namespace gabrolix::db {
+class DataSet;
+}
+
+namespace gabrolix::stockforms {
+
+class QueryScreen : public QDialog {
+public:
+    virtual void btnNyomtatClick() = 0;
+    // The listed rows into the screen's file, the grid still meanwhile; nothing before
+    // the first run (the grid shows nothing then).
+    void btnExportClick();
+    void btnSugoClick();
+
+    QPushButton *BitBtn1 = nullptr, *btnNyomtat = nullptr, *btnExport = nullptr, *btnSugo = nullptr,
+                *btnKilep = nullptr;
+    QTableView* DBGrid1 = nullptr;
+
+protected:
+    QueryScreen(shell::WorkContext& ctx, const QString& helpTopic, QWidget* parent);
+
+    // The four buttons under the grid, in their row; "&Bezár" closes the screen.
+    QHBoxLayout* makeQueryButtons();
+    // Print, export and help to their handlers, each behind Guarded.
+    void connectQueryButtons();
+    // What "&Export" writes: `rows`, shown through `grid`, into `fileName`.
+    void setExport(db::DataSet* rows, widgets::DataSetModel* grid, const QString& fileName);
+
+    shell::WorkContext& m_ctx;
+    QString m_helpTopic;
+
+private:
+    db::DataSet* m_exportRows = nullptr;
+    widgets::DataSetModel* m_exportGrid = nullptr;
+    QString m_exportFile;
+};
+
+}  // namespace gabrolix::stockforms
