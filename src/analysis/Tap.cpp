@@ -306,6 +306,32 @@ double Elteres(double napi, double min, double max)
     return e;
 }
 
+namespace {
+
+// A row of the comparison with the norm: the total and daily amounts, the norm's two
+// ends, and a column of its table's own (the food group's code, the nutrient's unit).
+struct CompareRow {
+    QString own, nev;
+    double ossz = 0, napi = 0, min = 0, max = 0;
+};
+
+// Writes the rows into `table` with the daily amount's deviation from the norm.
+void WriteCompareRows(db::Database& db, db::PrivateTable& table, const char* ownColumn,
+                      const std::vector<CompareRow>& rows)
+{
+    db::Statement insert(db, QStringLiteral("INSERT INTO %1 (%2, Megnevezes, OsszMenny, NapiMenny, EloirasMin, "
+                                            "EloirasMax, Elteres) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")
+                                 .arg(table.sql(), QLatin1String(ownColumn)));
+    for (const CompareRow& r : rows) {
+        insert.bind(1, r.own).bind(2, r.nev).bind(3, r.ossz).bind(4, r.napi).bind(5, r.min).bind(6, r.max);
+        insert.bind(7, Elteres(r.napi, r.min, r.max));
+        insert.exec();
+        insert.reset();
+    }
+}
+
+}  // namespace
+
 Stmt TapCsopSql(const TapCsopParams& p)
 {
     QStringList cols{QStringLiteral("a.Csoport"), QStringLiteral("g.Megnevezes"),
@@ -330,11 +356,7 @@ void RunTapCsop(db::Database& db, const TapCsopParams& p, db::PrivateTable& tmpC
     const std::vector<Group> groups = Groups(db, p.storeRoom);
     CheckNormColumns(norm, groups);
 
-    struct Row {
-        QString kod, nev;
-        double ossz = 0, napi = 0, min = 0, max = 0;
-    };
-    std::vector<Row> rows;
+    std::vector<CompareRow> rows;
     QHash<QString, size_t> byKod;
     for (const Group& g : groups) {
         byKod.insert(g.kod, rows.size());
@@ -348,7 +370,7 @@ void RunTapCsop(db::Database& db, const TapCsopParams& p, db::PrivateTable& tmpC
         while (read.step()) {
             const auto it = byKod.constFind(read.value(0).toString());
             if (it != byKod.cend()) {
-                Row& r = rows[*it];
+                CompareRow& r = rows[*it];
                 r.ossz = RoundHalfEven(read.real(2), 0);
                 // From the stored whole grams.
                 r.napi = RoundHalfEven(r.ossz / Persons(p), 1);
@@ -361,33 +383,17 @@ void RunTapCsop(db::Database& db, const TapCsopParams& p, db::PrivateTable& tmpC
     db::Transaction tx(db, std::vector<int>{});  // writes only the private tables
     tmpCsop.Empty();
     tmpCsop2.Empty();
-    {
-        db::Statement insert(db, QStringLiteral("INSERT INTO %1 (Csoport, Megnevezes, OsszMenny, NapiMenny, EloirasMin, "
-                                                "EloirasMax, Elteres) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")
-                                     .arg(tmpCsop.sql()));
-        for (const Row& r : rows) {
-            insert.bind(1, r.kod).bind(2, r.nev).bind(3, r.ossz).bind(4, r.napi).bind(5, r.min).bind(6, r.max);
-            insert.bind(7, Elteres(r.napi, r.min, r.max));
-            insert.exec();
-            insert.reset();
-        }
+    WriteCompareRows(db, tmpCsop, "Csoport", rows);
+    std::vector<CompareRow> nutrients;
+    for (const CsopNutrient& n : kCsop) {
+        const double amount = (n.column < 0 ? amounts[0] / kKcal : amounts[size_t(n.column)]) * n.factor;
+        nutrients.push_back({QLatin1String(n.unit), QString::fromUtf16(n.label),
+                             n.total < 0 ? amount : RoundHalfEven(amount, n.total),
+                             RoundHalfEven(amount / Persons(p), n.daily),
+                             norm.value(QStringLiteral("E") + QLatin1String(n.norm)),
+                             norm.value(QStringLiteral("M") + QLatin1String(n.norm))});
     }
-    {
-        db::Statement insert(db, QStringLiteral("INSERT INTO %1 (Megnevezes, OsszMenny, NapiMenny, EloirasMin, "
-                                                "EloirasMax, Elteres, TartMert) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")
-                                     .arg(tmpCsop2.sql()));
-        for (const CsopNutrient& n : kCsop) {
-            const double amount = (n.column < 0 ? amounts[0] / kKcal : amounts[size_t(n.column)]) * n.factor;
-            const double ossz = n.total < 0 ? amount : RoundHalfEven(amount, n.total);
-            const double napi = RoundHalfEven(amount / Persons(p), n.daily);
-            const double min = norm.value(QStringLiteral("E") + QLatin1String(n.norm));
-            const double max = norm.value(QStringLiteral("M") + QLatin1String(n.norm));
-            insert.bind(1, QString::fromUtf16(n.label)).bind(2, ossz).bind(3, napi).bind(4, min).bind(5, max);
-            insert.bind(6, Elteres(napi, min, max)).bind(7, QLatin1String(n.unit));
-            insert.exec();
-            insert.reset();
-        }
-    }
+    WriteCompareRows(db, tmpCsop2, "TartMert", nutrients);
     tx.commit();
     tmpCsop.dataset().Refresh();
     tmpCsop2.dataset().Refresh();
