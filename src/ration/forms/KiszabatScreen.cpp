@@ -142,6 +142,18 @@ bool AskResume(const QString& what)
            == 6;
 }
 
+bool OpenIssue(bool started, const QString& what, const std::function<bool()>& fresh,
+               const std::function<void()>& resume, const std::function<void()>& drop)
+{
+    if (started && AskResume(what)) {
+        resume();
+        return true;
+    }
+    if (started)
+        drop();
+    return fresh();
+}
+
 void OpenLookupTables(shell::WorkContext& ctx, std::unique_ptr<db::Table>& anyag,
                       std::unique_ptr<db::Table>& mertegys, std::unique_ptr<db::Table>& fokszam,
                       std::unique_ptr<db::Table>& leltar)

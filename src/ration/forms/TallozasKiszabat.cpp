@@ -172,30 +172,22 @@ int TfrmTallozasKiszabat::ShowModal()
 
 bool TfrmTallozasKiszabat::FormShow()
 {
-    m_closesAtOnce = false;
     tblTmpKisz2->Close();
     tblTmpKisz2->Open();
-    if (tblTmpKisz2->IsEmpty()) {
-        newRation();
-    } else if (AskResume(QStringLiteral("kiszabatot"))) {
-        resume();
-    } else {
-        // The started ration is dropped.
-        tblTmpKisz2->EmptyTable();
-        tblTmpKisz2->Close();
-        newRation();
-    }
-    return !m_closesAtOnce;
+    return OpenIssue(
+        !tblTmpKisz2->IsEmpty(), QStringLiteral("kiszabatot"), [this] { return newRation(); }, [this] { resume(); },
+        [this] {
+            tblTmpKisz2->EmptyTable();
+            tblTmpKisz2->Close();
+        });
 }
 
-void TfrmTallozasKiszabat::newRation()
+bool TfrmTallozasKiszabat::newRation()
 {
     QDate datum;
     QStringList codes;
-    if (!TfrmUjKiszabat(m_ctx, this).Kerdez(datum, codes)) {
-        m_closesAtOnce = true;
-        return;
-    }
+    if (!TfrmUjKiszabat(m_ctx, this).Kerdez(datum, codes))
+        return false;
     EtkKodok = codes;
     KiszabatDatum = datum;
     setInfoLabels();
@@ -206,6 +198,7 @@ void TfrmTallozasKiszabat::newRation()
     tblLeltar->Open();
     m_kiszabat->BuildTmpEtlap();
     ShowNezet1();
+    return true;
 }
 
 void TfrmTallozasKiszabat::resume()

@@ -96,7 +96,8 @@ public:
 
 private:
     db::Database& database() const;
-    void newRation();
+    // False: the user stopped it.
+    bool newRation();
     void resume();
     void setInfoLabels();
     void writeIni();
@@ -135,7 +136,6 @@ private:
     void printIssueDocument(const QString& bizSzam);
 
     std::unique_ptr<ration::Kiszabat> m_kiszabat;
-    bool m_closesAtOnce = false;
     // The ration was issued in this opening: nothing is left to issue again.
     bool m_issued = false;
     shell::WorkContext& m_ctx;
