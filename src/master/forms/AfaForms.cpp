@@ -5,6 +5,7 @@
 #include "db/DataSet.h"
 #include "master/Afa.h"
 #include "master/forms/Reports.h"
+#include "widgets/FieldEdit.h"
 
 #include <QDateEdit>
 #include <QFormLayout>
@@ -50,15 +51,9 @@ void TfrmTallozasAfa::btnModositClick()
 TfrmUjAfa::TfrmUjAfa(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent)
     : CodeTableEdit(ctx, torzs, parent, QStringLiteral("frmUjAfa"), QStringLiteral("ujafa.htm"))
 {
-    edtAfa = new QLineEdit(this);
-    edtAfa->setObjectName(QStringLiteral("edtAfa"));
-    widgets::SetFieldLength(edtAfa, 2);
-    edtCsoport = new QLineEdit(this);
-    edtCsoport->setObjectName(QStringLiteral("edtCsoport"));
-    widgets::SetFieldLength(edtCsoport, 2);
-    edtMegnev = new QLineEdit(this);
-    edtMegnev->setObjectName(QStringLiteral("edtMegnev"));
-    widgets::SetFieldLength(edtMegnev, 50);
+    edtAfa = widgets::FieldEdit(this, QStringLiteral("edtAfa"), 2);
+    edtCsoport = widgets::FieldEdit(this, QStringLiteral("edtCsoport"), 2);
+    edtMegnev = widgets::FieldEdit(this, QStringLiteral("edtMegnev"), 50);
     dtpErvDat = new QDateEdit(QDate::currentDate(), this);
     dtpErvDat->setObjectName(QStringLiteral("dtpErvDat"));
     dtpErvDat->setDisplayFormat(QStringLiteral("yyyy. MM. dd."));

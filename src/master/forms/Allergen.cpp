@@ -5,6 +5,7 @@
 #include "shell/core/WorkContext.h"
 #include "widgets/FormConventions.h"
 #include "widgets/Modal.h"
+#include "widgets/FieldEdit.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -69,9 +70,7 @@ TfrmUjAllergen::TfrmUjAllergen(const shell::WorkContext& ctx, db::Table& torzs, 
                    .digits = 2})
 {
     edtAllergen = keyEdit;
-    edtJelzes = new QLineEdit(this);
-    edtJelzes->setObjectName(QStringLiteral("edtJelzes"));
-    widgets::SetFieldLength(edtJelzes, kPictureNameLength);
+    edtJelzes = widgets::FieldEdit(this, QStringLiteral("edtJelzes"), kPictureNameLength);
     bbtOpenPicture = new QPushButton(this);
     bbtOpenPicture->setObjectName(QStringLiteral("bbtOpenPicture"));
     bbtOpenPicture->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));

@@ -11,6 +11,7 @@
 #include "shell/Dialog.h"
 #include "shell/core/WorkContext.h"
 #include "widgets/Lookup.h"
+#include "widgets/FieldEdit.h"
 #include "widgets/FormConventions.h"
 
 #include <QCheckBox>
@@ -201,16 +202,12 @@ TfrmUjAnyag::TfrmUjAnyag(const shell::WorkContext& ctx, db::Table& torzs, QWidge
     };
     dbcFokszam = Lookup(body, "dbcFokszam");
     addRow(QStringLiteral("Főkönyvi szám:"), dbcFokszam);
-    edtNyilvSzam = new QLineEdit(body);
-    edtNyilvSzam->setObjectName(QStringLiteral("edtNyilvSzam"));
-    widgets::SetFieldLength(edtNyilvSzam, 4);
+    edtNyilvSzam = widgets::FieldEdit(body, QStringLiteral("edtNyilvSzam"), 4);
     edtNyilvSzam->setMaximumWidth(70);
     addRow(QStringLiteral("Nyilvántartási szám:"), edtNyilvSzam, 1);
     dbcAnyagCsoport = Lookup(body, "dbcAnyagCsoport");
     addRow(QStringLiteral("Csoport:"), dbcAnyagCsoport);
-    edtMegnevezes = new QLineEdit(body);
-    edtMegnevezes->setObjectName(QStringLiteral("edtMegnevezes"));
-    widgets::SetFieldLength(edtMegnevezes, 50);
+    edtMegnevezes = widgets::FieldEdit(body, QStringLiteral("edtMegnevezes"), 50);
     edtMegnevezes->setMinimumWidth(300);
     QFont bold = font();
     bold.setBold(true);

@@ -9,7 +9,9 @@
 #include "shell/CsvExport.h"
 #include "shell/Dialog.h"
 #include "shell/core/WorkContext.h"
+#include "widgets/ClickTable.h"
 #include "widgets/Controls.h"
+#include "widgets/FieldEdit.h"
 #include "widgets/FormConventions.h"
 #include "widgets/Modal.h"
 
@@ -31,6 +33,16 @@ using shell::frmDialog;
 
 namespace {
 using widgets::Button;
+
+// The combo of the search or the sort entries, by their captions.
+template <class Entry>
+QComboBox* CaptionCombo(QWidget* parent, const char* name, const std::vector<Entry>& entries)
+{
+    auto* combo = widgets::Named(new QComboBox(parent), name);
+    for (const Entry& e : entries)
+        combo->addItem(e.caption);
+    return combo;
+}
 }  // namespace
 
 // ---------------------------------------------------------------- browse
@@ -58,23 +70,14 @@ CodeTableBrowse::CodeTableBrowse(shell::WorkContext& ctx, BrowseDef def, QWidget
     setWindowTitle(m_def.caption);
     resize(720, 480);
 
-    lblSearch = new QLabel(QStringLiteral("Keresés:"), this);
-    lblSearch->setObjectName(QStringLiteral("lblSearch"));
-    comSearch = new QComboBox(this);
-    comSearch->setObjectName(QStringLiteral("comSearch"));
-    for (const SearchEntry& e : m_def.searches)
-        comSearch->addItem(e.caption);
-    edtSearch = new QLineEdit(this);
-    edtSearch->setObjectName(QStringLiteral("edtSearch"));
+    lblSearch = widgets::Named(new QLabel(QStringLiteral("Keresés:"), this), "lblSearch");
+    comSearch = CaptionCombo(this, "comSearch", m_def.searches);
+    edtSearch = widgets::FieldEdit(this, QStringLiteral("edtSearch"), 0);
     edtSearch->setToolTip(m_def.searchHint);
     edtSearch->setPlaceholderText(m_def.searchHint);
     OnEnter(edtSearch, [this] { edtSearchKeyPress(); });
-    lblOrder = new QLabel(QStringLiteral("Rendezés:"), this);
-    lblOrder->setObjectName(QStringLiteral("lblOrder"));
-    comOrder = new QComboBox(this);
-    comOrder->setObjectName(QStringLiteral("comOrder"));
-    for (const OrderEntry& e : m_def.orders)
-        comOrder->addItem(e.caption);
+    lblOrder = widgets::Named(new QLabel(QStringLiteral("Rendezés:"), this), "lblOrder");
+    comOrder = CaptionCombo(this, "comOrder", m_def.orders);
     const bool searchable = !m_def.searches.empty();
     const bool sortable = !m_def.orders.empty();
     for (QWidget* w : {static_cast<QWidget*>(lblSearch), static_cast<QWidget*>(comSearch), static_cast<QWidget*>(edtSearch)})
@@ -116,11 +119,11 @@ CodeTableBrowse::CodeTableBrowse(shell::WorkContext& ctx, BrowseDef def, QWidget
     layout->addWidget(DBGrid1, 1);
     layout->addLayout(buttonRow);
 
-    connect(btnFelvitel, &QPushButton::clicked, this, widgets::GuardedSlot(this, &CodeTableBrowse::btnFelvitelClick));
-    connect(btnModosit, &QPushButton::clicked, this, widgets::GuardedSlot(this, &CodeTableBrowse::btnModositClick));
-    connect(btnTorol, &QPushButton::clicked, this, widgets::GuardedSlot(this, &CodeTableBrowse::btnTorolClick));
-    connect(btnPrint, &QPushButton::clicked, this, widgets::GuardedSlot(this, &CodeTableBrowse::btnPrintClick));
-    connect(btnExport, &QPushButton::clicked, this, widgets::GuardedSlot(this, &CodeTableBrowse::btnExportClick));
+    widgets::ConnectClicks(this, {{btnFelvitel, &CodeTableBrowse::btnFelvitelClick},
+                                  {btnModosit, &CodeTableBrowse::btnModositClick},
+                                  {btnTorol, &CodeTableBrowse::btnTorolClick},
+                                  {btnPrint, &CodeTableBrowse::btnPrintClick},
+                                  {btnExport, &CodeTableBrowse::btnExportClick}});
     connect(btnKilep, &QPushButton::clicked, this, &QDialog::reject);
     widgets::ConnectHelpButton(btnSugo, m_def.helpTopic);
     widgets::ApplyFormConventions(this);
@@ -490,13 +493,8 @@ KeyNameEdit::KeyNameEdit(const shell::WorkContext& ctx, db::Table& torzs, QWidge
     if (m_def.keyError.isEmpty() && m_def.digits > 0)
         m_def.keyError = QStringLiteral("Hibás számot adott meg!\rA szám 0 és %1 közötti lehet")
                              .arg(QString(m_def.digits, QChar(u'9')));
-    keyEdit = new QLineEdit(this);
-    keyEdit->setObjectName(m_def.keyEdit);
-    if (m_def.keyMaxLength > 0)
-        widgets::SetFieldLength(keyEdit, m_def.keyMaxLength);
-    edtMegnev = new QLineEdit(this);
-    edtMegnev->setObjectName(QStringLiteral("edtMegnev"));
-    widgets::SetFieldLength(edtMegnev, m_def.nameMaxLength);
+    keyEdit = widgets::FieldEdit(this, m_def.keyEdit, m_def.keyMaxLength);
+    edtMegnev = widgets::FieldEdit(this, QStringLiteral("edtMegnev"), m_def.nameMaxLength);
     edtMegnev->setMinimumWidth(280);
     form()->addRow(m_def.keyLabel, keyEdit);
     form()->addRow(m_def.nameLabel, edtMegnev);

@@ -11,6 +11,7 @@
 #include "widgets/FlEdit.h"
 #include "widgets/FormConventions.h"
 #include "widgets/Modal.h"
+#include "widgets/FieldEdit.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -308,12 +309,8 @@ std::unique_ptr<report::Report> TfrmTallozasEtk::makeReport()
 TfrmUjEtk::TfrmUjEtk(const shell::WorkContext& ctx, db::Table& torzs, db::Table& eNorma, db::Table& etkTip, QWidget* parent)
     : CodeTableEdit(ctx, torzs, parent, QStringLiteral("frmUjEtk"), QStringLiteral("UjEtk.htm"))
 {
-    edtEtKod = new QLineEdit(this);
-    edtEtKod->setObjectName(QStringLiteral("edtEtKod"));
-    widgets::SetFieldLength(edtEtKod, 2);
-    edtMegnev = new QLineEdit(this);
-    edtMegnev->setObjectName(QStringLiteral("edtMegnev"));
-    widgets::SetFieldLength(edtMegnev, 30);
+    edtEtKod = widgets::FieldEdit(this, QStringLiteral("edtEtKod"), 2);
+    edtMegnev = widgets::FieldEdit(this, QStringLiteral("edtMegnev"), 30);
     edtMegnev->setMinimumWidth(260);
     fleNorma = DecimalEdit(this, QStringLiteral("fleNorma"), 2, 1000000);
     dbcEtip = new QComboBox(this);

@@ -4,6 +4,7 @@
 #include "base/Rounding.h"
 #include "db/DataSet.h"
 #include "master/forms/Reports.h"
+#include "widgets/FieldEdit.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -38,12 +39,8 @@ TfrmTallozasVeszteseg::TfrmTallozasVeszteseg(shell::WorkContext& ctx, QWidget* p
 TfrmUjVeszteseg::TfrmUjVeszteseg(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent)
     : CodeTableEdit(ctx, torzs, parent, QStringLiteral("frmUjVeszteseg"), QStringLiteral("UjVeszteseg.htm"))
 {
-    edtVesztKod = new QLineEdit(this);
-    edtVesztKod->setObjectName(QStringLiteral("edtVesztKod"));
-    widgets::SetFieldLength(edtVesztKod, 2);
-    edtFajta = new QLineEdit(this);
-    edtFajta->setObjectName(QStringLiteral("edtFajta"));
-    widgets::SetFieldLength(edtFajta, 25);
+    edtVesztKod = widgets::FieldEdit(this, QStringLiteral("edtVesztKod"), 2);
+    edtFajta = widgets::FieldEdit(this, QStringLiteral("edtFajta"), 25);
     form()->addRow(QStringLiteral("Veszteségi kód"), edtVesztKod);
     form()->addRow(QStringLiteral("Anyagfajta:"), edtFajta);
 
