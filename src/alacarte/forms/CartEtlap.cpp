@@ -108,17 +108,11 @@ master::BrowseDef CartEtlapDef()
 }  // namespace
 
 TfrmTallozasCartEtlap::TfrmTallozasCartEtlap(shell::WorkContext& ctx, QWidget* parent)
-    : CodeTableBrowse(ctx, CartEtlapDef(), parent)
+    : EtlapNapBrowse(ctx, CartEtlapDef(), parent)
 {
     setMinimumSize(640, 457);
     resize(860, 540);
-    dtpEtlap = widgets::DateBox(this, "dtpEtlap");
-    chkDatum = menu::AddEtlapDayControls(this, controlRow, dtpEtlap);
-    btnMasol = addButton("btnMasol", QStringLiteral("Más&ol"), [this] { btnMasolClick(); });
-
-    open();
-    connect(dtpEtlap, &QDateEdit::dateChanged, this, widgets::GuardedSlot(this, &TfrmTallozasCartEtlap::chkDatumClick));
-    connect(chkDatum, &QCheckBox::toggled, this, widgets::GuardedSlot(this, &TfrmTallozasCartEtlap::chkDatumClick));
+    openDays();
 }
 
 TfrmTallozasCartEtlap::~TfrmTallozasCartEtlap()
@@ -151,19 +145,6 @@ void TfrmTallozasCartEtlap::BuildTmpCartEtlap()
     m_tmp->First();
 }
 
-void TfrmTallozasCartEtlap::chkDatumClick()
-{
-    BuildTmpCartEtlap();
-    btnMasol->setEnabled(!chkDatum->isChecked());
-}
-
-void TfrmTallozasCartEtlap::returnTo(qint64 azon)
-{
-    if (azon != 0)
-        m_tmp->Locate(QStringLiteral("EtlapAzon"), azon);
-    dsoTorzs->showCurrent();
-}
-
 bool TfrmTallozasCartEtlap::refused(CartEtlapRefusal r, bool deleting)
 {
     switch (r) {
@@ -188,35 +169,18 @@ bool TfrmTallozasCartEtlap::lineMayChange(bool deleting, qint64& azon)
     return !refused(CanChange(database(), ctx().AktivRaktar, azon), deleting);
 }
 
-void TfrmTallozasCartEtlap::btnFelvitelClick()
+void TfrmTallozasCartEtlap::newLines(const QDate& day)
 {
-    // The dialog starts on the picker's day.
-    if (!menu::DatumNyitott(database(), ctx().AktivRaktar, dtpEtlap->date())) {
-        MenuRefusal(msg::LezartHonap);
-        return;
-    }
-    const qint64 azon = isEmpty() ? 0 : m_tmp->FieldByName(QStringLiteral("EtlapAzon")).AsInteger();
-    {
-        TfrmUjCartEtlap dialog(ctx(), this);
-        dialog.onSaved = [this] { BuildTmpCartEtlap(); };
-        dialog.ShowNew(dtpEtlap->date());
-    }
-    BuildTmpCartEtlap();
-    returnTo(azon);
+    TfrmUjCartEtlap dialog(ctx(), this);
+    dialog.onSaved = [this] { BuildTmpCartEtlap(); };
+    dialog.ShowNew(day);
 }
 
-void TfrmTallozasCartEtlap::btnModositClick()
+void TfrmTallozasCartEtlap::modifyLine(qint64 azon)
 {
-    qint64 azon = 0;
-    if (!lineMayChange(false, azon))
-        return;
-    {
-        TfrmUjCartEtlap dialog(ctx(), this);
-        if (!dialog.ShowModify(azon))
-            Warning(msg::NincsKivalasztott);
-    }
-    BuildTmpCartEtlap();
-    returnTo(azon);
+    TfrmUjCartEtlap dialog(ctx(), this);
+    if (!dialog.ShowModify(azon))
+        Warning(msg::NincsKivalasztott);
 }
 
 void TfrmTallozasCartEtlap::btnTorolClick()
@@ -236,12 +200,7 @@ void TfrmTallozasCartEtlap::btnMasolClick()
 {
     if (chkDatum->isChecked())
         return;
-    QDate target;
-    {
-        shell::TfrmDatum prompt(this);
-        prompt.Label1->setText(QStringLiteral("Cél dátum:"));
-        target = prompt.GetDatum();
-    }
+    const QDate target = askTargetDay();
     const CartCopyResult r = CopyCartEtlapDay(database(), ctx().AktivRaktar, dtpEtlap->date(), target);
     switch (r.refusal) {
     case CartCopyRefusal::Self: ErrorMessage(msg::NemMasolhatoOnmagara); return;

@@ -28,38 +28,31 @@ public:
     void SetDatum(const QDate& day, bool allDates);
 };
 
-class TfrmTallozasCartEtlap : public master::CodeTableBrowse {
+class TfrmTallozasCartEtlap : public menu::EtlapNapBrowse {
 public:
     explicit TfrmTallozasCartEtlap(shell::WorkContext& ctx, QWidget* parent = nullptr);
     ~TfrmTallozasCartEtlap() override;
 
     // Refills the view for the picker's day (or every day) and shows its first row.
     void BuildTmpCartEtlap();
-    // The picker or the box changed: the view again; the copy only for a single day.
-    void chkDatumClick();
 
-    void btnFelvitelClick() override;
-    void btnModositClick() override;
     void btnTorolClick() override;
-    void btnMasolClick();
+    void btnMasolClick() override;
     void btnPrintClick() override;
 
     db::Table& tblTmp() const { return *m_tmp; }
-
-    QDateEdit* dtpEtlap = nullptr;
-    QCheckBox* chkDatum = nullptr;
-    QPushButton* btnMasol = nullptr;
 
 protected:
     void openView() override;
     void openNew() override {}
     void openModify() override {}
+    void refill() override { BuildTmpCartEtlap(); }
+    bool lineMayChange(bool deleting, qint64& azon) override;
+    void newLines(const QDate& day) override;
+    void modifyLine(qint64 azon) override;
 
 private:
-    // The current line may be changed (deleted): false with the refusal shown.
-    bool lineMayChange(bool deleting, qint64& azon);
     bool refused(CartEtlapRefusal r, bool deleting);
-    void returnTo(qint64 azon);
 
     std::unique_ptr<db::Table> m_tmp;
 };

@@ -148,17 +148,73 @@ void TqrpEtlap::SetDatum(const QDate& day, bool allDates)
 
 // ---------------------------------------------------------------- screen
 
-QCheckBox* AddEtlapDayControls(QWidget* owner, QHBoxLayout* row, QDateEdit* day)
+EtlapNapBrowse::EtlapNapBrowse(shell::WorkContext& ctx, const master::BrowseDef& def, QWidget* parent)
+    : CodeTableBrowse(ctx, def, parent)
 {
-    auto* lblDatum = new QLabel(QStringLiteral("Étlap dátuma:"), owner);
-    lblDatum->setBuddy(day);
-    auto* all = widgets::Named(new QCheckBox(QStringLiteral("Minden bejegyzést mutasson"), owner), "chkDatum");
-    row->addWidget(lblDatum);
-    row->addWidget(day);
-    row->addSpacing(12);
-    row->addWidget(all);
-    row->addStretch(1);
-    return all;
+    dtpEtlap = widgets::DateBox(this, "dtpEtlap");
+    auto* lblDatum = new QLabel(QStringLiteral("Étlap dátuma:"), this);
+    lblDatum->setBuddy(dtpEtlap);
+    chkDatum = widgets::Named(new QCheckBox(QStringLiteral("Minden bejegyzést mutasson"), this), "chkDatum");
+    controlRow->addWidget(lblDatum);
+    controlRow->addWidget(dtpEtlap);
+    controlRow->addSpacing(12);
+    controlRow->addWidget(chkDatum);
+    controlRow->addStretch(1);
+    btnMasol = addButton("btnMasol", QStringLiteral("Más&ol"), [this] { btnMasolClick(); });
+}
+
+void EtlapNapBrowse::openDays()
+{
+    // Connected after the view is open: setting the first day refills nothing yet.
+    open();
+    connect(dtpEtlap, &QDateEdit::dateChanged, this, widgets::GuardedSlot(this, &EtlapNapBrowse::chkDatumClick));
+    connect(chkDatum, &QCheckBox::toggled, this, widgets::GuardedSlot(this, &EtlapNapBrowse::chkDatumClick));
+}
+
+void EtlapNapBrowse::chkDatumClick()
+{
+    refill();
+    btnMasol->setEnabled(!chkDatum->isChecked());
+}
+
+void EtlapNapBrowse::returnTo(qint64 azon)
+{
+    if (azon != 0)
+        View().Locate(QStringLiteral("EtlapAzon"), azon);
+    dsoTorzs->showCurrent();
+}
+
+void EtlapNapBrowse::refillAt(qint64 azon)
+{
+    refill();
+    returnTo(azon);
+}
+
+QDate EtlapNapBrowse::askTargetDay()
+{
+    shell::TfrmDatum prompt(this);
+    prompt.Label1->setText(QStringLiteral("Cél dátum:"));
+    return prompt.GetDatum();
+}
+
+void EtlapNapBrowse::btnFelvitelClick()
+{
+    if (!DatumNyitott(database(), ctx().AktivRaktar, dtpEtlap->date())) {
+        widgets::MenuRefusal(widgets::msg::LezartHonap);
+        return;
+    }
+    const qint64 azon = isEmpty() ? 0 : View().FieldByName(QStringLiteral("EtlapAzon")).AsInteger();
+    newLines(dtpEtlap->date());
+    refillAt(azon);
+}
+
+void EtlapNapBrowse::btnModositClick()
+{
+    qint64 azon = 0;
+    if (!lineMayChange(false, azon))
+        return;
+    modifyLine(azon);
+    refillAt(azon);
 }
 
 namespace {
@@ -176,21 +232,14 @@ master::BrowseDef EtlapDef()
 }
 }  // namespace
 
-TfrmTallozasEtlap::TfrmTallozasEtlap(shell::WorkContext& ctx, QWidget* parent)
-    : CodeTableBrowse(ctx, EtlapDef(), parent)
+TfrmTallozasEtlap::TfrmTallozasEtlap(shell::WorkContext& ctx, QWidget* parent) : EtlapNapBrowse(ctx, EtlapDef(), parent)
 {
     resize(860, 540);
     dsoTmpEtlap = dsoTorzs;
     dsoTmpEtlap->setObjectName(QStringLiteral("dsoTmpEtlap"));
-
-    dtpEtlap = DateEdit(this, "dtpEtlap");
-    chkDatum = AddEtlapDayControls(this, controlRow, dtpEtlap);
-    btnMasol = addButton("btnMasol", QStringLiteral("Más&ol"), [this] { btnMasolClick(); });
+    dtpEtlap->setMinimumWidth(120);
     btnRaktMasol = addButton("btnRaktMasol", QStringLiteral("Raktárba átmáso&l"), [this] { btnRaktMasolClick(); });
-
-    open();
-    connect(dtpEtlap, &QDateEdit::dateChanged, this, widgets::GuardedSlot(this, &TfrmTallozasEtlap::chkDatumClick));
-    connect(chkDatum, &QCheckBox::toggled, this, widgets::GuardedSlot(this, &TfrmTallozasEtlap::chkDatumClick));
+    openDays();
 }
 
 TfrmTallozasEtlap::~TfrmTallozasEtlap() = default;
@@ -225,10 +274,8 @@ void TfrmTallozasEtlap::BuildTmpEtlap()
 
 void TfrmTallozasEtlap::chkDatumClick()
 {
-    BuildTmpEtlap();
-    const bool oneDay = !chkDatum->isChecked();
-    btnMasol->setEnabled(oneDay);
-    btnRaktMasol->setEnabled(oneDay);
+    EtlapNapBrowse::chkDatumClick();
+    btnRaktMasol->setEnabled(!chkDatum->isChecked());
 }
 
 bool TfrmTallozasEtlap::currentLine(qint64& azon, QDate& datum, QString& etkKod)
@@ -242,31 +289,17 @@ bool TfrmTallozasEtlap::currentLine(qint64& azon, QDate& datum, QString& etkKod)
     return true;
 }
 
-void TfrmTallozasEtlap::returnTo(qint64 azon)
+void TfrmTallozasEtlap::newLines(const QDate& day)
 {
-    if (azon != 0)
-        tblTmpEtlap->Locate(QStringLiteral("EtlapAzon"), azon);
-    dsoTmpEtlap->showCurrent();
+    TfrmUjEtlap dialog(ctx(), ctx().Db(), StoreRoom(), this);
+    dialog.onSaved = [this] { BuildTmpEtlap(); };
+    dialog.ShowNew(day);
 }
 
-void TfrmTallozasEtlap::btnFelvitelClick()
+void TfrmTallozasEtlap::modifyLine(qint64 azon)
 {
-    db::Database& d = ctx().Db();
-    if (!DatumNyitott(d, StoreRoom(), dtpEtlap->date())) {
-        widgets::MenuRefusal(kLezart);
-        return;
-    }
-    qint64 azon = 0;
-    QDate datum;
-    QString etkKod;
-    currentLine(azon, datum, etkKod);
-    {
-        TfrmUjEtlap dialog(ctx(), d, StoreRoom(), this);
-        dialog.onSaved = [this] { BuildTmpEtlap(); };
-        dialog.ShowNew(dtpEtlap->date());
-    }
-    BuildTmpEtlap();
-    returnTo(azon);
+    TfrmUjEtlap dialog(ctx(), ctx().Db(), StoreRoom(), this);
+    dialog.ShowModify(azon);
 }
 
 bool TfrmTallozasEtlap::lineMayChange(bool deleting, qint64& azon)
@@ -286,19 +319,6 @@ bool TfrmTallozasEtlap::lineMayChange(bool deleting, qint64& azon)
     case EtlapRefusal::HasLetszam: widgets::MenuRefusal(kVanLetszam); return false;
     default: return true;
     }
-}
-
-void TfrmTallozasEtlap::btnModositClick()
-{
-    qint64 azon = 0;
-    if (!lineMayChange(false, azon))
-        return;
-    {
-        TfrmUjEtlap dialog(ctx(), ctx().Db(), StoreRoom(), this);
-        dialog.ShowModify(azon);
-    }
-    BuildTmpEtlap();
-    returnTo(azon);
 }
 
 void TfrmTallozasEtlap::btnTorolClick()
@@ -337,12 +357,7 @@ void TfrmTallozasEtlap::btnMasolClick()
 {
     if (chkDatum->isChecked())
         return;
-    QDate target;
-    {
-        shell::TfrmDatum prompt(this);
-        prompt.Label1->setText(QStringLiteral("Cél dátum:"));
-        target = prompt.GetDatum();
-    }
+    const QDate target = askTargetDay();
     const CopyResult r = CopyEtlapDay(ctx().Db(), StoreRoom(), dtpEtlap->date(), StoreRoom(), target);
     copyDone(r);
 }
@@ -360,12 +375,7 @@ void TfrmTallozasEtlap::btnRaktMasolClick()
     }
     if (raktar <= 0)
         return;
-    QDate target;
-    {
-        shell::TfrmDatum prompt(this);
-        prompt.Label1->setText(QStringLiteral("Cél dátum:"));
-        target = prompt.GetDatum();
-    }
+    const QDate target = askTargetDay();
     if (frmDialog->ShowMessage(QStringLiteral("Megerősítés"), 4,
                                QStringLiteral("Valóban másolja az étlapot a\r") + nev + QStringLiteral("\r")
                                    + QStringLiteral("raktárba a ") + hu::DateToStr(target) + QStringLiteral("dáumra?"),

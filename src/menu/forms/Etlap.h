@@ -64,8 +64,40 @@ QFormLayout* EtlapSorRows(QWidget* parent, QDateEdit* day, QComboBox* meal, QGro
                           const QString& quantityCaption, QWidget* quantity, QLabel* unit, const QString& notice,
                           const char* noticeName);
 
-// On a menu browse's control row `row`: "Étlap dátuma:" with `day`, and "Minden bejegyzést mutasson".
-QCheckBox* AddEtlapDayControls(QWidget* owner, QHBoxLayout* row, QDateEdit* day);
+// A browse of menu lines over a view of one day or of every day: "Étlap dátuma:" with
+// dtpEtlap and "Minden bejegyzést mutasson" on the control row, the "Másol" button.
+class EtlapNapBrowse : public master::CodeTableBrowse {
+public:
+    // The picker or the box changed: the view again; the copy only for a single day.
+    virtual void chkDatumClick();
+    // New lines from the picker's day, when that day is open.
+    void btnFelvitelClick() override;
+    void btnModositClick() override;
+    virtual void btnMasolClick() = 0;
+
+    QDateEdit* dtpEtlap = nullptr;
+    QCheckBox* chkDatum = nullptr;
+    QPushButton* btnMasol = nullptr;
+
+protected:
+    EtlapNapBrowse(shell::WorkContext& ctx, const master::BrowseDef& def, QWidget* parent);
+    // Opens the browse, then follows the picker and the box.
+    void openDays();
+
+    // Refills the view for the picker's day (or every day) and shows its first row.
+    virtual void refill() = 0;
+    // The current line may be changed (deleted): false with the refusal shown.
+    virtual bool lineMayChange(bool deleting, qint64& azon) = 0;
+    // The line dialog: new lines from `day`, or the line `azon`.
+    virtual void newLines(const QDate& day) = 0;
+    virtual void modifyLine(qint64 azon) = 0;
+
+    // Refilled, on the line `azon` again (0: the first).
+    void refillAt(qint64 azon);
+    void returnTo(qint64 azon);
+    // The day a copy goes to.
+    QDate askTargetDay();
+};
 
 // A list of menu lines: the day on the title's line (QRLabel4, bold `dayPoints` in `dayBox`),
 // the column titles over a rule, the lines, and the summary with the signatures.
@@ -85,7 +117,7 @@ public:
     void SetDatum(const QDate& day, bool allDates);
 };
 
-class TfrmTallozasEtlap : public master::CodeTableBrowse {
+class TfrmTallozasEtlap : public EtlapNapBrowse {
 public:
     explicit TfrmTallozasEtlap(shell::WorkContext& ctx, QWidget* parent = nullptr);
     ~TfrmTallozasEtlap() override;
@@ -93,34 +125,31 @@ public:
     // Refills the view for the picker's day (or every day) and shows its first row.
     void BuildTmpEtlap();
     // The picker or the box changed: the view again; the copies only for a single day.
-    void chkDatumClick();
+    void chkDatumClick() override;
 
-    void btnFelvitelClick() override;
-    void btnModositClick() override;
     void btnTorolClick() override;
-    void btnMasolClick();
+    void btnMasolClick() override;
     void btnRaktMasolClick();
     void btnPrintClick() override;
 
     db::Table& View() const { return *tblTmpEtlap; }
     int StoreRoom() const;
 
-    QDateEdit* dtpEtlap = nullptr;
-    QCheckBox* chkDatum = nullptr;
     widgets::DataSetModel* dsoTmpEtlap = nullptr;  // the browse's model over the view
-    QPushButton *btnMasol = nullptr, *btnRaktMasol = nullptr;
+    QPushButton* btnRaktMasol = nullptr;
 
 protected:
     void openView() override;
     void openNew() override {}
     void openModify() override {}
+    void refill() override { BuildTmpEtlap(); }
+    bool lineMayChange(bool deleting, qint64& azon) override;
+    void newLines(const QDate& day) override;
+    void modifyLine(qint64 azon) override;
 
 private:
     // The view's current line: its identifier, day and meal code; false when the view is empty.
     bool currentLine(qint64& azon, QDate& datum, QString& etkKod);
-    // The current line may be changed (deleted): false with the refusal shown.
-    bool lineMayChange(bool deleting, qint64& azon);
-    void returnTo(qint64 azon);
     void copyDone(const CopyResult& result);
 
     std::unique_ptr<db::Table> tblTmpEtlap;
