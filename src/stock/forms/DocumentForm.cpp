@@ -11,6 +11,7 @@
 #include "shell/ReportFrame.h"
 #include "shell/core/WorkContext.h"
 #include "stock/forms/BizReports.h"
+#include "widgets/CaptionGrid.h"
 #include "widgets/Controls.h"
 #include "widgets/EntryDateBox.h"
 #include "widgets/DataSetModel.h"
@@ -158,24 +159,16 @@ void DocumentForm::build(const PriceNames& names)
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     auto* head = new QGridLayout(grpFejlec);
-    head->addWidget(Caption(grpFejlec, QStringLiteral("Bizonylat sorszáma:")), 0, 0);
-    head->addWidget(edtBizSorsz, 0, 1);
-    head->addWidget(Caption(grpFejlec, QStringLiteral("Bizonylat kiállítási dátuma:")), 1, 0);
-    head->addWidget(dtpBizDatum, 1, 1);
-    head->addWidget(Caption(grpFejlec, QStringLiteral("Mozgásnem:")), 2, 0);
-    head->addWidget(dbcMozgnem, 2, 1);
-    head->addWidget(Caption(grpFejlec, QStringLiteral("Szállító adatai:")), 3, 0);
-    head->addWidget(dbcPartner, 3, 1);
+    widgets::AddCaptioned(head, {{QStringLiteral("Bizonylat sorszáma:"), edtBizSorsz, 0, 0},
+                                 {QStringLiteral("Bizonylat kiállítási dátuma:"), dtpBizDatum, 1, 0},
+                                 {QStringLiteral("Mozgásnem:"), dbcMozgnem, 2, 0},
+                                 {QStringLiteral("Szállító adatai:"), dbcPartner, 3, 0},
+                                 {QStringLiteral("Azonosító:"), lblSorszam, 0, 3},
+                                 {QStringLiteral("Nettó:"), lblNetto, 2, 3},
+                                 {QStringLiteral("ÁFA:"), lblAfa, 3, 3},
+                                 {QStringLiteral("Bruttó:"), lblBrutto, 4, 3}});
     head->addWidget(lblCim, 4, 1);
-    head->addWidget(Caption(grpFejlec, QStringLiteral("Azonosító:")), 0, 3);
-    head->addWidget(lblSorszam, 0, 4);
     head->addWidget(Caption(grpFejlec, QStringLiteral("Bizonylat összesítés:")), 1, 3, 1, 2);
-    head->addWidget(Caption(grpFejlec, QStringLiteral("Nettó:")), 2, 3);
-    head->addWidget(lblNetto, 2, 4);
-    head->addWidget(Caption(grpFejlec, QStringLiteral("ÁFA:")), 3, 3);
-    head->addWidget(lblAfa, 3, 4);
-    head->addWidget(Caption(grpFejlec, QStringLiteral("Bruttó:")), 4, 3);
-    head->addWidget(lblBrutto, 4, 4);
     head->setColumnStretch(1, 2);
     head->setColumnMinimumWidth(2, 20);
     head->setColumnStretch(4, 1);
@@ -206,8 +199,13 @@ void DocumentForm::build(const PriceNames& names)
 
     m_itemGrid = new QGridLayout(grpTetel);
     auto* g = m_itemGrid;
-    g->addWidget(Caption(grpTetel, QStringLiteral("Főkönyvi szám:")), 0, 0);
-    g->addWidget(dbcFokszam, 0, 1, 1, 2);
+    widgets::AddCaptioned(g, {{QStringLiteral("Főkönyvi szám:"), dbcFokszam, 0, 0, 2},
+                              {QStringLiteral("Anyag megnevezése:"), dbcAnyag, 2, 0, 4},
+                              {QStringLiteral("Mennyiség:"), edtMennyiseg, 3, 0},
+                              {QStringLiteral("ÁFA %:"), dbcAfa, 4, 0},
+                              {QStringLiteral("Nettó egységár:"), m_netUnit, 5, 0},
+                              {QStringLiteral("Bruttó egységár:"), m_grossUnit, 6, 0},
+                              {QStringLiteral("Bruttó összár:"), m_grossTotal, 6, 3}});
     g->addWidget(Caption(grpTetel, QStringLiteral("Nyilvántartási szám:")), 1, 0);
     auto* kod = new QHBoxLayout;
     kod->addWidget(edtAnyagKod);
@@ -215,25 +213,11 @@ void DocumentForm::build(const PriceNames& names)
         kod->addWidget(spdNew);  // the issue form puts it beside the stock
     kod->addStretch(1);
     g->addLayout(kod, 1, 1, 1, 2);
-    g->addWidget(Caption(grpTetel, QStringLiteral("Anyag megnevezése:")), 2, 0);
-    g->addWidget(dbcAnyag, 2, 1, 1, 4);
-    g->addWidget(Caption(grpTetel, QStringLiteral("Mennyiség:")), 3, 0);
-    g->addWidget(edtMennyiseg, 3, 1);
     g->addWidget(lblMertegys, 3, 2);
-    g->addWidget(Caption(grpTetel, QStringLiteral("ÁFA %:")), 4, 0);
-    g->addWidget(dbcAfa, 4, 1);
-    g->addWidget(Caption(grpTetel, QStringLiteral("Nettó egységár:")), 5, 0);
-    g->addWidget(m_netUnit, 5, 1);
-    g->addWidget(Caption(grpTetel, QStringLiteral("Bruttó egységár:")), 6, 0);
-    g->addWidget(m_grossUnit, 6, 1);
     g->addWidget(Caption(grpTetel, QStringLiteral("Nettó összár:"), receipt ? nullptr : "lblKiadAr"), 5, 3);
     g->addWidget(m_netTotal, 5, 4);
-    g->addWidget(Caption(grpTetel, QStringLiteral("Bruttó összár:")), 6, 3);
-    g->addWidget(m_grossTotal, 6, 4);
-    if (m_vat) {
-        g->addWidget(Caption(grpTetel, QStringLiteral("Összár ÁFA:")), 7, 3);
-        g->addWidget(m_vat, 7, 4);
-    }
+    if (m_vat)
+        widgets::AddCaptioned(g, {{QStringLiteral("Összár ÁFA:"), m_vat, 7, 3}});
     g->setColumnStretch(1, 1);
     g->setColumnMinimumWidth(2, 60);
     g->setColumnStretch(4, 1);

@@ -11,6 +11,7 @@
 #include "shell/ReportFrame.h"
 #include "shell/core/WorkContext.h"
 #include "stock/forms/EvRange.h"
+#include "widgets/CaptionGrid.h"
 #include "widgets/Controls.h"
 #include "widgets/DataSetModel.h"
 #include "widgets/FormConventions.h"
@@ -213,16 +214,11 @@ TfrmLekAnyag::TfrmLekAnyag(shell::WorkContext& ctx, QWidget* parent) : QueryScre
     props->addRow(QStringLiteral("Készl. max.:"), dbtKeszletMax);
 
     auto* params = new QGridLayout;
-    params->addWidget(new QLabel(QStringLiteral("Év:"), this), 0, 0);
-    params->addWidget(cmbEv, 0, 1);
-    params->addWidget(new QLabel(QStringLiteral("Dátumtól:"), this), 1, 0);
-    params->addWidget(dtpDatumtol, 1, 1);
-    params->addWidget(new QLabel(QStringLiteral("Dátumig:"), this), 2, 0);
-    params->addWidget(dtpDatumig, 2, 1);
-    params->addWidget(new QLabel(QStringLiteral("Főkönyvi szám:"), this), 0, 2);
-    params->addWidget(dbcFokszam, 0, 3, 1, 2);
-    params->addWidget(new QLabel(QStringLiteral("Anyag"), this), 1, 2);
-    params->addWidget(dbcAnyag, 1, 3);
+    widgets::AddCaptioned(params, {{QStringLiteral("Év:"), cmbEv, 0, 0},
+                                   {QStringLiteral("Dátumtól:"), dtpDatumtol, 1, 0},
+                                   {QStringLiteral("Dátumig:"), dtpDatumig, 2, 0},
+                                   {QStringLiteral("Főkönyvi szám:"), dbcFokszam, 0, 2, 2},
+                                   {QStringLiteral("Anyag"), dbcAnyag, 1, 2}});
     params->addWidget(edtAnyagKod, 1, 4);
     params->addWidget(BitBtn1, 2, 3, Qt::AlignLeft);
     params->setColumnStretch(3, 1);

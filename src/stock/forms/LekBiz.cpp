@@ -10,6 +10,7 @@
 #include "shell/ReportFrame.h"
 #include "shell/core/WorkContext.h"
 #include "stock/forms/BizReports.h"
+#include "widgets/CaptionGrid.h"
 #include "widgets/Controls.h"
 #include "widgets/DataSetModel.h"
 #include "widgets/FormConventions.h"
@@ -119,18 +120,14 @@ LekBiz::LekBiz(shell::WorkContext& ctx, Kind kind, QWidget* parent) : QueryScree
     btnNyomtat->setEnabled(false);  // until a query has rows
 
     auto* filters = new QGridLayout;
-    filters->addWidget(new QLabel(QStringLiteral("Dátumtól"), this), 0, 0);
-    filters->addWidget(dtpDatumtol, 1, 0);
-    filters->addWidget(new QLabel(QStringLiteral("Dátumig"), this), 0, 1);
-    filters->addWidget(dtpDatumig, 1, 1);
-    filters->addWidget(new QLabel(QStringLiteral("Mozgnemtől"), this), 0, 2);
-    filters->addWidget(dblcMozgnemtol, 1, 2);
-    filters->addWidget(new QLabel(QStringLiteral("Mozgnemig"), this), 0, 3);
-    filters->addWidget(dblcMozgnemig, 1, 3);
-    filters->addWidget(new QLabel(QStringLiteral("Bizonylatszámra szűrés"), this), 0, 4);
-    filters->addWidget(edtSzures, 1, 4);
-    filters->addWidget(new QLabel(QStringLiteral("Rendezés"), this), 0, 5);
-    filters->addWidget(comRendez, 1, 5);
+    widgets::AddCaptioned(filters,
+                          {{QStringLiteral("Dátumtól"), dtpDatumtol, 0, 0},
+                           {QStringLiteral("Dátumig"), dtpDatumig, 0, 1},
+                           {QStringLiteral("Mozgnemtől"), dblcMozgnemtol, 0, 2},
+                           {QStringLiteral("Mozgnemig"), dblcMozgnemig, 0, 3},
+                           {QStringLiteral("Bizonylatszámra szűrés"), edtSzures, 0, 4},
+                           {QStringLiteral("Rendezés"), comRendez, 0, 5}},
+                          widgets::CaptionSide::Above);
     filters->addWidget(chkFokSzam, 2, 0);
     filters->addWidget(dbcFokSzam, 2, 1, 1, 2);
     if (receipt) {

@@ -1,5 +1,7 @@
 #include "stock/forms/RaktarBevitel.h"
 
+#include "widgets/CaptionGrid.h"
+#include "widgets/Controls.h"
 #include "widgets/EntryDateBox.h"
 
 #include "db/Database.h"
@@ -11,7 +13,6 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -32,12 +33,9 @@ TfrmRaktarBevitel::TfrmRaktarBevitel(shell::WorkContext& ctx, QWidget* parent)
     edtBrOar = m_grossTotal;
     edtOAfa = m_vat;
 
-    dtpLejarat = new QDateEdit(QDate::currentDate(), grpTetel);
-    dtpLejarat->setObjectName(QStringLiteral("dtpLejarat"));
-    dtpLejarat->setCalendarPopup(true);
-    dtpLejarat->setDisplayFormat(QStringLiteral("yyyy. MM. dd."));
-    m_itemGrid->addWidget(new QLabel(QStringLiteral("Lejárat dátuma:"), grpTetel), 7, 0);
-    m_itemGrid->addWidget(dtpLejarat, 7, 1);
+    dtpLejarat = widgets::DateBox(grpTetel, "dtpLejarat");
+    dtpLejarat->setDate(QDate::currentDate());
+    widgets::AddCaptioned(m_itemGrid, {{QStringLiteral("Lejárat dátuma:"), dtpLejarat, 7, 0}});
 
     setEntryOrder(
         {edtBizSorsz, dtpBizDatum, dbcMozgnem, dbcPartner, dbcFokszam, edtAnyagKod},
