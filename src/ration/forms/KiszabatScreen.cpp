@@ -196,6 +196,16 @@ void ShowTotalsGrid(KiszabatLayout& l, db::Table& totals, const QStringList& tit
     PaintShortage(l.dsoGrid, &totals);
 }
 
+void ShowShortage(KiszabatLayout& l, bool shortage, bool warn, bool& warned)
+{
+    l.lblHiany->setText(shortage ? ration::HianyText() : QString());
+    if (shortage && warn && !warned) {
+        const ration::Notice n = ration::ShortageWarning();
+        widgets::Message(n.caption, n.kind, n.text, {QStringLiteral("OK")});
+        warned = true;
+    }
+}
+
 bool EditCurrentTotal(widgets::DataSetModel* model, db::Table& totals, QString& fokSzam, QString& nyilvSzam,
                       const std::function<void()>& edit)
 {

@@ -84,6 +84,10 @@ void OpenLookupTables(shell::WorkContext& ctx, std::unique_ptr<db::Table>& anyag
 // The information box: the issue date and the meals or groups.
 void ShowKiszabatInfo(KiszabatLayout& l, const QDate& datum, const QStringList& codes);
 
+// The shortage label as `shortage` says; with a shortage and `warn`, the shortage
+// warning, once in the screen's life (`warned` keeps it).
+void ShowShortage(KiszabatLayout& l, bool shortage, bool warn, bool& warned);
+
 // The issue's date and its codes as keys `<keyPrefix><i>` and their count; the caller flushes.
 void WriteKiszabatIni(IniFile& ini, const QString& section, const QString& keyPrefix, const QDate& datum,
                       const QStringList& codes);

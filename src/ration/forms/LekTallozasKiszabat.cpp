@@ -10,7 +10,6 @@
 #include "widgets/Controls.h"
 #include "widgets/DataSetModel.h"
 #include "widgets/FormConventions.h"
-#include "widgets/Messages.h"
 #include "widgets/Modal.h"
 
 #include <QLabel>
@@ -136,16 +135,7 @@ void TfrmLekTallozasKiszabat::ShowNezet3()
     Table1 = m_terv->Nezet3DataSet();
     bindGrid(Table1.get());
     PaintShortage(dsoGrid, Table1.get());
-    if (!Shortage) {
-        lblHiany->clear();
-        return;
-    }
-    lblHiany->setText(ration::HianyText());
-    if (!ShortageWarned) {
-        const ration::Notice n = ration::ShortageWarning();
-        widgets::Message(n.caption, n.kind, n.text, {QStringLiteral("OK")});
-        ShortageWarned = true;
-    }
+    ShowShortage(*this, Shortage, true, ShortageWarned);
 }
 
 void TfrmLekTallozasKiszabat::btnPrintClick()

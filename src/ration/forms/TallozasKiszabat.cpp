@@ -363,24 +363,13 @@ void TfrmTallozasKiszabat::showTotals(bool resumed)
         titles.last() = QStringLiteral("Mértékegység");
     ShowTotalsGrid(*this, *tblTmpKisz2, titles);
     setCaption();
-    showShortage();
-}
-
-void TfrmTallozasKiszabat::showShortage()
-{
-    if (!Shortage)
-        return;
-    lblHiany->setText(ration::HianyText());
-    if (!ShortageWarned) {
-        Show(ration::ShortageWarning());
-        ShortageWarned = true;
-    }
+    ShowShortage(*this, Shortage, true, ShortageWarned);
 }
 
 void TfrmTallozasKiszabat::updateShortageLabel()
 {
     Shortage = m_kiszabat->CheckShortage();
-    lblHiany->setText(Shortage ? ration::HianyText() : QString());
+    ShowShortage(*this, Shortage, false, ShortageWarned);
 }
 
 void TfrmTallozasKiszabat::CalcNorma()

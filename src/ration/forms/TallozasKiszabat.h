@@ -116,7 +116,6 @@ private:
     void bindGrid(db::DataSet* ds, QStringList titles);
     void setCaption();
     void setTapButtons(bool enabled);
-    void showShortage();
     void updateShortageLabel();
     void CalcNorma();
     void redistribute();
