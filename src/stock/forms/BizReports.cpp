@@ -15,10 +15,6 @@ using report::SysData;
 
 namespace {
 
-constexpr double kWidth = 190;  // A4 portrait within 10 mm margins
-constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignTop;
-constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignTop;
-const QString kMoney = QStringLiteral("###,###,##0.00");
 const QString kQuantity = QStringLiteral("###,###,##0.###");
 const QString kDate = QStringLiteral("yyyy. MM. dd.");
 
@@ -53,22 +49,22 @@ BizReport::BizReport(Kind kind)
     head->addLabel(QStringLiteral("QRLabel1"), QString(), {36, 27, 120, 5})->setBold(true);
     auto* page = head->addLabel(QStringLiteral("QRLabel2"), QStringLiteral("Oldal:"), {150, 0, 27, 5});
     page->setBold(true);
-    page->setAlignment(kRight);
+    page->setAlignment(report::kTopRight);
     head->addSysData(QStringLiteral("QRSysData1"), SysData::Kind::PageNumber, {178, 0, 12, 5})->setBold(true);
-    head->addSysData(QStringLiteral("QRSysData2"), SysData::Kind::DateTime, {130, 6, 60, 5})->setAlignment(kRight);
+    head->addSysData(QStringLiteral("QRSysData2"), SysData::Kind::DateTime, {130, 6, 60, 5})->setAlignment(report::kTopRight);
 
     // The column titles under the page header; the item line under them.
     std::vector<report::Column> columns = {
-        Col(u"Fksz. Nysz.", "QRDBText11", "FokSzla", 0, 7, kLeft),
-        Col(nullptr, "QRDBText12", "NyilvSzam", 7, 10, kLeft),
-        Col(u"Anyag neve", "QRDBText2", "Megnevezes", 19, 43, kLeft),
-        Col(u"Tétel me.", "QRDBText4", "TetelMenny", 62, 17, kRight, kQuantity),
-        Col(u"Mért.", "QRDBText3", "Megnevezes_2", 80, 15, kLeft),
-        Col(u"Készlet me.", "QRDBText5", "KeszletMenny", 95, 18, kRight, kQuantity),
-        Col(u"Nyilv. ár", "QRDBText1", "KiAr", 113, 16, kRight, kMoney),
-        Col(u"Nettó ár", "QRDBText6", "TetelErtek", 129, 19, kRight, kMoney),
-        Col(nullptr, "QRDBText7", "AfaErtek", 148, 16, kRight, kMoney),
-        Col(u"Bruttó ár", "QRDBText8", "Brutto", 172, 18, kRight, kMoney),
+        Col(u"Fksz. Nysz.", "QRDBText11", "FokSzla", 0, 7, report::kTopLeft),
+        Col(nullptr, "QRDBText12", "NyilvSzam", 7, 10, report::kTopLeft),
+        Col(u"Anyag neve", "QRDBText2", "Megnevezes", 19, 43, report::kTopLeft),
+        Col(u"Tétel me.", "QRDBText4", "TetelMenny", 62, 17, report::kTopRight, kQuantity),
+        Col(u"Mért.", "QRDBText3", "Megnevezes_2", 80, 15, report::kTopLeft),
+        Col(u"Készlet me.", "QRDBText5", "KeszletMenny", 95, 18, report::kTopRight, kQuantity),
+        Col(u"Nyilv. ár", "QRDBText1", "KiAr", 113, 16, report::kTopRight, kMoneyMask),
+        Col(u"Nettó ár", "QRDBText6", "TetelErtek", 129, 19, report::kTopRight, kMoneyMask),
+        Col(nullptr, "QRDBText7", "AfaErtek", 148, 16, report::kTopRight, kMoneyMask),
+        Col(u"Bruttó ár", "QRDBText8", "Brutto", 172, 18, report::kTopRight, kMoneyMask),
     };
     columns[0].headingWidth = 17;  // over the ledger and the material number
     Band* titles = head->addChild(QStringLiteral("ChildBand1"), 7);
@@ -81,16 +77,16 @@ BizReport::BizReport(Kind kind)
                          receipt ? QStringLiteral("ÁFA érték    %") : QStringLiteral("ÁFA érték   %"), {148, 1, 23.5, 5});
     vat->setBold(true);
     vat->setFontSize(8);
-    vat->setAlignment(kRight);
+    vat->setAlignment(report::kTopRight);
     auto* rate = item->addDataText(QStringLiteral("QRDBText17"), QStringLiteral("AFA"), {164, 0.3, 7.5, 4.5},
                                    QStringLiteral("##0.# %"));
     rate->setFontSize(8);
-    rate->setAlignment(kRight);
+    rate->setAlignment(report::kTopRight);
     rate->setFit(6, false);
     // The document key rides along outside the printed area.
     item->addDataText(QStringLiteral("QRDBText9"), QStringLiteral("BizSzam"), {0, 0, 0.1, 0.1})->setEnabled(false);
     item->addDataText(QStringLiteral("QRDBText10"), QStringLiteral("Datum"), {0, 0, 0.1, 0.1})->setEnabled(false);
-    titles->addHLine(QStringLiteral("QRShape1"), {0, 6, kWidth, 0});
+    titles->addHLine(QStringLiteral("QRShape1"), {0, 6, report::kPortraitWidth, 0});
 
     // Document header: a new document whenever the number or the date changes.
     auto* doc = addGroup(QStringLiteral("QRGroup1"), QStringLiteral("BizSzam;Datum"), 12);
@@ -140,7 +136,7 @@ BizReport::BizReport(Kind kind)
         return;
     }
     // The issue document's signature footer.
-    shell::AddSignatureBand(summary, kWidth);
+    shell::AddSignatureBand(summary, report::kPortraitWidth);
 }
 
 void BizReport::BindDataSet(db::DataSet* ds)

@@ -160,7 +160,6 @@ QLabel* StatusPanel(QWidget* parent)
 report::Band* QueryPageHeader(report::Report& rep, const QString& title, double heightMm, bool storeRoom)
 {
     using report::SysData;
-    constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignTop;
     rep.setMarginsMm(10);
     auto* head = rep.addPageHeader(QStringLiteral("QRBand1"), heightMm);
     head->addImage(QStringLiteral("QRImage1"), {0, 0, 40, 20});
@@ -171,10 +170,20 @@ report::Band* QueryPageHeader(report::Report& rep, const QString& title, double 
         head->addLabel(QStringLiteral("qrlRaktar"), QString(), {45, 22, 0, 0});
     auto* pageCaption = head->addLabel(QStringLiteral("QRLabel2"), QStringLiteral("Oldal:"), {150, 1, 27, 5});
     pageCaption->setBold(true);
-    pageCaption->setAlignment(kRight);
+    pageCaption->setAlignment(report::kTopRight);
     head->addSysData(QStringLiteral("QRSysData1"), SysData::Kind::PageNumber, {178, 1, 12, 5})->setBold(true);
-    head->addSysData(QStringLiteral("QRSysData2"), SysData::Kind::DateTime, {130, 7, 60, 5})->setAlignment(kRight);
+    head->addSysData(QStringLiteral("QRSysData2"), SysData::Kind::DateTime, {130, 7, 60, 5})->setAlignment(report::kTopRight);
     return head;
+}
+
+report::Band* ListSummary(report::Report& rep, double heightMm, const char* totalName, const char* countName)
+{
+    auto* summary = rep.addSummary(QStringLiteral("QRBand3"), heightMm);
+    summary->addHLine(QStringLiteral("QRShape2"), {0, 0.5, report::kPortraitWidth, 0});
+    summary->addLabel(QLatin1String(totalName), QStringLiteral("Összesítés:"), {0, 2, 30, 5})->setBold(true);
+    summary->addLabel(QLatin1String(countName), QStringLiteral("Sorok száma:"), {0, 8, 25, 5});
+    summary->addCount(QStringLiteral("QRExpr1"), {25, 8, 20, 5});
+    return summary;
 }
 
 void AddMoneySums(report::Band* band, std::initializer_list<MoneySum> sums, bool bold, report::GroupBand* resetGroup)
@@ -183,7 +192,7 @@ void AddMoneySums(report::Band* band, std::initializer_list<MoneySum> sums, bool
         auto* e = band->addSum(QLatin1String(s.name), QLatin1String(s.field), {s.x, s.y, s.w, 5}, kMoneyMask);
         e->setPrefix(QString::fromUtf16(s.prefix));
         e->setSuffix(QStringLiteral(" Ft"));
-        e->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        e->setAlignment(report::kTopRight);
         if (bold)
             e->setBold(true);
         if (resetGroup)

@@ -92,6 +92,10 @@ QLabel* StatusPanel(QWidget* parent);
 // "Oldal:" with the page number and the print date and time on the right.
 report::Band* QueryPageHeader(report::Report& rep, const QString& title, double heightMm, bool storeRoom = true);
 
+// The summary band of their lists: a line across, "Összesítés:" in bold and under it
+// "Sorok száma:" with the row count QRExpr1; the two captions named as each list names them.
+report::Band* ListSummary(report::Report& rep, double heightMm, const char* totalName, const char* countName);
+
 // One money sum of their lists' footers: "<prefix><sum> Ft", right-aligned at x, y, 5 mm high and w wide.
 struct MoneySum {
     const char* name;

@@ -39,8 +39,6 @@ using widgets::Button;
 
 namespace {
 
-constexpr double kWidth = 190;
-constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignTop;
 
 QLabel* Value(QWidget* parent, const char* name)
 {
@@ -124,7 +122,7 @@ TqrpAnyagKarton::TqrpAnyagKarton() : Report(QStringLiteral("qrpAnyagKarton"))
     using report::RectMm;
     auto* head = QueryPageHeader(*this, QStringLiteral("Anyagkarton"), 52, false);
     // The framed block of the material.
-    head->addRect(QStringLiteral("QRShape3"), {0, 24, kWidth, 26});
+    head->addRect(QStringLiteral("QRShape3"), {0, 24, report::kPortraitWidth, 26});
     head->addLabel(QStringLiteral("qrlAnyagnev"), QString(), {3, 26, 120, 6})->setFont({.size = 12, .bold = true});
     head->addLabel(QStringLiteral("qrlAzonosito"), QString(), {3, 33, 80, 5});
     head->addLabel(QStringLiteral("qrlKeszlet"), QString(), {3, 39, 80, 5});
@@ -153,13 +151,13 @@ TqrpAnyagKarton::TqrpAnyagKarton() : Report(QStringLiteral("qrpAnyagKarton"))
     for (const auto& [column, unit] : {std::pair{4, "qrlMertegys"}, std::pair{5, "qrlMertegys2"}}) {
         auto* u = titles->addLabel(QLatin1String(unit), QString(),
                                    {lefts[size_t(column)], 5.5, columns[size_t(column)].width - 1, 4.5});
-        u->setAlignment(kRight);
+        u->setAlignment(report::kTopRight);
         u->setFontSize(7);
     }
-    titles->addHLine(QStringLiteral("QRShape1"), {0, 11, kWidth, 0});
+    titles->addHLine(QStringLiteral("QRShape1"), {0, 11, report::kPortraitWidth, 0});
 
     auto* summary = addSummary(QStringLiteral("QRBand3"), 26);
-    summary->addHLine(QStringLiteral("QRShape2"), {0, 0.5, kWidth, 0});
+    summary->addHLine(QStringLiteral("QRShape2"), {0, 0.5, report::kPortraitWidth, 0});
     summary->addLabel(QStringLiteral("QRLabel15"), QStringLiteral("Össz:"), {0, 2, 15, 5})->setBold(true);
     const struct {
         const char* name;
@@ -169,7 +167,7 @@ TqrpAnyagKarton::TqrpAnyagKarton() : Report(QStringLiteral("qrpAnyagKarton"))
     for (const auto& t : totals)
         summary->addLabel(QLatin1String(t.name), QString(), {t.x, t.y, 58, 5});
 
-    shell::AddSignatureBand(summary, kWidth, {.title = 9});
+    shell::AddSignatureBand(summary, report::kPortraitWidth, {.title = 9});
 }
 
 // ---------------------------------------------------------------- screen

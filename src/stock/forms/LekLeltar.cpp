@@ -33,7 +33,6 @@ using widgets::Button;
 
 namespace {
 
-constexpr double kWidth = 190;  // A4 portrait within 10 mm margins
 
 // The report's columns: title, field, width, mask; the value columns by name.
 report::Column Col(const char* heading, const char16_t* caption, const char* text, const char* field, double width,
@@ -66,13 +65,9 @@ TqrpLeltar::TqrpLeltar() : Report(QStringLiteral("qrpLeltar"))
     auto* titles = head->addChild(QStringLiteral("ChildBand1"), 8);
     auto* detail = addDetail(QStringLiteral("QRBand2"), 6);
     report::AddColumns(titles, detail, kColumns, {.gap = 1, .headingPt = 8, .textPt = 8});
-    titles->addHLine(QStringLiteral("QRShape1"), {0, 7, kWidth, 0});
+    titles->addHLine(QStringLiteral("QRShape1"), {0, 7, report::kPortraitWidth, 0});
 
-    auto* summary = addSummary(QStringLiteral("QRBand3"), 20);
-    summary->addHLine(QStringLiteral("QRShape2"), {0, 0.5, kWidth, 0});
-    summary->addLabel(QStringLiteral("QRLabel11"), QStringLiteral("Összesítés:"), {0, 2, 30, 5})->setBold(true);
-    summary->addLabel(QStringLiteral("QRLabel12"), QStringLiteral("Sorok száma:"), {0, 8, 25, 5});
-    summary->addCount(QStringLiteral("QRExpr1"), {25, 8, 20, 5});
+    auto* summary = ListSummary(*this, 20, "QRLabel11", "QRLabel12");
     AddMoneySums(summary,
                  {{"QRExpr2", "KeszletErtek", u"Készlet érték: ", 100, 2, 90},
                   {"QRExpr3", "KeszletAFA", u"ÁFA: ", 100, 7, 90},
@@ -80,7 +75,7 @@ TqrpLeltar::TqrpLeltar() : Report(QStringLiteral("qrpLeltar"))
                  true);
 
     // The signature footer.
-    shell::AddSignatureBand(summary, kWidth, {.title = 9});
+    shell::AddSignatureBand(summary, report::kPortraitWidth, {.title = 9});
 }
 
 void TqrpLeltar::Fill(const QString& datum, bool emptySheet, bool showAfa)

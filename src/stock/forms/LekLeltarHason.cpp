@@ -34,7 +34,6 @@ using widgets::Button;
 
 namespace {
 
-constexpr double kWidth = 190;  // A4 portrait within 10 mm margins
 
 report::Column Col(const char16_t* caption, const char* text, const char* field, double width, const char* mask = "")
 {
@@ -141,23 +140,19 @@ TqrpLeltarKul::TqrpLeltarKul() : Report(QStringLiteral("qrpLeltarKul"))
                         Col(u"Eltérés", "qrdElteres", "Elteres", 18, "###,###,##0.000"),
                         Col(u"Eltérés érték", "qrdElteresAr", "ElteresAr", 24, "###,###,##0.00")},
                        {.headingHeight = 9, .gap = 1, .headingPt = 8, .textPt = 8, .wrapHeadings = true});
-    titles->addHLine(QStringLiteral("QRShape1"), {0, 10.5, kWidth, 0});
+    titles->addHLine(QStringLiteral("QRShape1"), {0, 10.5, report::kPortraitWidth, 0});
     // A row with a difference on silver, the others on white.
     detail->setBeforePrint([](report::Band& band, report::PrintContext& ctx) {
         const bool differs = ctx.dataSet && ctx.dataSet->FieldByName(QStringLiteral("Elteres")).AsFloat() != 0;
-        band.setBackground(differs ? QColor(0xC0, 0xC0, 0xC0) : QColor(Qt::white));
+        band.setBackground(differs ? report::kSilver : QColor(Qt::white));
     });
 
-    auto* summary = addSummary(QStringLiteral("QRBand3"), 15);
-    summary->addHLine(QStringLiteral("QRShape2"), {0, 0.5, kWidth, 0});
-    summary->addLabel(QStringLiteral("QRLabel31"), QStringLiteral("Összesítés:"), {0, 2, 30, 5})->setBold(true);
-    summary->addLabel(QStringLiteral("QRLabel32"), QStringLiteral("Sorok száma:"), {0, 8, 25, 5});
-    summary->addCount(QStringLiteral("QRExpr1"), {25, 8, 20, 5});
+    auto* summary = ListSummary(*this, 15, "QRLabel31", "QRLabel32");
     AddMoneySums(summary,
                  {{"QRExpr2", "KeszletErtek", u"Készlet érték: ", 100, 2, 90},
                   {"QRExpr3", "ElteresAr", u"Eltérés: ", 100, 8, 90}},
                  true);
-    shell::AddSignatureBand(summary, kWidth, {.title = 9});
+    shell::AddSignatureBand(summary, report::kPortraitWidth, {.title = 9});
 }
 
 void TqrpLeltarKul::Fill(const QString& datum)

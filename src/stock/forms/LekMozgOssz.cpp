@@ -34,8 +34,6 @@ using widgets::Button;
 namespace {
 
 const QString kUjTablo = QStringLiteral("Új tabló");
-constexpr double kWidth = 190;
-constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignTop;
 const QDate kNoLimit(1900, 1, 1);
 
 report::Column Col(const char16_t* caption, const char* field, double width, const char* mask = "")
@@ -65,7 +63,7 @@ TqrpMozgOssz::TqrpMozgOssz() : Report(QStringLiteral("qrpMozgOssz"))
 
     // The framed parameter block.
     auto* params = head->addChild(QStringLiteral("ChildBand3"), 16);
-    params->addRect(QStringLiteral("QRShape3"), {0, 1, kWidth, 14});
+    params->addRect(QStringLiteral("QRShape3"), {0, 1, report::kPortraitWidth, 14});
     params->addLabel(QStringLiteral("QRLabel3"), QStringLiteral("Paraméterek:"), {2, 2, 40, 5})->setBold(true);
     params->addLabel(QStringLiteral("qrlDatum"), QString(), {2, 8, 90, 5});
     params->addLabel(QStringLiteral("qrlPartner"), QString(), {100, 8, 88, 5});
@@ -78,18 +76,14 @@ TqrpMozgOssz::TqrpMozgOssz() : Report(QStringLiteral("qrpMozgOssz"))
                         Col(u"Nettó érték", "Netto", 32, "###,###,##0.00"), Col(u"ÁFA", "Afa", 28, "###,###,##0.00"),
                         Col(u"Bruttó érték", "Brutto", 32, "###,###,##0.00")},
                        {.gap = 1, .headingPt = 8, .textPt = 8});
-    titles->addHLine(QStringLiteral("QRShape1"), {0, 7, kWidth, 0});
+    titles->addHLine(QStringLiteral("QRShape1"), {0, 7, report::kPortraitWidth, 0});
 
-    auto* summary = addSummary(QStringLiteral("QRBand3"), 34);
-    summary->addHLine(QStringLiteral("QRShape2"), {0, 0.5, kWidth, 0});
-    summary->addLabel(QStringLiteral("QRLabel31"), QStringLiteral("Összesítés:"), {0, 2, 30, 5})->setBold(true);
-    summary->addLabel(QStringLiteral("QRLabel32"), QStringLiteral("Sorok száma:"), {0, 8, 25, 5});
-    summary->addCount(QStringLiteral("QRExpr1"), {25, 8, 20, 5});
+    auto* summary = ListSummary(*this, 34, "QRLabel31", "QRLabel32");
     const double xs[] = {84, 120, 156};
     const char16_t* heads[] = {u"Nettó", u"ÁFA", u"Bruttó"};
     for (int c = 0; c < 3; ++c)
         summary->addLabel(QStringLiteral("QRLabel%1").arg(36 + c), QString::fromUtf16(heads[c]), {xs[c], 8, 34, 5})
-            ->setAlignment(kRight);
+            ->setAlignment(report::kTopRight);
     const char16_t* rows[] = {u"Terhelés (be) összesen:", u"Jóváírás (ki) összesen:", u"Mindösszesen:"};
     for (int r = 0; r < 3; ++r) {
         const double y = 14 + r * 6;
@@ -98,13 +92,13 @@ TqrpMozgOssz::TqrpMozgOssz() : Report(QStringLiteral("qrpMozgOssz"))
         caption->setBold(r == 2);
         for (int c = 0; c < 3; ++c) {
             auto* v = summary->addLabel(QLatin1String(kTotalNames[r * 3 + c]), QString(), {xs[c], y, 34, 5});
-            v->setAlignment(kRight);
+            v->setAlignment(report::kTopRight);
             v->setBold(r == 2);
             // A year of a large kitchen runs to ten digits: smaller, never cut or over its neighbour.
             v->setFit(7, false);
         }
     }
-    shell::AddSignatureBand(summary, kWidth, {.title = 9});
+    shell::AddSignatureBand(summary, report::kPortraitWidth, {.title = 9});
 }
 
 void TqrpMozgOssz::Fill(const QString& datum, const QString& tablo, const QStringList& totals)

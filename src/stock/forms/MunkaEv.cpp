@@ -9,7 +9,6 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,12 +25,6 @@ namespace {
 stock::WorkYear OpenWorkYear(shell::WorkContext& ctx)
 {
     return WorkYear(ctx.Db(), ctx.AktivRaktar);
-}
-
-void LetEventsRun()
-{
-    // Painting only: a second click must not start the opening again.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 }  // namespace
@@ -170,11 +163,11 @@ void TfrmMunkaEv::BitBtn1Click()
     if (last)
         note += u'\r' + QString::number(*last) + QStringLiteral(". évi készletből a nyitótétel átfordítása folyamatban...");
     setMessage(note);
-    LetEventsRun();
+    widgets::LetEventsRun();
 
     stock::YearOpening r;
     try {
-        r = wy.OpenYear(text, m_ctx.LoginUser, [](int, int) { LetEventsRun(); });
+        r = wy.OpenYear(text, m_ctx.LoginUser, [](int, int) { widgets::LetEventsRun(); });
     } catch (...) {
         // Nothing was written: the year can be typed again.
         lblUzenet->setText(before);
