@@ -148,6 +148,19 @@ void TqrpEtlap::SetDatum(const QDate& day, bool allDates)
 
 // ---------------------------------------------------------------- screen
 
+std::vector<widgets::GridColumn> EtlapSorColumns(size_t at, widgets::GridColumn extra)
+{
+    std::vector<widgets::GridColumn> columns = {
+        {.field = QStringLiteral("Datum"), .title = QStringLiteral("Dátum"), .width = 95},
+        {.field = QStringLiteral("EtkTip"), .title = QStringLiteral("Étkezés típusa"), .width = 150},
+        {.field = QStringLiteral("Megnevezes"), .title = QStringLiteral("Ételnév"), .width = 280},
+        {.field = QStringLiteral("Mennyiseg"), .title = QStringLiteral("Mennyiség"),
+         .alignment = Qt::AlignRight | Qt::AlignVCenter, .width = 80},
+        {.field = QStringLiteral("Mertekegyseg"), .title = QStringLiteral("Mértékegység")}};
+    columns.insert(columns.begin() + qsizetype(std::min(at, columns.size())), std::move(extra));
+    return columns;
+}
+
 EtlapNapBrowse::EtlapNapBrowse(shell::WorkContext& ctx, const master::BrowseDef& def, QWidget* parent)
     : CodeTableBrowse(ctx, def, parent)
 {
@@ -255,13 +268,7 @@ void TfrmTallozasEtlap::openView()
     dtpEtlap->setDate(QDate::currentDate());
     menu::BuildTmpEtlap(database(), MenuScreenOptions(StoreRoom(), dtpEtlap->date(), false));
     setView(tblTmpEtlap.get(),
-            {{.field = QStringLiteral("Datum"), .title = QStringLiteral("Dátum"), .width = 95},
-             {.field = QStringLiteral("EtkTip"), .title = QStringLiteral("Étkezés típusa"), .width = 150},
-             {.field = QStringLiteral("NyilvSzam"), .title = QStringLiteral("Kód"), .width = 50},
-             {.field = QStringLiteral("Megnevezes"), .title = QStringLiteral("Ételnév"), .width = 280},
-             {.field = QStringLiteral("Mennyiseg"), .title = QStringLiteral("Mennyiség"),
-              .alignment = Qt::AlignRight | Qt::AlignVCenter, .width = 80},
-             {.field = QStringLiteral("Mertekegyseg"), .title = QStringLiteral("Mértékegység")}});
+            EtlapSorColumns(2, {.field = QStringLiteral("NyilvSzam"), .title = QStringLiteral("Kód"), .width = 50}));
 }
 
 void TfrmTallozasEtlap::BuildTmpEtlap()

@@ -64,6 +64,10 @@ QFormLayout* EtlapSorRows(QWidget* parent, QDateEdit* day, QComboBox* meal, QGro
                           const QString& quantityCaption, QWidget* quantity, QLabel* unit, const QString& notice,
                           const char* noticeName);
 
+// The grid columns of a menu line view: day, meal, dish name, quantity and unit, with
+// `extra` put in at `at`.
+std::vector<widgets::GridColumn> EtlapSorColumns(size_t at, widgets::GridColumn extra);
+
 // A browse of menu lines over a view of one day or of every day: "Étlap dátuma:" with
 // dtpEtlap and "Minden bejegyzést mutasson" on the control row, the "Másol" button.
 class EtlapNapBrowse : public master::CodeTableBrowse {

@@ -8,6 +8,7 @@
 #include "master/forms/Etkezes.h"
 #include "menu/EtlapBuild.h"
 #include "menu/EtlapOps.h"
+#include "menu/forms/Etlap.h"
 #include "shell/Dialog.h"
 #include "shell/ReportFrame.h"
 #include "shell/core/WorkContext.h"
@@ -129,14 +130,8 @@ void TfrmTallozasLetszam::FormCreate()
     dtpEtlap->setDate(QDate::currentDate());
     Refill();
     dsoTmpEtlap->setDataSet(tblTmpEtlap.get(),
-                            {{.field = QStringLiteral("EtlapAzon"), .title = QStringLiteral("Azon."),
-                              .alignment = Qt::AlignRight | Qt::AlignVCenter, .width = 60},
-                             {.field = QStringLiteral("Datum"), .title = QStringLiteral("Dátum"), .width = 95},
-                             {.field = QStringLiteral("EtkTip"), .title = QStringLiteral("Étkezés típusa"), .width = 150},
-                             {.field = QStringLiteral("Megnevezes"), .title = QStringLiteral("Ételnév"), .width = 280},
-                             {.field = QStringLiteral("Mennyiseg"), .title = QStringLiteral("Mennyiség"),
-                              .alignment = Qt::AlignRight | Qt::AlignVCenter, .width = 80},
-                             {.field = QStringLiteral("Mertekegyseg"), .title = QStringLiteral("Mértékegység")}});
+                            EtlapSorColumns(0, {.field = QStringLiteral("EtlapAzon"), .title = QStringLiteral("Azon."),
+                                                .alignment = Qt::AlignRight | Qt::AlignVCenter, .width = 60}));
     dsoTmpEtlap->attach(DBGrid1);
     dsoEtk->setDataSet(qryEtk.get(), {{.field = QStringLiteral("EtkTip"), .title = QStringLiteral("Étkezés"), .width = 300},
                                       {.field = QStringLiteral("F"), .title = QStringLiteral("Létszám"),

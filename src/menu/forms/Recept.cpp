@@ -575,12 +575,42 @@ void TfrmTallozasRecept::BitBtn1Click()
     exporter.ExportDataSet(*tblRecept);
 }
 
+ReceptDialog::ReceptDialog(TfrmTallozasRecept& browse, const char* name) : QDialog(&browse), m_browse(browse)
+{
+    setObjectName(QLatin1String(name));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+}
+
+void ReceptDialog::FormClose()
+{
+    m_browse.AttachGrids();
+}
+
+void ReceptDialog::execAttached()
+{
+    WithClose([this] { widgets::ExecModal(this); }, [this] { FormClose(); });
+}
+
+void ReceptDialog::modified(bool found)
+{
+    if (!found)
+        Warning(widgets::msg::NincsKivalasztott);  // deleted meanwhile at another workstation
+    else if (m_browse.ctx().GetDisplayModify())
+        Information(widgets::msg::ModositasSikeres);
+    accept();
+}
+
+void ReceptDialog::added()
+{
+    if (m_browse.ctx().GetDisplayNew())
+        Information(widgets::msg::UjAdatBekerult);
+    btnUjfelvitelClick();
+}
+
 // ---------------------------------------------------------------- dish header dialog
 
-TfrmUjRecept::TfrmUjRecept(TfrmTallozasRecept& browse) : QDialog(&browse), m_browse(browse)
+TfrmUjRecept::TfrmUjRecept(TfrmTallozasRecept& browse) : ReceptDialog(browse, "frmUjRecept")
 {
-    setObjectName(QStringLiteral("frmUjRecept"));
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     edtEtelkod = widgets::Named(new QLineEdit(this), "edtEtelkod");
     widgets::SetFieldLength(edtEtelkod, 4);
     edtEtelkod->setMaximumWidth(80);
@@ -613,11 +643,6 @@ TfrmUjRecept::TfrmUjRecept(TfrmTallozasRecept& browse) : QDialog(&browse), m_bro
 
 TfrmUjRecept::~TfrmUjRecept() = default;
 
-void TfrmUjRecept::FormClose()
-{
-    m_browse.AttachGrids();
-}
-
 void TfrmUjRecept::ShowNew()
 {
     m_mode = Mode::New;
@@ -627,7 +652,7 @@ void TfrmUjRecept::ShowNew()
     dblcNorma->setCurrentIndex(dblcNorma->count() > 0 ? 0 : -1);
     dblcEtelfeleseg->setCurrentIndex(dblcEtelfeleseg->count() > 0 ? 0 : -1);
     edtEtelkod->setFocus(Qt::OtherFocusReason);
-    WithClose([this] { widgets::ExecModal(this); }, [this] { FormClose(); });
+    execAttached();
 }
 
 void TfrmUjRecept::ShowModify()
@@ -642,7 +667,7 @@ void TfrmUjRecept::ShowModify()
     SelectKey(dblcEtelfeleseg, fej.FieldByName(QStringLiteral("ValtAzon")).AsString());
     SetKeyEditable(edtEtelkod, false);
     edtEtelnev->setFocus(Qt::OtherFocusReason);
-    WithClose([this] { widgets::ExecModal(this); }, [this] { FormClose(); });
+    execAttached();
 }
 
 ReceptFejInput TfrmUjRecept::input() const
@@ -670,11 +695,7 @@ void TfrmUjRecept::btnRogzitClick()
             refuse(edtEtelnev, kNevKotelezo);
             return;
         }
-        if (!ModifyReceptFej(ctx, edtEtelkod->text(), input()))
-            Warning(widgets::msg::NincsKivalasztott);  // deleted meanwhile at another workstation
-        else if (m_browse.ctx().GetDisplayModify())
-            Information(widgets::msg::ModositasSikeres);
-        accept();
+        modified(ModifyReceptFej(ctx, edtEtelkod->text(), input()));
         return;
     }
     const auto kod = ZeroPad(edtEtelkod->text().trimmed(), 4);
@@ -691,9 +712,7 @@ void TfrmUjRecept::btnRogzitClick()
         return;
     }
     InsertReceptFej(ctx, *kod, input());
-    if (m_browse.ctx().GetDisplayNew())
-        Information(widgets::msg::UjAdatBekerult);
-    btnUjfelvitelClick();
+    added();
 }
 
 void TfrmUjRecept::btnUjfelvitelClick()
@@ -707,10 +726,8 @@ void TfrmUjRecept::btnUjfelvitelClick()
 
 // ---------------------------------------------------------------- ingredient dialog
 
-TfrmUjReceptA::TfrmUjReceptA(TfrmTallozasRecept& browse) : QDialog(&browse), m_browse(browse)
+TfrmUjReceptA::TfrmUjReceptA(TfrmTallozasRecept& browse) : ReceptDialog(browse, "frmUjReceptA")
 {
-    setObjectName(QStringLiteral("frmUjReceptA"));
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     dbcFokszam = widgets::Named(new QComboBox(this), "dbcFokszam");
     dbcFokszam->setMinimumWidth(300);
     dbcAnyag = widgets::Named(new QComboBox(this), "dbcAnyag");
@@ -762,7 +779,7 @@ void TfrmUjReceptA::FormClose()
             if (!m_etelKod.isEmpty())
                 m_browse.RecalcRecept(m_etelKod.toInt());
         },
-        [this] { m_browse.AttachGrids(); });
+        [this] { ReceptDialog::FormClose(); });
 }
 
 void TfrmUjReceptA::setDigits(int digits)
@@ -810,7 +827,7 @@ void TfrmUjReceptA::ShowNew()
     edtMennyiseg->setText(QStringLiteral("0"));
     Label1->setText(QStringLiteral("Az anyag mennyisége %1 adagra értendő!").arg(m_browse.ctx().GetReceptFo()));
     dbcFokszam->setFocus(Qt::OtherFocusReason);
-    WithClose([this] { widgets::ExecModal(this); }, [this] { FormClose(); });
+    execAttached();
 }
 
 void TfrmUjReceptA::ShowModify(qint64 receptAzon)
@@ -867,11 +884,7 @@ void TfrmUjReceptA::btnRogzitClick()
     ReceptLine line{LookupKey(dbcFokszam), LookupKey(dbcAnyag), 0};
     if (m_mode == Mode::Modify) {
         line.mennyiseg = RoundHalfEven(*typed * 1000.0, 0) / 1000.0;
-        if (!ModifyReceptLine(ctx, m_receptAzon, line))
-            Warning(widgets::msg::NincsKivalasztott);
-        else if (m_browse.ctx().GetDisplayModify())
-            Information(widgets::msg::ModositasSikeres);
-        accept();
+        modified(ModifyReceptLine(ctx, m_receptAzon, line));
         return;
     }
     line.mennyiseg = ReceptLineQuantity(*typed, m_browse.ctx().GetReceptFo());
@@ -881,9 +894,7 @@ void TfrmUjReceptA::btnRogzitClick()
         reject();
         return;
     }
-    if (m_browse.ctx().GetDisplayNew())
-        Information(widgets::msg::UjAdatBekerult);
-    btnUjfelvitelClick();
+    added();
 }
 
 void TfrmUjReceptA::btnUjfelvitelClick()

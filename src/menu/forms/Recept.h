@@ -98,19 +98,40 @@ private:
 // The browse while it is open; the dialogs work on its tables.
 extern TfrmTallozasRecept* frmTallozasRecept;
 
-class TfrmUjRecept : public QDialog {
+// A dialog over the recipe browse's tables, new or modify; the browse's grids are
+// detached while it is open.
+class ReceptDialog : public QDialog {
 public:
     enum class Mode { New, Modify };
 
+    Mode mode() const { return m_mode; }
+    // Ready for the next new row.
+    virtual void btnUjfelvitelClick() = 0;
+
+protected:
+    ReceptDialog(TfrmTallozasRecept& browse, const char* name);
+    // The grids attached again.
+    virtual void FormClose();
+    // Runs the dialog; the grids are attached again however it ends.
+    void execAttached();
+    // A modification saved (`found` false: the row went away at another workstation): the notice, then closed.
+    void modified(bool found);
+    // A new row saved: the notice, then ready for the next.
+    void added();
+
+    TfrmTallozasRecept& m_browse;
+    Mode m_mode = Mode::New;
+};
+
+class TfrmUjRecept : public ReceptDialog {
+public:
     explicit TfrmUjRecept(TfrmTallozasRecept& browse);
     ~TfrmUjRecept() override;
 
     void ShowNew();
     void ShowModify();
     void btnRogzitClick();
-    void btnUjfelvitelClick();
-
-    Mode mode() const { return m_mode; }
+    void btnUjfelvitelClick() override;
 
     QLineEdit* edtEtelkod = nullptr;
     QLineEdit* edtEtelnev = nullptr;
@@ -120,18 +141,12 @@ public:
     QPushButton *btnRogzit = nullptr, *btnMegse = nullptr, *btnSugo = nullptr;
 
 private:
-    void FormClose();
     bool refuse(QWidget* focus, const QString& text);
     ReceptFejInput input() const;
-
-    TfrmTallozasRecept& m_browse;
-    Mode m_mode = Mode::New;
 };
 
-class TfrmUjReceptA : public QDialog {
+class TfrmUjReceptA : public ReceptDialog {
 public:
-    enum class Mode { New, Modify };
-
     explicit TfrmUjReceptA(TfrmTallozasRecept& browse);
     ~TfrmUjReceptA() override;
 
@@ -140,9 +155,8 @@ public:
     void dbcFokszamClick();
     void dbcAnyagClick();
     void btnRogzitClick();
-    void btnUjfelvitelClick();
+    void btnUjfelvitelClick() override;
 
-    Mode mode() const { return m_mode; }
     // Decimals the quantity edit takes (the material's rounding digits).
     int digits() const { return m_digits; }
 
@@ -153,15 +167,16 @@ public:
     QLabel* Label1 = nullptr;
     QPushButton *btnRogzit = nullptr, *btnMegse = nullptr, *btnSugo = nullptr;
 
+protected:
+    // The dish recalculated, then the grids attached again.
+    void FormClose() override;
+
 private:
-    void FormClose();
     void showModify(qint64 receptAzon);
     void fillAnyag(const QString& fokszam);
     void showUnit();
     void setDigits(int digits);
 
-    TfrmTallozasRecept& m_browse;
-    Mode m_mode = Mode::New;
     qint64 m_receptAzon = 0;
     QString m_etelKod;  // the dish the dialog works on
     int m_digits = 0;
