@@ -279,6 +279,24 @@ void CodeTableBrowse::btnTorolClick()
     RefreshTorzs();
 }
 
+bool CodeTableBrowse::isFixed()
+{
+    return m_def.fixedKey && m_def.fixedKey(currentKey());
+}
+
+bool CodeTableBrowse::modifyRefused()
+{
+    if (!isFixed())
+        return false;
+    Warning(m_def.fixedMessage);
+    return true;
+}
+
+bool CodeTableBrowse::deleteRefused()
+{
+    return isFixed() || IsUsed();
+}
+
 bool CodeTableBrowse::IsUsed()
 {
     db::Database& d = database();
@@ -484,6 +502,21 @@ void CodeTableEdit::setKeyEditable(QWidget* edit, bool editable)
     edit->setPalette(pal);
 }
 
+
+bool KeyedFieldsEdit::saveNew()
+{
+    KeyedInsert key = newRowKey();
+    key.check = [this] { return checkFields(); };
+    return insertKeyed(key, [this](db::Table& t) { fill(t); });
+}
+
+bool KeyedFieldsEdit::saveModify()
+{
+    if (!checkFields())
+        return false;
+    writeRow(false, [this](db::Table& t) { fill(t); });
+    return true;
+}
 
 // ---------------------------------------------------------------- key and name
 

@@ -84,6 +84,10 @@ struct BrowseDef {
     std::vector<OrderEntry> orders = {};            // none: no sort
     QString searchHint = QStringLiteral("Kereséshez üsse le az ENTER-t");
     std::vector<UsageRef> usage = {};
+    // Codes the program keeps (factory or built-in rows): never modified (this message
+    // says why) nor deleted.
+    std::function<bool(const QString& key)> fixedKey = {};
+    QString fixedMessage = {};
     QString csvFile = {};
     QString helpTopic = {};
     bool canInsert = true;
@@ -176,9 +180,10 @@ protected:
     virtual void openNew() = 0;
     virtual void openModify() = 0;
     // After the empty-table check: a message and true when this row may not be modified.
-    virtual bool modifyRefused() { return false; }
+    virtual bool modifyRefused();
     // After the empty-table check: true when the row may not be deleted (the caller warns).
-    virtual bool deleteRefused() { return IsUsed(); }
+    virtual bool deleteRefused();
+    bool isFixed();
     // The list report of the table; nullptr: no print.
     virtual std::unique_ptr<report::Report> makeReport() { return nullptr; }
 
@@ -287,6 +292,23 @@ private:
     db::Table& m_tbl;
     Mode m_mode = Mode::New;
     QFormLayout* m_form = nullptr;
+};
+
+// A dialog whose new row is keyed by a number typed in it and whose other fields are
+// written alike in both modes, after the same check.
+class KeyedFieldsEdit : public CodeTableEdit {
+protected:
+    using CodeTableEdit::CodeTableEdit;
+
+    // The key of a new row (its check is checkFields).
+    virtual KeyedInsert newRowKey() = 0;
+    // The fields beyond the key.
+    virtual void fill(db::Table& t) = 0;
+    // False when a field is refused (the message shown).
+    virtual bool checkFields() { return true; }
+
+    bool saveNew() override;
+    bool saveModify() override;
 };
 
 // The dialog of a table of a key and a name (ledger numbers, movement types, units,

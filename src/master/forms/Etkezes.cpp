@@ -307,7 +307,7 @@ std::unique_ptr<report::Report> TfrmTallozasEtk::makeReport()
 // ---------------------------------------------------------------- meal dialog
 
 TfrmUjEtk::TfrmUjEtk(const shell::WorkContext& ctx, db::Table& torzs, db::Table& eNorma, db::Table& etkTip, QWidget* parent)
-    : CodeTableEdit(ctx, torzs, parent, QStringLiteral("frmUjEtk"), QStringLiteral("UjEtk.htm"))
+    : KeyedFieldsEdit(ctx, torzs, parent, QStringLiteral("frmUjEtk"), QStringLiteral("UjEtk.htm"))
 {
     edtEtKod = widgets::FieldEdit(this, QStringLiteral("edtEtKod"), 2);
     edtMegnev = widgets::FieldEdit(this, QStringLiteral("edtMegnev"), 30);
@@ -365,18 +365,11 @@ void TfrmUjEtk::fill(db::Table& t)
     t.FieldByName(QStringLiteral("Tip")).SetString(LookupKey(dbcEtip));
 }
 
-bool TfrmUjEtk::saveNew()
+CodeTableEdit::KeyedInsert TfrmUjEtk::newRowKey()
 {
-    return insertKeyed({edtEtKod, edtEtKod->text().trimmed(), 2, QStringLiteral("EtkTip"),
-                        QStringLiteral("Hibás kódot adott meg!\rA szám 0 és 99 közötti lehet"),
-                        QStringLiteral("A tipuskód már létezik!\rMég nem létező számot adhat meg csak")},
-                       [&](db::Table& t) { fill(t); });
-}
-
-bool TfrmUjEtk::saveModify()
-{
-    writeRow(false, [&](db::Table& t) { fill(t); });
-    return true;
+    return {edtEtKod, edtEtKod->text().trimmed(), 2, QStringLiteral("EtkTip"),
+            QStringLiteral("Hibás kódot adott meg!\rA szám 0 és 99 közötti lehet"),
+            QStringLiteral("A tipuskód már létezik!\rMég nem létező számot adhat meg csak")};
 }
 
 // ---------------------------------------------------------------- menu

@@ -108,7 +108,7 @@ private:
     void openEdit(bool modify);
 };
 
-class TfrmUjEtk : public CodeTableEdit {
+class TfrmUjEtk : public KeyedFieldsEdit {
 public:
     // Works on the browse's meal table; the lookups list the norms and the types.
     TfrmUjEtk(const shell::WorkContext& ctx, db::Table& torzs, db::Table& eNorma, db::Table& etkTip, QWidget* parent = nullptr);
@@ -123,11 +123,8 @@ public:
 protected:
     void prepareNew() override;
     void loadCurrent() override;
-    bool saveNew() override;
-    bool saveModify() override;
-
-private:
-    void fill(db::Table& t);
+    KeyedInsert newRowKey() override;
+    void fill(db::Table& t) override;
 };
 
 // The three menu items of Törzsadatok > Étkezések.

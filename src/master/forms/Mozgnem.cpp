@@ -17,6 +17,8 @@ BrowseDef MozgnemDef()
         .keyField = QStringLiteral("MozgnemKod"), .keyTitle = QStringLiteral("Mozgásnem kód"), .keyWidth = 110,
         .keyDigits = 2, .nameWidth = 300, .usage = {{QStringLiteral("Raktar.DB"), QStringLiteral("Mozgnem")}},
         .csvFile = QStringLiteral("Mozgasnem.csv"), .helpTopic = QStringLiteral("tallozasmozgnem.htm")});
+    def.fixedKey = IsFactoryMozgnem;
+    def.fixedMessage = QStringLiteral("A tétel nem módosítható!\rGyárilag beállított érték.");
     def.columns.push_back({.field = QStringLiteral("Irany"), .title = QStringLiteral("Irány")});
     def.orders.push_back({QStringLiteral("Mozgásnem iránya szerint rendez"), QStringLiteral("Irany")});
     return def;
@@ -26,24 +28,11 @@ BrowseDef MozgnemDef()
 TfrmTallozasMozgnem::TfrmTallozasMozgnem(shell::WorkContext& ctx, QWidget* parent)
     : CodeTableOf(ctx, MozgnemDef(), parent) {}
 
-bool TfrmTallozasMozgnem::modifyRefused()
-{
-    if (!IsFactoryMozgnem(currentKey()))
-        return false;
-    Warning(QStringLiteral("A tétel nem módosítható!\rGyárilag beállított érték."));
-    return true;
-}
-
 void TfrmTallozasMozgnem::openModify()
 {
     const bool locked = IsUsed();
     TfrmUjMozgnem dialog(ctx(), Torzs(), this);
     dialog.ShowModify(locked);
-}
-
-bool TfrmTallozasMozgnem::deleteRefused()
-{
-    return IsUsed() || IsFactoryMozgnem(currentKey());
 }
 
 TfrmUjMozgnem::TfrmUjMozgnem(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent)

@@ -35,8 +35,6 @@ public:
 
 protected:
     void openModify() override;
-    bool modifyRefused() override;
-    bool deleteRefused() override;
 };
 
 }  // namespace gabrolix::master

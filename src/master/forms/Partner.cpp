@@ -53,6 +53,7 @@ BrowseDef PartnerDef()
                 {QStringLiteral("Irányítószám szerint rendez"), {}, QStringLiteral("OrderIrszam")},
                 {QStringLiteral("Településnév, és irányítószám szerint rendez"), {}, QStringLiteral("OrderTelepules")}},
             .usage = {{QStringLiteral("Raktar.DB"), QStringLiteral("PartAzon")}},
+            .fixedKey = IsFixedPartner, .fixedMessage = QStringLiteral("Ez a tétel nem módosítható!"),
             .csvFile = QStringLiteral("Partner.csv"), .helpTopic = QStringLiteral("tallozaspartner.htm")};
 }
 
@@ -67,21 +68,8 @@ void TfrmTallozasPartner::UpdateCegPartner(shell::WorkContext& s)
     master::UpdateCegPartner(s.Db(), s.AktivRaktar, s.CegNev, s.CegIrsz, s.CegVaros, s.CegCim);
 }
 
-bool TfrmTallozasPartner::modifyRefused()
-{
-    if (!IsFixedPartner(currentKey()))
-        return false;
-    Warning(QStringLiteral("Ez a tétel nem módosítható!"));
-    return true;
-}
-
-bool TfrmTallozasPartner::deleteRefused()
-{
-    return IsFixedPartner(currentKey()) || IsUsed();
-}
-
 TfrmUjPartner::TfrmUjPartner(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent)
-    : CodeTableEdit(ctx, torzs, parent, QStringLiteral("frmUjPartner"), QStringLiteral("ujpartner.htm"))
+    : KeyedFieldsEdit(ctx, torzs, parent, QStringLiteral("frmUjPartner"), QStringLiteral("ujpartner.htm"))
 {
     struct Row {
         QLineEdit** edit;
@@ -178,21 +166,11 @@ void TfrmUjPartner::fill(db::Table& t)
     t.FieldByName(QStringLiteral("Szamlaszam")).SetString(edtSzamlaszam->displayText());
 }
 
-bool TfrmUjPartner::saveNew()
+CodeTableEdit::KeyedInsert TfrmUjPartner::newRowKey()
 {
-    return insertKeyed({nullptr, edtPartAzon->text(), 5, QStringLiteral("PartAzon"),
-                        QStringLiteral("Hibás azonosítót adott meg!\rA szám 0 és 99999 közötti lehet"),
-                        QStringLiteral("A partner azonosító már létezik!\rMég nem létező számot adhat meg csak"),
-                        [this] { return checkFields(); }},
-                       [&](db::Table& t) { fill(t); });
-}
-
-bool TfrmUjPartner::saveModify()
-{
-    if (!checkFields())
-        return false;
-    writeRow(false, [&](db::Table& t) { fill(t); });
-    return true;
+    return {nullptr, edtPartAzon->text(), 5, QStringLiteral("PartAzon"),
+            QStringLiteral("Hibás azonosítót adott meg!\rA szám 0 és 99999 közötti lehet"),
+            QStringLiteral("A partner azonosító már létezik!\rMég nem létező számot adhat meg csak")};
 }
 
 }  // namespace gabrolix::master

@@ -8,7 +8,7 @@
 
 namespace gabrolix::master {
 
-class TfrmUjPartner : public CodeTableEdit {
+class TfrmUjPartner : public KeyedFieldsEdit {
 public:
     TfrmUjPartner(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent = nullptr);
     void btnUjfelvitelClick() override;
@@ -20,12 +20,9 @@ public:
 protected:
     void prepareNew() override;
     void loadCurrent() override;
-    bool saveNew() override;
-    bool saveModify() override;
-
-private:
-    bool checkFields();
-    void fill(db::Table& t);
+    KeyedInsert newRowKey() override;
+    void fill(db::Table& t) override;
+    bool checkFields() override;
 };
 
 class TfrmTallozasPartner : public CodeTableOf<TfrmUjPartner, TqrpPartner> {
@@ -33,10 +30,6 @@ public:
     explicit TfrmTallozasPartner(shell::WorkContext& ctx, QWidget* parent = nullptr);
     // Start-up: partner "00001" of the active store room from the working context.
     static void UpdateCegPartner(shell::WorkContext& ctx);
-
-protected:
-    bool modifyRefused() override;
-    bool deleteRefused() override;
 };
 
 }  // namespace gabrolix::master

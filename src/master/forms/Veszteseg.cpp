@@ -37,7 +37,7 @@ TfrmTallozasVeszteseg::TfrmTallozasVeszteseg(shell::WorkContext& ctx, QWidget* p
     : CodeTableOf(ctx, VesztesegDef(), parent) {}
 
 TfrmUjVeszteseg::TfrmUjVeszteseg(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent)
-    : CodeTableEdit(ctx, torzs, parent, QStringLiteral("frmUjVeszteseg"), QStringLiteral("UjVeszteseg.htm"))
+    : KeyedFieldsEdit(ctx, torzs, parent, QStringLiteral("frmUjVeszteseg"), QStringLiteral("UjVeszteseg.htm"))
 {
     edtVesztKod = widgets::FieldEdit(this, QStringLiteral("edtVesztKod"), 2);
     edtFajta = widgets::FieldEdit(this, QStringLiteral("edtFajta"), 25);
@@ -120,18 +120,11 @@ void TfrmUjVeszteseg::fill(db::Table& t)
     t.FieldByName(QStringLiteral("Vatl")).SetFloat(floAVG->value());
 }
 
-bool TfrmUjVeszteseg::saveNew()
+CodeTableEdit::KeyedInsert TfrmUjVeszteseg::newRowKey()
 {
-    return insertKeyed({edtVesztKod, edtVesztKod->text(), 2, QStringLiteral("Vkod"),
-                        QStringLiteral("Hibás veszteségi kódot adott meg!\rA szám 0 és 99 közötti lehet"),
-                        QStringLiteral("A veszteségi kód már létezik!\rMég nem létező számot adhat meg csak")},
-                       [&](db::Table& t) { fill(t); });
-}
-
-bool TfrmUjVeszteseg::saveModify()
-{
-    writeRow(false, [&](db::Table& t) { fill(t); });
-    return true;
+    return {edtVesztKod, edtVesztKod->text(), 2, QStringLiteral("Vkod"),
+            QStringLiteral("Hibás veszteségi kódot adott meg!\rA szám 0 és 99 közötti lehet"),
+            QStringLiteral("A veszteségi kód már létezik!\rMég nem létező számot adhat meg csak")};
 }
 
 }  // namespace gabrolix::master

@@ -11,7 +11,7 @@ class QSpinBox;
 
 namespace gabrolix::master {
 
-class TfrmUjVeszteseg : public CodeTableEdit {
+class TfrmUjVeszteseg : public KeyedFieldsEdit {
 public:
     TfrmUjVeszteseg(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent = nullptr);
     void btnUjfelvitelClick() override;
@@ -26,13 +26,10 @@ public:
 protected:
     void prepareNew() override;
     void loadCurrent() override;
-    bool saveNew() override;
-    bool saveModify() override;
+    KeyedInsert newRowKey() override;
+    void fill(db::Table& t) override;
     // One new row per opening.
     bool staysOpenAfterNew() const override { return false; }
-
-private:
-    void fill(db::Table& t);
 };
 
 class TfrmTallozasVeszteseg : public CodeTableOf<TfrmUjVeszteseg, TqrpVeszteseg> {
