@@ -44,8 +44,6 @@ public:
 
 protected:
     void openView() override;
-    void openNew() override {}
-    void openModify() override {}
     void refill() override { BuildTmpCartEtlap(); }
     bool lineMayChange(bool deleting, qint64& azon) override;
     void newLines(const QDate& day) override;

@@ -5,21 +5,22 @@
 #include "alacarte/forms/CartEtlap.h"
 #include "alacarte/forms/CartEtlapHeti.h"
 #include "alacarte/forms/CartKiszabat.h"
-#include "shell/ShowForm.h"
+#include "shell/ScreenTable.h"
 
 namespace gabrolix::alacarte {
 
 void RegisterScreens()
 {
-    using shell::TFormMain;
-    TFormMain::RegisterScreen(QStringLiteral("telcsoportok1Click"), shell::ShowForm<TfrmTallozasCartCsop>);
-    TFormMain::RegisterScreen(QStringLiteral("telberazs1Click"), shell::ShowForm<TfrmTallozasCartAr>);
-    TFormMain::RegisterScreen(QStringLiteral("Napitlapmegadsa1Click"), shell::ShowForm<TfrmTallozasCartEtlap>);
-    TFormMain::RegisterScreen(QStringLiteral("Kiszabat2Click"), [](TFormMain* owner, shell::WorkContext& ctx) {
-        TfrmTallozasCartKiszabat form(ctx, owner);
-        form.ShowModal();
-    });
-    TFormMain::RegisterScreen(QStringLiteral("Hetitlapnyomtats1Click"), shell::ShowForm<TfrmCartEtlapHeti>);
+    using shell::ShowForm;
+    shell::RegisterScreenTable({{"telcsoportok1Click", ShowForm<TfrmTallozasCartCsop>},
+                                {"telberazs1Click", ShowForm<TfrmTallozasCartAr>},
+                                {"Napitlapmegadsa1Click", ShowForm<TfrmTallozasCartEtlap>},
+                                {"Kiszabat2Click",
+                                 [](shell::TFormMain* owner, shell::WorkContext& ctx) {
+                                     TfrmTallozasCartKiszabat form(ctx, owner);
+                                     form.ShowModal();
+                                 }},
+                                {"Hetitlapnyomtats1Click", ShowForm<TfrmCartEtlapHeti>}});
 }
 
 }  // namespace gabrolix::alacarte

@@ -87,6 +87,9 @@ protected:
     EtlapNapBrowse(shell::WorkContext& ctx, const master::BrowseDef& def, QWidget* parent);
     // Opens the browse, then follows the picker and the box.
     void openDays();
+    // New and modify run newLines and modifyLine, not the code-table dialogs.
+    void openNew() override {}
+    void openModify() override {}
 
     // Refills the view for the picker's day (or every day) and shows its first row.
     virtual void refill() = 0;
@@ -144,8 +147,6 @@ public:
 
 protected:
     void openView() override;
-    void openNew() override {}
-    void openModify() override {}
     void refill() override { BuildTmpEtlap(); }
     bool lineMayChange(bool deleting, qint64& azon) override;
     void newLines(const QDate& day) override;

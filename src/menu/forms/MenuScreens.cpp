@@ -5,19 +5,18 @@
 #include "menu/forms/LekEtlapLista.h"
 #include "menu/forms/LekValtozatossagi.h"
 #include "menu/forms/Letszam.h"
-#include "shell/ShowForm.h"
+#include "shell/ScreenTable.h"
 
 namespace gabrolix::menu {
 
-
 void RegisterMenuScreens()
 {
-    using shell::TFormMain;
-    TFormMain::RegisterScreen(QStringLiteral("tlapkszts1Click"), shell::ShowForm<TfrmTallozasEtlap>);
-    TFormMain::RegisterScreen(QStringLiteral("Ltszmfelvitele1Click"), shell::ShowForm<TfrmTallozasLetszam>);
-    TFormMain::RegisterScreen(QStringLiteral("tlaphetinyomtatsa1Click"), shell::ShowForm<TfrmEtlapHeti>);
-    TFormMain::RegisterScreen(QStringLiteral("Hetilistatlapnyomtats1Click"), shell::ShowForm<TfrmLekEtlapLista>);
-    TFormMain::RegisterScreen(QStringLiteral("Vltozatossgimutat1Click"), shell::ShowForm<TfrmLekValtozatossagi>);
+    using shell::ShowForm;
+    shell::RegisterScreenTable({{"tlapkszts1Click", ShowForm<TfrmTallozasEtlap>},
+                                {"Ltszmfelvitele1Click", ShowForm<TfrmTallozasLetszam>},
+                                {"tlaphetinyomtatsa1Click", ShowForm<TfrmEtlapHeti>},
+                                {"Hetilistatlapnyomtats1Click", ShowForm<TfrmLekEtlapLista>},
+                                {"Vltozatossgimutat1Click", ShowForm<TfrmLekValtozatossagi>}});
 }
 
 }  // namespace gabrolix::menu
