@@ -18,6 +18,24 @@ double NetOfGross(double gross, double rate)
     return R2(gross / (rate + 100.0) * 100.0);
 }
 
+// The net fields set: the VAT and the gross fields follow.
+PriceFields FollowNet(PriceFields p, double m, double rate)
+{
+    p.afa = AfaOf(p.nettoOsszar, rate);
+    p.bruttoOsszar = p.nettoOsszar + p.afa;
+    p.bruttoEgysegar = Unit(p.bruttoOsszar, m);
+    return p;
+}
+
+// The gross fields set: the net fields and the VAT follow.
+PriceFields FollowGross(PriceFields p, double m, double rate)
+{
+    p.nettoOsszar = NetOfGross(p.bruttoOsszar, rate);
+    p.nettoEgysegar = Unit(p.nettoOsszar, m);
+    p.afa = p.bruttoOsszar - p.nettoOsszar;
+    return p;
+}
+
 }  // namespace
 
 double R2(double x)
@@ -32,46 +50,22 @@ double AfaOf(double netto, double rate)
 
 PriceFields FromNettoEgysegar(double m, double nettoEgysegar, double rate)
 {
-    PriceFields p;
-    p.nettoEgysegar = nettoEgysegar;
-    p.nettoOsszar = R2(m * nettoEgysegar);
-    p.afa = AfaOf(p.nettoOsszar, rate);
-    p.bruttoOsszar = p.nettoOsszar + p.afa;
-    p.bruttoEgysegar = Unit(p.bruttoOsszar, m);
-    return p;
+    return FollowNet({.nettoEgysegar = nettoEgysegar, .nettoOsszar = R2(m * nettoEgysegar)}, m, rate);
 }
 
 PriceFields FromBruttoEgysegar(double m, double bruttoEgysegar, double rate)
 {
-    PriceFields p;
-    p.bruttoEgysegar = bruttoEgysegar;
-    p.bruttoOsszar = m * bruttoEgysegar;
-    p.nettoOsszar = NetOfGross(p.bruttoOsszar, rate);
-    p.nettoEgysegar = Unit(p.nettoOsszar, m);
-    p.afa = p.bruttoOsszar - p.nettoOsszar;
-    return p;
+    return FollowGross({.bruttoEgysegar = bruttoEgysegar, .bruttoOsszar = m * bruttoEgysegar}, m, rate);
 }
 
 PriceFields FromNettoOsszar(double m, double nettoOsszar, double rate)
 {
-    PriceFields p;
-    p.nettoOsszar = nettoOsszar;
-    p.nettoEgysegar = Unit(nettoOsszar, m);
-    p.afa = AfaOf(nettoOsszar, rate);
-    p.bruttoOsszar = nettoOsszar + p.afa;
-    p.bruttoEgysegar = Unit(p.bruttoOsszar, m);
-    return p;
+    return FollowNet({.nettoEgysegar = Unit(nettoOsszar, m), .nettoOsszar = nettoOsszar}, m, rate);
 }
 
 PriceFields FromBruttoOsszar(double m, double bruttoOsszar, double rate)
 {
-    PriceFields p;
-    p.bruttoOsszar = bruttoOsszar;
-    p.bruttoEgysegar = Unit(bruttoOsszar, m);
-    p.nettoOsszar = NetOfGross(bruttoOsszar, rate);
-    p.nettoEgysegar = Unit(p.nettoOsszar, m);
-    p.afa = bruttoOsszar - p.nettoOsszar;
-    return p;
+    return FollowGross({.bruttoEgysegar = Unit(bruttoOsszar, m), .bruttoOsszar = bruttoOsszar}, m, rate);
 }
 
 }  // namespace gabrolix::stock
