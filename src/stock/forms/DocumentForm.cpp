@@ -144,8 +144,7 @@ void DocumentForm::build(const PriceNames& names)
     grpFejlec = new QGroupBox(
         receipt ? QStringLiteral("Bevételi bizonylat fejléc") : QStringLiteral("Kiadási bizonylat fejléc"), this);
     grpFejlec->setObjectName(QStringLiteral("grpFejlec"));
-    edtBizSorsz = new QLineEdit(grpFejlec);
-    edtBizSorsz->setObjectName(QStringLiteral("edtBizSorsz"));
+    edtBizSorsz = widgets::Named(new QLineEdit(grpFejlec), "edtBizSorsz");
     dtpBizDatum = new widgets::EntryDateBox(grpFejlec, "dtpBizDatum");
     dbcMozgnem = widgets::MakeLookup(grpFejlec, "dbcMozgnem");
     dbcPartner = widgets::MakeLookup(grpFejlec, "dbcPartner", 440);
@@ -173,17 +172,13 @@ void DocumentForm::build(const PriceNames& names)
     head->setColumnMinimumWidth(2, 20);
     head->setColumnStretch(4, 1);
 
-    grpTetel = new QGroupBox(QStringLiteral("Tétel"), this);
-    grpTetel->setObjectName(QStringLiteral("grpTetel"));
+    grpTetel = widgets::Named(new QGroupBox(QStringLiteral("Tétel"), this), "grpTetel");
     dbcFokszam = widgets::MakeLookup(grpTetel, "dbcFokszam", 300);
-    edtAnyagKod = new QLineEdit(grpTetel);
-    edtAnyagKod->setObjectName(QStringLiteral("edtAnyagKod"));
-    spdNew = new QToolButton(grpTetel);
-    spdNew->setObjectName(QStringLiteral("spdNew"));
+    edtAnyagKod = widgets::Named(new QLineEdit(grpTetel), "edtAnyagKod");
+    spdNew = widgets::Named(new QToolButton(grpTetel), "spdNew");
     spdNew->setText(receipt ? QStringLiteral("+") : QStringLiteral("↻"));
     spdNew->setToolTip(receipt ? QStringLiteral("Új anyag felvitele") : QStringLiteral("Leltár újrakalkuláció"));
-    dbcAnyag = new QComboBox(grpTetel);
-    dbcAnyag->setObjectName(QStringLiteral("dbcAnyag"));
+    dbcAnyag = widgets::Named(new QComboBox(grpTetel), "dbcAnyag");
     edtMennyiseg = ItemNumberEdit(grpTetel, QStringLiteral("edtMennyiseg"));
     lblMertegys = Caption(grpTetel, QString(), "lblMertegys");
     dbcAfa = widgets::MakeLookup(grpTetel, "dbcAfa", 240);

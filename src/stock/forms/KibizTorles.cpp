@@ -26,8 +26,7 @@ TfrmKibizTorles::TfrmKibizTorles(shell::WorkContext& ctx, QWidget* parent) : QDi
     if (m_ctx.LezartHoDat.isValid())
         dtpKezdet->setMinimumDate(m_ctx.LezartHoDat.addDays(1));
     dtpKezdet->setDate(QDate::currentDate());
-    edtBizSorsz = new QLineEdit(this);
-    edtBizSorsz->setObjectName(QStringLiteral("edtBizSorsz"));
+    edtBizSorsz = widgets::Named(new QLineEdit(this), "edtBizSorsz");
     Label3 = new QLabel(QStringLiteral("A kézi kiadási bizonylatokat lehet csak törölni! Kiszabatot törölni a kiszabat "
                                        "törlés menüponttal lehet. A bizonylat sorszámát pontosan kell beírni vezető "
                                        "nullákkal."),

@@ -178,25 +178,20 @@ TfrmLekAnyag::TfrmLekAnyag(shell::WorkContext& ctx, QWidget* parent) : QueryScre
     setWindowTitle(QStringLiteral("Anyagkarton"));
     resize(1000, 620);
 
-    cmbEv = new QComboBox(this);
-    cmbEv->setObjectName(QStringLiteral("cmbEv"));
+    cmbEv = widgets::Named(new QComboBox(this), "cmbEv");
     MakeYearBox(cmbEv);
     dtpDatumtol = QueryDateBox(this, "dtpDatumtol");
     dtpDatumig = QueryDateBox(this, "dtpDatumig");
-    dbcFokszam = new QComboBox(this);
-    dbcFokszam->setObjectName(QStringLiteral("dbcFokszam"));
-    dbcAnyag = new QComboBox(this);
-    dbcAnyag->setObjectName(QStringLiteral("dbcAnyag"));
+    dbcFokszam = widgets::Named(new QComboBox(this), "dbcFokszam");
+    dbcAnyag = widgets::Named(new QComboBox(this), "dbcAnyag");
     dbcAnyag->setMinimumWidth(260);
-    edtAnyagKod = new QLineEdit(this);
-    edtAnyagKod->setObjectName(QStringLiteral("edtAnyagKod"));
+    edtAnyagKod = widgets::Named(new QLineEdit(this), "edtAnyagKod");
     edtAnyagKod->setToolTip(QStringLiteral("Entert ütve keres"));
     edtAnyagKod->setMaximumWidth(70);
     BitBtn1 = Button(this, "BitBtn1", QStringLiteral("Indít"));
     auto* buttons = makeQueryButtons();
 
-    grpAnyag = new QGroupBox(QStringLiteral("Anyag tulajdonságai"), this);
-    grpAnyag->setObjectName(QStringLiteral("grpAnyag"));
+    grpAnyag = widgets::Named(new QGroupBox(QStringLiteral("Anyag tulajdonságai"), this), "grpAnyag");
     dbtNyilvSzam = Value(grpAnyag, "dbtNyilvSzam");
     dbtKerekites = Value(grpAnyag, "dbtKerekites");
     dbtMenySzorzo = Value(grpAnyag, "dbtMenySzorzo");

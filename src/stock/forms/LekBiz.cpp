@@ -69,19 +69,14 @@ LekBiz::LekBiz(shell::WorkContext& ctx, Kind kind, QWidget* parent) : QueryScree
     dtpDatumig = DateBox(this, "dtpDatumig", today);
     dblcMozgnemtol = widgets::MakeLookup(this, "dblcMozgnemtol", 260);
     dblcMozgnemig = widgets::MakeLookup(this, "dblcMozgnemig", 260);
-    edtSzures = new QLineEdit(this);
-    edtSzures->setObjectName(QStringLiteral("edtSzures"));
-    chkFokSzam = new QCheckBox(QStringLiteral("Fők. számra szűrés"), this);
-    chkFokSzam->setObjectName(QStringLiteral("chkFokSzam"));
+    edtSzures = widgets::Named(new QLineEdit(this), "edtSzures");
+    chkFokSzam = widgets::Named(new QCheckBox(QStringLiteral("Fők. számra szűrés"), this), "chkFokSzam");
     dbcFokSzam = widgets::MakeLookup(this, "dbcFokSzam", 300);
-    comRendez = new QComboBox(this);
-    comRendez->setObjectName(QStringLiteral("comRendez"));
+    comRendez = widgets::Named(new QComboBox(this), "comRendez");
     comRendez->addItems({QStringLiteral("Dátum+bizonylat"), QStringLiteral("Bizonylat+dátum")});
-    chkBizlista = new QCheckBox(QStringLiteral("Minden bizonylat nyomtatása"), this);
-    chkBizlista->setObjectName(QStringLiteral("chkBizlista"));
+    chkBizlista = widgets::Named(new QCheckBox(QStringLiteral("Minden bizonylat nyomtatása"), this), "chkBizlista");
     if (receipt) {
-        chkSzallito = new QCheckBox(QStringLiteral("Beszállítóra szűrés"), this);
-        chkSzallito->setObjectName(QStringLiteral("chkSzallito"));
+        chkSzallito = widgets::Named(new QCheckBox(QStringLiteral("Beszállítóra szűrés"), this), "chkSzallito");
         dbcPartner = widgets::MakeLookup(this, "dbcPartner", 440);
     }
 
@@ -111,8 +106,7 @@ LekBiz::LekBiz(shell::WorkContext& ctx, Kind kind, QWidget* parent) : QueryScree
     DBGrid1 = widgets::BrowseGrid(this, "DBGrid1", false);
     dsLista = new widgets::DataSetModel(this);
     dsLista->setObjectName(QStringLiteral("dsLista"));
-    pnlStatus = new QLabel(this);
-    pnlStatus->setObjectName(QStringLiteral("pnlStatus"));
+    pnlStatus = widgets::Named(new QLabel(this), "pnlStatus");
     pnlStatus->setFrameShape(QFrame::StyledPanel);
 
     BitBtn1 = Button(this, "BitBtn1", QStringLiteral("Indít"));

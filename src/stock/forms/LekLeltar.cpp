@@ -98,8 +98,7 @@ TfrmLekLeltar::TfrmLekLeltar(shell::WorkContext& ctx, QWidget* parent) : QuerySc
     resize(900, 560);
 
     auto* lblEv = new QLabel(QStringLiteral("Év:"), this);
-    cmbEv = new QComboBox(this);
-    cmbEv->setObjectName(QStringLiteral("cmbEv"));
+    cmbEv = widgets::Named(new QComboBox(this), "cmbEv");
     MakeYearBox(cmbEv);
     lblEv->setBuddy(cmbEv);
     auto* lblDatum = new QLabel(QStringLiteral("Dátum:"), this);
@@ -108,14 +107,10 @@ TfrmLekLeltar::TfrmLekLeltar(shell::WorkContext& ctx, QWidget* parent) : QuerySc
     BitBtn1 = Button(this, "BitBtn1", QStringLiteral("Indít"));
     BitBtn1->setDefault(true);
 
-    chkNullas = new QCheckBox(QStringLiteral("Nullás tételeket is mutassa"), this);
-    chkNullas->setObjectName(QStringLiteral("chkNullas"));
-    chkFokSzam = new QCheckBox(QStringLiteral("Főkönyvi számra szűrés"), this);
-    chkFokSzam->setObjectName(QStringLiteral("chkFokSzam"));
-    dbcFokSzam = new QComboBox(this);
-    dbcFokSzam->setObjectName(QStringLiteral("dbcFokSzam"));
-    comOrder = new QComboBox(this);
-    comOrder->setObjectName(QStringLiteral("comOrder"));
+    chkNullas = widgets::Named(new QCheckBox(QStringLiteral("Nullás tételeket is mutassa"), this), "chkNullas");
+    chkFokSzam = widgets::Named(new QCheckBox(QStringLiteral("Főkönyvi számra szűrés"), this), "chkFokSzam");
+    dbcFokSzam = widgets::Named(new QComboBox(this), "dbcFokSzam");
+    comOrder = widgets::Named(new QComboBox(this), "comOrder");
     comOrder->addItems({QStringLiteral("Fők. szám + nyilv. szám szerint rendez"), QStringLiteral("Megnevezés szerint rendez")});
 
     DBGrid1 = widgets::BrowseGrid(this, "DBGrid1");

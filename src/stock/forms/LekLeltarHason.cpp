@@ -173,12 +173,10 @@ TfrmLekLeltarHason::TfrmLekLeltarHason(shell::WorkContext& ctx, QWidget* parent)
     lblDatum->setBuddy(dtpDatum);
     BitBtn1 = Button(this, "BitBtn1", QStringLiteral("Új"));
     auto* lblOrder = new QLabel(QStringLiteral("Rendezés:"), this);
-    comOrder = new QComboBox(this);
-    comOrder->setObjectName(QStringLiteral("comOrder"));
+    comOrder = widgets::Named(new QComboBox(this), "comOrder");
     comOrder->addItems({QStringLiteral("Fők. szám + nyilv. szám szerint rendez"), QStringLiteral("Megnevezés szerint rendez")});
     lblOrder->setBuddy(comOrder);
-    chkErrorPrint = new QCheckBox(QStringLiteral("Csak a hibás sorok nyomtatása"), this);
-    chkErrorPrint->setObjectName(QStringLiteral("chkErrorPrint"));
+    chkErrorPrint = widgets::Named(new QCheckBox(QStringLiteral("Csak a hibás sorok nyomtatása"), this), "chkErrorPrint");
 
     DBGrid1 = widgets::BrowseGrid(this, "DBGrid1");
     DBGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed

@@ -123,16 +123,13 @@ TfrmLekMozgOssz::TfrmLekMozgOssz(shell::WorkContext& ctx, QWidget* parent) : Que
     lblTol->setBuddy(dtpDatumtol);
     auto* lblIg = new QLabel(QStringLiteral("Dátumig"), this);
     lblIg->setBuddy(dtpDatumig);
-    cmbTablo = new QComboBox(this);
-    cmbTablo->setObjectName(QStringLiteral("cmbTablo"));
+    cmbTablo = widgets::Named(new QComboBox(this), "cmbTablo");
     auto* lblTablo = new QLabel(QStringLiteral("Tablószám:"), this);
     lblTablo->setBuddy(cmbTablo);
-    SpeedButton2 = new QToolButton(this);
-    SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
+    SpeedButton2 = widgets::Named(new QToolButton(this), "SpeedButton2");
     SpeedButton2->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
     SpeedButton2->setToolTip(QStringLiteral("Tabló mentése"));
-    chkNyito = new QCheckBox(QStringLiteral("Nyitó tétel beszámítása"), this);
-    chkNyito->setObjectName(QStringLiteral("chkNyito"));
+    chkNyito = widgets::Named(new QCheckBox(QStringLiteral("Nyitó tétel beszámítása"), this), "chkNyito");
     BitBtn1 = Button(this, "BitBtn1", QStringLiteral("Indít"));
 
     DBGrid1 = widgets::BrowseGrid(this, "DBGrid1");

@@ -4,6 +4,7 @@
 #include "shell/Dialog.h"
 #include "shell/core/WorkContext.h"
 #include "stock/WorkYear.h"
+#include "widgets/Controls.h"
 #include "widgets/FormConventions.h"
 #include "widgets/Modal.h"
 
@@ -39,20 +40,17 @@ TfrmMunkaEv::TfrmMunkaEv(shell::WorkContext& ctx, QWidget* parent) : QDialog(par
     setWindowFlags((windowFlags() | Qt::CustomizeWindowHint) & ~Qt::WindowCloseButtonHint
                    & ~Qt::WindowContextHelpButtonHint);
 
-    lblUzenet = new QLabel(this);
-    lblUzenet->setObjectName(QStringLiteral("lblUzenet"));
+    lblUzenet = widgets::Named(new QLabel(this), "lblUzenet");
     lblUzenet->setWordWrap(true);
     lblUzenet->setMinimumWidth(420);
 
     auto* label = new QLabel(QStringLiteral("Aktív év :"), this);
     label->setObjectName(QStringLiteral("Label1"));
-    edtDatum = new QLineEdit(this);
-    edtDatum->setObjectName(QStringLiteral("edtDatum"));
+    edtDatum = widgets::Named(new QLineEdit(this), "edtDatum");
     edtDatum->setFixedWidth(60);
     label->setBuddy(edtDatum);
 
-    BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1 = widgets::Named(new QPushButton(QStringLiteral("OK"), this), "BitBtn1");
     BitBtn1->setAutoDefault(false);
 
     auto* year = new QHBoxLayout;
@@ -226,22 +224,16 @@ TfrmNapzaras::TfrmNapzaras(shell::WorkContext& ctx, QWidget* parent) : QDialog(p
     setObjectName(QStringLiteral("frmNapzaras"));
     setWindowTitle(QStringLiteral("Havi zárás"));
 
-    Label1 = new QLabel(QStringLiteral("Lezárandó hónap:"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label3 = new QLabel(this);
-    Label3->setObjectName(QStringLiteral("Label3"));
-    cmbHonap = new QComboBox(this);
-    cmbHonap->setObjectName(QStringLiteral("cmbHonap"));
+    Label1 = widgets::Named(new QLabel(QStringLiteral("Lezárandó hónap:"), this), "Label1");
+    Label3 = widgets::Named(new QLabel(this), "Label3");
+    cmbHonap = widgets::Named(new QComboBox(this), "cmbHonap");
     cmbHonap->setMinimumWidth(150);
     Label1->setBuddy(cmbHonap);
-    Label2 = new QLabel(this);
-    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2 = widgets::Named(new QLabel(this), "Label2");
     Label2->setWordWrap(true);
     Label2->setMinimumWidth(360);
-    BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn2 = new QPushButton(QStringLiteral("Mégse"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    BitBtn1 = widgets::Named(new QPushButton(QStringLiteral("OK"), this), "BitBtn1");
+    BitBtn2 = widgets::Named(new QPushButton(QStringLiteral("Mégse"), this), "BitBtn2");
 
     auto* month = new QHBoxLayout;
     month->addWidget(Label1);

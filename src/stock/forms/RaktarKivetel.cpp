@@ -9,6 +9,7 @@
 #include "shell/core/WorkContext.h"
 #include "stock/Leltar.h"
 #include "stock/PriceEntry.h"
+#include "widgets/Controls.h"
 #include "widgets/FormConventions.h"
 #include "widgets/Modal.h"
 
@@ -36,13 +37,10 @@ TfrmRaktarKivetel::TfrmRaktarKivetel(shell::WorkContext& ctx, QWidget* parent)
     fleKiadAr = m_netTotal;
     fleBroar = m_grossTotal;
 
-    lblLeltar = new QLabel(grpTetel);
-    lblLeltar->setObjectName(QStringLiteral("lblLeltar"));
+    lblLeltar = widgets::Named(new QLabel(grpTetel), "lblLeltar");
     lblLeltar->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lblMertegys2 = new QLabel(grpTetel);
-    lblMertegys2->setObjectName(QStringLiteral("lblMertegys2"));
-    lblFigyelmeztet = new QLabel(QStringLiteral("Leltár újrakalkuláció szükséges!"), grpTetel);
-    lblFigyelmeztet->setObjectName(QStringLiteral("lblFigyelmeztet"));
+    lblMertegys2 = widgets::Named(new QLabel(grpTetel), "lblMertegys2");
+    lblFigyelmeztet = widgets::Named(new QLabel(QStringLiteral("Leltár újrakalkuláció szükséges!"), grpTetel), "lblFigyelmeztet");
     lblFigyelmeztet->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
     lblFigyelmeztet->setVisible(false);
     auto* stock = new QHBoxLayout;

@@ -58,20 +58,16 @@ TfrmRaktarMod::TfrmRaktarMod(shell::WorkContext& ctx, QWidget* parent) : QDialog
     btnSugo = Button(this, "btnSugo", QStringLiteral("&Súgó"));
     btnKilep = Button(this, "btnKilep", QStringLiteral("&Bezár"));
     auto* lblBizszam = new QLabel(QStringLiteral("Bizonylatszám:"), this);
-    edtBizszam = new QLineEdit(this);
-    edtBizszam->setObjectName(QStringLiteral("edtBizszam"));
+    edtBizszam = widgets::Named(new QLineEdit(this), "edtBizszam");
     edtBizszam->setFixedWidth(edtBizszam->fontMetrics().horizontalAdvance(QStringLiteral("000000000")) + 12);
     lblBizszam->setBuddy(edtBizszam);
     auto* lblRendez = new QLabel(QStringLiteral("Rendezés:"), this);
-    comRendez = new QComboBox(this);
-    comRendez->setObjectName(QStringLiteral("comRendez"));
+    comRendez = widgets::Named(new QComboBox(this), "comRendez");
     comRendez->addItems({QStringLiteral("Dátum+bizonylat"), QStringLiteral("Bizonylat+dátum")});
     lblRendez->setBuddy(comRendez);
-    lblKek = new QLabel(QStringLiteral("*kék = kiszabatos tétel"), this);
-    lblKek->setObjectName(QStringLiteral("lblKek"));
+    lblKek = widgets::Named(new QLabel(QStringLiteral("*kék = kiszabatos tétel"), this), "lblKek");
     lblKek->setStyleSheet(QStringLiteral("color: blue"));
-    lblZold = new QLabel(QStringLiteral("*zöld = A la Carte kiszabatos tétel"), this);
-    lblZold->setObjectName(QStringLiteral("lblZold"));
+    lblZold = widgets::Named(new QLabel(QStringLiteral("*zöld = A la Carte kiszabatos tétel"), this), "lblZold");
     lblZold->setStyleSheet(QStringLiteral("color: green"));
 
     auto* search = QueryRow({lblBizszam, edtBizszam, 12, lblRendez, comRendez, 12, lblKek, 12, lblZold, kStretch});
