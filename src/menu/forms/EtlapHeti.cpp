@@ -145,7 +145,6 @@ TfrmEtlapHeti::TfrmEtlapHeti(shell::WorkContext& ctx, const Valtozat& valtozat, 
     layout->addLayout(top);
     layout->addWidget(ScrollBox, 1);
 
-    connect(cmbEv, &QComboBox::currentTextChanged, this, widgets::GuardedSlot(this, &TfrmEtlapHeti::cmbEvChange));
     connect(rbtnHP, &QRadioButton::clicked, this, widgets::GuardedSlot(this, &TfrmEtlapHeti::rbtnHPClick));
     connect(rbtnHV, &QRadioButton::clicked, this, widgets::GuardedSlot(this, &TfrmEtlapHeti::rbtnHPClick));
     connect(lbxEtkezesek, &QListWidget::itemSelectionChanged, this,

@@ -38,7 +38,7 @@ public:
     explicit TfrmEtlapHeti(shell::WorkContext& ctx, QWidget* parent = nullptr);
     ~TfrmEtlapHeti() override;
 
-    void cmbEvChange();          // the week list of the year in the box
+    void cmbEvChange() override;  // the week list of the year in the box
     void rbtnHPClick();          // either radio button
     void lbxEtkezesekClick();    // at most five meals by clicking
     void SpinEdit1Change();

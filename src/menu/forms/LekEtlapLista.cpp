@@ -56,7 +56,6 @@ TfrmLekEtlapLista::TfrmLekEtlapLista(shell::WorkContext& ctx, QWidget* parent) :
 
     FormCreate();
 
-    connect(cmbEv, &QComboBox::currentTextChanged, this, widgets::GuardedSlot(this, &TfrmLekEtlapLista::cmbEvChange));
     connect(BitBtn1, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmLekEtlapLista::BitBtn1Click));
     connect(btnNyomtat, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmLekEtlapLista::btnNyomtatClick));
     widgets::SetEntryOrder({cmbEv, dtpDatumtol, dtpDatumig, chkDietas, lbxEtkezesek, BitBtn1});
@@ -78,11 +77,6 @@ void TfrmLekEtlapLista::FormCreate()
     qryTemp = std::make_unique<db::Query>(m_ctx.Db());
     // Nothing to print before this screen's own build: the work table may hold another screen's rows.
     btnNyomtat->setEnabled(false);
-}
-
-void TfrmLekEtlapLista::cmbEvChange()
-{
-    stockforms::SetEvRange(cmbEv, dtpDatumtol, dtpDatumig);
 }
 
 void TfrmLekEtlapLista::BitBtn1Click()

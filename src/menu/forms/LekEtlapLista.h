@@ -33,7 +33,6 @@ public:
     explicit TfrmLekEtlapLista(shell::WorkContext& ctx, QWidget* parent = nullptr);
     ~TfrmLekEtlapLista() override;
 
-    void cmbEvChange();
     void BitBtn1Click();  // "Indít": the build
     void btnNyomtatClick();
 

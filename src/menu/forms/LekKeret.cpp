@@ -58,6 +58,8 @@ void LekKeret::BuildLekKeret(QDialog* form, const Options& o)
     btnKilep = widgets::Button(form, "btnKilep", QStringLiteral("&Bezár"));
     QObject::connect(btnKilep, &QPushButton::clicked, form, &QDialog::reject);
     widgets::ConnectHelpButton(btnSugo, o.helpTopic);
+    QObject::connect(cmbEv, &QComboBox::currentTextChanged, form,
+                     [this, form] { widgets::Guarded(form, [this] { cmbEvChange(); }); });
 }
 
 QGridLayout* LekKeret::ButtonGrid() const
@@ -80,6 +82,11 @@ void LekKeret::lbldselectClick()
 {
     const QSignalBlocker block(lbxEtkezesek);
     lbxEtkezesek->clearSelection();
+}
+
+void LekKeret::cmbEvChange()
+{
+    stockforms::SetEvRange(cmbEv, dtpDatumtol, dtpDatumig);
 }
 
 LekKeret::Fut::Fut(const LekKeret& keret)

@@ -25,6 +25,8 @@ namespace gabrolix::menu {
 
 class LekKeret {
 public:
+    virtual ~LekKeret() = default;
+
     QComboBox* cmbEv = nullptr;
     QDateEdit* dtpDatumtol = nullptr;  // with the date range only
     QDateEdit* dtpDatumig = nullptr;
@@ -37,6 +39,8 @@ public:
     // selection handler asked; "Kijelölés törlése": none.
     void lblSelectClick();
     void lbldselectClick();
+    // The year typed or chosen: the date range follows it.
+    virtual void cmbEvChange();
 
 protected:
     struct Options {

@@ -142,7 +142,6 @@ TfrmLekValtozatossagi::TfrmLekValtozatossagi(shell::WorkContext& ctx, QWidget* p
 
     FormCreate();
 
-    connect(cmbEv, &QComboBox::currentTextChanged, this, widgets::GuardedSlot(this, &TfrmLekValtozatossagi::cmbEvChange));
     connect(BitBtn1, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmLekValtozatossagi::BitBtn1Click));
     widgets::SetEntryOrder({cmbEv, dtpDatumtol, dtpDatumig, lbxEtkezesek, BitBtn1});
     widgets::ApplyFormConventions(this);
@@ -164,11 +163,6 @@ void TfrmLekValtozatossagi::clearGrid()
 {
     StringGrid1->clearContents();
     StringGrid1->setRowCount(1);
-}
-
-void TfrmLekValtozatossagi::cmbEvChange()
-{
-    stockforms::SetEvRange(cmbEv, dtpDatumtol, dtpDatumig);
 }
 
 void TfrmLekValtozatossagi::BitBtn1Click()

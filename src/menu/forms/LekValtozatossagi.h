@@ -24,7 +24,6 @@ public:
     explicit TfrmLekValtozatossagi(shell::WorkContext& ctx, QWidget* parent = nullptr);
     ~TfrmLekValtozatossagi() override;
 
-    void cmbEvChange();
     void BitBtn1Click();  // "Indít": the evaluation
 
     QLabel *lblNapokszama = nullptr, *lblMutato = nullptr, *lblElofordulas = nullptr;
