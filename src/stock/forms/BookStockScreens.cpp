@@ -1,20 +1,19 @@
 #include "stock/forms/BookStockScreens.h"
 
-#include "shell/ShowForm.h"
+#include "shell/ScreenTable.h"
 #include "stock/forms/LekAnyag.h"
 #include "stock/forms/LekLeltar.h"
+#include "stock/forms/ShowVia.h"
 
 namespace gabrolix::stockforms {
 
 void RegisterBookStockScreens()
 {
-    using shell::TFormMain;
-    TFormMain::RegisterScreen(QStringLiteral("Leltr1Click"), shell::ShowForm<TfrmLekLeltar>);
-    TFormMain::RegisterScreen(QStringLiteral("resleltrvnyomtatsa1Click"), [](TFormMain* owner, shell::WorkContext& ctx) {
-        TfrmLekLeltar form(ctx, owner);
-        form.ShowEmptyLeltarIv();
+    shell::RegisterScreenTable({
+        {"Leltr1Click", shell::ShowForm<TfrmLekLeltar>},
+        {"resleltrvnyomtatsa1Click", ShowVia<TfrmLekLeltar, &TfrmLekLeltar::ShowEmptyLeltarIv>},
+        {"Anyagkarton1Click", shell::ShowForm<TfrmLekAnyag>},
     });
-    TFormMain::RegisterScreen(QStringLiteral("Anyagkarton1Click"), shell::ShowForm<TfrmLekAnyag>);
 }
 
 }  // namespace gabrolix::stockforms

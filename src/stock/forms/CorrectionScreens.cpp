@@ -1,34 +1,26 @@
 #include "stock/forms/CorrectionScreens.h"
 
-#include "shell/ShowForm.h"
+#include "shell/ScreenTable.h"
 #include "stock/forms/KibizTorles.h"
 #include "stock/forms/LekLeltarHason.h"
 #include "stock/forms/LekMozgOssz.h"
 #include "stock/forms/RaktarMod.h"
+#include "stock/forms/ShowVia.h"
 
 namespace gabrolix::stockforms {
-
-namespace {
-
-template <void (TfrmRaktarMod::*Show)()>
-void ShowRaktarMod(shell::TFormMain* owner, shell::WorkContext& ctx)
-{
-    TfrmRaktarMod form(ctx, owner);
-    (form.*Show)();
-}
-
-}  // namespace
 
 void RegisterCorrectionScreens()
 {
     using shell::TFormMain;
-    TFormMain::RegisterScreen(QStringLiteral("Bevtelibizonylatmdosts1Click"), ShowRaktarMod<&TfrmRaktarMod::ShowBeModify>);
-    TFormMain::RegisterScreen(QStringLiteral("Bevtelibizonylattrls1Click"), ShowRaktarMod<&TfrmRaktarMod::ShowBeDelete>);
-    TFormMain::RegisterScreen(QStringLiteral("Kiadsibizonylatmdosts1Click"), ShowRaktarMod<&TfrmRaktarMod::ShowKiModify>);
-    TFormMain::RegisterScreen(QStringLiteral("Kiadsibizonylattrls1Click"), ShowRaktarMod<&TfrmRaktarMod::ShowKiDelete>);
-    TFormMain::RegisterScreen(QStringLiteral("Kiadsibizonylattrls2Click"), shell::ShowForm<TfrmKibizTorles>);
-    TFormMain::RegisterScreen(QStringLiteral("Leltrklmbzet1Click"), shell::ShowForm<TfrmLekLeltarHason>);
-    TFormMain::RegisterScreen(QStringLiteral("Mozgssszest1Click"), shell::ShowForm<TfrmLekMozgOssz>);
+    shell::RegisterScreenTable({
+        {"Bevtelibizonylatmdosts1Click", ShowVia<TfrmRaktarMod, &TfrmRaktarMod::ShowBeModify>},
+        {"Bevtelibizonylattrls1Click", ShowVia<TfrmRaktarMod, &TfrmRaktarMod::ShowBeDelete>},
+        {"Kiadsibizonylatmdosts1Click", ShowVia<TfrmRaktarMod, &TfrmRaktarMod::ShowKiModify>},
+        {"Kiadsibizonylattrls1Click", ShowVia<TfrmRaktarMod, &TfrmRaktarMod::ShowKiDelete>},
+        {"Kiadsibizonylattrls2Click", shell::ShowForm<TfrmKibizTorles>},
+        {"Leltrklmbzet1Click", shell::ShowForm<TfrmLekLeltarHason>},
+        {"Mozgssszest1Click", shell::ShowForm<TfrmLekMozgOssz>},
+    });
     // The database repair offers the stored-against-real stock check.
     TFormMain::KeszletCheck = [](QWidget* owner, shell::WorkContext& ctx) {
         TfrmLekLeltarHason form(ctx, owner);

@@ -1,25 +1,21 @@
 #include "stock/forms/DocumentScreens.h"
 
-#include "shell/ShowForm.h"
+#include "shell/ScreenTable.h"
 #include "stock/forms/LekBiz.h"
 #include "stock/forms/RaktarBevitel.h"
 #include "stock/forms/RaktarKivetel.h"
+#include "stock/forms/ShowVia.h"
 
 namespace gabrolix::stockforms {
 
 void RegisterDocumentScreens()
 {
-    using shell::TFormMain;
-    TFormMain::RegisterScreen(QStringLiteral("Bevtelibizonylat1Click"), [](TFormMain* owner, shell::WorkContext& ctx) {
-        TfrmRaktarBevitel form(ctx, owner);
-        form.ShowNew();
+    shell::RegisterScreenTable({
+        {"Bevtelibizonylat1Click", ShowVia<TfrmRaktarBevitel, &TfrmRaktarBevitel::ShowNew>},
+        {"Anyagkiads1Click", ShowVia<TfrmRaktarKivetel, &TfrmRaktarKivetel::ShowNew>},
+        {"Bevtelibizonylatoklistja1Click", shell::ShowForm<TfrmLekBevbiz>},
+        {"Kiadsibizonylatoklistja1Click", shell::ShowForm<TfrmLekKibiz>},
     });
-    TFormMain::RegisterScreen(QStringLiteral("Anyagkiads1Click"), [](TFormMain* owner, shell::WorkContext& ctx) {
-        TfrmRaktarKivetel form(ctx, owner);
-        form.ShowNew();
-    });
-    TFormMain::RegisterScreen(QStringLiteral("Bevtelibizonylatoklistja1Click"), shell::ShowForm<TfrmLekBevbiz>);
-    TFormMain::RegisterScreen(QStringLiteral("Kiadsibizonylatoklistja1Click"), shell::ShowForm<TfrmLekKibiz>);
 }
 
 }  // namespace gabrolix::stockforms
