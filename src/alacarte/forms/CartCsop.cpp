@@ -37,10 +37,9 @@ TfrmTallozasCartCsop::TfrmTallozasCartCsop(shell::WorkContext& ctx, QWidget* par
 std::unique_ptr<report::Report> TfrmTallozasCartCsop::makeReport()
 {
     auto rep = std::make_unique<master::TqrpFokszam>();
-    rep->dataText(QStringLiteral("QRDBText1"))->setField(QStringLiteral("Csoport"));
-    rep->dataText(QStringLiteral("QRDBText2"))->setField(QStringLiteral("Megnev"));
-    rep->label(QStringLiteral("QRLabel1"))->setText(QStringLiteral("A la Carte csoportok listája"));
-    rep->label(QStringLiteral("QRLabel4"))->setText(QStringLiteral("Csop. kód"));
+    master::RetitleList(*rep, {.title = QStringLiteral("A la Carte csoportok listája"),
+                               .codeTitle = QStringLiteral("Csop. kód"), .codeField = QStringLiteral("Csoport"),
+                               .nameText = QStringLiteral("QRDBText2"), .nameField = QStringLiteral("Megnev")});
     return rep;
 }
 

@@ -205,10 +205,9 @@ TfrmTallozasEtkezes::TfrmTallozasEtkezes(shell::WorkContext& ctx, QWidget* paren
 std::unique_ptr<report::Report> TfrmTallozasEtkezes::makeReport()
 {
     auto rep = std::make_unique<TQrpEnorm>();
-    rep->label(QStringLiteral("QRLabel4"))->setText(QStringLiteral("Tip. kód"));
-    rep->label(QStringLiteral("QRLabel1"))->setText(QStringLiteral("Étkezés tipusok"));
-    rep->dataText(QStringLiteral("QRDBText1"))->setField(QStringLiteral("EtkAzon"));
-    rep->dataText(QStringLiteral("QRDBText3"))->setField(QStringLiteral("Megnevezes"));
+    RetitleList(*rep, {.title = QStringLiteral("Étkezés tipusok"), .codeTitle = QStringLiteral("Tip. kód"),
+                       .codeField = QStringLiteral("EtkAzon"), .nameText = QStringLiteral("QRDBText3"),
+                       .nameField = QStringLiteral("Megnevezes")});
     return rep;
 }
 

@@ -48,6 +48,14 @@ void ListReport::addSummaryBand()
     summary->addCount(QStringLiteral("QRExpr1"), {65, 2, 20, 5});
 }
 
+void RetitleList(report::Report& rep, const ListRetitle& r)
+{
+    rep.label(QStringLiteral("QRLabel1"))->setText(r.title);
+    rep.label(QStringLiteral("QRLabel4"))->setText(r.codeTitle);
+    rep.dataText(QStringLiteral("QRDBText1"))->setField(r.codeField);
+    rep.dataText(r.nameText)->setField(r.nameField);
+}
+
 TqrpFokszam::TqrpFokszam() : ListReport(QStringLiteral("qrpFokszam"), QStringLiteral("Főkönyvi számok listája"))
 {
     addColumns({{QStringLiteral("Főkönyvi szám"), QStringLiteral("FokonyviSzam"), 35},

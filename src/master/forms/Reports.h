@@ -66,6 +66,14 @@ public:
     TqrpVeszteseg();
 };
 
+// A two-column list printed for another code table: the title (QRLabel1), the code
+// column's title (QRLabel4) and field (QRDBText1), the name's field in `nameText`
+// (QRDBText2 of TqrpFokszam, QRDBText3 of TQrpEnorm).
+struct ListRetitle {
+    QString title, codeTitle, codeField, nameText, nameField;
+};
+void RetitleList(report::Report& rep, const ListRetitle& r);
+
 // A list of `ds` in its current order, through the report frame: header, output rule.
 void ShowListReport(report::Report& rep, db::DataSet& ds, const shell::WorkContext& ctx, QWidget* owner);
 
