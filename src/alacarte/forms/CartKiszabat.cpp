@@ -130,27 +130,22 @@ rationforms::KiszabatOpener TfrmTallozasCartKiszabat::opener()
 
 bool TfrmTallozasCartKiszabat::FormShow()
 {
-    m_closesAtOnce = false;
-    if (!m_issue->HasStarted()) {
-        newIssue();
-    } else if (rationforms::AskResume(QStringLiteral("A la Carte kiszabatot"))) {
-        resume();
-    } else {
-        // The started issue is dropped, also when no new one follows.
-        m_ctx.Db().exec(QStringLiteral("DELETE FROM \"%1\"").arg(m_ctx.RoomTable(QStringLiteral("TmpCartKiszabat_2.db"))));
-        newIssue();
-    }
-    return !m_closesAtOnce;
+    return rationforms::OpenIssue(
+        m_issue->HasStarted(), QStringLiteral("A la Carte kiszabatot"), [this] { return newIssue(); },
+        [this] { resume(); },
+        [this] {
+            // The started issue is dropped, also when no new one follows.
+            m_ctx.Db().exec(
+                QStringLiteral("DELETE FROM \"%1\"").arg(m_ctx.RoomTable(QStringLiteral("TmpCartKiszabat_2.db"))));
+        });
 }
 
-void TfrmTallozasCartKiszabat::newIssue()
+bool TfrmTallozasCartKiszabat::newIssue()
 {
     QDate datum;
     QStringList codes;
-    if (!TfrmUjCartKiszabat(m_ctx, this).Kerdez(datum, codes)) {
-        m_closesAtOnce = true;
-        return;
-    }
+    if (!TfrmUjCartKiszabat(m_ctx, this).Kerdez(datum, codes))
+        return false;
     KiszabatDatum = datum;
     Csoportok = codes;
     setInfoLabels();
@@ -159,6 +154,7 @@ void TfrmTallozasCartKiszabat::newIssue()
     reopenLeltar();
     m_issue->BuildTmpCartEtlap();
     ShowNezet1();
+    return true;
 }
 
 void TfrmTallozasCartKiszabat::resume()
@@ -173,7 +169,7 @@ void TfrmTallozasCartKiszabat::resume()
     m_issue->RefreshKeszlet();
     Shortage = m_issue->CheckShortage();
     showTotals(CartNezetTitlesResumed(), kCaption + QStringLiteral(" - Anyagok szerinti összesítés"));
-    showShortage(true);
+    rationforms::ShowShortage(*this, Shortage, true, ShortageWarned);
     editingOn();
 }
 
@@ -236,7 +232,7 @@ void TfrmTallozasCartKiszabat::CalcKiszabat()
         Show(n);
     Shortage = r.shortage;
     showTotals(CartNezetTitles(3), CartNezetCaption(3));
-    showShortage(true);
+    rationforms::ShowShortage(*this, Shortage, true, ShortageWarned);
 }
 
 void TfrmTallozasCartKiszabat::showTotals(const QStringList& titles, const QString& caption)
@@ -244,15 +240,6 @@ void TfrmTallozasCartKiszabat::showTotals(const QStringList& titles, const QStri
     View = 3;
     rationforms::ShowTotalsGrid(*this, *tblTmpKisz2, titles);
     setWindowTitle(caption);
-}
-
-void TfrmTallozasCartKiszabat::showShortage(bool warn)
-{
-    lblHiany->setText(Shortage ? ration::HianyText() : QString());
-    if (Shortage && warn && !ShortageWarned) {
-        Show(ration::ShortageWarning());
-        ShortageWarned = true;
-    }
 }
 
 void TfrmTallozasCartKiszabat::editingOn()
@@ -291,7 +278,7 @@ void TfrmTallozasCartKiszabat::backTo(const QString& fokSzam, const QString& nyi
     dsoGrid->showCurrent();
     DBGrid1->setFocus();
     Shortage = m_issue->CheckShortage();
-    showShortage(false);
+    rationforms::ShowShortage(*this, Shortage, false, ShortageWarned);
 }
 
 void TfrmTallozasCartKiszabat::btnModositClick()

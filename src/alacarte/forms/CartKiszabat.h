@@ -78,7 +78,8 @@ public:
     std::unique_ptr<db::Table> tblAnyag, tblFokszam, tblMertegys, tblLeltar;
 
 private:
-    void newIssue();
+    // False: the parameters dialog was stopped.
+    bool newIssue();
     void resume();
     void applyContext();
     void setInfoLabels();
@@ -86,14 +87,12 @@ private:
     void reopenLeltar();
     void showQuery(int view, std::unique_ptr<db::DataSet> ds);
     void showTotals(const QStringList& titles, const QString& caption);
-    void showShortage(bool warn);
     void editingOn();
     void backTo(const QString& fokSzam, const QString& nyilvSzam);
     rationforms::KiszabatOpener opener();
 
     shell::WorkContext& m_ctx;
     std::unique_ptr<CartKiszabat> m_issue;
-    bool m_closesAtOnce = false;
 };
 
 }  // namespace gabrolix::alacarte
