@@ -219,8 +219,7 @@ void DocumentForm::build(const PriceNames& names)
 
     DBGrid1 = widgets::BrowseGrid(this, "DBGrid1");
     DBGrid1->setFocusPolicy(Qt::ClickFocus);
-    dsBizonylat = new widgets::DataSetModel(this);
-    dsBizonylat->setObjectName(QStringLiteral("dsBizonylat"));
+    dsBizonylat = widgets::Named(new widgets::DataSetModel(this), "dsBizonylat");
 
     btnRogzit = Button(this, "btnRogzit", QStringLiteral("&Rögzít"));
     btnMegse = Button(this, "btnMegse", QStringLiteral("&Mégse"));

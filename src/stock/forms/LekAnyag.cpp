@@ -220,8 +220,7 @@ TfrmLekAnyag::TfrmLekAnyag(shell::WorkContext& ctx, QWidget* parent) : QueryScre
     top->addWidget(grpAnyag);
 
     DBGrid1 = widgets::BrowseGrid(this, "DBGrid1", false);
-    dsoKarton = new widgets::DataSetModel(this);
-    dsoKarton->setObjectName(QStringLiteral("dsoKarton"));
+    dsoKarton = widgets::Named(new widgets::DataSetModel(this), "dsoKarton");
 
     auto* status = new QGridLayout;
     status->addWidget(new QLabel(QStringLiteral("Össz:"), this), 0, 0);

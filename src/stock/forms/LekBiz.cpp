@@ -104,8 +104,7 @@ LekBiz::LekBiz(shell::WorkContext& ctx, Kind kind, QWidget* parent) : QueryScree
     }
 
     DBGrid1 = widgets::BrowseGrid(this, "DBGrid1", false);
-    dsLista = new widgets::DataSetModel(this);
-    dsLista->setObjectName(QStringLiteral("dsLista"));
+    dsLista = widgets::Named(new widgets::DataSetModel(this), "dsLista");
     pnlStatus = widgets::Named(new QLabel(this), "pnlStatus");
     pnlStatus->setFrameShape(QFrame::StyledPanel);
 

@@ -114,8 +114,7 @@ TfrmLekLeltar::TfrmLekLeltar(shell::WorkContext& ctx, QWidget* parent) : QuerySc
     comOrder->addItems({QStringLiteral("Fők. szám + nyilv. szám szerint rendez"), QStringLiteral("Megnevezés szerint rendez")});
 
     DBGrid1 = widgets::BrowseGrid(this, "DBGrid1");
-    dsoLeltar = new widgets::DataSetModel(this);
-    dsoLeltar->setObjectName(QStringLiteral("dsoLeltar"));
+    dsoLeltar = widgets::Named(new widgets::DataSetModel(this), "dsoLeltar");
 
     pnlStatus = StatusPanel(this);
 

@@ -181,8 +181,7 @@ TfrmLekLeltarHason::TfrmLekLeltarHason(shell::WorkContext& ctx, QWidget* parent)
     DBGrid1 = widgets::BrowseGrid(this, "DBGrid1");
     DBGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                              | QAbstractItemView::AnyKeyPressed);
-    dsoLeltar = new LeltarHasonModel(this);
-    dsoLeltar->setObjectName(QStringLiteral("dsoLeltar"));
+    dsoLeltar = widgets::Named(new LeltarHasonModel(this), "dsoLeltar");
 
     pnlStatus = StatusPanel(this);
 

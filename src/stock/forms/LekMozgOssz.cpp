@@ -133,8 +133,7 @@ TfrmLekMozgOssz::TfrmLekMozgOssz(shell::WorkContext& ctx, QWidget* parent) : Que
     BitBtn1 = Button(this, "BitBtn1", QStringLiteral("Indít"));
 
     DBGrid1 = widgets::BrowseGrid(this, "DBGrid1");
-    dsoMozgOssz = new widgets::DataSetModel(this);
-    dsoMozgOssz->setObjectName(QStringLiteral("dsoMozgOssz"));
+    dsoMozgOssz = widgets::Named(new widgets::DataSetModel(this), "dsoMozgOssz");
 
     // The status panel: receipts, issues, balance; net, VAT, gross.
     auto* status = new QGridLayout;

@@ -50,8 +50,7 @@ TfrmRaktarMod::TfrmRaktarMod(shell::WorkContext& ctx, QWidget* parent) : QDialog
     resize(1000, 600);
 
     DBGrid1 = widgets::BrowseGrid(this, "DBGrid1");
-    dsoRaktar = new widgets::DataSetModel(this);
-    dsoRaktar->setObjectName(QStringLiteral("dsoRaktar"));
+    dsoRaktar = widgets::Named(new widgets::DataSetModel(this), "dsoRaktar");
 
     btnTorol = Button(this, "btnTorol", QStringLiteral("&Töröl"));
     btnModosit = Button(this, "btnModosit", QStringLiteral("&Módosít"));
