@@ -12,7 +12,7 @@
 #include "shell/Dialog.h"
 #include "shell/MainWindow.h"
 #include "shell/Setup.h"
-#include "shell/ShowForm.h"
+#include "shell/ScreenTable.h"
 #include "shell/core/WorkContext.h"
 #include "widgets/FormConventions.h"
 #include "widgets/Modal.h"
@@ -249,22 +249,23 @@ void blaszerkeszt1Click(TFormMain* owner, WorkContext& ctx)
 void RegisterScreens()
 {
     using admin::Scope;
-    auto reg = [](const char* handler, TFormMain::Screen screen) {
-        TFormMain::RegisterScreen(QLatin1String(handler), std::move(screen));
-    };
-    reg("Biztonsgimentsadotthelyre1Click", [](TFormMain* o, WorkContext& c) { BackupToFile(o, c, Scope::Database); });
-    reg("Visszatltsadotthelyrl1Click", [](TFormMain* o, WorkContext& c) { RestoreFromFile(o, c, Scope::Database); });
-    reg("Raktrmentstetszlegeshelyre1Click", [](TFormMain* o, WorkContext& c) { BackupToFile(o, c, Scope::StoreRoom); });
-    reg("Raktrvisszatltstetszlegeshelyrl1Click",
-        [](TFormMain* o, WorkContext& c) { RestoreFromFile(o, c, Scope::StoreRoom); });
-    reg("Indexjavt1Click", Indexjavt1Click);
-    reg("Fizikaizrs1Click", Fizikaizrs1Click);
-    reg("Programhibavarzsl1Click", shell::ShowForm<TfrmHibariport>);
-    reg("blaszerkeszt1Click", blaszerkeszt1Click);
-    reg("Adatbziskonverter2Click", shell::ShowForm<TfrmConvert>);
-    reg("ZAQadatexportls1Click", shell::ShowForm<TfrmZAQexport>);
-    // The update check from the menu, and silent at start-up step 14.
-    reg("Frisstsellenrzseazinterneten1Click", [](TFormMain* o, WorkContext& c) { TfrmInet(c, o, o).CheckUpdate(true); });
+    using shell::ShowForm;
+    shell::RegisterScreenTable({
+        {"Biztonsgimentsadotthelyre1Click", [](TFormMain* o, WorkContext& c) { BackupToFile(o, c, Scope::Database); }},
+        {"Visszatltsadotthelyrl1Click", [](TFormMain* o, WorkContext& c) { RestoreFromFile(o, c, Scope::Database); }},
+        {"Raktrmentstetszlegeshelyre1Click",
+         [](TFormMain* o, WorkContext& c) { BackupToFile(o, c, Scope::StoreRoom); }},
+        {"Raktrvisszatltstetszlegeshelyrl1Click",
+         [](TFormMain* o, WorkContext& c) { RestoreFromFile(o, c, Scope::StoreRoom); }},
+        {"Indexjavt1Click", Indexjavt1Click},
+        {"Fizikaizrs1Click", Fizikaizrs1Click},
+        {"Programhibavarzsl1Click", ShowForm<TfrmHibariport>},
+        {"blaszerkeszt1Click", blaszerkeszt1Click},
+        {"Adatbziskonverter2Click", ShowForm<TfrmConvert>},
+        {"ZAQadatexportls1Click", ShowForm<TfrmZAQexport>},
+        // The update check from the menu, and silent at start-up step 14.
+        {"Frisstsellenrzseazinterneten1Click", [](TFormMain* o, WorkContext& c) { TfrmInet(c, o, o).CheckUpdate(true); }},
+    });
     TFormMain::CheckUpdate = [](WorkContext& c, bool verbose) {
         TfrmInet(c, shell::FormMain, shell::FormMain).CheckUpdate(verbose);
     };

@@ -4,7 +4,7 @@
 #include "db/DataSet.h"
 #include "shell/CsvExport.h"
 #include "shell/Dialog.h"
-#include "shell/ShowForm.h"
+#include "shell/ScreenTable.h"
 #include "shell/core/WorkContext.h"
 #include "widgets/Lookup.h"
 #include "widgets/Controls.h"
@@ -376,10 +376,10 @@ CodeTableEdit::KeyedInsert TfrmUjEtk::newRowKey()
 
 void RegisterEtkezesScreens()
 {
-    using shell::TFormMain;
-    TFormMain::RegisterScreen(QStringLiteral("tkezsinormk1Click"), shell::ShowForm<TfrmTallozasENorm>);
-    TFormMain::RegisterScreen(QStringLiteral("tkezstipusok1Click"), shell::ShowForm<TfrmTallozasEtkezes>);
-    TFormMain::RegisterScreen(QStringLiteral("tkezsek1Click"), shell::ShowForm<TfrmTallozasEtk>);
+    using shell::ShowForm;
+    shell::RegisterScreenTable({{"tkezsinormk1Click", ShowForm<TfrmTallozasENorm>},
+                                {"tkezstipusok1Click", ShowForm<TfrmTallozasEtkezes>},
+                                {"tkezsek1Click", ShowForm<TfrmTallozasEtk>}});
 }
 
 }  // namespace gabrolix::master

@@ -9,24 +9,23 @@
 #include "master/forms/Mozgnem.h"
 #include "master/forms/Partner.h"
 #include "master/forms/Veszteseg.h"
-#include "shell/ShowForm.h"
+#include "shell/ScreenTable.h"
 
 namespace gabrolix::master {
 
-
 void RegisterScreens()
 {
-    using shell::TFormMain;
-    TFormMain::RegisterScreen(QStringLiteral("Fknyviszmok1Click"), shell::ShowForm<TfrmTallozasFokszam>);
-    TFormMain::RegisterScreen(QStringLiteral("Mozgsnemek1Click"), shell::ShowForm<TfrmTallozasMozgnem>);
-    TFormMain::RegisterScreen(QStringLiteral("FAkdtr1Click"), shell::ShowForm<TfrmTallozasAfa>);
-    TFormMain::RegisterScreen(QStringLiteral("Mrtkegysgkdtr1Click"), shell::ShowForm<TfrmTallozasMertegys>);
-    TFormMain::RegisterScreen(QStringLiteral("Allergnanyagok1Click"), shell::ShowForm<TfrmTallozasAllergen>);
-    TFormMain::RegisterScreen(QStringLiteral("Vesztesgikdok1Click"), shell::ShowForm<TfrmTallozasVeszteseg>);
-    TFormMain::RegisterScreen(QStringLiteral("kovra1Click"), shell::ShowForm<TfrmTallozasAnyag>);
-    TFormMain::RegisterScreen(QStringLiteral("Partnerek1Click"), shell::ShowForm<TfrmTallozasPartner>);
-    TFormMain::RegisterScreen(QStringLiteral("zemekkarbantartsa1Click"), shell::ShowForm<TfrmTallozasRaktar>);
-    TFormMain::UpdateCegPartner = TfrmTallozasPartner::UpdateCegPartner;
+    using shell::ShowForm;
+    shell::RegisterScreenTable({{"Fknyviszmok1Click", ShowForm<TfrmTallozasFokszam>},
+                                {"Mozgsnemek1Click", ShowForm<TfrmTallozasMozgnem>},
+                                {"FAkdtr1Click", ShowForm<TfrmTallozasAfa>},
+                                {"Mrtkegysgkdtr1Click", ShowForm<TfrmTallozasMertegys>},
+                                {"Allergnanyagok1Click", ShowForm<TfrmTallozasAllergen>},
+                                {"Vesztesgikdok1Click", ShowForm<TfrmTallozasVeszteseg>},
+                                {"kovra1Click", ShowForm<TfrmTallozasAnyag>},
+                                {"Partnerek1Click", ShowForm<TfrmTallozasPartner>},
+                                {"zemekkarbantartsa1Click", ShowForm<TfrmTallozasRaktar>}});
+    shell::TFormMain::UpdateCegPartner = TfrmTallozasPartner::UpdateCegPartner;
     RegisterEtkezesScreens();
 }
 
