@@ -234,9 +234,7 @@ void DocumentForm::build(const PriceNames& names)
     layout->addLayout(buttons);
 
     // Handlers: each behind Guarded, so no exception reaches Qt.
-    auto guard = [this](void (DocumentForm::*fn)()) {
-        return [this, fn] { widgets::Guarded(this, [this, fn] { (this->*fn)(); }); };
-    };
+    auto guard = [this](void (DocumentForm::*fn)()) { return widgets::GuardedSlot(this, fn); };
     connect(btnRogzit, &QPushButton::clicked, this, guard(&DocumentForm::btnRogzitClick));
     connect(btnPrint, &QPushButton::clicked, this, guard(&DocumentForm::btnPrintClick));
     connect(btnMegse, &QPushButton::clicked, this, &QDialog::reject);
@@ -260,8 +258,7 @@ void DocumentForm::setEntryOrder(const std::vector<QWidget*>& beforeSearch, cons
     widgets::SetEntryOrder(beforeSearch);
     widgets::SetEntryOrder(afterSearch);
     // The search's Enter handler comes last, so it runs before the order's.
-    auto guard = [this] { widgets::Guarded(this, [this] { edtAnyagKodKeyPress(); }); };
-    widgets::OnEnter(edtAnyagKod, guard);
+    widgets::OnEnter(edtAnyagKod, widgets::GuardedSlot(this, &DocumentForm::edtAnyagKodKeyPress));
 }
 
 QString DocumentForm::bk() const

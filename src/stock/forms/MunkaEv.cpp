@@ -4,13 +4,13 @@
 #include "shell/Dialog.h"
 #include "shell/core/WorkContext.h"
 #include "stock/WorkYear.h"
+#include "stock/forms/EvRange.h"
 #include "widgets/Controls.h"
 #include "widgets/FormConventions.h"
 #include "widgets/Modal.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -53,19 +53,12 @@ TfrmMunkaEv::TfrmMunkaEv(shell::WorkContext& ctx, QWidget* parent) : QDialog(par
     BitBtn1 = widgets::Named(new QPushButton(QStringLiteral("OK"), this), "BitBtn1");
     BitBtn1->setAutoDefault(false);
 
-    auto* year = new QHBoxLayout;
-    year->addWidget(label);
-    year->addWidget(edtDatum);
-    year->addStretch(1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(BitBtn1);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblUzenet);
-    layout->addLayout(year);
-    layout->addLayout(buttons);
+    layout->addLayout(QueryRow({label, edtDatum, kStretch}));
+    layout->addLayout(widgets::ButtonRow({}, {BitBtn1}));
 
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { widgets::Guarded(this, [this] { BitBtn1Click(); }); });
+    connect(BitBtn1, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmMunkaEv::BitBtn1Click));
     widgets::SetEntryOrder({edtDatum, BitBtn1});
     widgets::ApplyFormConventions(this);
 }
@@ -235,21 +228,12 @@ TfrmNapzaras::TfrmNapzaras(shell::WorkContext& ctx, QWidget* parent) : QDialog(p
     BitBtn1 = widgets::Named(new QPushButton(QStringLiteral("OK"), this), "BitBtn1");
     BitBtn2 = widgets::Named(new QPushButton(QStringLiteral("Mégse"), this), "BitBtn2");
 
-    auto* month = new QHBoxLayout;
-    month->addWidget(Label1);
-    month->addWidget(Label3);
-    month->addWidget(cmbHonap);
-    month->addStretch(1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(month);
+    layout->addLayout(QueryRow({Label1, Label3, cmbHonap, kStretch}));
     layout->addWidget(Label2);
-    layout->addLayout(buttons);
+    layout->addLayout(widgets::ButtonRow({}, {BitBtn1, BitBtn2}));
 
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { widgets::Guarded(this, [this] { BitBtn1Click(); }); });
+    connect(BitBtn1, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmNapzaras::BitBtn1Click));
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     widgets::ApplyFormConventions(this);
     FormCreate();

@@ -9,6 +9,7 @@
 #include "shell/core/WorkContext.h"
 #include "stock/Leltar.h"
 #include "stock/PriceEntry.h"
+#include "stock/forms/EvRange.h"
 #include "widgets/Controls.h"
 #include "widgets/FormConventions.h"
 #include "widgets/Modal.h"
@@ -17,7 +18,6 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -43,14 +43,8 @@ TfrmRaktarKivetel::TfrmRaktarKivetel(shell::WorkContext& ctx, QWidget* parent)
     lblFigyelmeztet = widgets::Named(new QLabel(QStringLiteral("Leltár újrakalkuláció szükséges!"), grpTetel), "lblFigyelmeztet");
     lblFigyelmeztet->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
     lblFigyelmeztet->setVisible(false);
-    auto* stock = new QHBoxLayout;
-    stock->addWidget(lblLeltar);
-    stock->addWidget(lblMertegys2);
-    stock->addWidget(spdNew);
-    stock->addWidget(lblFigyelmeztet);
-    stock->addStretch(1);
     m_itemGrid->addWidget(new QLabel(QStringLiteral("Készlet:"), grpTetel), 3, 3);
-    m_itemGrid->addLayout(stock, 3, 4);
+    m_itemGrid->addLayout(QueryRow({lblLeltar, lblMertegys2, spdNew, lblFigyelmeztet, kStretch}), 3, 4);
 
     // Without KiadAr the ledger values the issue: the prices are only shown.
     const bool kiadAr = m_ctx.GetKiadAr();
