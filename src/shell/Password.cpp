@@ -5,7 +5,6 @@
 #include "widgets/Messages.h"
 #include "widgets/Modal.h"
 
-#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,13 +35,12 @@ TfrmPassword::TfrmPassword(QWidget* parent) : QDialog(parent)
     btnOK = widgets::Named(new QPushButton(QStringLiteral("OK"), this), "btnOK");
     btnOK->setMinimumWidth(90);
 
-    auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Felhasználónév:"), edtUserName);
-    form->addRow(QStringLiteral("Jelszó:"), edtPassword);
     auto* body = new QHBoxLayout;
     body->addWidget(Image1);
     body->addSpacing(12);
-    body->addLayout(form, 1);
+    body->addLayout(widgets::FormRows({{QStringLiteral("Felhasználónév:"), edtUserName},
+                                       {QStringLiteral("Jelszó:"), edtPassword}}),
+                    1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(body);
     layout->addSpacing(8);
