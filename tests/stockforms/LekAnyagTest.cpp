@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <memory>
 
@@ -343,8 +344,11 @@ TEST_F(LekAnyagTest, PrintExportAndHelp)
         proposed = r.fileName;
         return file;
     });
+    form->DBGrid1->setCurrentIndex(form->dsoKarton->index(2, 4));
     form->btnExport->click();
     EXPECT_EQ(proposed, "Anyagkarton.csv");
+    // Back on the first row (where the card is left), in the same column.
+    EXPECT_EQ(std::pair(form->DBGrid1->currentIndex().row(), form->DBGrid1->currentIndex().column()), std::pair(0, 4));
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll().count("\"00000003\""), 1);

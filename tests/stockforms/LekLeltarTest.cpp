@@ -376,12 +376,21 @@ TEST_F(LekLeltarTest, ExportOfTheVisibleRows)
     run();
     const QString file = tmp.filePath("Leltar.csv");
     QString proposed;
+    // The grid stays on its cell: a cancelled export leaves it there, an export back
+    // on the first row (where the list is left), in the same column.
+    form->DBGrid1->setCurrentIndex(form->dsoLeltar->index(1, 3));
+    const auto cell = [&] { return std::pair(form->DBGrid1->currentIndex().row(), form->DBGrid1->currentIndex().column()); };
+    QString answer;
     widgets::SetFileHook([&](const widgets::FileRequest& r) {
         proposed = r.fileName;
-        return file;
+        return answer;
     });
     form->btnExport->click();
+    EXPECT_EQ(cell(), std::pair(1, 3));
+    answer = file;
+    form->btnExport->click();
     EXPECT_EQ(proposed, "Leltar.csv");
+    EXPECT_EQ(cell(), std::pair(0, 3));
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString text = QString::fromLatin1(f.readAll());

@@ -294,7 +294,7 @@ void TfrmLekAnyag::FormCreate()
     tblAnyag = std::make_unique<db::Table>(db, m_ctx.RoomTable(QStringLiteral("Anyag.DB")));
     tblAnyag->SetIndexName(QStringLiteral("OrderMegn"));
     qryKarton = std::make_unique<db::Query>(db, AnyagKartonSql(m_ctx.AktivRaktar));
-    setExport(qryKarton.get(), dsoKarton, QStringLiteral("Anyagkarton.csv"));
+    setExport(qryKarton.get(), dsoKarton, QStringLiteral("Anyagkarton.csv"), ExportGrid::Reselect);
     {
         const QSignalBlocker block(cmbEv);
         FillEvCombo(m_ctx, cmbEv, dtpDatumtol, dtpDatumig);

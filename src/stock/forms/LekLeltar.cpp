@@ -155,7 +155,7 @@ void TfrmLekLeltar::FormCreate()
     db::Database& db = m_ctx.Db();
     // Not opened: the grid stays empty until "Indít".
     tblLeltar = std::make_unique<db::Table>(db, m_ctx.RoomTable(QStringLiteral("Leltar.db")));
-    setExport(tblLeltar.get(), dsoLeltar, QStringLiteral("Leltar.csv"));
+    setExport(tblLeltar.get(), dsoLeltar, QStringLiteral("Leltar.csv"), ExportGrid::Reselect);
     tblLeltar->SetIndexFieldNames(QStringLiteral("FokSzam;NyilvSzam"));
 
     {

@@ -38,17 +38,23 @@ void QueryScreen::connectQueryButtons()
     connect(btnSugo, &QPushButton::clicked, this, widgets::GuardedSlot(this, &QueryScreen::btnSugoClick));
 }
 
-void QueryScreen::setExport(db::DataSet* rows, widgets::DataSetModel* grid, const QString& fileName)
+void QueryScreen::setExport(db::DataSet* rows, widgets::DataSetModel* grid, const QString& fileName, ExportGrid hold)
 {
     m_exportRows = rows;
     m_exportGrid = grid;
     m_exportFile = fileName;
+    m_exportHold = hold;
 }
 
 void QueryScreen::btnExportClick()
 {
     if (!m_exportRows || !m_exportRows->Active())
         return;
+    if (m_exportHold == ExportGrid::Reselect) {
+        shell::ExportWithProgress(this, *m_exportRows, m_exportFile);
+        m_exportGrid->showCurrent();
+        return;
+    }
     const widgets::GridFreeze freeze(m_exportGrid);
     shell::ExportWithProgress(this, *m_exportRows, m_exportFile);
 }

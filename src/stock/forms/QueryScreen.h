@@ -19,8 +19,8 @@ namespace gabrolix::stockforms {
 class QueryScreen : public QDialog {
 public:
     virtual void btnNyomtatClick() = 0;
-    // The listed rows into the screen's file, the grid still meanwhile; nothing before
-    // the first run (the grid shows nothing then).
+    // The listed rows into the screen's file; nothing before the first run (the grid
+    // shows nothing then).
     void btnExportClick();
     void btnSugoClick();
 
@@ -35,8 +35,12 @@ protected:
     QHBoxLayout* makeQueryButtons();
     // Print, export and help to their handlers, each behind Guarded.
     void connectQueryButtons();
+    // While "&Export" writes, the grid is either held still (and read again after) or left
+    // attached and only put back on the current row after, in the column it was in.
+    enum class ExportGrid { Freeze, Reselect };
     // What "&Export" writes: `rows`, shown through `grid`, into `fileName`.
-    void setExport(db::DataSet* rows, widgets::DataSetModel* grid, const QString& fileName);
+    void setExport(db::DataSet* rows, widgets::DataSetModel* grid, const QString& fileName,
+                   ExportGrid hold = ExportGrid::Freeze);
 
     shell::WorkContext& m_ctx;
     QString m_helpTopic;
@@ -45,6 +49,7 @@ private:
     db::DataSet* m_exportRows = nullptr;
     widgets::DataSetModel* m_exportGrid = nullptr;
     QString m_exportFile;
+    ExportGrid m_exportHold = ExportGrid::Freeze;
 };
 
 }  // namespace gabrolix::stockforms
