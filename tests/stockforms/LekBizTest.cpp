@@ -345,3 +345,28 @@ TEST_F(LekBizTest, AHundredThousandRowsReadOnlyTheShownPages)
     const QAbstractItemModel* m = f.DBGrid1->model();
     EXPECT_EQ(m->data(m->index(n - 1, 2)).toString(), QString::number(n / 20 + 1).rightJustified(8, u'0'));
 }
+
+// Items deleted (by another workstation) after the list was shown: the print reads the
+// ledger as it is now, so a gone item is no blank document; a gone current row prints nothing.
+TEST_F(LekBizTest, ItemsDeletedSinceTheListWasShownAreNotPrinted)
+{
+    ledgerOfDocuments();
+    TfrmLekBevbiz f(ctx());
+    run(f);
+    answers.clear();
+    f.qryLista->MoveTo(4);  // 00000005, deleted below
+    exec("DELETE FROM \"Raktar_1\\Raktar.DB\" WHERE BizSzam = '00000005'");
+    catchPreview();
+    f.btnNyomtatClick();
+    EXPECT_FALSE(printed.has_value());
+
+    f.chkBizlista->setChecked(true);
+    catchPreview();
+    f.btnNyomtatClick();
+    ASSERT_TRUE(printed.has_value());
+    const QStringList p = allTexts();
+    EXPECT_EQ(p.count("Biz. szám:"), 3);
+    EXPECT_FALSE(p.contains("4."));
+    EXPECT_FALSE(p.contains(QString::fromUtf8("Nettó: 0,00 Ft")));
+    EXPECT_TRUE(p.contains(QString::fromUtf8("Nettó összes: 178,00 Ft")));
+}

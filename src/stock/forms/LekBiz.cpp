@@ -316,22 +316,27 @@ void LekBiz::btnNyomtatClick()
 {
     if (!qryLista->Active() || qryLista->IsEmpty())
         return;
-    // One document: the rows of the current row's number and date, in a query of their own.
-    std::unique_ptr<db::PagedQuery> one;
-    db::DataSet* rows = qryLista.get();
-    if (!chkBizlista->isChecked()) {
-        one = std::make_unique<db::PagedQuery>(m_ctx.Db());
-        prepare(*one, m_shown, qryLista->FieldByName(QStringLiteral("BizSzam")).AsString(),
-                qryLista->FieldByName(QStringLiteral("Datum")).AsDate());
-        one->Open();
-        rows = one.get();
+    // Printed from a query of its own, read now: an item another workstation deleted
+    // since the list was shown is no blank document in the print. One document: the
+    // rows of the current row's number and date.
+    auto rows = std::make_unique<db::PagedQuery>(m_ctx.Db());
+    if (chkBizlista->isChecked()) {
+        prepare(*rows, m_shown);
+    } else {
+        const QDate datum = qryLista->FieldByName(QStringLiteral("Datum")).AsDate();
+        if (!datum.isValid())
+            return;  // the current row itself is gone
+        prepare(*rows, m_shown, qryLista->FieldByName(QStringLiteral("BizSzam")).AsString(), datum);
     }
+    rows->Open();
+    if (rows->IsEmpty())
+        return;
     std::unique_ptr<BizReport> rep = makeReport();
     shell::FillReportHeader(*rep, m_ctx);
     rep->SetRangeLine(BizReport::RangeText(m_shown.datumtol, m_shown.datumig));
     dsLista->setEnabled(false);
     const auto reattach = qScopeGuard([this] { dsLista->setEnabled(true); });
-    rep->BindDataSet(rows);
+    rep->BindDataSet(rows.get());
     shell::ShowReport(*rep, m_ctx, this);
 }
 
