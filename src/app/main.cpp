@@ -19,6 +19,7 @@ using namespace gabrolix::shell;
 
 int main(int argc, char** argv)
 {
+    UseHungarianRegionalFormats();
     QApplication app(argc, argv);
     InstallQtTranslations();
 

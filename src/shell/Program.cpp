@@ -10,10 +10,12 @@
 #include "widgets/Messages.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QIcon>
 #include <QTranslator>
+#include <clocale>
 #include <memory>
 
 namespace gabrolix::shell {
@@ -27,11 +29,46 @@ QIcon DrawIcon()
 // The working context of the run: outlives every window, which it is passed to.
 std::unique_ptr<WorkContext> g_context;
 
+// The few texts of Qt's file dialog that its Hungarian translation lacks.
+class MissingQtTexts : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    QString translate(const char* context, const char* source, const char*, int) const override
+    {
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0)
+            return {};
+        static const QHash<QByteArray, QString> texts{{"Folder", QStringLiteral("Mappa")},
+                                                      {"Drive", QStringLiteral("Meghajtó")},
+                                                      {"Shortcut", QStringLiteral("Parancsikon")},
+                                                      {"Unknown", QStringLiteral("Ismeretlen")}};
+        return texts.value(source);
+    }
+    bool isEmpty() const override { return false; }
+};
+
 }  // namespace
+
+void UseHungarianRegionalFormats()
+{
+    // LC_ALL would outrank the two below: its value stays for the character set only.
+    const QByteArray all = qgetenv("LC_ALL");
+    if (!all.isEmpty()) {
+        if (qgetenv("LC_CTYPE").isEmpty())
+            qputenv("LC_CTYPE", all);
+        qunsetenv("LC_ALL");
+    }
+    qputenv("LC_TIME", "hu_HU.UTF-8");
+    qputenv("LC_NUMERIC", "hu_HU.UTF-8");
+}
 
 bool InstallQtTranslations()
 {
+    // The C library keeps the environment's character set and "C" numbers, also
+    // where no Hungarian locale is installed.
+    std::setlocale(LC_CTYPE, "");
+    std::setlocale(LC_NUMERIC, "C");
     QLocale::setDefault(QLocale(QLocale::Hungarian, QLocale::Hungary));
+    QCoreApplication::installTranslator(new MissingQtTexts(qApp));
     auto* qt = new QTranslator(qApp);
     if (!qt->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
                   QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {

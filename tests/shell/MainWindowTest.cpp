@@ -11,6 +11,8 @@
 #include <QAction>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -341,4 +343,39 @@ TEST(QtTranslations, QtsOwnTextsAreHungarian)
     QDialogButtonBox box(QDialogButtonBox::Cancel | QDialogButtonBox::Open);
     EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text().remove(u'&'), "Mégse");
     EXPECT_EQ(QLocale().dayName(1), "hétfő");
+    // A text Qt's translation lacks: the type column of a folder in the file dialog.
+    EXPECT_EQ(QFileIconProvider().type(QFileInfo(QDir::tempPath())), "Mappa");
+}
+
+// The file dialog dates and sizes its rows by the system locale, read when the
+// application starts: Hungarian also on a machine set to another language.
+TEST(QtTranslations, FileDialogDatesAndSizesAreHungarianOnAnyMachine)
+{
+    if (qEnvironmentVariableIsSet("GABROLIX_FORMATS_CHILD")) {
+        EXPECT_EQ(QLocale::system().toString(QDate(2024, 3, 4), QLocale::ShortFormat), "2024. 03. 04.");
+        EXPECT_EQ(QLocale::system().formattedDataSize(1536), "1,50 KiB");
+        return;
+    }
+    const QProcessEnvironment own = QProcessEnvironment::systemEnvironment();
+    const char* vars[] = {"LC_ALL", "LC_CTYPE", "LC_TIME", "LC_NUMERIC"};
+    qputenv("LC_ALL", "en_US.UTF-8");
+    UseHungarianRegionalFormats();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* v : vars) {
+        if (own.contains(v))
+            qputenv(v, own.value(v).toLocal8Bit());
+        else
+            qunsetenv(v);
+    }
+    EXPECT_FALSE(env.contains("LC_ALL"));
+    EXPECT_EQ(env.value("LC_CTYPE"), own.value("LC_CTYPE", "en_US.UTF-8"));
+    env.insert("GABROLIX_FORMATS_CHILD", "1");
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.setWorkingDirectory(QDir::tempPath());  // an earlier test may have removed the current one
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=QtTranslations.FileDialogDatesAndSizesAreHungarianOnAnyMachine"});
+    ASSERT_TRUE(child.waitForFinished(30000));
+    EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
 }
