@@ -137,6 +137,22 @@ QStringList CalcLeltarPlan(db::Database& db, int storeRoom)
     return out;
 }
 
+void WriteLeltarRows(db::Database& db, const QString& table, const std::vector<LeltarRow>& rows)
+{
+    db.exec(QStringLiteral("DELETE FROM %1").arg(table));
+    db::Statement ins(db, QStringLiteral("INSERT INTO %1 (FokSzam, NyilvSzam, Megnevezes, Mertekegyseg, Szorzo, "
+                                         "KeszletMenny, KeszletErtek, KeszletAFA, KeszletBrutto, NyilvAr) "
+                                         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)")
+                              .arg(table));
+    for (const LeltarRow& r : rows) {
+        ins.bind(1, r.fokSzam).bind(2, r.nyilvSzam).bind(3, r.megnevezes).bind(4, r.mertekegyseg);
+        ins.bind(5, r.szorzo).bind(6, r.keszletMenny).bind(7, r.keszletErtek).bind(8, r.keszletAfa);
+        ins.bind(9, r.keszletBrutto).bind(10, r.nyilvAr);
+        ins.exec();
+        ins.reset();
+    }
+}
+
 LeltarResult CalcLeltar(db::Database& db, const LeltarParams& params, bool writeTable)
 {
     const int munkaEv = params.munkaEv > 0 ? params.munkaEv : params.datum.year();
@@ -210,18 +226,7 @@ LeltarResult CalcLeltar(db::Database& db, const LeltarParams& params, bool write
     }
 
     if (writeTable) {
-        db.exec(QStringLiteral("DELETE FROM %1").arg(leltar));
-        db::Statement ins(db, QStringLiteral("INSERT INTO %1 (FokSzam, NyilvSzam, Megnevezes, Mertekegyseg, Szorzo, "
-                                             "KeszletMenny, KeszletErtek, KeszletAFA, KeszletBrutto, NyilvAr) "
-                                             "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)")
-                                  .arg(leltar));
-        for (const LeltarRow& r : result.rows) {
-            ins.bind(1, r.fokSzam).bind(2, r.nyilvSzam).bind(3, r.megnevezes).bind(4, r.mertekegyseg);
-            ins.bind(5, r.szorzo).bind(6, r.keszletMenny).bind(7, r.keszletErtek).bind(8, r.keszletAfa);
-            ins.bind(9, r.keszletBrutto).bind(10, r.nyilvAr);
-            ins.exec();
-            ins.reset();
-        }
+        WriteLeltarRows(db, leltar, result.rows);
         tx->commit();
     }
     return result;

@@ -42,6 +42,9 @@ struct LeltarResult {
 // leaves the table alone). Runs in one transaction when it writes.
 LeltarResult CalcLeltar(db::Database& db, const LeltarParams& params, bool writeTable = true);
 
+// Replaces the rows of a table of Leltar.db's shape (SQL text, quoted) with `rows`.
+void WriteLeltarRows(db::Database& db, const QString& table, const std::vector<LeltarRow>& rows);
+
 // The query plan of the book-stock query, one line per step (tests and benchmarks).
 QStringList CalcLeltarPlan(db::Database& db, int storeRoom = 0);
 

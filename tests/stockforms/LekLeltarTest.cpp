@@ -7,6 +7,7 @@
 #include "db/Database.h"
 #include "widgets/ReportPreview.h"
 #include "report/Render.h"
+#include "stock/Leltar.h"
 #include "stock/forms/EvRange.h"
 #include "stock/forms/LekLeltar.h"
 #include "widgets/DataSetModel.h"
@@ -78,6 +79,7 @@ protected:
     }
     void open()
     {
+        form.reset();  // one screen at a time, as the modal screen is: they share a private table name
         form = std::make_unique<TfrmLekLeltar>(ctx());
     }
     void run(QDate d = QDate(2024, 12, 31))
@@ -399,3 +401,30 @@ TEST_F(LekLeltarTest, ExportOfTheVisibleRows)
     EXPECT_FALSE(text.contains("\"Cukor\""));
 }
 
+
+// Another workstation's book-stock run (here at February 1) rewrites Leltar.db
+// after this screen's run at December 31: the list, its totals and its print keep
+// this screen's result, also after a filter change.
+TEST_F(LekLeltarTest, AnotherRunOfTheStoreRoomLeavesTheShownListAlone)
+{
+    ledger();
+    open();
+    run(QDate(2024, 12, 31));
+    stock::LeltarParams other;
+    other.datum = QDate(2024, 2, 1);
+    other.munkaEv = 2024;
+    stock::CalcLeltar(ctx().Db(), other);
+    ASSERT_EQ(scalar("SELECT KeszletMenny FROM \"Raktar_1\\Leltar.db\" WHERE NyilvSzam = '0002'").toDouble(), 3);
+
+    form->chkNullas->setChecked(false);
+    form->chkNullasClick();
+    EXPECT_EQ(gridKeys(), QStringList({"1010001", "2010001"}));
+    EXPECT_DOUBLE_EQ(form->keszletErtek(), 70);
+    const auto pages = print();
+    ASSERT_TRUE(pages);
+    const QStringList texts = pages->texts(0);
+    EXPECT_TRUE(texts.contains("2024. 12. 31."));
+    EXPECT_TRUE(texts.contains("6,000"));
+    EXPECT_FALSE(texts.contains("Cukor"));
+    EXPECT_TRUE(texts.contains(QString::fromUtf8("Készlet érték: 70,00 Ft")));
+}

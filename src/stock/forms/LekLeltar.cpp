@@ -5,6 +5,8 @@
 #include "base/HuFormat.h"
 #include "base/Money.h"
 #include "db/DataSet.h"
+#include "db/Database.h"
+#include "db/PrivateTable.h"
 #include "master/forms/CodeTable.h"
 #include "shell/Dialog.h"
 #include "shell/ReportFrame.h"
@@ -153,9 +155,11 @@ TfrmLekLeltar::~TfrmLekLeltar()
 void TfrmLekLeltar::FormCreate()
 {
     db::Database& db = m_ctx.Db();
-    // Not opened: the grid stays empty until "Indít".
-    tblLeltar = std::make_unique<db::Table>(db, m_ctx.RoomTable(QStringLiteral("Leltar.db")));
-    setExport(tblLeltar.get(), dsoLeltar, QStringLiteral("Leltar.csv"), ExportGrid::Reselect);
+    // Empty until "Indít".
+    m_result = std::make_unique<db::PrivateTable>(db, QStringLiteral("Leltar.db"));
+    tblLeltar = &m_result->dataset();
+    tblLeltar->Close();
+    setExport(tblLeltar, dsoLeltar, QStringLiteral("Leltar.csv"), ExportGrid::Reselect);
     tblLeltar->SetIndexFieldNames(QStringLiteral("FokSzam;NyilvSzam"));
 
     {
@@ -171,7 +175,7 @@ void TfrmLekLeltar::FormCreate()
     }
 
     const bool showAfa = m_ctx.GetShowAFA();
-    dsoLeltar->setDataSet(tblLeltar.get(), {
+    dsoLeltar->setDataSet(tblLeltar, {
         QueryColumn("FokSzam", u"Fk. sz.", 50),
         QueryColumn("NyilvSzam", u"Azon.", 50),
         QueryColumn("Megnevezes", u"Anyagnév", 220),
@@ -232,6 +236,11 @@ void TfrmLekLeltar::CalcLeltar()
         p.munkaEv = m_ctx.WorkYear();
         p.storeRoom = m_ctx.AktivRaktar;
         const stock::LeltarResult r = stock::CalcLeltar(m_ctx.Db(), p, true);
+        {
+            db::Transaction tx(m_ctx.Db());
+            stock::WriteLeltarRows(m_ctx.Db(), m_result->sql(), r.rows);
+            tx.commit();
+        }
         // An earlier year is counted to its own end only: the box and the print show that day.
         if (r.end != p.datum)
             dtpDatum->setDate(r.end);
@@ -302,7 +311,7 @@ void TfrmLekLeltar::btnNyomtatClick()
     if (visibleRows() == 0)
         return;
     TqrpLeltar rep;
-    rep.setDataSet(tblLeltar.get());
+    rep.setDataSet(tblLeltar);
     shell::FillReportHeader(rep, m_ctx);
     rep.Fill(m_emptySheet ? QStringLiteral("Üres ív") : hu::DateToStr(dtpDatum->date()), m_emptySheet,
              m_ctx.GetShowAFA());

@@ -12,6 +12,10 @@
 
 #include "stock/forms/QueryScreen.h"
 
+namespace gabrolix::db {
+class PrivateTable;
+}
+
 namespace gabrolix::stockforms {
 
 // The printed inventory list of the rows of Leltar.db.
@@ -52,7 +56,10 @@ public:
     QComboBox* comOrder = nullptr;
     widgets::DataSetModel* dsoLeltar = nullptr;
     QLabel* pnlStatus = nullptr;
-    std::unique_ptr<db::Table> tblLeltar;
+    // This screen's last run, private to the connection: Leltar.db is rewritten by
+    // every book-stock run of the store room, also another workstation's.
+    std::unique_ptr<db::PrivateTable> m_result;
+    db::Table* tblLeltar = nullptr;
 
     // Grid columns of the VAT and gross values.
     static constexpr int kColAfa = 7;
