@@ -29,19 +29,41 @@ QIcon DrawIcon()
 // The working context of the run: outlives every window, which it is passed to.
 std::unique_ptr<WorkContext> g_context;
 
-// The few texts of Qt's file dialog that its Hungarian translation lacks.
+// The texts of Qt's file and print dialogs that its Hungarian translation lacks.
 class MissingQtTexts : public QTranslator {
 public:
     using QTranslator::QTranslator;
     QString translate(const char* context, const char* source, const char*, int) const override
     {
-        if (qstrcmp(context, "QAbstractFileIconProvider") != 0)
-            return {};
-        static const QHash<QByteArray, QString> texts{{"Folder", QStringLiteral("Mappa")},
-                                                      {"Drive", QStringLiteral("Meghajtó")},
-                                                      {"Shortcut", QStringLiteral("Parancsikon")},
-                                                      {"Unknown", QStringLiteral("Ismeretlen")}};
-        return texts.value(source);
+        static const QHash<QByteArray, QString> texts{
+            {"QAbstractFileIconProvider|Folder", QStringLiteral("Mappa")},
+            {"QAbstractFileIconProvider|Drive", QStringLiteral("Meghajtó")},
+            {"QAbstractFileIconProvider|Shortcut", QStringLiteral("Parancsikon")},
+            {"QAbstractFileIconProvider|Unknown", QStringLiteral("Ismeretlen")},
+            {"QPrintSettingsOutput|Pages", QStringLiteral("Oldalak")},
+            {"QPrintSettingsOutput|Specify pages or ranges separated by commas. Ranges are specified by two numbers "
+             "separated by a hyphen. E.g: 3,5-7,9 prints pages 3, 5, 6, 7 and 9.",
+             QStringLiteral("Az oldalakat és tartományokat vessző válassza el; a tartomány két, kötőjellel elválasztott "
+                            "szám. Például a 3,5-7,9 a 3., 5., 6., 7. és 9. oldalt nyomtatja.")},
+            {"QPrintSettingsOutput|Double Sided Printing", QStringLiteral("Kétoldalas nyomtatás")},
+            {"QPrintSettingsOutput|Off", QStringLiteral("Ki")},
+            {"QPrintSettingsOutput|Long side binding", QStringLiteral("Kötés a hosszabb oldalon")},
+            {"QPrintSettingsOutput|Short side binding", QStringLiteral("Kötés a rövidebb oldalon")},
+            {"QPrintPropertiesWidget|Advanced", QStringLiteral("Speciális")},
+            {"QPrintPropertiesWidget|There are conflicts in some options. Please fix them.",
+             QStringLiteral("Néhány beállítás ütközik egymással. Kérem, javítsa ki őket.")},
+            {"QPrintDialog|Invalid Pages Definition", QStringLiteral("Hibás oldalmegadás")},
+            {"QPrintDialog|%1 does not follow the correct syntax. Please use ',' to separate ranges and pages, '-' to "
+             "define ranges and make sure ranges do not intersect with each other.",
+             QStringLiteral("A(z) %1 megadás hibás. Az oldalakat és tartományokat vessző válassza el, a tartomány "
+                            "két számát kötőjel, és a tartományok ne fedjék egymást.")},
+            {"QPrintDialog|Duplex Settings Conflicts", QStringLiteral("Ütköző kétoldalas beállítások")},
+            {"QPrintDialog|There are conflicts in duplex settings. Do you want to fix them?",
+             QStringLiteral("A kétoldalas nyomtatás beállításai ütköznek. Kijavítja őket?")},
+            {"QPrintDialog|Advanced Option Conflicts", QStringLiteral("Ütköző speciális beállítások")},
+            {"QPrintDialog|There are conflicts in some advanced options. Do you want to fix them?",
+             QStringLiteral("Néhány speciális beállítás ütközik egymással. Kijavítja őket?")}};
+        return texts.value(QByteArray(context) + '|' + source);
     }
     bool isEmpty() const override { return false; }
 };

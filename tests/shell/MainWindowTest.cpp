@@ -12,6 +12,9 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileIconProvider>
+#include <QGroupBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
@@ -345,6 +348,18 @@ TEST(QtTranslations, QtsOwnTextsAreHungarian)
     EXPECT_EQ(QLocale().dayName(1), "hétfő");
     // A text Qt's translation lacks: the type column of a folder in the file dialog.
     EXPECT_EQ(QFileIconProvider().type(QFileInfo(QDir::tempPath())), "Mappa");
+    // and the page range and double-sided printing of the print dialog's options.
+    QPrinter printer;
+    QPrintDialog print(&printer);
+    QStringList shown;
+    for (const QAbstractButton* b : print.findChildren<QAbstractButton*>())
+        shown << b->text().remove(u'&') << b->toolTip();
+    for (const QGroupBox* g : print.findChildren<QGroupBox*>())
+        shown << g->title();
+    for (const QString& english : {"Pages", "Double Sided Printing", "Off", "Long side binding"})
+        EXPECT_FALSE(shown.contains(english)) << english.toStdString();
+    EXPECT_TRUE(shown.contains("Oldalak")) << shown.join(", ").toStdString();
+    EXPECT_TRUE(shown.contains("Kétoldalas nyomtatás"));
 }
 
 // The file dialog dates and sizes its rows by the system locale, read when the
