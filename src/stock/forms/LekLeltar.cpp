@@ -237,7 +237,7 @@ void TfrmLekLeltar::CalcLeltar()
         p.storeRoom = m_ctx.AktivRaktar;
         const stock::LeltarResult r = stock::CalcLeltar(m_ctx.Db(), p, true);
         {
-            db::Transaction tx(m_ctx.Db());
+            db::Transaction tx(m_ctx.Db(), std::vector<int>{});  // writes only the private table
             stock::WriteLeltarRows(m_ctx.Db(), m_result->sql(), r.rows);
             tx.commit();
         }
