@@ -27,6 +27,15 @@ bool EntryDateBox::inLimits() const
     return (!m_earliest.isValid() || d >= m_earliest) && (!m_latest.isValid() || d <= m_latest);
 }
 
+void EntryDateBox::setDateWithin(QDate date)
+{
+    if (m_earliest.isValid() && date < m_earliest)
+        date = m_earliest;
+    if (m_latest.isValid() && date > m_latest)
+        date = m_latest;
+    setDate(date);
+}
+
 bool EntryDateBox::checkLimits()
 {
     if (inLimits() || m_refusing)

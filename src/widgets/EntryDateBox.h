@@ -18,6 +18,8 @@ public:
     QDate earliest() const { return m_earliest; }
     QDate latest() const { return m_latest; }
     bool inLimits() const;
+    // A date the program sets (today, a row's own) is kept within the limits.
+    void setDateWithin(QDate date);
     // Tells the refusal of the date in the box (the screen's message); the focus is put
     // back on the box. Below: the date lies before the earliest one.
     std::function<void(bool below)> OnRefuse;

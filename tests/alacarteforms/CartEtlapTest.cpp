@@ -5,6 +5,7 @@
 #include "db/DataSet.h"
 #include "shell/Datum.h"
 #include "widgets/FlEdit.h"
+#include "widgets/EntryDateBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -73,7 +74,7 @@ TEST_F(CartEtlapTest, AClosedMonthRefusesItsLinesAndAnIssuedLineStays)
     select(browse, open);
     dialogs.push_back([&](QDialog* d) {
         auto* dlg = dynamic_cast<TfrmUjCartEtlap*>(d);
-        EXPECT_EQ(dlg->dtpEtlap->minimumDate(), closed.addDays(1));
+        EXPECT_EQ(dlg->dtpEtlap->earliest(), closed.addDays(1));
         EXPECT_EQ(dlg->edtFo->text(), "5");
         dlg->edtFo->SetValue(7);
         dlg->btnRogzit->click();

@@ -3,6 +3,7 @@
 #include "alacarte/forms/CartKiszabat.h"
 #include "db/DataSet.h"
 #include "widgets/DataSetModel.h"
+#include "widgets/EntryDateBox.h"
 
 #include <QDateEdit>
 #include <QLabel>

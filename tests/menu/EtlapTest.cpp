@@ -13,6 +13,7 @@
 #include "shell/RaktarKiv.h"
 #include "widgets/DataSetModel.h"
 #include "widgets/Modal.h"
+#include "widgets/EntryDateBox.h"
 #include "widgets/FlEdit.h"
 
 #include <QCheckBox>
@@ -303,7 +304,7 @@ TEST_F(EtlapTest, NewLinesOfDishesAndMaterials)
         dialogs.push_back([&](QDialog* d) {
             EXPECT_EQ(d->windowTitle(), "Új adat felvitele");
             unit = Child<QLabel>(d, "lblMertegys")->text();
-            earliest = Child<QDateEdit>(d, "dtpEtlap")->minimumDate();
+            earliest = Child<widgets::EntryDateBox>(d, "dtpEtlap")->earliest();
             EXPECT_EQ(Child<QDateEdit>(d, "dtpEtlap")->date(), kNap);
             c.fill(d);
             Child<QPushButton>(d, "btnRogzit")->click();
@@ -314,7 +315,7 @@ TEST_F(EtlapTest, NewLinesOfDishesAndMaterials)
         });
         s->btnFelvitel->click();
         EXPECT_EQ(unit, "adag");
-        EXPECT_EQ(earliest, QDate(1753, 1, 1));
+        EXPECT_FALSE(earliest.isValid());  // nothing closed: no limit
         EXPECT_EQ(lines(kNap), *c.line ? QStringList{c.line} : QStringList{});
         EXPECT_EQ(messages.empty() ? QString() : messages[0].text, QString::fromUtf8(c.error));
         EXPECT_EQ(s->View().RecordCount(), *c.line ? 1 : 0);
@@ -430,6 +431,30 @@ TEST_F(EtlapTest, ClosedMonthsAndIssuedMealsFreezeTheLines)
     EXPECT_EQ(lines(kNap).size(), 2);  // the issued meal's line and the material line
 }
 
+// A closed day typed into the new line's date stays as typed and is refused, on leaving
+// the box and at the save: the line goes neither there nor onto the day shown before.
+TEST_F(EtlapTest, ClosedDayTypedIntoANewLineIsRefused)
+{
+    close({2024, 4, 30});
+    auto s = screen();
+    messages.clear();
+    dialogs.push_back([&](QDialog* d) {
+        auto* day = Child<widgets::EntryDateBox>(d, "dtpEtlap");
+        EXPECT_EQ(day->earliest(), QDate(2024, 5, 1));
+        TypeMonth(day, "04");
+        EXPECT_EQ(day->date(), QDate(2024, 4, 6));
+        Child<QPushButton>(d, "btnRogzit")->setFocus();
+        Child<QPushButton>(d, "btnRogzit")->click();
+        EXPECT_EQ(day->date(), QDate(2024, 4, 6));
+        return 0;
+    });
+    s->btnFelvitel->click();
+    const QString closed = QString::fromUtf8("Már lezárta ezt a hónapot!\rErre a hónapra étlapot nem módosíthat!");
+    EXPECT_EQ(texts(), QStringList({closed, closed}));
+    EXPECT_TRUE(lines(kNap).isEmpty());
+    EXPECT_TRUE(lines(QDate(2024, 4, 6)).isEmpty());
+}
+
 TEST_F(EtlapTest, ModifyDialogHasTheEarliestDayAndTestsTheClosedMonthOnSave)
 {
     const qint64 line = addLine(kNap, "02", "001", "0001", 0.25);
@@ -441,7 +466,7 @@ TEST_F(EtlapTest, ModifyDialogHasTheEarliestDayAndTestsTheClosedMonthOnSave)
     QDate earliest;
     dialogs.push_back([&](QDialog* d) {
         EXPECT_EQ(d->windowTitle(), "Adat módosítása");
-        earliest = Child<QDateEdit>(d, "dtpEtlap")->minimumDate();
+        earliest = Child<widgets::EntryDateBox>(d, "dtpEtlap")->earliest();
         EXPECT_TRUE(Child<QRadioButton>(d, "rbAnyag")->isChecked());
         EXPECT_EQ(Child<QComboBox>(d, "dbcFokszam")->currentData().toString(), "001");
         EXPECT_EQ(Child<QComboBox>(d, "dbcAnyag")->currentText(), "Burgonya");

@@ -6,6 +6,7 @@
 #include "ration/Kiszabat.h"
 #include "ration/KiszabatKiadas.h"
 #include "ration/forms/KiszabatTorlesForm.h"
+#include "widgets/EntryDateBox.h"
 
 #include <QDateEdit>
 #include <QLabel>
@@ -56,11 +57,8 @@ TEST_F(KiszabatTorlesFormTest, DeletesTheChosenDayAfterTheQuestion)
     const auto open = [this] {
         auto f = std::make_unique<TfrmKiszabatTorles>(ctx());
         EXPECT_EQ(f->windowTitle(), "Napi kiszabatok törlése");
-        EXPECT_EQ(f->dtpKezdet->minimumDate(), QDate(2024, 3, 1));
+        EXPECT_EQ(f->dtpKezdet->earliest(), QDate(2024, 3, 1));
         EXPECT_FALSE(f->lstEtkezesek->isEnabled());
-        f->dtpKezdet->setDate(QDate(2024, 2, 10));  // a closed day cannot be chosen
-        EXPECT_EQ(f->dtpKezdet->date(), QDate(2024, 3, 1));
-        EXPECT_EQ(f->lstEtkezesek->count(), 0);
         f->dtpKezdet->setDate(kNap);
         return f;
     };
@@ -95,6 +93,27 @@ TEST_F(KiszabatTorlesFormTest, DeletesTheChosenDayAfterTheQuestion)
     EXPECT_NEAR(anyagKeszlet(kMats[0]), 100, 1e-9);
     EXPECT_NEAR(anyagKeszlet(kMats[2]), 2.01, 1e-9);
     EXPECT_EQ(f->result(), QDialog::Accepted);
+}
+
+// A closed day typed into the box stays there and is refused with the closed-month
+// message: the form deletes nothing, least of all the day the box showed before.
+TEST_F(KiszabatTorlesFormTest, TypedClosedDayIsRefusedAndNothingIsDeleted)
+{
+    issue();
+    ctx().LezartHoDat = QDate(2024, 2, 29);
+    TfrmKiszabatTorles f(ctx());
+    f.dtpKezdet->setDate(kNap);
+    TypeMonth(f.dtpKezdet, "02");
+    EXPECT_EQ(f.dtpKezdet->date(), QDate(2024, 2, 5));
+    messages.clear();
+    answers = {6, 6, 1};
+    f.btnRogzit->click();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "Már lezárta ezt a hónapot!\rErre a hónapra anyagmozgást nem vihet fel!");
+    EXPECT_EQ(f.dtpKezdet->date(), QDate(2024, 2, 5));
+    EXPECT_NE(f.result(), int(QDialog::Accepted));
+    EXPECT_GT(ration07(), 0);
+    EXPECT_EQ(issuedMeals(), 2);
 }
 
 }  // namespace

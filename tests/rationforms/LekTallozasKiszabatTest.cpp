@@ -9,6 +9,7 @@
 #include "ration/forms/TallozasKiszabat.h"
 #include "ration/forms/UjKiszabat.h"
 #include "widgets/DataSetModel.h"
+#include "widgets/EntryDateBox.h"
 
 #include <QDateEdit>
 #include <QLabel>

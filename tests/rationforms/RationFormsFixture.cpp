@@ -10,6 +10,7 @@
 #include "widgets/FlEdit.h"
 #include "widgets/ReportPreview.h"
 #include "stock/StockLedger.h"
+#include "widgets/EntryDateBox.h"
 
 #include <QDateEdit>
 #include <QLineEdit>

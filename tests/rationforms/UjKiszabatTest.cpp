@@ -3,6 +3,7 @@
 #include "ration/forms/UjKiszabat.h"
 #include "widgets/FormConventions.h"
 #include "widgets/Modal.h"
+#include "widgets/EntryDateBox.h"
 
 #include <QDateEdit>
 #include <QFile>
@@ -70,13 +71,25 @@ TEST_F(UjKiszabatTest, OffersTheOpenMealsOfTheDate)
     EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(UjKiszabatTest, ClosedDaysCannotBeChosen)
+// The calendar offers no closed day; one typed stays as typed and is refused on leaving
+// the box and again on "M&ehet", which then keeps the dialog open.
+TEST_F(UjKiszabatTest, ClosedDayTypedStaysAndIsRefused)
 {
     ctx().LezartHoDat = QDate(2024, 2, 29);
     TfrmUjKiszabat f(ctx());
-    EXPECT_EQ(f.dtpKezdet->minimumDate(), QDate(2024, 3, 1));
-    f.dtpKezdet->setDate(QDate(2024, 2, 29));
-    EXPECT_EQ(f.Datum(), QDate(2024, 3, 1));
+    EXPECT_EQ(f.dtpKezdet->earliest(), QDate(2024, 3, 1));
+    f.dtpKezdet->setDate(kNap);
+    TypeMonth(f.dtpKezdet, "02");
+    EXPECT_EQ(f.Datum(), QDate(2024, 2, 5));
+    const QString closed = QString::fromUtf8("Már lezárta ezt a hónapot!\rErre a hónapra anyagmozgást nem vihet fel!");
+    f.lstEtkezesek->setFocus();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, closed);
+    EXPECT_EQ(f.Datum(), QDate(2024, 2, 5));
+    f.btnRogzit->click();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1].text, closed);
+    EXPECT_NE(f.result(), int(QDialog::Accepted));
 }
 
 TEST_F(UjKiszabatTest, MehetAndMegseCloseTheDialog)

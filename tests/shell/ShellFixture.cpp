@@ -7,7 +7,10 @@
 #include "widgets/Messages.h"
 #include "widgets/Modal.h"
 
+#include <QApplication>
+#include <QDateEdit>
 #include <QDir>
+#include <QTest>
 #include <QHash>
 
 using namespace gabrolix;
@@ -109,4 +112,15 @@ void ShellTest::addUser(const QString& name, const QString& password, int level,
     db::Database d(dbPath);
     d.exec("INSERT INTO \"login.DB\" (LoginName, Password, SecurLevel) VALUES (:n, :p, :l)",
            {{":n", name}, {":p", oldForm ? OldForm(password) : CachedHash(password)}, {":l", level}});
+}
+
+void ShellTest::TypeMonth(QDateEdit* box, const QString& digits)
+{
+    QWidget* window = box->window();
+    window->show();
+    QApplication::setActiveWindow(window);
+    (void)QTest::qWaitForWindowActive(window);
+    box->setFocus(Qt::OtherFocusReason);
+    box->setSelectedSection(QDateTimeEdit::MonthSection);
+    QTest::keyClicks(box, digits);
 }

@@ -13,6 +13,7 @@
 #include "shell/ReportFrame.h"
 #include "widgets/Lookup.h"
 #include "widgets/Controls.h"
+#include "widgets/EntryDateBox.h"
 #include "widgets/DataSetModel.h"
 #include "widgets/FlEdit.h"
 #include "widgets/EntryFrame.h"
@@ -225,8 +226,7 @@ void TfrmTallozasCartEtlap::btnPrintClick()
 TfrmUjCartEtlap::TfrmUjCartEtlap(shell::WorkContext& ctx, QWidget* parent)
     : CartTetelDialog(ctx, true, QStringLiteral("frmUjCartEtlap"), parent)
 {
-
-    dtpEtlap = widgets::DateBox(this, "dtpEtlap");
+    dtpEtlap = menu::MakeEtlapDateBox(this);
     dbcEtkTip = menu::MakeEtkTipBox(this);
 
     etelRows()->addRow(QStringLiteral("Étel:"), dbcAnyag);
@@ -292,8 +292,7 @@ int TfrmUjCartEtlap::exec(Mode mode, const QString& caption)
 {
     // No day up to the last closed one, in either mode: a change cannot move a line into a closed month.
     const QDate first = menu::ElsoNyitottNap(m_ctx.Db(), m_ctx.AktivRaktar, m_ctx.LezartHoDat);
-    if (first.isValid() && dtpEtlap->date() >= first)
-        dtpEtlap->setMinimumDate(first);
+    dtpEtlap->setLimits(first.isValid() && dtpEtlap->date() >= first ? first : QDate(), QDate());
     return CartTetelDialog::exec(mode, caption);
 }
 

@@ -21,6 +21,8 @@ class QDateEdit;
 
 namespace gabrolix::alacarte {
 
+using widgets::EntryDateBox;
+
 class TqrpCartEtlap : public menu::EtlapListReport {
 public:
     TqrpCartEtlap();
@@ -69,7 +71,7 @@ public:
     void btnRogzitClick();
     void btnUjfelvitelClick() override;
 
-    QDateEdit* dtpEtlap = nullptr;
+    EntryDateBox* dtpEtlap = nullptr;
     QComboBox* dbcEtkTip = nullptr;
     widgets::FlEdit* edtMennyiseg = nullptr;
     QLabel* lblMertegys = nullptr;

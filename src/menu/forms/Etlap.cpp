@@ -18,6 +18,7 @@
 #include "stock/StockLedger.h"
 #include "widgets/Lookup.h"
 #include "widgets/Controls.h"
+#include "widgets/EntryDateBox.h"
 #include "widgets/DataSetModel.h"
 #include "widgets/FlEdit.h"
 #include "widgets/EntryFrame.h"
@@ -58,12 +59,6 @@ const QString kVanLetszam = QStringLiteral("A tétel nem törölhető!\rA tétel
 
 using widgets::Button;
 
-QDateEdit* DateEdit(QWidget* parent, const char* name)
-{
-    auto* d = widgets::DateBox(parent, name);
-    d->setMinimumWidth(120);
-    return d;
-}
 
 using widgets::LookupKey;
 
@@ -446,6 +441,14 @@ QComboBox* MakeEtkTipBox(QWidget* parent)
     return box;
 }
 
+widgets::EntryDateBox* MakeEtlapDateBox(QWidget* parent)
+{
+    auto* box = new widgets::EntryDateBox(parent, "dtpEtlap");
+    box->setMinimumWidth(120);
+    box->OnRefuse = [](bool) { widgets::MenuRefusal(kLezart); };
+    return box;
+}
+
 QHBoxLayout* WithUnit(QWidget* edit, QLabel* unit)
 {
     auto* row = new QHBoxLayout;
@@ -480,7 +483,7 @@ TfrmUjEtlap::TfrmUjEtlap(const shell::WorkContext& ctx, db::Database& db, int st
     setObjectName(QStringLiteral("frmUjEtlap"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
-    dtpEtlap = DateEdit(this, "dtpEtlap");
+    dtpEtlap = MakeEtlapDateBox(this);
     dbcEtkTip = MakeEtkTipBox(this);
 
     const EtelValaszto etel = MakeEtelValaszto(this, {[this] { rbReceptClick(); }, [this] { rbAnyagClick(); },
@@ -543,7 +546,7 @@ bool TfrmUjEtlap::materialMode() const
 void TfrmUjEtlap::setEarliest()
 {
     const QDate first = ElsoNyitottNap(m_db, m_room, m_ctx.LezartHoDat);
-    dtpEtlap->setMinimumDate(first.isValid() ? first : QDate(1753, 1, 1));
+    dtpEtlap->setLimits(first, QDate());
 }
 
 void TfrmUjEtlap::fillDishes()

@@ -7,6 +7,7 @@
 #include "master/forms/Reports.h"
 #include "menu/EtlapOps.h"
 #include "shell/core/WorkContext.h"
+#include "widgets/EntryDateBox.h"
 
 #include <QDate>
 #include <QDialog>
@@ -36,6 +37,8 @@ class FlEdit;
 
 namespace gabrolix::menu {
 
+using widgets::EntryDateBox;
+
 // The " Étel " box of the dialogs that take a dish or a raw material (the daily menus, the
 // sale prices): the two kinds (a dish at first), the ledger number and the item list.
 // `rows` holds the kinds and "Főkönyvi szám:"; the caller adds its own rows ("Étel:" ...).
@@ -56,6 +59,9 @@ EtelValaszto MakeEtelValaszto(QWidget* parent, const EtelKezelok& kezelok);
 
 // The meal (or group) list of a menu line dialog.
 QComboBox* MakeEtkTipBox(QWidget* parent);
+// The day of a menu line dialog: a day before its earliest stays as typed and is refused
+// with the closed-month message.
+widgets::EntryDateBox* MakeEtlapDateBox(QWidget* parent);
 // `edit` with its unit after it, on the left of a row.
 QHBoxLayout* WithUnit(QWidget* edit, QLabel* unit);
 // The rows of a menu line dialog: "Dátum:", "Étkezés típusa:", the dish box, `quantityCaption` with
@@ -185,7 +191,7 @@ public:
     // After every saved new line (the screen refills its view).
     std::function<void()> onSaved;
 
-    QDateEdit* dtpEtlap = nullptr;
+    EntryDateBox* dtpEtlap = nullptr;
     QComboBox* dbcEtkTip = nullptr;
     QGroupBox* GroupBox1 = nullptr;
     QRadioButton* rbRecept = nullptr;

@@ -3,7 +3,9 @@
 #include "ration/KiszabatTorles.h"
 #include "shell/Dialog.h"
 #include "shell/core/WorkContext.h"
+#include "stock/forms/DocumentForm.h"
 #include "widgets/Controls.h"
+#include "widgets/EntryDateBox.h"
 #include "widgets/FormConventions.h"
 #include "widgets/Messages.h"
 
@@ -23,7 +25,7 @@ TfrmKiszabatTorles::TfrmKiszabatTorles(shell::WorkContext& ctx, QWidget* parent)
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint);
 
     Label1 = widgets::Named(new QLabel(QStringLiteral("Dátum:"), this), "Label1");
-    dtpKezdet = widgets::DateBox(this, "dtpKezdet");
+    dtpKezdet = new widgets::EntryDateBox(this, "dtpKezdet");
     Label1->setBuddy(dtpKezdet);
     Label2 = widgets::Named(new QLabel(QStringLiteral("Étkezések, amik"), this), "Label2");
     Label3 = widgets::Named(new QLabel(QStringLiteral("törölve lesznek:"), this), "Label3");
@@ -50,6 +52,9 @@ TfrmKiszabatTorles::TfrmKiszabatTorles(shell::WorkContext& ctx, QWidget* parent)
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(btnRogzit, &QPushButton::clicked, this, [this] {
+        // A refused day keeps the form open for another one.
+        if (!dtpKezdet->checkLimits())
+            return;
         widgets::Guarded(this, [this] { btnRogzitClick(); });
         accept();  // whatever was answered
     });
@@ -58,9 +63,8 @@ TfrmKiszabatTorles::TfrmKiszabatTorles(shell::WorkContext& ctx, QWidget* parent)
     widgets::ApplyFormConventions(this);
 
     // FormCreate: today, no day up to the last closed one, the meals issued on it.
-    if (m_ctx.LezartHoDat.isValid())
-        dtpKezdet->setMinimumDate(m_ctx.LezartHoDat.addDays(1));
-    dtpKezdet->setDate(QDate::currentDate());
+    stockforms::LimitLedgerDate(dtpKezdet, m_ctx.LezartHoDat);
+    dtpKezdet->setDateWithin(QDate::currentDate());
     connect(dtpKezdet, &QDateEdit::dateChanged, this, [this] { widgets::Guarded(this, [this] { FillEtkezesek(); }); });
     widgets::Guarded(this, [this] { FillEtkezesek(); });
 }

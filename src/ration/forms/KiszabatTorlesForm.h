@@ -3,9 +3,10 @@
 // listed, and on "&Töröl" and a yes the whole day's ration issue undone by
 // ration::TorolNapiKiszabat; the form closes afterwards whatever was answered.
 
+#include "widgets/EntryDateBox.h"
+
 #include <QDialog>
 
-class QDateEdit;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -16,6 +17,8 @@ class WorkContext;
 
 namespace gabrolix::rationforms {
 
+using widgets::EntryDateBox;
+
 class TfrmKiszabatTorles : public QDialog {
 public:
     explicit TfrmKiszabatTorles(shell::WorkContext& ctx, QWidget* parent = nullptr);
@@ -25,7 +28,7 @@ public:
     void btnRogzitClick();
 
     QLabel* Label1 = nullptr;
-    QDateEdit* dtpKezdet = nullptr;
+    EntryDateBox* dtpKezdet = nullptr;
     QLabel* Label2 = nullptr;
     QLabel* Label3 = nullptr;
     QListWidget* lstEtkezesek = nullptr;

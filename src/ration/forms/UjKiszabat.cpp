@@ -2,7 +2,9 @@
 
 #include "ration/Kiszabat.h"
 #include "shell/core/WorkContext.h"
+#include "stock/forms/DocumentForm.h"
 #include "widgets/Controls.h"
+#include "widgets/EntryDateBox.h"
 #include "widgets/FormConventions.h"
 #include "widgets/Modal.h"
 
@@ -46,7 +48,7 @@ TfrmUjKiszabat::TfrmUjKiszabat(shell::WorkContext& ctx, QWidget* parent, const S
     setWindowTitle(setup.caption);
 
     Label1 = widgets::Named(new QLabel(setup.dateLabel, this), "Label1");
-    dtpKezdet = widgets::DateBox(this, "dtpKezdet");
+    dtpKezdet = new widgets::EntryDateBox(this, "dtpKezdet");
     Label1->setBuddy(dtpKezdet);
     if (setup.range) {
         Label3 = widgets::Named(new QLabel(QStringLiteral("Végdátum:"), this), "Label3");
@@ -94,15 +96,18 @@ TfrmUjKiszabat::TfrmUjKiszabat(shell::WorkContext& ctx, QWidget* parent, const S
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);  // a fixed-size dialog
 
-    connect(btnRogzit, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnRogzit, &QPushButton::clicked, this, [this] {
+        if (dtpKezdet->checkLimits())
+            accept();
+    });
     connect(btnMegse, &QPushButton::clicked, this, &QDialog::reject);
     widgets::ConnectHelpButton(btnSugo, setup.helpTopic);
     widgets::ApplyFormConventions(this);
 
     // FormCreate: today (no date up to the last closed day for a ration), the meals of the date.
-    dtpKezdet->setDate(QDate::currentDate());
-    if (setup.openDaysOnly && m_ctx.LezartHoDat.isValid())
-        dtpKezdet->setMinimumDate(m_ctx.LezartHoDat.addDays(1));
+    if (setup.openDaysOnly)
+        stockforms::LimitLedgerDate(dtpKezdet, m_ctx.LezartHoDat);
+    dtpKezdet->setDateWithin(QDate::currentDate());
     connect(dtpKezdet, &QDateEdit::dateChanged, this, [this] { widgets::Guarded(this, [this] { dtpKezdetChange(); }); });
     if (dtpVeg) {
         dtpVeg->setDate(QDate::currentDate());
@@ -165,7 +170,8 @@ bool TfrmUjKiszabat::Kerdez(QDate& datum, QStringList& codes)
 
 QStringList TfrmUjKiszabat::Valaszt(const QDate& datum, const QStringList& codes, bool single)
 {
-    dtpKezdet->setMinimumDate(std::min(dtpKezdet->minimumDate(), datum));
+    if (dtpKezdet->earliest().isValid())
+        dtpKezdet->setLimits(std::min(dtpKezdet->earliest(), datum), dtpKezdet->latest());
     dtpKezdet->setDate(datum);
     dtpKezdet->setEnabled(false);
     dtpKezdetChange();

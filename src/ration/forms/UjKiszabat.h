@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/core/WorkContext.h"
+#include "widgets/EntryDateBox.h"
 // The ration parameters dialog: the date of a new ration and the meals to
 // include, offering only meals whose headcount of that date is not issued yet.
 // The opener sets it up, shows it through widgets::ExecModal, reads Datum() and
@@ -23,6 +24,8 @@ struct NyitottEtkezes;
 }
 
 namespace gabrolix::rationforms {
+
+using widgets::EntryDateBox;
 
 class TfrmUjKiszabat : public QDialog {
 public:
@@ -49,7 +52,7 @@ public:
     QStringList SelectedEtkKodok() const;
 
     QLabel* Label1 = nullptr;
-    QDateEdit* dtpKezdet = nullptr;
+    EntryDateBox* dtpKezdet = nullptr;
     QLabel* Label3 = nullptr;      // the range dialog's "Végdátum:"
     QDateEdit* dtpVeg = nullptr;   // the range dialog's last day
     QLabel* Label2 = nullptr;

@@ -47,6 +47,19 @@ widgets::FlEdit* ItemNumberEdit(QWidget* parent, const QString& objectName, int 
     return e;
 }
 
+void LimitLedgerDate(widgets::EntryDateBox* box, const QDate& lezart, const QDate& latest)
+{
+    box->setLimits(lezart.isValid() ? lezart.addDays(1) : QDate(), latest);
+    box->OnRefuse = [](bool below) {
+        if (below) {
+            const stock::Message m = stock::MakeMessage(stock::MessageId::ClosedMonth);
+            frmDialog->ShowMessage(m.caption, m.kind, m.text, QStringLiteral("OK"));
+        } else {
+            widgets::ErrorMessage(widgets::FlEdit::ErrorText);
+        }
+    };
+}
+
 namespace {
 
 const QString kCaptionInfo = QStringLiteral("Információ");
@@ -72,18 +85,7 @@ DocumentForm::DocumentForm(shell::WorkContext& ctx, Kind kind, const PriceNames&
     const QSignalBlocker block(dtpBizDatum);
     const QDate lezart = m_ctx.LezartHoDat;
     const int munkaEv = m_ctx.WorkYear();
-    dtpBizDatum->setLimits(lezart.isValid() ? lezart.addDays(1) : QDate(),
-                           munkaEv > 0 ? QDate(munkaEv + 1, 12, 31) : QDate());
-    // A date outside the limits stays as typed and is refused: a closed month with the
-    // posting's own message.
-    dtpBizDatum->OnRefuse = [](bool below) {
-        if (below) {
-            const stock::Message m = stock::MakeMessage(stock::MessageId::ClosedMonth);
-            frmDialog->ShowMessage(m.caption, m.kind, m.text, QStringLiteral("OK"));
-        } else {
-            widgets::ErrorMessage(widgets::FlEdit::ErrorText);
-        }
-    };
+    LimitLedgerDate(dtpBizDatum, lezart, munkaEv > 0 ? QDate(munkaEv + 1, 12, 31) : QDate());
     setDate(QDate::currentDate());
 
     tblAfa = std::make_unique<db::Table>(database(), table(QStringLiteral("Afa.DB")));
@@ -329,14 +331,8 @@ double DocumentForm::AfaRate() const
 
 void DocumentForm::setDate(QDate date)
 {
-    // A date the program sets (today, a document's own) is kept within the box's limits.
-    const QDate earliest = dtpBizDatum->earliest(), latest = dtpBizDatum->latest();
-    if (earliest.isValid() && date < earliest)
-        date = earliest;
-    if (latest.isValid() && date > latest)
-        date = latest;
     const QSignalBlocker block(dtpBizDatum);
-    dtpBizDatum->setDate(date);
+    dtpBizDatum->setDateWithin(date);
 }
 
 bool DocumentForm::selectMozgnem(const QString& kod)

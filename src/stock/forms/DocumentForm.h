@@ -36,6 +36,11 @@ namespace gabrolix::stockforms {
 // adat!" as it is left, and a value the program sets keeps money's four decimals.
 widgets::FlEdit* ItemNumberEdit(QWidget* parent, const QString& objectName, int digits = 2);
 
+// The date of a stock movement: no day up to the last closed one (`lezart`), none after
+// `latest` (invalid: no limit). A date typed outside stays and is refused, a closed day
+// with the posting's own closed-month message.
+void LimitLedgerDate(widgets::EntryDateBox* box, const QDate& lezart, const QDate& latest = QDate());
+
 class DocumentForm : public QDialog {
 public:
     static constexpr int kModify = 1;
