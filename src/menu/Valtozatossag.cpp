@@ -67,7 +67,7 @@ ValtozatossagEredmeny Valtozatossag(db::Database& db, int storeRoom, const QDate
     }
     {
         db::Statement st(db, QStringLiteral("SELECT COUNT(*), r.Megnevezes") + lines.arg(menu, withDish, in)
-                                 + QStringLiteral(" GROUP BY r.Megnevezes HAVING COUNT(*) > 1 ORDER BY r.Megnevezes"));
+                                 + QStringLiteral(" GROUP BY r.Megnevezes HAVING COUNT(*) > 1 ORDER BY r.Megnevezes COLLATE HU"));
         st.bindAll(params);
         while (st.step())
             out.ismetlodo.emplace_back(int(st.int64(0)), st.value(1).toString());

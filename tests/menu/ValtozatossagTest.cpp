@@ -56,8 +56,9 @@ protected:
                "('401', 'Köret'), ('402', 'Rizs'), ('V01', 'Egyéb'), ('501', 'Desszert')");
         exec("UPDATE " + R("ReceptFej.DB") + " SET ValtAzon = '101' WHERE EtelKod = '0001'");
         exec("UPDATE " + R("ReceptFej.DB") + " SET ValtAzon = '201' WHERE EtelKod = '0002'");
-        // A second dish of the same name, of no group.
-        exec("INSERT INTO " + R("ReceptFej.DB") + " (EtelKod, Megnevezes) VALUES ('0004', 'Rántott hús')");
+        // A second dish of the same name, of no group; one whose name starts with an accent.
+        exec("INSERT INTO " + R("ReceptFej.DB") + " (EtelKod, Megnevezes) VALUES ('0004', 'Rántott hús'), "
+             "('0005', 'Ázsiai csirke')");
     }
 };
 
@@ -75,15 +76,19 @@ TEST_F(ValtozatossagTest, CountsOfAPeriod)
     addLine(mon.addDays(4), "02", "002", "0001", 1);       // a material line: no food day
     addLine(mon.addDays(2), "01", "1000", "0002", 1);      // another meal
     addLine(mon.addDays(10), "02", "1000", "0002", 1);     // after the period
+    addLine(mon, "02", "1000", "0005", 1);
+    addLine(mon.addDays(1), "02", "1000", "0005", 1);
 
     const ValtozatossagEredmeny r = Valtozatossag(database(), kRoom, mon, mon.addDays(6), {"02"});
     EXPECT_EQ(r.F, (std::array<int, 4>{2, 1, 1, 2}));
     EXPECT_EQ(r.D, 4);
     EXPECT_EQ(r.E, (std::array<int, 4>{4, 1, 0, 0}));
     EXPECT_DOUBLE_EQ(r.Vm(), 6.0 / 5 * 100);
-    ASSERT_EQ(r.ismetlodo.size(), 2u);
-    EXPECT_EQ(r.ismetlodo[0], std::make_pair(4, QString::fromUtf8("Gulyásleves")));
-    EXPECT_EQ(r.ismetlodo[1], std::make_pair(2, QString::fromUtf8("Rántott hús")));
+    // In Hungarian order: Á with A, not after Z.
+    ASSERT_EQ(r.ismetlodo.size(), 3u);
+    EXPECT_EQ(r.ismetlodo[0], std::make_pair(2, QString::fromUtf8("Ázsiai csirke")));
+    EXPECT_EQ(r.ismetlodo[1], std::make_pair(4, QString::fromUtf8("Gulyásleves")));
+    EXPECT_EQ(r.ismetlodo[2], std::make_pair(2, QString::fromUtf8("Rántott hús")));
 
     // No meal: nothing of the menu counts.
     const ValtozatossagEredmeny none = Valtozatossag(database(), kRoom, mon, mon.addDays(6), {});
