@@ -114,6 +114,11 @@ void FlEdit::SetDigitsKeepingText(int digits)
     judge(text());
 }
 
+bool FlEdit::FinerThanDigits() const
+{
+    return RoundHalfEven(m_value, m_digits) != m_value;
+}
+
 void FlEdit::SetLimits(double minimum, double maximum)
 {
     m_min = minimum;

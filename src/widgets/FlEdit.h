@@ -40,6 +40,8 @@ public:
     void SetDigits(int digits);
     // Only what can be typed follows the new digits; the text stays as written.
     void SetDigitsKeepingText(int digits);
+    // The value has more decimals than Digits: typed before the digits went down.
+    bool FinerThanDigits() const;
 
     void SetLimits(double minimum, double maximum);
 

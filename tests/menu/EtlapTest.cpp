@@ -431,6 +431,32 @@ TEST_F(EtlapTest, ClosedMonthsAndIssuedMealsFreezeTheLines)
     EXPECT_EQ(lines(kNap).size(), 2);  // the issued meal's line and the material line
 }
 
+// A quantity typed before a material of fewer digits is chosen stays as typed and the
+// save refuses it: 0,25 l of milk (one digit) is neither stored as 0,2 nor as anything.
+TEST_F(EtlapTest, QuantityTypedBeforeAMaterialOfFewerDigitsIsRefused)
+{
+    auto s = screen();
+    messages.clear();
+    dialogs.push_back([&](QDialog* d) {
+        auto* q = Child<widgets::FlEdit>(d, "edtMennyiseg");
+        q->setFocus(Qt::OtherFocusReason);
+        q->selectAll();
+        QTest::keyClicks(q, "0,25");
+        QTest::mouseClick(Child<QRadioButton>(d, "rbAnyag"), Qt::LeftButton);
+        auto* fok = Child<QComboBox>(d, "dbcFokszam");
+        fok->setCurrentIndex(fok->findData("002"));
+        Q_EMIT fok->activated(fok->currentIndex());
+        EXPECT_EQ(q->Digits(), 1);
+        EXPECT_EQ(q->text(), "0,25");
+        Child<QPushButton>(d, "btnRogzit")->click();
+        EXPECT_EQ(q->text(), "0,25");
+        return 0;
+    });
+    s->btnFelvitel->click();
+    EXPECT_EQ(texts(), QStringList{"Hibás a bevitt adat!"});
+    EXPECT_TRUE(lines(kNap).isEmpty());
+}
+
 // A closed day typed into the new line's date stays as typed and is refused, on leaving
 // the box and at the save: the line goes neither there nor onto the day shown before.
 TEST_F(EtlapTest, ClosedDayTypedIntoANewLineIsRefused)

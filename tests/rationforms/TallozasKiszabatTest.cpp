@@ -484,6 +484,39 @@ TEST_F(TallozasKiszabatTest, NewRowWithoutMaterialIsRefusedByBothDialogs)
     }
 }
 
+// A quantity typed for a material of three digits and kept when one of one digit is
+// chosen instead stays as typed and is refused, not rounded to 1,3.
+TEST_F(TallozasKiszabatTest, QuantityTypedBeforeAMaterialOfFewerDigitsIsRefused)
+{
+    auto f = openRation();
+    f->btnFelvitel->click();
+    ASSERT_EQ(f->View, 3);
+    const int lines = lineCount();
+    answerChooser({"01"});
+    dialogs.push_back([this](QDialog* d) {
+        auto* dlg = dynamic_cast<UjKiszabatDialog*>(d);
+        dlg->dbcAnyag->setCurrentIndex(dlg->dbcAnyag->findData("0003"));
+        dlg->dbcAnyagClick();
+        EXPECT_EQ(dlg->edtMennyiseg->Digits(), 3);
+        dlg->edtMennyiseg->setFocus(Qt::OtherFocusReason);
+        dlg->edtMennyiseg->selectAll();
+        QTest::keyClicks(dlg->edtMennyiseg, "1,255");
+        dlg->dbcAnyag->setFocus(Qt::OtherFocusReason);
+        dlg->dbcAnyag->setCurrentIndex(dlg->dbcAnyag->findData("0001"));
+        dlg->dbcAnyagClick();
+        EXPECT_EQ(dlg->edtMennyiseg->Digits(), 1);
+        EXPECT_EQ(dlg->edtMennyiseg->text(), "1,255");
+        messages.clear();
+        dlg->btnRogzit->click();
+        EXPECT_EQ(dlg->result(), 0);
+        EXPECT_EQ(texts(), QStringList{"Hibás a bevitt adat!"});
+        return int(QDialog::Rejected);
+    });
+    f->btnUj->click();
+    EXPECT_FALSE(f->Added);
+    EXPECT_EQ(lineCount(), lines);
+}
+
 TEST_F(TallozasKiszabatTest, IssuePostsOneDocumentMarksTheMealsAndArchivesTheLines)
 {
     setDisplay(true, true);

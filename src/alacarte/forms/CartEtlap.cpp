@@ -1,7 +1,6 @@
 #include "alacarte/forms/CartEtlap.h"
 
 #include "base/HuFormat.h"
-#include "base/Rounding.h"
 #include "db/DataSet.h"
 #include "db/RoomTable.h"
 #include "master/Lookups.h"
@@ -356,8 +355,7 @@ void TfrmUjCartEtlap::btnRogzitClick()
     }
     widgets::FlEdit* bad = widgets::FirstUnchecked({edtMennyiseg, edtFo});
     // Finer than the item's digits: typed for the item chosen before.
-    const double menny = edtMennyiseg->Value();
-    if (!bad && RoundHalfEven(menny, edtMennyiseg->Digits()) != menny)
+    if (!bad && edtMennyiseg->FinerThanDigits())
         bad = edtMennyiseg;
     if (bad) {
         ErrorMessage(widgets::FlEdit::ErrorText);

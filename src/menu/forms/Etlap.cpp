@@ -577,12 +577,13 @@ void TfrmUjEtlap::fillMaterials()
 
 void TfrmUjEtlap::showUnit()
 {
+    // A quantity typed before another item was chosen stays as typed; the save judges it.
     if (!materialMode()) {
         lblMertegys->setText(QStringLiteral("adag"));
-        edtMennyiseg->SetDigits(2);
+        edtMennyiseg->SetDigitsKeepingText(2);
     } else if (dbcAnyag->currentIndex() >= 0) {
         lblMertegys->setText(dbcAnyag->currentData(kUnitName).toString());
-        edtMennyiseg->SetDigits(std::clamp(dbcAnyag->currentData(kDigits).toInt(), 0, 3));
+        edtMennyiseg->SetDigitsKeepingText(std::clamp(dbcAnyag->currentData(kDigits).toInt(), 0, 3));
     } else {
         lblMertegys->clear();
     }
@@ -691,6 +692,12 @@ void TfrmUjEtlap::btnRogzitClick()
 {
     if (!widgets::CheckFields(this))
         return;
+    if (edtMennyiseg->FinerThanDigits()) {
+        ErrorMessage(widgets::FlEdit::ErrorText);
+        edtMennyiseg->setFocus(Qt::OtherFocusReason);
+        edtMennyiseg->selectAll();
+        return;
+    }
     if (dbcAnyag->currentIndex() < 0) {
         // A line of no dish or material would never show and could not be deleted.
         ErrorMessage(QStringLiteral("A megadott azonosítón nem létezik tétel!"));

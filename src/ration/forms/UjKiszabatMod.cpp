@@ -166,7 +166,8 @@ void UjKiszabatDialog::unitAndDigits()
     lblMertegys->setText(!mert.isEmpty() && units.Locate(F("MertKod"), mert)
                              ? units.FieldByName(F("MertKod")).AsString()
                              : QString());
-    edtMennyiseg->SetDigits(int(anyag.FieldByName(F("Kerekites")).AsInteger()));
+    // A quantity typed before another material was chosen stays as typed; the save judges it.
+    edtMennyiseg->SetDigitsKeepingText(int(anyag.FieldByName(F("Kerekites")).AsInteger()));
 }
 
 void UjKiszabatDialog::setStock(double keszletMenny)
