@@ -3,6 +3,7 @@
 #include "DocumentFixture.h"
 
 #include "stock/forms/KibizTorles.h"
+#include "widgets/EntryDateBox.h"
 
 #include <QDateEdit>
 #include <QLabel>
@@ -81,4 +82,26 @@ TEST_F(KibizTorlesTest, TheWholeDocumentOrNothing)
     EXPECT_EQ(documentRows(), 0);
     EXPECT_DOUBLE_EQ(anyag("101", "0001", "KeszletMennyiseg").toDouble(), 10);
     EXPECT_DOUBLE_EQ(anyag("101", "0002", "KeszletMennyiseg").toDouble(), 10);
+}
+
+// A closed day typed into the date stays there and is refused with the closed-month
+// message before anything is asked: the form stays open and deletes nothing.
+TEST_F(KibizTorlesTest, TypedClosedDayIsRefusedAndTheFormStaysOpen)
+{
+    fill();
+    ctx().LezartHoDat = QDate(today.year(), 1, 31);
+    TfrmKibizTorles f(ctx());
+    f.dtpKezdet->setDate(QDate(today.year(), 2, 5));
+    TypeMonth(f.dtpKezdet, "01");
+    EXPECT_EQ(f.dtpKezdet->date(), day);
+    type(f.edtBizSorsz, "00000007");
+    messages.clear();
+    answers = {6};
+    f.setResult(-1);
+    f.btnRogzit->click();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "Már lezárta ezt a hónapot!\rErre a hónapra anyagmozgást nem vihet fel!");
+    EXPECT_EQ(f.dtpKezdet->date(), day);
+    EXPECT_NE(f.result(), int(QDialog::Accepted));
+    EXPECT_EQ(documentRows(), 2);
 }

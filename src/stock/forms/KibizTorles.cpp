@@ -3,11 +3,12 @@
 #include "shell/Dialog.h"
 #include "shell/core/WorkContext.h"
 #include "stock/StockLedger.h"
+#include "stock/forms/DocumentForm.h"
 #include "widgets/Controls.h"
+#include "widgets/EntryDateBox.h"
 #include "widgets/FormConventions.h"
 #include "widgets/Messages.h"
 
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,10 +23,11 @@ TfrmKibizTorles::TfrmKibizTorles(shell::WorkContext& ctx, QWidget* parent) : QDi
     setObjectName(QStringLiteral("frmKibizTorles"));
     setWindowTitle(QStringLiteral("Kiadási bizonylat törlése"));
 
-    dtpKezdet = widgets::DateBox(this, "dtpKezdet");
-    if (m_ctx.LezartHoDat.isValid())
-        dtpKezdet->setMinimumDate(m_ctx.LezartHoDat.addDays(1));
-    dtpKezdet->setDate(QDate::currentDate());
+    // A closed day typed stays in the box and is refused, rather than Qt's minimum
+    // silently putting another day back.
+    dtpKezdet = new widgets::EntryDateBox(this, "dtpKezdet");
+    LimitLedgerDate(dtpKezdet, m_ctx.LezartHoDat);
+    dtpKezdet->setDateWithin(QDate::currentDate());
     edtBizSorsz = widgets::Named(new QLineEdit(this), "edtBizSorsz");
     Label3 = new QLabel(QStringLiteral("A kézi kiadási bizonylatokat lehet csak törölni! Kiszabatot törölni a kiszabat "
                                        "törlés menüponttal lehet. A bizonylat sorszámát pontosan kell beírni vezető "
@@ -55,6 +57,9 @@ TfrmKibizTorles::TfrmKibizTorles(shell::WorkContext& ctx, QWidget* parent) : QDi
 
 void TfrmKibizTorles::btnRogzitClick()
 {
+    // A refused day keeps the form open for another one.
+    if (!dtpKezdet->checkLimits())
+        return;
     constexpr int kIgen = 6;
     const int answer = widgets::Message(QStringLiteral("Figyelmeztetés"), 1,
                                         QStringLiteral("A kiválasztott bizonylat minden tételével törlődni fog!\r"

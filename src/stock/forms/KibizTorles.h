@@ -4,13 +4,15 @@
 
 #include <QDialog>
 
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
 namespace gabrolix::shell {
 class WorkContext;
+}
+namespace gabrolix::widgets {
+class EntryDateBox;
 }
 
 namespace gabrolix::stockforms {
@@ -22,7 +24,7 @@ public:
     // "&Töröl": asks, deletes the document in one transaction, tells, closes.
     void btnRogzitClick();
 
-    QDateEdit* dtpKezdet = nullptr;
+    widgets::EntryDateBox* dtpKezdet = nullptr;
     QLineEdit* edtBizSorsz = nullptr;
     QLabel* Label3 = nullptr;
     QPushButton *btnRogzit = nullptr, *btnMegse = nullptr, *btnSugo = nullptr;
