@@ -476,4 +476,9 @@ TEST_F(TablesTest, ListReportsPrintTheirRowsAndTheLedgerListServesOtherTables)
     EXPECT_GT(address[2].second->rect.y(), pages->itemsOf("QRDBText2")[2].second->rect.y());  // under the name
     EXPECT_EQ(pages->itemsOf("QRDBText20")[0].second->text, "pek@example.hu");
     EXPECT_EQ(pages->findSource(0, "QRExpr1")->text, "3");
+    // Every heading prints whole, none cut to fit its column.
+    const QStringList printed = pages->texts(0);
+    for (const char* heading : {"Part. az.", "Név", "Telefon", "Mobil", "FAX", "Adószám", "Számlaszám", "Teljes cím",
+                                "e-mail cím"})
+        EXPECT_TRUE(printed.contains(QString::fromUtf8(heading))) << heading;
 }

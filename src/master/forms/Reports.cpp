@@ -99,10 +99,13 @@ TqrpPartner::TqrpPartner() : ListReport(QStringLiteral("qrpPartner"), QStringLit
                        {at(u"Part. az.", "PartAzon", 0, 13), at(u"Név", "Nev", 14, 42), at(u"Telefon", "Telefon", 57, 19),
                         at(u"Mobil", "Mobil", 77, 19), at(u"FAX", "FAX", 97, 19), at(u"Adószám", "Adoszam", 117, 24),
                         at(u"Számlaszám", "Szamlaszam", 142, 48)},
-                       {.textPt = 8});
+                       {.headingPt = 8, .textPt = 8});  // at the report's size "Part. az." is cut in its 13 mm
     // Second line: the address under the name, the e-mail address under the tax number.
-    titles->addLabel(QStringLiteral("QRLabel20"), QStringLiteral("Teljes cím"), {14, 6.5, 102, 5})->setBold(true);
-    titles->addLabel(QStringLiteral("QRLabel21"), QStringLiteral("e-mail cím"), {117, 6.5, 73, 5})->setBold(true);
+    for (report::Label* l : {titles->addLabel(QStringLiteral("QRLabel20"), QStringLiteral("Teljes cím"), {14, 6.5, 102, 5}),
+                             titles->addLabel(QStringLiteral("QRLabel21"), QStringLiteral("e-mail cím"), {117, 6.5, 73, 5})}) {
+        l->setBold(true);
+        l->setFontSize(8);
+    }
     titles->addHLine(QStringLiteral("QRShape1"), {0, 12, kContentWidth, 0});
     detail->addExpr(
               QStringLiteral("QRExpr2"),
