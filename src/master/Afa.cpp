@@ -48,4 +48,10 @@ std::optional<double> ParseAfaRate(const QString& text)
     return RoundHalfEven(v, 2) + 0.0;  // no "-0"
 }
 
+bool AfaRateFitsTwoDecimals(const QString& text)
+{
+    const double v = CommaToPoint(text.trimmed()).toDouble();
+    return std::abs(RoundHalfEven(v, 2) - v) < 1e-9;
+}
+
 }  // namespace gabrolix::master

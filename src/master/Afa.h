@@ -32,4 +32,7 @@ QString CommaToPoint(const QString& text);
 // two decimals on the double product (27.125 -> 27.12). Nothing for anything else.
 std::optional<double> ParseAfaRate(const QString& text);
 
+// A rate is kept with two decimals: a typed third one is refused, not rounded away.
+bool AfaRateFitsTwoDecimals(const QString& text);
+
 }  // namespace gabrolix::master

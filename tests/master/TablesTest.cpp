@@ -294,13 +294,14 @@ TEST_F(TablesTest, FixedPartnersCannotBeChangedOrDeleted)
     EXPECT_EQ(rows("Partner.DB"), 2);
 }
 
-TEST_F(TablesTest, VatRowsAreEnteredWithTheirDateAndRoundedRate)
+TEST_F(TablesTest, VatRowsAreEnteredWithTheirDateAndATwoDecimalRate)
 {
     TfrmTallozasAfa b(ctx());
     struct Entry { const char* kod; const char* csoport; const char* rate; const char* message; };
     const Entry entries[] = {
         {"2", "1", "5,5", ""},
-        {"3", "2", "27.125", ""},
+        {"3", "2", "27.125", "Az ÁFA értéke hibás!\rLegfeljebb két tizedesjegyet adhat meg!"},  // kept, not rounded
+        {"3", "2", "27,120", ""},
         {"4", "xx", "5", "Hibás Csoportkódot adott meg!\rA szám 0 és 99 közötti lehet"},
         {"4", "2", "100.01", "Az ÁFA értéke hibás!\rCsak 0 és 100 közötti értéket adhat meg!"},
         {"4", "2", "100", ""},
@@ -318,6 +319,8 @@ TEST_F(TablesTest, VatRowsAreEnteredWithTheirDateAndRoundedRate)
             Child<QLineEdit>(d, "edtMegnev")->setText(e.rate);
             Child<QPushButton>(d, "btnRogzit")->click();
             EXPECT_EQ(texts().value(0), *e.message ? e.message : "Az új adat bekerült az adatbázisba") << e.kod;
+            if (*e.message)  // a refused entry stays as typed
+                EXPECT_EQ(Child<QLineEdit>(d, "edtMegnev")->text(), e.rate) << e.kod;
             if (!*e.message)  // emptied for the next row; the date stays
                 after << Child<QLineEdit>(d, "edtAfa")->text() + Child<QLineEdit>(d, "edtCsoport")->text()
                              + Child<QLineEdit>(d, "edtMegnev")->text() + hu::DateToStr(date->date());

@@ -94,6 +94,8 @@ bool TfrmUjAfa::saveNew()
     const auto rate = ParseAfaRate(edtMegnev->text());
     if (!rate)
         return refuse(edtMegnev, QStringLiteral("Az ÁFA értéke hibás!\rCsak 0 és 100 közötti értéket adhat meg!"));
+    if (!AfaRateFitsTwoDecimals(edtMegnev->text()))
+        return refuse(edtMegnev, QStringLiteral("Az ÁFA értéke hibás!\rLegfeljebb két tizedesjegyet adhat meg!"));
     if (Torzs().Locate(QStringLiteral("AfaKod"), *kod))
         return refuse(edtAfa, QStringLiteral("Az áfakód már létezik!\rMég nem létező számot adhat meg csak"));
     const QDate from = dtpErvDat->date();
