@@ -196,6 +196,8 @@ TEST_F(CodeTableTest, EmptyTableRefusesModifyAndDeleteAndListsNothing)
         ASSERT_NE(pages->findText(0, "Sorok száma:"), nullptr);
         ASSERT_NE(pages->findSource(0, "QRExpr1"), nullptr);
         EXPECT_EQ(pages->findSource(0, "QRExpr1")->text, "0");
+        for (const QString& t : pages->texts(0))  // no rows: every text is a heading, printed whole
+            EXPECT_FALSE(t.endsWith(u'…')) << t.toStdString();
 
         // The export writes the field names alone, under the list's own file name.
         const QString file = tmp.filePath(f.csvFile);

@@ -31,11 +31,11 @@ ListReport::ListReport(const QString& name, const QString& title) : Report(name)
     when->setAlignment(Qt::AlignRight | Qt::AlignTop);
 }
 
-void ListReport::addColumns(const std::vector<Column>& columns)
+void ListReport::addColumns(const std::vector<Column>& columns, double points)
 {
     auto* titles = head->addChild(QStringLiteral("ChildBand1"), 8);
     auto* detail = addDetail(QStringLiteral("QRBand2"), 6);
-    report::AddColumns(titles, detail, columns, {.gap = 2});
+    report::AddColumns(titles, detail, columns, {.gap = 2, .headingPt = points, .textPt = points});
     titles->addHLine(QStringLiteral("QRShape1"), {0, 7, kContentWidth, 0});
 }
 
@@ -131,11 +131,7 @@ TqrpVeszteseg::TqrpVeszteseg() : ListReport(QStringLiteral("qrpVeszteseg"), QStr
         cols.push_back({.caption = QString::fromUtf16(months[m]),
                         .field = QStringLiteral("V%1").arg(m + 1, 2, 10, QChar(u'0')), .width = 10, .alignment = kRight});
     cols.push_back({.caption = QStringLiteral("Átlag"), .field = QStringLiteral("Vatl"), .width = 14, .alignment = kRight});
-    addColumns(cols);
-    for (int i = 0; i < int(cols.size()); ++i) {
-        label(QStringLiteral("QRLabel%1").arg(4 + i))->setFontSize(8);
-        dataText(QStringLiteral("QRDBText%1").arg(1 + i))->setFontSize(8);
-    }
+    addColumns(cols, 8);  // set before the fit, so that "szep." may shrink rather than be cut
     addSummaryBand();
 }
 

@@ -29,7 +29,7 @@ protected:
     ListReport(const QString& name, const QString& title);
     // The column titles (ChildBand1: QRLabel4, QRLabel5, ...), the detail line
     // (QRBand2: QRDBText1, QRDBText2, ...) and the summary (QRBand3: QRExpr1).
-    void addColumns(const std::vector<Column>& columns);
+    void addColumns(const std::vector<Column>& columns, double points = 0);  // 0: the report's size
     void addSummaryBand();
 
     report::Band* head = nullptr;
