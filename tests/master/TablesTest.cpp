@@ -13,6 +13,7 @@
 #include "widgets/ReportPreview.h"
 #include "shell/MainWindow.h"
 #include "shell/Program.h"
+#include "widgets/FlEdit.h"
 #include "widgets/FormConventions.h"
 
 #include <QAction>
@@ -23,7 +24,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QTableView>
 #include <QTest>
 
@@ -373,13 +373,21 @@ TEST_F(TablesTest, VatDeleteLooksAtTheGroup)
 TEST_F(TablesTest, LossDialogAveragesTheMonthsAndClosesAfterOneNewRow)
 {
     TfrmTallozasVeszteseg b(ctx());
-    int avg = -1;
+    const auto type = [](QDialog* d, const char* box, const char* text) {
+        auto* e = Child<widgets::FlEdit>(d, box);
+        e->selectAll();
+        if (*text)
+            QTest::keyClicks(e, QString::fromUtf8(text));
+        else
+            QTest::keyClick(e, Qt::Key_Delete);
+    };
+    double avg = -1;
     int result = -1;
     dialogs.push_back([&](QDialog* d) {
         Child<QLineEdit>(d, "edtVesztKod")->setText("3");
-        Child<QSpinBox>(d, "flo01")->setValue(3);
-        Child<QSpinBox>(d, "flo07")->setValue(4);
-        avg = Child<QSpinBox>(d, "floAVG")->value();
+        type(d, "flo01", "3");
+        type(d, "flo07", "4");
+        avg = Child<widgets::FlEdit>(d, "floAVG")->Value();
         Child<QPushButton>(d, "btnRogzit")->click();  // the kind may stay empty
         result = d->result();
         return result;
@@ -394,9 +402,16 @@ TEST_F(TablesTest, LossDialogAveragesTheMonthsAndClosesAfterOneNewRow)
 
     ASSERT_TRUE(select(b, "03"));
     dialogs.push_back([&](QDialog* d) {
-        EXPECT_EQ(Child<QSpinBox>(d, "floAVG")->value(), 4);  // follows from the loaded months
+        EXPECT_EQ(Child<widgets::FlEdit>(d, "floAVG")->Value(), 4);  // follows from the loaded months
         EXPECT_FALSE(Child<QLineEdit>(d, "edtVesztKod")->isEnabled());
-        Child<QSpinBox>(d, "flo07")->setValue(3);
+        // An emptied month stays empty and is refused, not saved with its old value.
+        type(d, "flo07", "");
+        messages.clear();
+        Child<QPushButton>(d, "btnRogzit")->click();
+        EXPECT_EQ(texts(), QStringList{"Hibás a bevitt adat!"});
+        EXPECT_EQ(Child<widgets::FlEdit>(d, "flo07")->text(), "");
+        EXPECT_EQ(value("Veszteseg.db", "V07", "Vkod", "03"), "4");
+        type(d, "flo07", "3");
         Child<QLineEdit>(d, "edtFajta")->setText("Zöldség");
         Child<QPushButton>(d, "btnRogzit")->click();
         return d->result();

@@ -3,15 +3,16 @@
 
 #include "base/Rounding.h"
 #include "db/DataSet.h"
+#include "master/forms/Etkezes.h"
 #include "master/forms/Reports.h"
 #include "widgets/FieldEdit.h"
+#include "widgets/FlEdit.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSpinBox>
 
 namespace gabrolix::master {
 
@@ -50,27 +51,20 @@ TfrmUjVeszteseg::TfrmUjVeszteseg(const shell::WorkContext& ctx, db::Table& torzs
     const char16_t* names[] = {u"Január", u"Február", u"Március",   u"Április", u"Május",    u"Június",
                                u"Július", u"Augusztus", u"Szeptember", u"Október", u"November", u"December"};
     for (int m = 0; m < 12; ++m) {
-        auto* box = new QSpinBox(group);
-        box->setObjectName(QStringLiteral("flo%1").arg(m + 1, 2, 10, QChar(u'0')));
-        box->setRange(0, 100);
-        box->setButtonSymbols(QAbstractSpinBox::NoButtons);
-        box->setAlignment(Qt::AlignRight);
+        // An emptied or wrong month stays as typed for the save to refuse, never the last value.
+        auto* box = DecimalEdit(group, QStringLiteral("flo%1").arg(m + 1, 2, 10, QChar(u'0')), 0, 100);
         flo[size_t(m)] = box;
         grid->addWidget(new QLabel(QString::fromUtf16(names[m]), group), m % 6, (m / 6) * 2);
         grid->addWidget(box, m % 6, (m / 6) * 2 + 1);
-        connect(box, &QSpinBox::valueChanged, this, [this] { flo01Change(); });
+        box->OnChange = [this] { flo01Change(); };
     }
     form()->addRow(group);
-    floAVG = new QSpinBox(this);
-    floAVG->setObjectName(QStringLiteral("floAVG"));
-    floAVG->setRange(0, 100);
-    floAVG->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    floAVG->setAlignment(Qt::AlignRight);
+    floAVG = DecimalEdit(this, QStringLiteral("floAVG"), 0, 100);
     floAVG->setEnabled(false);
     form()->addRow(QStringLiteral("Súlyozott átlag"), floAVG);
 
     std::vector<QWidget*> order{edtVesztKod, edtFajta};
-    for (QSpinBox* box : flo)
+    for (widgets::FlEdit* box : flo)
         order.push_back(box);
     setEntryOrder(order);
 }
@@ -80,18 +74,19 @@ void TfrmUjVeszteseg::flo01Change()
     std::array<double, 12> months{};
     for (int m = 0; m < 12; ++m) {
         // Found by name, as every month edit shares this handler.
-        auto* box = findChild<QSpinBox*>(QStringLiteral("flo%1").arg(m + 1, 2, 10, QChar(u'0')));
-        months[size_t(m)] = box ? box->value() : 0;
+        auto* box = findChild<widgets::FlEdit*>(QStringLiteral("flo%1").arg(m + 1, 2, 10, QChar(u'0')));
+        months[size_t(m)] = box ? box->Value() : 0;
     }
-    floAVG->setValue(int(VesztesegAtlag(months)));
+    floAVG->SetValue(VesztesegAtlag(months));
 }
 
 void TfrmUjVeszteseg::btnUjfelvitelClick()
 {
     edtVesztKod->clear();
     edtFajta->clear();
-    for (QSpinBox* box : flo)
-        box->setValue(0);
+    for (widgets::FlEdit* box : flo)
+        box->SetValue(0);
+    flo01Change();
     edtVesztKod->setFocus(Qt::OtherFocusReason);
 }
 
@@ -107,7 +102,8 @@ void TfrmUjVeszteseg::loadCurrent()
     edtVesztKod->setText(t.FieldByName(QStringLiteral("Vkod")).AsString());
     edtFajta->setText(t.FieldByName(QStringLiteral("ElelmiAnyag")).AsString());
     for (int m = 0; m < 12; ++m)
-        flo[size_t(m)]->setValue(int(RoundHalfEven(t.FieldByName(MonthField(m + 1)).AsFloat(), 0)));
+        flo[size_t(m)]->SetValue(RoundHalfEven(t.FieldByName(MonthField(m + 1)).AsFloat(), 0));
+    flo01Change();
     setKeyEditable(edtVesztKod, false);
     edtFajta->setFocus(Qt::OtherFocusReason);
 }
@@ -116,8 +112,16 @@ void TfrmUjVeszteseg::fill(db::Table& t)
 {
     t.FieldByName(QStringLiteral("ElelmiAnyag")).SetString(edtFajta->text());
     for (int m = 0; m < 12; ++m)
-        t.FieldByName(MonthField(m + 1)).SetFloat(flo[size_t(m)]->value());
-    t.FieldByName(QStringLiteral("Vatl")).SetFloat(floAVG->value());
+        t.FieldByName(MonthField(m + 1)).SetFloat(flo[size_t(m)]->Value());
+    t.FieldByName(QStringLiteral("Vatl")).SetFloat(floAVG->Value());
+}
+
+bool TfrmUjVeszteseg::checkFields()
+{
+    for (widgets::FlEdit* box : flo)
+        if (!box->Checked())
+            return refuse(box, widgets::FlEdit::ErrorText);
+    return true;
 }
 
 CodeTableEdit::KeyedInsert TfrmUjVeszteseg::newRowKey()

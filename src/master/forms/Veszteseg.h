@@ -7,7 +7,9 @@
 
 #include <array>
 
-class QSpinBox;
+namespace gabrolix::widgets {
+class FlEdit;
+}
 
 namespace gabrolix::master {
 
@@ -20,14 +22,15 @@ public:
 
     QLineEdit* edtVesztKod = nullptr;
     QLineEdit* edtFajta = nullptr;
-    std::array<QSpinBox*, 12> flo{};  // flo01 .. flo12
-    QSpinBox* floAVG = nullptr;
+    std::array<widgets::FlEdit*, 12> flo{};  // flo01 .. flo12
+    widgets::FlEdit* floAVG = nullptr;
 
 protected:
     void prepareNew() override;
     void loadCurrent() override;
     KeyedInsert newRowKey() override;
     void fill(db::Table& t) override;
+    bool checkFields() override;
     // One new row per opening.
     bool staysOpenAfterNew() const override { return false; }
 };
