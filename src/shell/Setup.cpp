@@ -8,6 +8,7 @@
 #include "shell/MainWindow.h"
 #include "shell/RaktarKiv.h"
 #include "widgets/Controls.h"
+#include "widgets/FlEdit.h"
 #include "widgets/FormConventions.h"
 #include "widgets/Modal.h"
 
@@ -26,7 +27,6 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVariant>
-#include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <cmath>
@@ -231,9 +231,12 @@ void TfrmSetup::buildPages()
     // Page 2: computations.
     {
         QWidget* page = newPage("TabSheet3", QStringLiteral("Számítások"));
-        fleRecept = widgets::Named(new QSpinBox(page), "fleRecept");
-        fleRecept->setRange(1, 10000);
-        fleRecept->setValue(100);
+        fleRecept = new widgets::FlEdit(page, QStringLiteral("fleRecept"), 0, 1, 10000);
+        fleRecept->SetTypingFilter(true);
+        fleRecept->SetEmptyIsZero(false);
+        // A number out of range stays as typed for OK to refuse, never the last value instead.
+        fleRecept->SetRefusal(widgets::FlEdit::Refusal::AtSave);
+        fleRecept->SetValue(100);
         fleRecept->setMaximumWidth(100);
         auto* note = new QLabel(QStringLiteral("(Figyelem! Az átlagáras számítások pontosságát befolyásolja!)"), page);
         chkKiadAr = MakeCheck(page, "chkKiadAr", QStringLiteral("Anyag kiadási árának kézi megadása"));
@@ -401,16 +404,22 @@ void TfrmSetup::TabSheet3Show()
     const double stored = m_ctx.IniFile ? m_ctx.IniFile->ReadFloat(sSzamitas, QStringLiteral("ReceptFo"), 100.0) : 100.0;
     // The edit holds whole persons within its range; GetReceptFo's rule for the rest.
     if (!(stored >= 1.0))
-        fleRecept->setValue(100);
+        fleRecept->SetValue(100);
     else
-        fleRecept->setValue(int(std::min(RoundHalfEven(stored, 0), double(fleRecept->maximum()))));
+        fleRecept->SetValue(std::min(RoundHalfEven(stored, 0), 10000.0));
     chkKiadAr->setChecked(GetKiadAr());
 }
 
 void TfrmSetup::btnBezar3Click()
 {
     widgets::Guarded(this, [this] {
-        m_ctx.IniFile->WriteFloat(sSzamitas, QStringLiteral("ReceptFo"), double(fleRecept->value()));
+        const std::optional<double> persons = fleRecept->Checked();
+        if (!persons) {
+            message(QStringLiteral("Hiba"), 2, widgets::FlEdit::ErrorText);
+            fleRecept->setFocus();
+            return;
+        }
+        m_ctx.IniFile->WriteFloat(sSzamitas, QStringLiteral("ReceptFo"), *persons);
         m_ctx.IniFile->WriteBool(sSzamitas, QStringLiteral("KiadAr"), chkKiadAr->isChecked());
         flush();
         accept();

@@ -17,11 +17,13 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QSpinBox;
 class QTabWidget;
 
 namespace gabrolix::db {
 class Table;
+}
+namespace gabrolix::widgets {
+class FlEdit;
 }
 
 namespace gabrolix::shell {
@@ -156,7 +158,7 @@ public:
               *edtLab31 = nullptr, *edtLab32 = nullptr, *edtLab41 = nullptr, *edtLab42 = nullptr, *edtHetiLab = nullptr;
     QCheckBox* chkLablec = nullptr;
     QLabel* imgLogoPreview = nullptr;
-    QSpinBox* fleRecept = nullptr;
+    widgets::FlEdit* fleRecept = nullptr;
     QCheckBox* chkKiadAr = nullptr;
     QCheckBox *chkModify = nullptr, *chkNew = nullptr, *chkFormat = nullptr, *chkTetelMenny = nullptr, *chk3D = nullptr;
     QLineEdit *edtJegyzPath = nullptr, *edtMailaddr = nullptr, *edtNetdir = nullptr;

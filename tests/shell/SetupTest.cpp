@@ -5,6 +5,7 @@
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/EngineConfig.h"
+#include "widgets/FlEdit.h"
 #include "widgets/Modal.h"
 
 #include <QCheckBox>
@@ -15,7 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSpinBox>
+#include <QTest>
 #include <QTabWidget>
 #include <functional>
 #include <stdexcept>
@@ -149,22 +150,51 @@ TEST_F(SetupTest, ReceptFoIsWholePersonsRoundedHalfToEven)
 
 TEST_F(SetupTest, ReceptPageTakesWholeNumbersOneToTenThousand)
 {
-    auto* spin = child<QSpinBox>("fleRecept");
-    EXPECT_EQ(spin->minimum(), 1);
-    EXPECT_EQ(spin->maximum(), 10000);
+    auto* spin = child<widgets::FlEdit>("fleRecept");
+    for (const char* typed : {"1", "10000"}) {
+        showPage(2, [&] {
+            spin->selectAll();
+            QTest::keyClicks(spin, QString::fromLatin1(typed));
+            click("btnBezar3");
+        });
+        EXPECT_EQ(onDisk().ReadFloat("Szamitas", "ReceptFo", 0), QString::fromLatin1(typed).toDouble());
+    }
 
     writeIni("[Szamitas]\nReceptFo=0\n");
-    showPage(2, [&] { EXPECT_EQ(spin->value(), 100); });
+    showPage(2, [&] { EXPECT_EQ(spin->Value(), 100); });
     writeIni("[Szamitas]\nReceptFo=2,5\n");
     showPage(2, [&] {
-        EXPECT_EQ(spin->value(), 2);
-        spin->setValue(250);
+        EXPECT_EQ(spin->Value(), 2);
+        spin->SetValue(250);
         child<QCheckBox>("chkKiadAr")->setChecked(true);
         click("btnBezar3");
     });
     EXPECT_EQ(onDisk().ReadFloat("Szamitas", "ReceptFo", 0), 250.0);
     EXPECT_EQ(frmSetup->GetReceptFo(), 250);
     EXPECT_TRUE(frmSetup->GetKiadAr());
+}
+
+// What the field cannot take stays as typed; OK refuses it on the field and writes nothing.
+TEST_F(SetupTest, ReceptPageRefusesATypedNumberOutsideItsRange)
+{
+    for (const char* typed : {"0", "", "10001"}) {
+        writeIni("[Szamitas]\nReceptFo=40\nKiadAr=0\n");
+        messages.clear();
+        const int result = showPage(2, [&] {
+            auto* field = child<QLineEdit>("fleRecept");
+            ASSERT_NE(field, nullptr);
+            field->selectAll();
+            QTest::keyClick(field, Qt::Key_Delete);
+            QTest::keyClicks(field, QString::fromLatin1(typed));
+            child<QCheckBox>("chkKiadAr")->setChecked(true);
+            click("btnBezar3");
+        });
+        EXPECT_NE(result, QDialog::Accepted) << typed;
+        ASSERT_EQ(messages.size(), 1u) << typed;
+        EXPECT_EQ(messages[0].text, "Hibás a bevitt adat!") << typed;
+        EXPECT_EQ(onDisk().ReadFloat("Szamitas", "ReceptFo", 0), 40.0) << typed;
+        EXPECT_FALSE(onDisk().ReadBool("Szamitas", "KiadAr", false)) << typed;
+    }
 }
 
 TEST_F(SetupTest, TapValtFlushesButZaqSettersWaitForTheNextFlush)
