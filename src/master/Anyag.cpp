@@ -137,14 +137,18 @@ void DeleteAllergens(db::Database& db, int storeRoom, const QString& fokszam, co
     tx.commit();
 }
 
-void DeleteMaterial(db::Database& db, int storeRoom, const QString& fokszam, const QString& nyilvSzam)
+bool DeleteMaterial(db::Database& db, int storeRoom, const QString& fokszam, const QString& nyilvSzam)
 {
-    db::Transaction tx(db);
+    db::Transaction tx(db, {storeRoom});
+    // Checked again under the write lock: another workstation may have posted or used it since the question.
+    if (MaterialInLedger(db, storeRoom, fokszam, nyilvSzam) || MaterialInRecipe(db, storeRoom, fokszam, nyilvSzam))
+        return false;
     DeleteAllergens(db, storeRoom, fokszam, nyilvSzam);
     db.exec(QStringLiteral("DELETE FROM \"%1\" WHERE %2")
                 .arg(db::RoomTable(storeRoom, QStringLiteral("Anyag.DB")), KeyOf("FokonyviSzam")),
             {{kFokszam, fokszam}, {kNyilv, nyilvSzam}});
     tx.commit();
+    return true;
 }
 
 }  // namespace gabrolix::master

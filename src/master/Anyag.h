@@ -57,7 +57,8 @@ void SaveAllergenCodes(db::Database& db, int storeRoom, AllergenState state, con
                        const QString& nyilvSzam, const QStringList& codes);
 // Removes the material's links from both tables.
 void DeleteAllergens(db::Database& db, int storeRoom, const QString& fokszam, const QString& nyilvSzam);
-// Removes the material with both link sets, all or nothing.
-void DeleteMaterial(db::Database& db, int storeRoom, const QString& fokszam, const QString& nyilvSzam);
+// Removes the material with both link sets, all or nothing; false (nothing removed) when
+// the ledger or a recipe uses it, checked inside the deleting transaction.
+bool DeleteMaterial(db::Database& db, int storeRoom, const QString& fokszam, const QString& nyilvSzam);
 
 }  // namespace gabrolix::master

@@ -408,15 +408,19 @@ void WithdrawRecept(const ReceptContext& ctx, const QString& etelKod)
                 {{QStringLiteral(":d"), ctx.today}, {QStringLiteral(":k"), etelKod}});
 }
 
-void DeleteRecept(const ReceptContext& ctx, const QString& etelKod)
+bool DeleteRecept(const ReceptContext& ctx, const QString& etelKod)
 {
     Attach(ctx);
     db::Transaction tx(ctx.db);
+    // Another workstation may have put the dish on a menu since the question.
+    if (ReceptOnMenu(ctx, etelKod))
+        return false;
     ctx.db.exec(QStringLiteral("DELETE FROM %1 WHERE EtelKod = :k").arg(ctx.table("Recept.DB")),
                 {{QStringLiteral(":k"), etelKod}});
     ctx.db.exec(QStringLiteral("DELETE FROM %1 WHERE EtelKod = :k").arg(ctx.table("ReceptFej.DB")),
                 {{QStringLiteral(":k"), etelKod}});
     tx.commit();
+    return true;
 }
 
 }  // namespace gabrolix::menu

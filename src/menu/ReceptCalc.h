@@ -97,7 +97,7 @@ std::optional<QString> CopyRecept(const ReceptContext& ctx, const QString& sourc
 bool ReceptOnMenu(const ReceptContext& ctx, const QString& etelKod);
 // The dish stays, withdrawn from today (EndDat).
 void WithdrawRecept(const ReceptContext& ctx, const QString& etelKod);
-// The dish with all its lines.
-void DeleteRecept(const ReceptContext& ctx, const QString& etelKod);
+// The dish with all its lines; false (nothing deleted) when a menu names it by then.
+bool DeleteRecept(const ReceptContext& ctx, const QString& etelKod);
 
 }  // namespace gabrolix::menu

@@ -556,6 +556,13 @@ TEST_F(AnyagTest, DeleteIsRefusedWhileTheLedgerOrARecipeUsesTheMaterial)
              exec("INSERT INTO \"Raktar_1\\Recept.DB\" (EtelKod, FokSzla, NyilvSzam, Mennyiseg) VALUES ('0001', '001', '0001', 5)");
          }, 1, false},
         {"unused, Mégse", [] {}, 2, false},
+        {"posted by another workstation during the question", [&] {
+             whileShown = [&](const gabrolix::shell::TfrmDialog::Record&) {
+                 exec("INSERT INTO \"Raktar_1\\Raktar.DB\" (BizSzam, Datum, BK, Mozgnem, FokSzla, NyilvSzam) "
+                      "VALUES ('00000002', '2026-03-04', 'BE', '01', '001', '0001')");
+                 whileShown = nullptr;
+             };
+         }, 1, false},
         {"unused, OK", [] {}, 1, true},
     };
     for (const Case& c : cases) {
@@ -568,9 +575,14 @@ TEST_F(AnyagTest, DeleteIsRefusedWhileTheLedgerOrARecipeUsesTheMaterial)
         messages.clear();
         answers = {c.answer};
         browse.btnTorol->click();
-        ASSERT_EQ(messages.size(), 1u);
-        const bool used = c.answer == 1 && !c.deleted;
+        ASSERT_GE(messages.size(), 1u);
+        const bool race = QByteArray(c.what).startsWith("posted");
+        const bool used = c.answer == 1 && !c.deleted && !race;
         EXPECT_EQ(messages[0].text, used ? refused : "Valóban törli az adatot?\rAz adat visszavonhatatlanul törlődik!");
+        // The use that came during the question is found by the deletion itself.
+        ASSERT_EQ(messages.size(), race ? 2u : 1u);
+        if (race)
+            EXPECT_EQ(messages[1].text, refused);
         EXPECT_EQ(messages[0].caption, "Figyelmeztetés");
         EXPECT_EQ(field("Megnevezes", "001", "0001").isNull(), c.deleted);
         EXPECT_EQ(links("AllergenAny.DB", "001", "0001").isEmpty(), c.deleted);

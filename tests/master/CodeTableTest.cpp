@@ -408,6 +408,24 @@ TEST_F(CodeTableTest, DeleteIsRefusedWhileAnotherTableUsesTheKey)
             EXPECT_EQ(count(f, f.seedKey), answer == 2 ? 1 : 0);
         }
         EXPECT_EQ(b->dsoTorzs->rowCount(), rows(f.table));
+
+        // Another workstation uses the code while the question is open: the deletion
+        // checks again and refuses.
+        f.seed(f.seedKey, "Törlendő");
+        b->RefreshTorzs();
+        ASSERT_TRUE(select(*b, f.seedKey));
+        messages.clear();
+        answers = {1};
+        whileShown = [&](const gabrolix::shell::TfrmDialog::Record& r) {
+            if (r.text.startsWith("Valóban"))
+                f.use(f.seedKey);
+        };
+        b->btnTorol->click();
+        whileShown = nullptr;
+        EXPECT_EQ(texts(), QStringList({"Valóban törli az adatot?\rAz adat visszavonhatatlanul törlődik!",
+                                        "A tétel nem törölhető!\rMás tábla már használja az adatot."}));
+        EXPECT_EQ(count(f, f.seedKey), 1);
+        f.unuse();
     }
 }
 

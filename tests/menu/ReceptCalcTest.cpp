@@ -314,7 +314,11 @@ TEST_F(ReceptCalcTest, DeleteOrWithdraw)
     WithdrawRecept(ctx(), "0002");
     EXPECT_EQ(fej("0002", "EndDat").toString(), "2024-05-10");
 
-    DeleteRecept(ctx(), "0001");
+    // A dish on a menu is never deleted, even when the caller's earlier check missed it.
+    EXPECT_FALSE(DeleteRecept(ctx(), "0002"));
+    EXPECT_FALSE(fej("0002", "EtelKod").isNull());
+
+    EXPECT_TRUE(DeleteRecept(ctx(), "0001"));
     EXPECT_TRUE(fej("0001", "EtelKod").isNull());
     EXPECT_EQ(rows("Recept.DB"), 1) << "only the lines of the deleted dish go";
     EXPECT_EQ(rows("ReceptFej.DB"), 1);

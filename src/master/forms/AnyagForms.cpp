@@ -177,7 +177,8 @@ void TfrmTallozasAnyag::btnTorolClick()
                                QStringLiteral("Mégse"))
         != 1)
         return;
-    DeleteMaterial(database(), room, fokszam, nyilvSzam);
+    if (!DeleteMaterial(database(), room, fokszam, nyilvSzam))
+        Warning(kNemTorolheto);
     RefreshTorzs();
 }
 

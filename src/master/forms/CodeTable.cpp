@@ -275,7 +275,19 @@ void CodeTableBrowse::btnTorolClick()
     }
     if (!widgets::ConfirmOk(msg::ValobanTorli))
         return;
-    tblTorzs->Delete();
+    // The use is checked again under the write lock: another workstation may have
+    // used the code while the question was open.
+    std::vector<int> files{m_ctx.AktivRaktar};
+    if (m_def.rootTable)
+        files.push_back(db::Transaction::kRoot);
+    db::Transaction tx(database(), files);
+    if (IsUsed()) {
+        tx.rollback();
+        Warning(msg::NemTorolheto);
+    } else {
+        tblTorzs->Delete();
+        tx.commit();
+    }
     RefreshTorzs();
 }
 

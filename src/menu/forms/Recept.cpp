@@ -446,17 +446,23 @@ void TfrmTallozasRecept::btnTorolClick()
         return;
     const ReceptContext ctx = Context();
     const QString kod = currentEtelKod();
-    if (ReceptOnMenu(ctx, kod)) {
+    const auto offerWithdrawal = [&] {
         if (shell::CancelOrOk(QStringLiteral("A receptet használja az étlap, így nem törölhető Beállítsam a "
                                              "megszüntetés dátumát?"))) {
             WithdrawRecept(ctx, kod);
             RefreshReceptfej();
         }
+    };
+    if (ReceptOnMenu(ctx, kod)) {
+        offerWithdrawal();
         return;
     }
     if (!shell::CancelOrOk(QStringLiteral("Valóban törli a receptet?\rAz adat visszavonhatatlanul törlődik!")))
         return;
-    DeleteRecept(ctx, kod);
+    if (!DeleteRecept(ctx, kod)) {
+        offerWithdrawal();
+        return;
+    }
     RefreshReceptfej();
     DBGrid1->setFocus();
 }
