@@ -4,7 +4,6 @@
 #include "base/Money.h"
 #include "base/Rounding.h"
 #include "db/Database.h"
-#include "db/Prefetch.h"
 
 #include <optional>
 #include <tuple>
@@ -74,7 +73,7 @@ struct Period {
     std::optional<WalkKey> opening;
 };
 
-std::unordered_map<std::string, Period> SumPeriod(db::Database& db, int storeRoom, const QString& raktar,
+std::unordered_map<std::string, Period> SumPeriod(db::Database& db, const QString& raktar,
                                                   const QDate& start, const QDate& end)
 {
     std::unordered_map<std::string, Period> period;
@@ -89,11 +88,6 @@ std::unordered_map<std::string, Period> SumPeriod(db::Database& db, int storeRoo
                 o = k;
         }
     }
-    // The two ranges' pages lie scattered over the file: asked for at once, not met one by one.
-    const QString s = start.toString(Qt::ISODate), d = end.toString(Qt::ISODate);
-    for (const char* bk : {"BE", "KI"})
-        db::PrefetchIndexRange(db, storeRoom, QStringLiteral("Raktar"), QStringLiteral("OrderLista"),
-                               {QLatin1String(bk), s}, {QLatin1String(bk), d});
     db::Statement st(db, LeltarSql(kPeriodSql, raktar, QString()));
     st.bind(QStringLiteral(":s"), start).bind(QStringLiteral(":d"), end);
     std::string key;
@@ -184,7 +178,7 @@ LeltarResult CalcLeltar(db::Database& db, const LeltarParams& params, bool write
         tx.emplace(db);
 
     {
-        const std::unordered_map<std::string, Period> period = SumPeriod(db, params.storeRoom > 0 ? params.storeRoom : db.defaultStoreRoom(), raktar, result.start, result.end);
+        const std::unordered_map<std::string, Period> period = SumPeriod(db, raktar, result.start, result.end);
         db::Statement st(db, LeltarSql(kMaterialsSql, raktar, anyag));
         db::Statement hasRows(db, LeltarSql(kHasRowsSql, raktar, anyag));
         Money sumErtek, sumAfa, sumBrutto;

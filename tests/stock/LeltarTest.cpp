@@ -4,6 +4,11 @@
 
 #include "stock/Leltar.h"
 
+#include "../TwoProcesses.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace stocktest;
 
@@ -237,4 +242,69 @@ TEST_F(LeltarTest, OneCoveringPass)
     EXPECT_TRUE(text.contains("SCAN r1.Anyag USING INDEX"));
     EXPECT_FALSE(text.contains("TEMP B-TREE"));
     EXPECT_FALSE(text.contains("SCAN r1.Raktar"));
+}
+
+// Book stock runs in a write transaction of the store room's file while another
+// workstation commits to the same file: the other one waits for the lock, every
+// update it committed is in the file at the end, and neither side meets an I/O
+// error or leaves the file damaged.
+TEST_F(LeltarTest, BookStockBesideAWritingWorkstationLosesNoCommit)
+{
+    const Mat* mats[] = {&kLiszt, &kCukor, &kRound[0], &kRound[1]};
+    {
+        db::Transaction tx(*db);
+        for (int i = 0; i < 400; ++i)
+            add({mats[i % 4], D(1, 2).addDays(i % 300), i % 3 ? "BE" : "KI", i % 3 ? "01" : "03", 1, 10});
+        tx.commit();
+    }
+    const int rows = db->scalar("SELECT COUNT(*) FROM \"Raktar.DB\"").toInt();
+    close();  // a connection must not cross a fork
+
+    // Closed by this side when its updates are in: the book stock stops then.
+    int done[2];
+    ASSERT_EQ(pipe(done), 0);
+    gabrolix::testing::OtherWorkstation other([&](gabrolix::testing::OtherWorkstation& me) {
+        ::close(done[1]);
+        fcntl(done[0], F_SETFL, O_NONBLOCK);
+        try {
+            db::Database mine(tmp.path());
+            mine.setDefaultStoreRoom(1);
+            me.send('r');
+            int runs = 0;
+            char c;
+            while (read(done[0], &c, 1) < 0 && errno == EAGAIN) {
+                CalcLeltar(mine, {D(12, 31), 0, 2024, 0}, true);
+                ++runs;
+                usleep(1000);  // the writer gets its turn
+            }
+            return runs > 0 ? 0 : 3;
+        } catch (const db::DbError&) {
+            return 2;
+        }
+    });
+    ASSERT_TRUE(other.started());
+    ::close(done[0]);
+    ASSERT_EQ(other.receive(), 'r');
+    QString failure;
+    {
+        db::Database writer(tmp.path());
+        writer.setDefaultStoreRoom(1);
+        for (int id = 1; id <= rows && failure.isEmpty(); ++id) {
+            try {
+                db::Transaction tx(writer);
+                writer.exec("UPDATE \"Raktar.DB\" SET KiAr = :i WHERE RaktAzon = :i", {{":i", id}});
+                tx.commit();
+            } catch (const db::DbError& e) {
+                failure = e.message();
+            }
+            usleep(300);
+        }
+    }
+    ::close(done[1]);
+    EXPECT_EQ(other.wait(), 0) << "the book stock failed";
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+
+    open();
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM \"Raktar.DB\" WHERE KiAr = RaktAzon").toInt(), rows);
+    EXPECT_EQ(db->scalar("PRAGMA r1.integrity_check").toString(), "ok");
 }
