@@ -627,6 +627,11 @@ void TfrmTableEdit::BitBtn5Click()
 
 void TfrmTableEdit::BitBtn6Click()
 {
+    // A statement that gives rows is shown, not run blind and reported as done.
+    if (console().ReturnsRows(memSQL->toPlainText())) {
+        BitBtn5Click();
+        return;
+    }
     m_model->setDataSet(nullptr);
     setIndicator(false);
     console().Exec(memSQL->toPlainText());
