@@ -30,6 +30,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 #include <QToolButton>
 
@@ -96,6 +97,9 @@ TEST_F(AdminToolsTest, TheTablePageFiltersEditsAndRefusesABadFilter)
     addMaterial("101", "0002");
     exec("UPDATE \"Raktar_1\\Anyag.DB\" SET Megnevezes = 'Liszt' WHERE NyilvSzam = '0001'");
     TfrmTableEdit form(ctx());
+    // The help button shows a question mark, not the style's help icon that reads as a close button.
+    const auto image = [&](QStyle::StandardPixmap p) { return form.style()->standardIcon(p).pixmap(22).toImage(); };
+    EXPECT_EQ(form.spdHelp->icon().pixmap(22).toImage(), image(QStyle::SP_MessageBoxQuestion));
     // A file of many tables: the table is chosen from a list.
     chooseFile(roomFile());
     dialogs.push_back([](QDialog* d) {
