@@ -33,6 +33,24 @@ DbfFile::DbfFile(const QString& path) : m_path(path)
     m_handle = DBFOpenLL(QFile::encodeName(path).constData(), "rb", &hooks);
     if (!m_handle)
         throw Error(QStringLiteral("A dBase fájl nem nyitható meg: %1").arg(QDir::toNativeSeparators(path)));
+    // The header's record count decides how far every reader walks: a file that holds
+    // fewer records than it claims is damaged, and nothing of it is read.
+    const DBFHandle h = H(m_handle);
+    const qint64 claimed = qint64(h->nHeaderLength) + qint64(h->nRecords) * h->nRecordLength;
+    // Measured on the library's own handle: it may have opened the name with the other extension case.
+    h->sHooks.FSeek(h->fp, 0, SEEK_END);
+    const qint64 size = qint64(h->sHooks.FTell(h->fp));
+    if (h->nRecords < 0 || claimed > size) {
+        const int records = h->nRecords;
+        const qint64 held = h->nRecordLength > 0 ? qMax<qint64>(0, size - h->nHeaderLength) / h->nRecordLength : 0;
+        DBFClose(h);
+        m_handle = nullptr;
+        throw Error(QStringLiteral("A dBase fájl sérült: a fejléce szerint %1 rekordot tartalmaz, de csak %2 fér el "
+                                   "benne.\r%3")
+                        .arg(records)
+                        .arg(held)
+                        .arg(QDir::toNativeSeparators(path)));
+    }
     const int n = DBFGetFieldCount(H(m_handle));
     for (int i = 0; i < n; ++i) {
         char name[XBASE_FLDNAME_LEN_READ + 1] = {};

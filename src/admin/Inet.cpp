@@ -4,6 +4,8 @@
 #include "base/CodePage.h"
 
 #include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
@@ -126,26 +128,95 @@ QString InetClient::Url(const QString& path) const
     return base + path;
 }
 
-InetClient::Reply InetClient::Get(const QString& path)
+// The request under way: its manager, its reply and why it was stopped, if it was.
+struct InetClient::Pending {
+    enum class Stop { None, Deadline, TooLarge, Cancelled };
+    std::unique_ptr<QNetworkAccessManager> manager;
+    QPointer<QNetworkReply> reply;
+    QByteArray body;
+    Stop stop = Stop::None;
+    qsizetype maxBody = 0;
+    int deadlineMs = 0;
+};
+
+InetClient::~InetClient()
 {
-    return send(path, nullptr);
+    if (!m_pending || !m_pending->manager)
+        return;
+    // Gone quietly: nobody is left to hear of the reply.
+    if (m_pending->reply) {
+        QObject::disconnect(m_pending->reply, nullptr, nullptr, nullptr);
+        m_pending->reply->abort();
+    }
+    m_pending->manager.release()->deleteLater();
 }
 
-InetClient::Reply InetClient::PostForm(const QString& path, const QByteArray& body)
+InetClient::InetClient(InetClient&&) noexcept = default;
+
+bool InetClient::Running() const
 {
-    return send(path, &body);
+    return m_pending && m_pending->reply;
 }
 
-InetClient::Reply InetClient::send(const QString& path, const QByteArray* postBody)
+void InetClient::Cancel()
+{
+    if (!Running())
+        return;
+    m_pending->stop = Pending::Stop::Cancelled;
+    m_pending->reply->abort();
+}
+
+InetClient::Reply InetClient::Get(const QString& path, qsizetype maxBody)
+{
+    return send(path, nullptr, maxBody, m_settings.deadlineMs);
+}
+
+InetClient::Reply InetClient::PostForm(const QString& path, const QByteArray& body, qsizetype maxBody)
+{
+    const qint64 upload = body.size() * 1000 / kSlowestUploadBytesPerSecond;
+    return send(path, &body, maxBody, int(qMin<qint64>(m_settings.deadlineMs + upload, INT_MAX)));
+}
+
+void InetClient::GetAsync(const QString& path, qsizetype maxBody, std::function<void(const Reply&)> done)
+{
+    start(path, nullptr, maxBody, m_settings.deadlineMs, std::move(done));
+}
+
+InetClient::Reply InetClient::send(const QString& path, const QByteArray* postBody, qsizetype maxBody, int deadlineMs)
 {
     Reply result;
+    bool finished = false;
+    QEventLoop loop;
+    start(path, postBody, maxBody, deadlineMs, [&](const Reply& r) {
+        result = r;
+        finished = true;
+        loop.quit();
+    });
+    if (!finished)
+        loop.exec(userInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    return result;
+}
+
+void InetClient::start(const QString& path, const QByteArray* postBody, qsizetype maxBody, int deadlineMs,
+                       std::function<void(const Reply&)> done)
+{
+    Cancel();
     const QString refusal = CheckBaseUrl();
     if (!refusal.isEmpty()) {
+        Reply result;
         result.error = refusal;
-        return result;
+        done(result);
+        return;
     }
-    QNetworkAccessManager manager;
-    manager.setProxy(QNetworkProxy::NoProxy);
+    // The old manager goes only now: its reply may have been the caller of `done`.
+    if (m_pending && m_pending->manager)
+        m_pending->manager.release()->deleteLater();
+    m_pending = std::make_unique<Pending>();
+    Pending* pending = m_pending.get();
+    pending->maxBody = maxBody;
+    pending->deadlineMs = deadlineMs;
+    pending->manager = std::make_unique<QNetworkAccessManager>();
+    pending->manager->setProxy(QNetworkProxy::NoProxy);
     QNetworkRequest request{QUrl(Url(path))};
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
@@ -155,50 +226,91 @@ InetClient::Reply InetClient::send(const QString& path, const QByteArray* postBo
     QNetworkReply* reply = nullptr;
     if (postBody) {
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
-        reply = manager.post(request, *postBody);
+        reply = pending->manager->post(request, *postBody);
     } else {
-        reply = manager.get(request);
+        reply = pending->manager->get(request);
     }
-    bool aborted = false;  // the time-out aborts; nothing else does
-    QObject::connect(reply, &QNetworkReply::errorOccurred, reply, [&](QNetworkReply::NetworkError e) {
-        if (e == QNetworkReply::OperationCanceledError)
-            aborted = true;
+    pending->reply = reply;
+    // The body is taken as it comes, so that a long one is refused at its cap instead of
+    // piling up in the reply's buffer.
+    reply->setReadBufferSize(64 * 1024);
+    auto stop = [pending, reply](Pending::Stop why) {
+        if (pending->stop == Pending::Stop::None)
+            pending->stop = why;
+        reply->abort();
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [pending, reply, stop] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > pending->maxBody)
+            stop(Pending::Stop::TooLarge);
     });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [pending, reply, stop] {
+        pending->body += reply->read(pending->maxBody + 1 - pending->body.size());
+        if (pending->body.size() > pending->maxBody)
+            stop(Pending::Stop::TooLarge);
+    });
+    auto* deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    QObject::connect(deadline, &QTimer::timeout, reply, [stop] { stop(Pending::Stop::Deadline); });
+    deadline->start(deadlineMs);
     if (onProgress) {
         QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [this](qint64 d, qint64 t) { onProgress(d, t); });
         QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [this](qint64 d, qint64 t) { onProgress(d, t); });
     }
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-    if (status.isValid() && status.toInt() >= 300 && status.toInt() < 400) {
-        result.error = QStringLiteral("a szolgáltatás átirányított (%1 %2), amit a program nem követ.")
-                           .arg(status.toInt())
-                           .arg(reason);
-    } else if (status.isValid() && status.toInt() >= 400) {
-        result.error = QStringLiteral("a szolgáltatás hibával válaszolt: %1 %2").arg(status.toInt()).arg(reason);
-    } else if (reply->error() != QNetworkReply::NoError) {
-        result.error = NetworkReason(reply, aborted);
-    } else {
-        result.ok = true;
-        result.body = reply->readAll();
-    }
-    delete reply;
-    return result;
+    QObject::connect(reply, &QNetworkReply::finished, reply, [pending, reply, done = std::move(done)] {
+        Reply result;
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+        switch (pending->stop) {
+        case Pending::Stop::Cancelled:
+            result.cancelled = true;
+            result.error = QStringLiteral("a kérést a felhasználó megszakította.");
+            break;
+        case Pending::Stop::Deadline:
+            result.error = QStringLiteral("időtúllépés, a szolgáltatás %1 másodperc alatt nem válaszolt végig.")
+                               .arg((pending->deadlineMs + 999) / 1000);
+            break;
+        case Pending::Stop::TooLarge:
+            result.error = QStringLiteral("a szolgáltatás válasza túl hosszú (több mint %1 bájt).").arg(pending->maxBody);
+            break;
+        case Pending::Stop::None:
+            if (status.isValid() && status.toInt() >= 300 && status.toInt() < 400) {
+                result.error = QStringLiteral("a szolgáltatás átirányított (%1 %2), amit a program nem követ.")
+                                   .arg(status.toInt())
+                                   .arg(reason);
+            } else if (status.isValid() && status.toInt() >= 400) {
+                result.error = QStringLiteral("a szolgáltatás hibával válaszolt: %1 %2").arg(status.toInt()).arg(reason);
+            } else if (reply->error() != QNetworkReply::NoError) {
+                // Qt's own transfer time-out aborts the reply as well.
+                result.error = NetworkReason(reply, reply->error() == QNetworkReply::OperationCanceledError);
+            } else {
+                pending->body += reply->read(pending->maxBody + 1 - pending->body.size());
+                if (pending->body.size() > pending->maxBody) {
+                    result.error =
+                        QStringLiteral("a szolgáltatás válasza túl hosszú (több mint %1 bájt).").arg(pending->maxBody);
+                } else {
+                    result.ok = true;
+                    result.body = pending->body;
+                }
+            }
+            break;
+        }
+        pending->reply = nullptr;
+        reply->deleteLater();
+        done(result);
+    });
 }
 
 // ---- the update check
 
-UpdateCheck FetchUpdate(InetClient& client, const QString& installed)
+namespace {
+// What a reply of the version file says.
+UpdateCheck UpdateOf(const QString& installed, const InetClient::Reply& reply)
 {
     UpdateCheck check;
     check.installed = installed;
-    const InetClient::Reply reply = client.Get(QStringLiteral("/upgrade.txt"));
     if (!reply.ok) {
+        check.cancelled = reply.cancelled;
         check.error = kConnError + reply.error;
         return check;
     }
@@ -214,6 +326,20 @@ UpdateCheck FetchUpdate(InetClient& client, const QString& installed)
     check.kind = cmp < 0 ? UpdateCheck::Newer : UpdateCheck::NotNewer;
     return check;
 }
+}  // namespace
+
+UpdateCheck FetchUpdate(InetClient& client, const QString& installed)
+{
+    return UpdateOf(installed, client.Get(QString::fromLatin1(kVersionPath)));
+}
+
+void FetchUpdateAsync(InetClient& client, const QString& installed, std::function<void(const UpdateCheck&)> done)
+{
+    client.GetAsync(QString::fromLatin1(kVersionPath), kMaxVersionBody,
+                    [installed, done = std::move(done)](const InetClient::Reply& reply) {
+                        done(UpdateOf(installed, reply));
+                    });
+}
 
 Notice UpdateQuestion(const UpdateCheck& check)
 {
@@ -225,7 +351,7 @@ Notice UpdateQuestion(const UpdateCheck& check)
 
 std::optional<Notice> UpdateNotice(const UpdateCheck& check, bool verbose)
 {
-    if (!verbose)
+    if (!verbose || check.cancelled)
         return std::nullopt;
     if (check.kind == UpdateCheck::Error)
         return Notice{QStringLiteral("HIBA!"), 2, check.error};
@@ -308,6 +434,9 @@ MailForm BuildMailForm(const InetSettings& settings, const QString& mailText, co
 Notice PostMail(InetClient& client, const QByteArray& formBody)
 {
     const InetClient::Reply reply = client.PostForm(QStringLiteral("/mailsend.php"), formBody);
+    if (reply.cancelled)
+        return {QStringLiteral("Információ"), 3,
+                QStringLiteral("A küldést megszakította; ha a levél már átment, a szolgáltatás megkapta.")};
     if (!reply.ok)
         return {QStringLiteral("HIBA!"), 2, kConnError + reply.error};
     const QString answer = QString::fromUtf8(reply.body);

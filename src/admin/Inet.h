@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace gabrolix::admin {
@@ -17,7 +18,14 @@ struct InetSettings {
     QString mailFrom;  // the "From:" address
     bool allowHttp = false;  // plain http: only when the installation says so
     int timeoutMs = 15000;   // no byte moving for this long ends a request
+    int deadlineMs = 60000;  // the whole exchange of a request ends by then, trickling or not
 };
+
+// What a reply body may hold: a version text is a few bytes, the mail service's answer a line.
+inline constexpr qsizetype kMaxVersionBody = 1024;
+inline constexpr qsizetype kMaxAnswerBody = 64 * 1024;
+// A post's deadline grows by its body at this slowest upload rate still waited for.
+inline constexpr qint64 kSlowestUploadBytesPerSecond = 32 * 1024;
 
 // A message for the shared message box (kind 1 warning, 2 error, 3 information).
 struct Notice {
@@ -37,14 +45,20 @@ QByteArray Base64Encode(const QByteArray& bytes);
 // The version the service offers: the text trimmed, digits separated by dots only.
 std::optional<QString> ParseVersionText(const QByteArray& body);
 
-// One blocking request at a time; the event loop runs meanwhile without user input,
-// so the program repaints. No proxy, no redirect following, a transfer time-out.
+// One request at a time. No proxy, no redirect following; an idle time-out, a deadline
+// on the whole exchange and a cap on the body bound every request. The blocking calls
+// run the event loop meanwhile, so the program repaints; user input only with
+// `userInput` (a modal waiting box with its Cancel then keeps the rest of the program out).
 class InetClient {
 public:
     explicit InetClient(InetSettings settings);
+    ~InetClient();
+    InetClient(InetClient&&) noexcept;
+    InetClient& operator=(InetClient&&) = delete;
 
     struct Reply {
         bool ok = false;
+        bool cancelled = false;  // Cancel() ended it
         QByteArray body;
         QString error;  // the reason, without the "Kapcsolódási hiba: " prefix
     };
@@ -54,17 +68,28 @@ public:
     bool IsHttps() const;
     QString Url(const QString& path) const;
 
-    Reply Get(const QString& path);
-    Reply PostForm(const QString& path, const QByteArray& body);
+    Reply Get(const QString& path, qsizetype maxBody = kMaxVersionBody);
+    Reply PostForm(const QString& path, const QByteArray& body, qsizetype maxBody = kMaxAnswerBody);
+    // Starts a GET and returns at once; `done` gets the reply from the event loop
+    // (or at once when the request cannot start).
+    void GetAsync(const QString& path, qsizetype maxBody, std::function<void(const Reply&)> done);
+    // Ends the running request; its reply says cancelled.
+    void Cancel();
+    bool Running() const;
 
     // Bytes moved so far and expected (-1 unknown), for a progress bar.
     std::function<void(qint64 done, qint64 total)> onProgress;
+    bool userInput = false;
 
     const InetSettings& settings() const { return m_settings; }
 
 private:
-    Reply send(const QString& path, const QByteArray* postBody);
+    struct Pending;
+    void start(const QString& path, const QByteArray* postBody, qsizetype maxBody, int deadlineMs,
+               std::function<void(const Reply&)> done);
+    Reply send(const QString& path, const QByteArray* postBody, qsizetype maxBody, int deadlineMs);
     InetSettings m_settings;
+    std::unique_ptr<Pending> m_pending;
 };
 
 // ---- the update check
@@ -74,9 +99,13 @@ struct UpdateCheck {
     QString installed;
     QString fetched;  // the offered version (Newer, NotNewer)
     QString error;    // "Kapcsolódási hiba: " + the reason (Error)
+    bool cancelled = false;  // the user ended the request (Error): nothing to say
 };
 // Fetches "/upgrade.txt" and compares it with the installed version part by part.
 UpdateCheck FetchUpdate(InetClient& client, const QString& installed);
+// The same without waiting: `done` gets the outcome from the event loop.
+void FetchUpdateAsync(InetClient& client, const QString& installed, std::function<void(const UpdateCheck&)> done);
+inline constexpr char kVersionPath[] = "/upgrade.txt";
 // The question of an offered update ("Igen" opens the upgrade page).
 Notice UpdateQuestion(const UpdateCheck& check);
 // What the check says otherwise; nullopt where nothing is shown (silent mode).

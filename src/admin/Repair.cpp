@@ -14,22 +14,42 @@ namespace gabrolix::admin {
 
 namespace {
 
+// How much of the packing runs on each table before the one rebuild of the file.
+enum class PackMode {
+    // The repair: each table checked and its indexes rebuilt, so that a damaged one is named.
+    CheckEach,
+    // The physical closing: each table only has to be there. The rebuild that follows
+    // reads every row of every table and builds every index anew from them, so a
+    // per-table rebuild would be done twice; a damaged page stops the rebuild itself.
+    RebuildOnly,
+};
+
 // Packs every store-room table in the fixed order, then the file once; the
 // first table that fails stops it.
-PackResult PackAll(db::Database& db, int storeRoom, const TableProgress& beforeTable)
+PackResult PackAll(db::Database& db, int storeRoom, const TableProgress& beforeTable, PackMode mode)
 {
     TableEngine engine(db);
     PackResult result;
     for (const db::TableDef& def : db::schema::StoreRoomTables()) {
         if (beforeTable)
             beforeTable(def.fileName);
-        if (!engine.PackTableByName(db::RoomTable(storeRoom, def.fileName), false)) {
+        const QString name = db::RoomTable(storeRoom, def.fileName);
+        const bool packed = mode == PackMode::CheckEach ? engine.PackTableByName(name, false) : engine.TableExists(name);
+        if (!packed) {
             result.ok = false;
             result.failedTable = def.fileName;
             return result;
         }
     }
-    if (!engine.Compact(QStringLiteral("r%1").arg(storeRoom))) {
+    bool compacted = false;
+    try {
+        compacted = engine.Compact(QStringLiteral("r%1").arg(storeRoom));
+    } catch (const db::DbError&) {
+        // Without the per-table checks, a damaged page shows here: a pack that failed.
+        if (mode == PackMode::CheckEach)
+            throw;
+    }
+    if (!compacted) {
         result.ok = false;
         result.failedTable = QString::fromLatin1(db::Database::kFileName);
     }
@@ -46,13 +66,13 @@ int DeletePlaceholders(TableEngine& engine, int storeRoom)
 
 // ---------------------------------------------------------------- table engine
 
-bool TableEngine::PackTableByName(const QString& tableName, bool compact)
+std::optional<db::TableRef> TableEngine::existing(const QString& tableName)
 {
     db::TableRef ref;
     try {
         ref = m_db.resolve(tableName);
     } catch (const db::TableNotFound&) {
-        return false;
+        return std::nullopt;
     }
     const bool exists = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1.sqlite_master WHERE type = 'table' "
                                                    "AND name = :n COLLATE NOCASE")
@@ -60,7 +80,20 @@ bool TableEngine::PackTableByName(const QString& tableName, bool compact)
                                     {{QStringLiteral(":n"), ref.table}})
                             .toInt()
                         > 0;
-    return exists && PackTable(ref, compact);
+    if (!exists)
+        return std::nullopt;
+    return ref;
+}
+
+bool TableEngine::TableExists(const QString& tableName)
+{
+    return existing(tableName).has_value();
+}
+
+bool TableEngine::PackTableByName(const QString& tableName, bool compact)
+{
+    const std::optional<db::TableRef> ref = existing(tableName);
+    return ref && PackTable(*ref, compact);
 }
 
 bool TableEngine::PackTable(const db::TableRef& table, bool compact)
@@ -99,7 +132,7 @@ int TableEngine::ExecSQL(const QString& sql, const db::Params& params)
 RepairResult RepairStoreRoom(db::Database& db, int storeRoom, const TableProgress& beforeTable)
 {
     RepairResult result;
-    static_cast<PackResult&>(result) = PackAll(db, storeRoom, beforeTable);
+    static_cast<PackResult&>(result) = PackAll(db, storeRoom, beforeTable, PackMode::CheckEach);
     if (result.ok) {
         TableEngine engine(db);
         result.placeholderRows = DeletePlaceholders(engine, storeRoom);
@@ -176,7 +209,7 @@ ClosingResult FizikaiZaras(db::Database& db, int storeRoom, int securLevel, cons
         DeletePlaceholders(engine, storeRoom);
         tx.commit();
     }
-    static_cast<PackResult&>(result) = PackAll(db, storeRoom, beforeTable);
+    static_cast<PackResult&>(result) = PackAll(db, storeRoom, beforeTable, PackMode::RebuildOnly);
     return result;
 }
 

@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace gabrolix::admin {
@@ -20,6 +21,8 @@ public:
     // False when the table ("Raktar_1\Anyag.DB") does not exist in its file;
     // otherwise PackTable of it.
     bool PackTableByName(const QString& tableName, bool compact = true);
+    // Whether the table ("Raktar_1\Anyag.DB") exists in its file.
+    bool TableExists(const QString& tableName);
     // Checks the table and rebuilds its indexes; with `compact` its file is
     // rebuilt too. False when the check finds a fault or another workstation
     // holds the file; other database errors propagate.
@@ -30,6 +33,7 @@ public:
     int ExecSQL(const QString& sql, const db::Params& params = {});
 
 private:
+    std::optional<db::TableRef> existing(const QString& tableName);
     db::Database& m_db;
 };
 
@@ -71,7 +75,8 @@ struct ClosingResult : PackResult {
 };
 // The physical closing: the guard again, then in one transaction the rows dated
 // on or before `datum` of the ledger, menus, headcounts and ration and à la
-// carte issues, and the unfinished ledger rows; then every table is packed.
+// carte issues, and the unfinished ledger rows; then every table is packed: each
+// must exist, and the file is rebuilt once (which rebuilds every index with it).
 ClosingResult FizikaiZaras(db::Database& db, int storeRoom, int securLevel, const QDate& datum,
                            const TableProgress& beforeTable = {});
 

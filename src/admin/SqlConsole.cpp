@@ -31,6 +31,32 @@ QString Canonical(const QString& path)
     return dir.isEmpty() ? QDir::cleanPath(fi.absoluteFilePath()) : QDir(dir).filePath(fi.fileName());
 }
 
+enum class PragmaUse { Refused, Reads, ReadsWithoutValue };
+
+// The pragmas the console runs. Those of the first list take a table, an index or a
+// count and only read; those of the second read a setting when named alone and
+// change it when given a value.
+PragmaUse ReadingPragma(const QByteArray& pragma)
+{
+    static const QSet<QByteArray> reads{"table_info", "table_xinfo", "table_list", "index_list", "index_info",
+                                        "index_xinfo", "foreign_key_list", "foreign_key_check", "integrity_check",
+                                        "quick_check", "database_list", "collation_list", "function_list",
+                                        "module_list", "pragma_list", "compile_options", "page_count",
+                                        "freelist_count", "data_version"};
+    static const QSet<QByteArray> settings{"application_id", "auto_vacuum", "automatic_index", "busy_timeout",
+                                           "cache_size", "cache_spill", "case_sensitive_like", "cell_size_check",
+                                           "encoding", "foreign_keys", "journal_mode", "journal_size_limit",
+                                           "legacy_alter_table", "locking_mode", "max_page_count", "mmap_size",
+                                           "page_size", "query_only", "read_uncommitted", "recursive_triggers",
+                                           "schema_version", "secure_delete", "synchronous", "temp_store",
+                                           "trusted_schema", "user_version", "writable_schema"};
+    if (reads.contains(pragma))
+        return PragmaUse::Reads;
+    if (settings.contains(pragma))
+        return PragmaUse::ReadsWithoutValue;
+    return PragmaUse::Refused;
+}
+
 }  // namespace
 
 SqlConsole::SqlConsole(const QString& dbPath, int storeRoom)
@@ -84,13 +110,22 @@ int SqlConsole::authorize(int action, const char* a1, const char* a2)
             return refuse(QStringLiteral("Bővítmény nem tölthető be."));
         return SQLITE_OK;
     case SQLITE_PRAGMA: {
-        if (m_layer || !a1)
+        if (m_layer)
             return SQLITE_OK;
-        const QByteArray pragma = QByteArray(a1).toLower();
-        // Several workstations share the files: they keep their rollback journal.
-        if ((pragma == "journal_mode" && a2) || pragma == "temp_store_directory" || pragma == "data_store_directory")
-            return refuse(QStringLiteral("A PRAGMA %1 beállítása nem engedélyezett.").arg(QString::fromUtf8(a1)));
-        return SQLITE_OK;
+        // The files are shared by every workstation: a pragma here may only read.
+        const QString name = QString::fromUtf8(a1 ? a1 : "");
+        switch (ReadingPragma(QByteArray(a1 ? a1 : "").toLower())) {
+        case PragmaUse::Reads:
+            return SQLITE_OK;
+        case PragmaUse::ReadsWithoutValue:
+            if (!a2)
+                return SQLITE_OK;
+            return refuse(QStringLiteral("A PRAGMA %1 csak lekérdezhető, nem állítható be.").arg(name));
+        case PragmaUse::Refused:
+            break;
+        }
+        return refuse(QStringLiteral("A PRAGMA %1 nem engedélyezett; a konzolban csak lekérdező PRAGMA futtatható.")
+                          .arg(name));
     }
     default:
         return SQLITE_OK;
@@ -138,6 +173,16 @@ int SqlConsole::Exec(const QString& sql)
     try {
         db::Query q(*m_db, prepareText(sql));
         return q.ExecSQL();
+    } catch (const db::DbError& e) {
+        rethrow(e);
+    }
+}
+
+bool SqlConsole::ReturnsRows(const QString& sql)
+{
+    try {
+        const db::Statement st(*m_db, prepareText(sql));
+        return st.columnCount() > 0;
     } catch (const db::DbError& e) {
         rethrow(e);
     }

@@ -26,6 +26,8 @@ public:
     db::Query& RunQuery(const QString& sql);
     // Runs a statement that returns no rows; the number of rows changed.
     int Exec(const QString& sql);
+    // Whether the statement gives rows (a SELECT, a reading PRAGMA, a RETURNING); runs nothing.
+    bool ReturnsRows(const QString& sql);
     // The last query's result, while it is open.
     db::Query* Result() { return m_query && m_query->Active() ? m_query.get() : nullptr; }
     void CloseResult();

@@ -44,26 +44,66 @@ QString Digits(QString s)
 
 }  // namespace
 
-ZaqField CheckZaqSettings(const ZaqSettings& s, QString* message)
+int ZaqFieldLength(ZaqField field)
 {
-    const QString lettersDigits = QStringLiteral("Csak betű és számjegy adható meg!");
-    const QString digits = QStringLiteral("Csak számjegy adható meg!");
+    switch (field) {
+    case ZaqField::CegAzon:
+    case ZaqField::BRendAz: return 1;
+    case ZaqField::Egys: return 4;
+    case ZaqField::Adosz: return 11;
+    case ZaqField::Koteg: return 3;
+    case ZaqField::None: break;
+    }
+    return 0;
+}
+
+QString CheckZaqField(ZaqField field, const QString& value, int maxLength)
+{
     struct Rule {
-        ZaqField field;
-        const QString& value;
+        const char* label;
         bool lettersToo;
         bool mayBeEmpty;
     };
-    const Rule rules[] = {{ZaqField::CegAzon, s.cegAzon, true, false},
-                          {ZaqField::BRendAz, s.bRendAz, true, false},
-                          {ZaqField::Egys, s.egys, true, false},
-                          {ZaqField::Adosz, s.adosz, false, true},
-                          {ZaqField::Koteg, s.koteg, false, false}};
-    for (const Rule& r : rules) {
-        if ((r.value.isEmpty() && !r.mayBeEmpty) || !AllOf(r.value, r.lettersToo)) {
+    const auto rule = [field]() -> Rule {
+        switch (field) {
+        case ZaqField::CegAzon: return {"Cégazonosító", true, false};
+        case ZaqField::BRendAz: return {"Bolti rendszerazonosító", true, false};
+        case ZaqField::Egys: return {"Egységszám", true, false};
+        case ZaqField::Adosz: return {"Adószám", false, true};
+        case ZaqField::Koteg:
+        case ZaqField::None: break;
+        }
+        return {"Kötegszám", false, false};
+    }();
+    const QString label = QString::fromUtf8(rule.label);
+    if (maxLength <= 0)
+        maxLength = ZaqFieldLength(field);
+    if ((value.isEmpty() && !rule.mayBeEmpty) || !AllOf(value, rule.lettersToo))
+        return label + QStringLiteral(": ")
+               + (rule.lettersToo ? QStringLiteral("Csak betű és számjegy adható meg!")
+                                  : QStringLiteral("Csak számjegy adható meg!"))
+               + QStringLiteral(" (legfeljebb %1 karakter)").arg(maxLength);
+    if (value.size() > maxLength)
+        return label + QStringLiteral(": legfeljebb %1 karakter adható meg, a beírt szöveg %2 karakter.")
+                           .arg(maxLength)
+                           .arg(value.size());
+    return {};
+}
+
+ZaqField CheckZaqSettings(const ZaqSettings& s, QString* message)
+{
+    const std::pair<ZaqField, const QString&> fields[] = {{ZaqField::CegAzon, s.cegAzon},
+                                                          {ZaqField::BRendAz, s.bRendAz},
+                                                          {ZaqField::Egys, s.egys},
+                                                          {ZaqField::Adosz, s.adosz},
+                                                          {ZaqField::Koteg, s.koteg}};
+    for (const auto& [field, value] : fields) {
+        // The batch is the number the program itself counts up: any length of it is its own.
+        const int length = field == ZaqField::Koteg ? std::max<int>(3, int(value.size())) : 0;
+        if (const QString why = CheckZaqField(field, value, length); !why.isEmpty()) {
             if (message)
-                *message = r.lettersToo ? lettersDigits : digits;
-            return r.field;
+                *message = why;
+            return field;
         }
     }
     return ZaqField::None;

@@ -27,6 +27,12 @@ enum class ZaqField { None, CegAzon, BRendAz, Egys, Adosz, Koteg };
 // The first setting the files cannot take: the identifiers name the files, so
 // only letters and digits; the tax number and the batch only digits.
 ZaqField CheckZaqSettings(const ZaqSettings& settings, QString* message = nullptr);
+// The most characters a setting takes. The batch number grows past its three digits
+// (999 is followed by 1000), so the batch's limit is the longer of this and its number.
+int ZaqFieldLength(ZaqField field);
+// Why the setting cannot take the value, naming the setting and its limit; empty when it can.
+// `maxLength` 0: ZaqFieldLength.
+QString CheckZaqField(ZaqField field, const QString& value, int maxLength = 0);
 
 // One row of Tablo.DB.
 struct ZaqPeriod {

@@ -705,11 +705,9 @@ std::vector<FieldDef> Database::liveFields(const QString& schemaName, const QStr
     while (info.step()) {
         const QString decl = info.value(2).toString();
         bool known = false;
-        FieldDef f{info.value(1).toString(), FieldTypeFromSql(decl, &known), 0};
+        FieldDef f = FieldOfSqlType(info.value(1).toString(), decl, &known);
         if (!known && unknown)
             unknown->emplace_back(f.name, decl);
-        if (f.type == FieldType::Alpha)
-            f.size = QStringView(decl).mid(5).chopped(1).toInt();
         fields.push_back(f);
     }
     return fields;

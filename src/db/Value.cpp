@@ -190,13 +190,33 @@ void BindValue(sqlite3_stmt* stmt, int index, const QVariant& value)
 
 FieldDef DeclaredField(sqlite3_stmt* stmt, int column, bool* known)
 {
-    FieldDef f{QString::fromUtf8(sqlite3_column_name(stmt, column)), FieldType::Number, 0};
+    const QString name = QString::fromUtf8(sqlite3_column_name(stmt, column));
     *known = false;
-    if (const char* decl = sqlite3_column_decltype(stmt, column)) {
-        const QString d = QString::fromUtf8(decl);
-        f.type = FieldTypeFromSql(d, known);
-        if (f.type == FieldType::Alpha)
-            f.size = QStringView(d).mid(5).chopped(1).toInt();
+    if (const char* decl = sqlite3_column_decltype(stmt, column))
+        return FieldOfSqlType(name, QString::fromUtf8(decl), known);
+    return FieldDef{name, FieldType::Number, 0};
+}
+
+int SqlTypeLength(const QString& declaredType)
+{
+    const qsizetype open = declaredType.indexOf(u'(');
+    const qsizetype close = declaredType.indexOf(u')', open + 1);
+    if (open < 0 || close < 0)
+        return -1;
+    bool ok = false;
+    const int length = QStringView(declaredType).mid(open + 1, close - open - 1).trimmed().toInt(&ok);
+    return ok && length >= 0 ? length : -1;
+}
+
+FieldDef FieldOfSqlType(const QString& name, const QString& declaredType, bool* known)
+{
+    FieldDef f{name, FieldTypeFromSql(declaredType, known), 0};
+    if (f.type == FieldType::Alpha) {
+        const int length = SqlTypeLength(declaredType);
+        if (length < 0)
+            f.type = FieldType::Memo;
+        else
+            f.size = length;
     }
     return f;
 }

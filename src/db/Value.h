@@ -15,6 +15,12 @@ QString SqlTypeName(const FieldDef& field);
 // The field type a declared SQL type stands for; Number for anything unknown.
 FieldType FieldTypeFromSql(const QString& declaredType, bool* known = nullptr);
 
+// The length in a declared type's parentheses ("TEXT(20)", "varchar ( 20 )"); -1 when it
+// has none that reads as a length.
+int SqlTypeLength(const QString& declaredType);
+// A field of a declared SQL type. A text type with no length holds text of any length: Memo.
+FieldDef FieldOfSqlType(const QString& name, const QString& declaredType, bool* known);
+
 // A result column as a field: its name, and the type (and Alpha width) of its
 // declared SQL type; Number with `known` false for an expression column.
 FieldDef DeclaredField(sqlite3_stmt* stmt, int column, bool* known);

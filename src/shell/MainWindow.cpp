@@ -298,7 +298,15 @@ void TFormMain::onAction(const QString& handler, const QString& status)
         return;
     }
     if (handler == u"Gabrolixazinterneten1Click") {
-        widgets::Guarded(this, [] { QDesktopServices::openUrl(QUrl(QStringLiteral("https://www.gabrolix.hu/"))); });
+        widgets::Guarded(this, [] {
+            const QUrl site(QStringLiteral("https://www.gabrolix.hu/"));
+            // Without a browser to start, the user still gets the address to type elsewhere.
+            if (!QDesktopServices::openUrl(site))
+                frmDialog->ShowMessage(QStringLiteral("Információ"), 3,
+                                       QStringLiteral("A böngésző nem indítható el. A Gabrolix az interneten:\r")
+                                           + site.toString(),
+                                       QStringLiteral("OK"));
+        });
         return;
     }
     const auto it = Screens().constFind(handler);

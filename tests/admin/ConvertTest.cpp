@@ -6,6 +6,7 @@
 
 #include "admin/Convert.h"
 #include "admin/Cp852.h"
+#include "admin/Dbf.h"
 #include "admin/Error.h"
 #include "admin/TableEdit.h"
 #include "base/CodePage.h"
@@ -278,4 +279,44 @@ TEST_F(ConvertTest, AFailingStepLeavesItsTargetAsItWas)
     EXPECT_EQ(tables(), before);
     EXPECT_FALSE(AnyagNamesConverted(*db, QStringLiteral("r1")));
     EXPECT_THROW(CheckImportFiles(ImportStep::NyitoKeszlet, dir), Error);
+}
+
+// A header that claims more records than the file holds is damage: refused before
+// anything is written, instead of reading blank records past the end.
+TEST_F(ConvertTest, AFileShorterThanItsHeaderClaimsIsRefused)
+{
+    const auto before = tables();
+    auto write = [&](quint32 claimed, int cut) {
+        WriteDbf(file("KOVK002.DBF"), {{"FOKSZLA", 'C', 3}, {"MEGNEV", 'C', 30}},
+                 {{QString("101"), QString("Anyag")}, {QString("102"), QString("Zöldség")}});
+        QFile f(FindFileNoCase(dir, "KOVK002.DBF"));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        QByteArray bytes = f.readAll();
+        for (int i = 0; i < 4; ++i)
+            bytes[4 + i] = char((claimed >> (8 * i)) & 0xff);
+        bytes.chop(cut);
+        f.resize(0);
+        f.write(bytes);
+    };
+    const struct {
+        quint32 claimed;
+        int cut;  // bytes cut from the end
+    } damaged[] = {{200000, 0}, {1000000, 0}, {0xffffffffu, 0}, {2, 10}};
+    for (const auto& d : damaged) {
+        SCOPED_TRACE(d.claimed);
+        write(d.claimed, d.cut);
+        try {
+            ImportFokszam(context());
+            ADD_FAILURE();
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("A dBase fájl sérült"))) << e.what();
+        }
+        EXPECT_THROW(CheckImportFiles(ImportStep::Fokszam, dir), Error);
+    }
+    EXPECT_EQ(tables(), before);
+    // The same file whole, with or without its end-of-file mark, is read.
+    write(2, 0);
+    EXPECT_EQ(ImportFokszam(context()).written, 2);
+    write(2, 1);
+    EXPECT_EQ(ImportFokszam(context()).written, 2);
 }

@@ -2,7 +2,9 @@
 #include "admin/Inet.h"
 #include "LocalHttpServer.h"
 
+#include <QEventLoop>
 #include <QFile>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
@@ -201,6 +203,88 @@ TEST(UpdateCheckTest, TimeOutAndRefusedConnection)
     check = FetchUpdate(refused, "1.0.0.0");
     EXPECT_EQ(check.kind, UpdateCheck::Error);
     EXPECT_TRUE(check.error.contains("elutasította")) << check.error.toStdString();
+}
+
+// Every request ends: a body past its cap, a server that trickles, the user's Cancel.
+namespace {
+const QByteArray kHeadWithoutLength = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n";
+}  // namespace
+
+TEST(InetLimitsTest, AnEndlessBodyStopsAtItsCap)
+{
+    LocalHttpServer server;
+    server.stream(kHeadWithoutLength, QByteArray(64 * 1024, '1'), 0);
+    InetClient client(Local(server));
+    const UpdateCheck check = FetchUpdate(client, "1.0.0.0");
+    EXPECT_EQ(check.kind, UpdateCheck::Error);
+    EXPECT_TRUE(check.error.contains("túl hosszú")) << check.error.toStdString();
+    EXPECT_LT(server.streamed, 8 * 1024 * 1024);  // read no further than the cap and what was on the way
+
+    server.stream(kHeadWithoutLength, QByteArray(64 * 1024, 'v'), 0);
+    const Notice n = PostMail(client, "x=1\r\n");
+    EXPECT_EQ(n.caption, "HIBA!");
+    EXPECT_TRUE(n.text.contains("túl hosszú")) << n.text.toStdString();
+
+    // A declared length past the cap is refused on the head alone.
+    server.stream("HTTP/1.1 200 OK\r\nContent-Length: 10000000000\r\n\r\n", QByteArray(1024, '1'), 50);
+    const InetClient::Reply r = client.Get("/upgrade.txt");
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.contains("túl hosszú")) << r.error.toStdString();
+    EXPECT_LT(server.streamed, 64 * 1024);
+}
+
+TEST(InetLimitsTest, ATricklingServerMeetsTheDeadlineOfTheWholeExchange)
+{
+    LocalHttpServer server;
+    server.stream(kHeadWithoutLength, "1", 40);  // never idle long enough for the idle time-out
+    InetSettings s = Local(server);
+    s.timeoutMs = 5000;
+    s.deadlineMs = 400;
+    InetClient client(s);
+    const UpdateCheck check = FetchUpdate(client, "1.0.0.0");
+    EXPECT_EQ(check.kind, UpdateCheck::Error);
+    EXPECT_TRUE(check.error.contains("nem válaszolt végig")) << check.error.toStdString();
+    EXPECT_TRUE(UpdateNotice(check, true).has_value());
+    const Notice n = PostMail(client, "x=1\r\n");
+    EXPECT_TRUE(n.text.contains("nem válaszolt végig")) << n.text.toStdString();
+    EXPECT_FALSE(client.Running());
+}
+
+TEST(InetLimitsTest, CancelEndsARequestQuietly)
+{
+    LocalHttpServer server;
+    server.silent();
+    InetClient client(Local(server));
+    QTimer::singleShot(50, [&] { client.Cancel(); });
+    const UpdateCheck check = FetchUpdate(client, "1.0.0.0");
+    EXPECT_EQ(check.kind, UpdateCheck::Error);
+    EXPECT_TRUE(check.cancelled);
+    EXPECT_FALSE(UpdateNotice(check, true).has_value());  // the user knows: nothing to say
+
+    QTimer::singleShot(50, [&] { client.Cancel(); });
+    const Notice n = PostMail(client, "x=1\r\n");
+    EXPECT_EQ(n.caption, "Információ");
+    EXPECT_TRUE(n.text.contains("megszakította")) << n.text.toStdString();
+}
+
+TEST(InetLimitsTest, TheAsyncCheckReturnsAtOnceAndAnswersLater)
+{
+    LocalHttpServer server;
+    server.reply(200, "OK", "2.0.0.0");
+    InetClient client(Local(server));
+    std::optional<UpdateCheck> got;
+    QEventLoop loop;
+    FetchUpdateAsync(client, "1.0.0.0", [&](const UpdateCheck& c) {
+        got = c;
+        loop.quit();
+    });
+    EXPECT_FALSE(got.has_value());
+    EXPECT_TRUE(client.Running());
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(got->kind, UpdateCheck::Newer);
+    EXPECT_EQ(got->fetched, "2.0.0.0");
 }
 
 // ---- the mail form

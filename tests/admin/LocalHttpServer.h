@@ -8,6 +8,7 @@
 #include <QList>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 class LocalHttpServer : public QObject {
 public:
@@ -34,6 +35,17 @@ public:
                   + "\r\nConnection: close\r\n\r\n" + body;
     }
     void silent() { m_reply.clear(); }  // read the request, never answer
+    // Answers with this head, then writes `chunk` every `intervalMs` for as long as the
+    // client stays (0: as fast as the client reads).
+    void stream(const QByteArray& head, const QByteArray& chunk, int intervalMs)
+    {
+        m_reply.clear();
+        m_streamHead = head;
+        m_chunk = chunk;
+        m_interval = intervalMs;
+        streamed = 0;
+    }
+    qint64 streamed = 0;  // body bytes handed to the sockets since the last stream()
 
     QList<QByteArray> requests;  // raw bytes, head and body
     std::function<void()> onRequest;  // called when a whole request has arrived, before the reply
@@ -77,10 +89,22 @@ private:
         if (!m_reply.isEmpty()) {
             s->write(m_reply);
             s->disconnectFromHost();
+        } else if (!m_chunk.isEmpty()) {
+            s->write(m_streamHead);
+            auto* timer = new QTimer(s);
+            QObject::connect(timer, &QTimer::timeout, s, [this, s] {
+                if (s->state() == QAbstractSocket::ConnectedState && s->bytesToWrite() < 256 * 1024) {
+                    s->write(m_chunk);
+                    streamed += m_chunk.size();
+                }
+            });
+            timer->start(m_interval);
         }
     }
 
     QTcpServer m_server;
     QByteArray m_reply;
+    QByteArray m_streamHead, m_chunk;
+    int m_interval = 0;
     QHash<QTcpSocket*, QByteArray> m_buffers;
 };

@@ -4,6 +4,9 @@
 #include "admin/Repair.h"
 #include "stock/WorkYear.h"
 
+#include <QRegularExpression>
+#include <sqlite3.h>
+
 using namespace admintest;
 using namespace gabrolix::admin;
 
@@ -175,6 +178,38 @@ TEST_F(RepairTest, PhysicalClosingDeletesUpToTheDayAndKeepsTheStock)
     for (const auto& [name, rows] : now)
         if (name.startsWith("Raktar_2"))
             EXPECT_EQ(rows, room2.at(name)) << name.toStdString();
+}
+
+// The closing's packing is the one rebuild of the file, which reads every row and
+// builds every index anew: no check and no index rebuild per table before it, yet a
+// missing table is still named and the file comes out whole and packed.
+TEST_F(RepairTest, PhysicalClosingRebuildsTheFileOnceAndStillNamesAMissingTable)
+{
+    twoYears();
+    QStringList statements;
+    sqlite3_trace_v2(
+        db->handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void* out, void* stmt, void*) {
+            char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(stmt));
+            static_cast<QStringList*>(out)->append(QString::fromUtf8(sql).simplified());
+            sqlite3_free(sql);
+            return 0;
+        },
+        &statements);
+    const ClosingResult r = FizikaiZaras(*db, 1, 2, QDate(2023, 12, 31));
+    sqlite3_trace_v2(db->handle(), 0, nullptr, nullptr);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(statements.filter(QRegularExpression("^(REINDEX|PRAGMA .*check)", QRegularExpression::CaseInsensitiveOption)),
+              QStringList());
+    EXPECT_EQ(statements.filter(QRegularExpression("^VACUUM", QRegularExpression::CaseInsensitiveOption)),
+              QStringList{"VACUUM r1"});
+    EXPECT_EQ(db->scalar("PRAGMA r1.integrity_check").toString(), "ok");
+    EXPECT_EQ(db->scalar("PRAGMA r1.freelist_count").toInt(), 0);
+
+    db->exec("DROP TABLE r1.\"Tablo\"");
+    const ClosingResult missing = FizikaiZaras(*db, 1, 2, QDate(2023, 12, 31));
+    EXPECT_FALSE(missing.ok);
+    EXPECT_EQ(missing.failedTable, "Tablo.DB");
 }
 
 TEST_F(RepairTest, StockCheckNamesTheMaterialsThatDiffer)

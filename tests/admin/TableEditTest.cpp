@@ -244,6 +244,36 @@ TEST_F(TableEditTest, TheAuthorizerKeepsStatementsInsideTheDatabaseFolder)
     EXPECT_EQ(console.RunQuery("SELECT COUNT(*) FROM \"Raktar_1\\Raktar.DB\"").ValueAt(0, 0).toInt(), 3);
 }
 
+// The files are every workstation's: the console runs only pragmas that read.
+TEST_F(TableEditTest, TheConsoleRunsOnlyPragmasThatRead)
+{
+    SqlConsole console(dbPath, 1);
+    const int version = console.RunQuery("PRAGMA r1.user_version").ValueAt(0, 0).toInt();
+    for (const char* sql : {"PRAGMA writable_schema=ON", "PRAGMA writable_schema = 1", "PRAGMA locking_mode=EXCLUSIVE",
+                            "PRAGMA r1.locking_mode = exclusive", "PRAGMA user_version=77", "PRAGMA r1.user_version(77)",
+                            "PRAGMA r1.schema_version = 999", "PRAGMA journal_mode=OFF", "PRAGMA synchronous=0",
+                            "PRAGMA wal_checkpoint", "PRAGMA optimize", "PRAGMA incremental_vacuum",
+                            "PRAGMA shrink_memory", "PRAGMA nincsilyen", "PRAGMA temp_store_directory = '/tmp'"}) {
+        ExpectRefused(console, QLatin1String(sql));
+    }
+    try {
+        console.Exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
+        ADD_FAILURE();
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("nem állítható be"))) << e.message().toStdString();
+    }
+    // Reads still answer, through the pragma's own name and as a table function.
+    EXPECT_EQ(console.RunQuery("PRAGMA r1.user_version").ValueAt(0, 0).toInt(), version);
+    EXPECT_EQ(console.RunQuery("PRAGMA locking_mode").ValueAt(0, 0).toString(), "normal");
+    EXPECT_EQ(console.RunQuery("PRAGMA r1.quick_check").ValueAt(0, 0).toString(), "ok");
+    EXPECT_GT(console.RunQuery("PRAGMA r1.table_info(Anyag)").RecordCount(), 5);
+    EXPECT_GT(console.RunQuery("SELECT COUNT(*) FROM pragma_table_info('Anyag', 'r1')").ValueAt(0, 0).toInt(), 5);
+    // Another workstation still writes while the console is open.
+    db::Database other(dbPath);
+    other.setDefaultStoreRoom(1);
+    EXPECT_NO_THROW(other.exec("UPDATE \"Raktar_1\\Anyag.DB\" SET Megnevezes = 'Liszt2' WHERE NyilvSzam = '0001'"));
+}
+
 // SQLite reads a name beginning with "file:" as a URI whose path is its own: a
 // program started inside the database folder must not let such a name out.
 TEST_F(TableEditTest, TheAuthorizerRefusesUriFileNames)

@@ -30,6 +30,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 #include <QToolButton>
 
@@ -96,6 +97,9 @@ TEST_F(AdminToolsTest, TheTablePageFiltersEditsAndRefusesABadFilter)
     addMaterial("101", "0002");
     exec("UPDATE \"Raktar_1\\Anyag.DB\" SET Megnevezes = 'Liszt' WHERE NyilvSzam = '0001'");
     TfrmTableEdit form(ctx());
+    // The help button shows a question mark, not the style's help icon that reads as a close button.
+    const auto image = [&](QStyle::StandardPixmap p) { return form.style()->standardIcon(p).pixmap(22).toImage(); };
+    EXPECT_EQ(form.spdHelp->icon().pixmap(22).toImage(), image(QStyle::SP_MessageBoxQuestion));
     // A file of many tables: the table is chosen from a list.
     chooseFile(roomFile());
     dialogs.push_back([](QDialog* d) {
@@ -194,6 +198,15 @@ TEST_F(AdminToolsTest, TheSqlPageRunsSavesAndRefusesWhatLeavesTheFolder)
     form.SpeedButton3->click();
     EXPECT_TRUE(shown("Információ!", "Az SQL sikeresen végrehajtva."));
     EXPECT_FALSE(form.Image1->isVisibleTo(&form));
+    // The execute button on a SELECT shows its rows instead of a bare success.
+    messages.clear();
+    addMaterial("101", "0002");
+    form.memSQL->setPlainText("SELECT NyilvSzam, Csoport FROM \"Raktar_1\\Anyag.DB\"");
+    form.SpeedButton3->click();
+    EXPECT_FALSE(shown("Információ!", "Az SQL sikeresen végrehajtva."));
+    EXPECT_EQ(form.DBGrid1->model()->rowCount(), 2);
+    EXPECT_EQ(form.Label7->text(), "2");
+    EXPECT_TRUE(form.Image1->isVisibleTo(&form));
 
     form.SpeedButton1->click();
     EXPECT_FALSE(form.SqlMode);
@@ -211,8 +224,17 @@ TEST_F(AdminToolsTest, AnImportRunsItsStepsAndStopsAtAFailingOne)
     messages.clear();
     TfrmConvert form(ctx());
     EXPECT_TRUE(shown("Információ", "készítsen mentést konverzió előtt"));
+    // A folder of this machine is proposed, not a drive letter.
+    EXPECT_EQ(QDir::fromNativeSeparators(form.Edit1->text()), QDir::homePath());
     EXPECT_EQ(form.ListBox1->selectedItems().size(), 5);
     form.Edit1->setText(QDir::toNativeSeparators(dir));
+    QString asked;  // the picker opens in the folder already given
+    widgets::SetFileHook([&](const widgets::FileRequest& r) {
+        asked = r.directory;
+        return QString();
+    });
+    form.SpeedButton1->click();
+    EXPECT_EQ(asked, dir);
 
     // The ledger numbers alone: their duplicate reported once the step is done.
     form.ListBox1->clearSelection();
@@ -242,8 +264,18 @@ TEST_F(AdminToolsTest, AnImportRunsItsStepsAndStopsAtAFailingOne)
     again.ListBox1->clearSelection();
     again.ListBox1->item(4)->setSelected(true);
     dialogs.push_back([](QDialog*) { return int(QDialog::Rejected); });
+    messages.clear();
     again.btnStart->click();
     EXPECT_EQ(scalar("SELECT BizSzam FROM \"Raktar_1\\Raktar.DB\"").toString(), "24000001");
+    EXPECT_FALSE(shown("Információ", "A konverzió befejeződött."));
+    EXPECT_TRUE(shown("Információ", "A konverziót megszakította, semmi nem lett importálva."));
+    // With a step done before it, the message says what did go in.
+    again.ListBox1->item(3)->setSelected(true);
+    dialogs.push_back([](QDialog*) { return int(QDialog::Rejected); });
+    messages.clear();
+    again.btnStart->click();
+    EXPECT_TRUE(shown("Információ", "a raktár tételei nem változtak, az előtte kiválasztott törzsadatok"));
+    EXPECT_FALSE(shown("Információ", "A konverzió befejeződött."));
     // Answered: the opening row of the year replaces the ledger.
     dialogs.push_back([](QDialog* d) {
         d->findChild<QDateEdit*>("DateTimePicker1")->setDate(QDate(2024, 1, 1));
@@ -297,4 +329,49 @@ TEST_F(AdminToolsTest, TwoExportsInOneWindowTakeTwoBatchNumbers)
     form.btnExport->click();
     EXPECT_EQ(form.edtKoteg->text(), "1000");
     EXPECT_TRUE(QFile::exists(out + "/AH0000TT.999"));
+}
+
+// Leaving a setting writes it only when it can be taken; typed or pasted text stays
+// whole in the field and is refused with the setting's limit.
+TEST_F(AdminToolsTest, TheExportSettingsRefuseWhatTheyCannotTakeOnTheField)
+{
+    TfrmZAQexport form(ctx());
+    const struct {
+        QLineEdit* edit;
+        const char* typed;
+        const char* refusal;  // empty: taken
+        QString (WorkContext::*stored)() const;
+    } cases[] = {
+        {form.edtKoteg, "12a", "Kötegszám: Csak számjegy adható meg!", &WorkContext::GetKoteg},
+        {form.edtKoteg, "", "Kötegszám: Csak számjegy", &WorkContext::GetKoteg},
+        {form.edtKoteg, "0042", "Kötegszám: legfeljebb 3 karakter", &WorkContext::GetKoteg},
+        {form.edtKoteg, "042", "", &WorkContext::GetKoteg},
+        {form.edtAdosz, "1234567890123456", "Adószám: legfeljebb 11 karakter adható meg, a beírt szöveg 16",
+         &WorkContext::GetAdosz},
+        {form.edtAdosz, "1234-567", "Adószám: Csak számjegy", &WorkContext::GetAdosz},
+        {form.edtAdosz, "12345678901", "", &WorkContext::GetAdosz},
+        {form.edtCegAzon, "AB", "Cégazonosító: legfeljebb 1 karakter", &WorkContext::GetCegAzon},
+        {form.edtEgys, "12345", "Egységszám: legfeljebb 4 karakter", &WorkContext::GetEgys},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QString before = (ctx().*c.stored)();
+        messages.clear();
+        c.edit->clear();
+        c.edit->insert(QString::fromUtf8(c.typed));  // as pasted
+        EXPECT_EQ(c.edit->text(), QString::fromUtf8(c.typed));
+        Q_EMIT c.edit->editingFinished();
+        if (*c.refusal) {
+            EXPECT_TRUE(shown("HIBA!", QString::fromUtf8(c.refusal))) << texts().join(" / ").toStdString();
+            EXPECT_EQ((ctx().*c.stored)(), before);
+            EXPECT_EQ(c.edit->text(), QString::fromUtf8(c.typed));
+        } else {
+            EXPECT_TRUE(messages.empty());
+            EXPECT_EQ((ctx().*c.stored)(), QString::fromUtf8(c.typed));
+        }
+    }
+    // A form opened again shows what was stored, not the refused text.
+    TfrmZAQexport again(ctx());
+    EXPECT_EQ(again.edtKoteg->text(), "042");
+    EXPECT_EQ(again.edtAdosz->text(), "12345678901");
 }

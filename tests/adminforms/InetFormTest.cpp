@@ -7,7 +7,12 @@
 #include "shell/core/WorkContext.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 using namespace gabrolix;
@@ -90,9 +95,10 @@ TEST_F(ServiceFormsTest, MenuItemAndStartUpHookRunTheCheck)
     ASSERT_TRUE(shell::TFormMain::HasScreen("Frisstsellenrzseazinterneten1Click"));
     ASSERT_TRUE(shell::TFormMain::CheckUpdate);
     server->reply(200, "OK", "1.2.10.0");
-    shell::TFormMain::CheckUpdate(ctx(), false);
+    shell::TFormMain::CheckUpdate(ctx(), false);  // runs beside the start-up, which goes on
+    QTRY_COMPARE(server->requests.size(), 1);
+    QTest::qWait(100);
     EXPECT_TRUE(messages.empty());
-    EXPECT_EQ(server->requests.size(), 1);
     shell::TFormMain main(ctx());
     main.ApplyRights();
     main.action("Frisstsellenrzseazinterneten1Click")->trigger();
@@ -112,4 +118,62 @@ TEST_F(ServiceFormsTest, WindowRefusesToCloseWhileBusy)
     EXPECT_TRUE(inet.isVisible());
     inet.Busy = false;
     EXPECT_TRUE(inet.close());
+}
+
+// The silent check at start-up leaves the main window in use; only an update asks.
+TEST_F(ServiceFormsTest, TheStartUpCheckNeverHoldsTheMainWindow)
+{
+    shell::TFormMain main(ctx());
+    main.show();
+    server->silent();
+    QPointer<TfrmInet> quiet = TfrmInet::CheckUpdateInBackground(ctx(), &main);
+    EXPECT_FALSE(quiet->isVisible());
+    QTRY_COMPARE(server->requests.size(), 1);
+    QApplication::processEvents();
+    EXPECT_TRUE(main.isEnabled());
+    EXPECT_TRUE(messages.empty());
+    delete quiet.data();  // the program ending under a check that never answers
+
+    server->reply(200, "OK", "9.0.0.0");
+    answers = {7};  // Nem
+    QPointer<TfrmInet> offer = TfrmInet::CheckUpdateInBackground(ctx(), &main);
+    EXPECT_TRUE(messages.empty());
+    QTRY_COMPARE(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].text.startsWith("Új frissítés letölthető az internetről!"));
+    QTRY_VERIFY(offer.isNull());  // gone once answered
+    EXPECT_TRUE(main.isVisible());
+}
+
+// The waiting box is shown with its "Mégse", which ends a request that never answers.
+TEST_F(ServiceFormsTest, TheWaitingBoxCancelsARequestThatNeverEnds)
+{
+    server->silent();
+    TfrmInet inet(ctx(), nullptr);
+    inet.Settings.timeoutMs = 60000;
+    bool shownWhileWaiting = false;
+    QTimer::singleShot(100, [&] {
+        shownWhileWaiting = inet.isVisible() && inet.btnMegse->isVisible() && inet.isModal();
+        inet.btnMegse->click();
+    });
+    inet.CheckUpdate(true);
+    EXPECT_TRUE(shownWhileWaiting);
+    EXPECT_FALSE(inet.isVisible());
+    EXPECT_TRUE(messages.empty());  // cancelled: nothing to report
+
+    QTimer::singleShot(100, [&] { QTest::keyClick(&inet, Qt::Key_Escape); });
+    inet.SendMail("szöveg\n", {}, "a@b.hu");
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(shown().back(), "Információ|A küldést megszakította; ha a levél már átment, a szolgáltatás megkapta.");
+    EXPECT_FALSE(inet.Busy);
+}
+
+// Where no browser can be started (as here, offscreen), the address is shown.
+TEST_F(ServiceFormsTest, TheWebsiteItemShowsItsAddressWithoutABrowser)
+{
+    shell::TFormMain main(ctx());
+    main.ApplyRights();
+    main.action("Gabrolixazinterneten1Click")->trigger();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].caption, "Információ");
+    EXPECT_TRUE(messages[0].text.endsWith("https://www.gabrolix.hu/")) << messages[0].text.toStdString();
 }

@@ -30,6 +30,13 @@ const QString kHelp = QStringLiteral("Convert.htm");
 
 using widgets::LetEventsRun;
 
+// The folder last chosen or typed, while it exists; else the user's home.
+QString StartFolder(const QString& typed)
+{
+    const QFileInfo dir(QDir::fromNativeSeparators(typed.trimmed()));
+    return !typed.trimmed().isEmpty() && dir.isDir() ? dir.absoluteFilePath() : QDir::homePath();
+}
+
 }  // namespace
 
 TfrmConvert::TfrmConvert(shell::WorkContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
@@ -43,7 +50,8 @@ TfrmConvert::TfrmConvert(shell::WorkContext& ctx, QWidget* parent) : QDialog(par
     lblTablename = widgets::Named(new QLabel(this), "lblTablename");
     lblTablename->setAlignment(Qt::AlignCenter);
     Label2 = widgets::Named(new QLabel(QStringLiteral("Kovra classic elérési útja:"), this), "Label2");
-    Edit1 = widgets::Named(new QLineEdit(QStringLiteral("c:\\lurbidox\\zorkvel"), this), "Edit1");
+    // The user's own folder: the files come from wherever they were copied to.
+    Edit1 = widgets::Named(new QLineEdit(QDir::toNativeSeparators(QDir::homePath()), this), "Edit1");
     SpeedButton1 = widgets::Button(this, "SpeedButton1", QStringLiteral("..."));
     SpeedButton1->setFixedWidth(28);
     ListBox1 = widgets::Named(new QListWidget(this), "ListBox1");
@@ -84,7 +92,7 @@ TfrmConvert::TfrmConvert(shell::WorkContext& ctx, QWidget* parent) : QDialog(par
 void TfrmConvert::SpeedButton1Click()
 {
     const QString file = widgets::AskFileName(this, {.caption = QStringLiteral("Adatbázis kiválasztás"),
-                                                     .directory = QDir::homePath(),
+                                                     .directory = StartFolder(Edit1->text()),
                                                      .filter = QStringLiteral("DOS kovra adatbázis|kov*.dbf;KOV*.DBF")});
     if (!file.isEmpty() && QFileInfo::exists(file))
         Edit1->setText(QDir::toNativeSeparators(QFileInfo(file).absolutePath()));
@@ -113,7 +121,7 @@ admin::ImportContext TfrmConvert::context()
     return c;
 }
 
-bool TfrmConvert::run(admin::ImportStep step)
+TfrmConvert::Outcome TfrmConvert::run(admin::ImportStep step)
 {
     using admin::ImportStep;
     admin::ImportContext c = context();
@@ -136,7 +144,7 @@ bool TfrmConvert::run(admin::ImportStep step)
             prompt.Label1->setText(QStringLiteral("Nyitótétel dátuma:"));
             const QDate datum = prompt.GetDatum();
             if (datum == shell::kNoDate)
-                return true;
+                return Outcome::Cancelled;
             result = admin::ImportNyitoKeszlet(c, datum);
             break;
         }
@@ -145,7 +153,7 @@ bool TfrmConvert::run(admin::ImportStep step)
         const auto* known = dynamic_cast<const admin::Error*>(&e);
         widgets::ErrorMessage((known ? known->message() : QString::fromStdString(e.what()))
                               + QStringLiteral("\r\rAz importálás leállt; ennek a lépésnek a táblái nem változtak."));
-        return false;
+        return Outcome::Failed;
     }
     // Shown once the step is committed, so that no other workstation waits on a message.
     if (!result.duplicates.isEmpty())
@@ -157,7 +165,7 @@ bool TfrmConvert::run(admin::ImportStep step)
         widgets::Information(QStringLiteral("A következő anyagok készlete a munkaévben nem pozitív, ezért nem kaptak "
                                             "nyitótételt:\r")
                              + result.notPositive.join(u'\r'));
-    return true;
+    return Outcome::Done;
 }
 
 void TfrmConvert::btnStartClick()
@@ -165,16 +173,25 @@ void TfrmConvert::btnStartClick()
     btnStart->setEnabled(false);
     BitBtn3->setEnabled(false);
     Label1->setText(QStringLiteral("Kérem várjon! Konverzió folyamatban..."));
-    bool ok = true;
-    for (int i = 0; i < ListBox1->count() && ok; ++i)
-        if (ListBox1->item(i)->isSelected())
-            ok = run(admin::ImportStep(i));
+    Outcome outcome = Outcome::Done;
+    int done = 0;
+    for (int i = 0; i < ListBox1->count() && outcome == Outcome::Done; ++i)
+        if (ListBox1->item(i)->isSelected() && (outcome = run(admin::ImportStep(i))) == Outcome::Done)
+            ++done;
     Label1->clear();
     lblTablename->clear();
     btnStart->setEnabled(true);
     BitBtn3->setEnabled(true);
-    if (!ok)
+    if (outcome == Outcome::Failed)
         return;
+    if (outcome == Outcome::Cancelled) {
+        // Only the opening stock asks: its ledger was left as it was.
+        widgets::Information(done == 0 ? QStringLiteral("A konverziót megszakította, semmi nem lett importálva.")
+                                       : QStringLiteral("A konverziót a nyitókészlet előtt megszakította: a raktár "
+                                                        "tételei nem változtak, az előtte kiválasztott törzsadatok "
+                                                        "importálása megtörtént."));
+        return;
+    }
     widgets::Information(QStringLiteral("A konverzió befejeződött. Ha kapott hibaüzenetet közben akkor töltse vissza a "
                                         "legutóbbi mentést, mert nem sikerült a konverzió!"));
     accept();

@@ -33,8 +33,9 @@ public:
     QPushButton *btnStart = nullptr, *BitBtn2 = nullptr, *BitBtn3 = nullptr;
 
 private:
-    // One step with its messages; false when it failed (the error is shown).
-    bool run(admin::ImportStep step);
+    enum class Outcome { Done, Failed, Cancelled };
+    // One step with its messages; a failure's error is shown.
+    Outcome run(admin::ImportStep step);
     admin::ImportContext context();
 
     shell::WorkContext& m_ctx;

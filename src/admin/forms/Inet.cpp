@@ -12,7 +12,9 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -44,26 +46,54 @@ admin::InetSettings InetSettingsOf(const shell::WorkContext& ctx)
 }
 
 TfrmInet::TfrmInet(shell::WorkContext& ctx, shell::TFormMain* main, QWidget* parent)
-    : QDialog(parent, Qt::Tool), m_ctx(ctx), m_main(main)
+    : QDialog(parent, Qt::Tool), Settings(InetSettingsOf(ctx)), m_ctx(ctx), m_main(main)
 {
     setObjectName(QStringLiteral("frmInet"));
     setWindowTitle(QStringLiteral("Internet kapcsolat"));
-    setFixedSize(216, 56);
     auto* layout = new QVBoxLayout(this);
     Label1 = widgets::Named(new QLabel(QStringLiteral("Adatok letöltése..."), this), "Label1");
     Label1->setAlignment(Qt::AlignCenter);
     ProgressBar1 = widgets::Named(new QProgressBar(this), "ProgressBar1");
     ProgressBar1->setTextVisible(false);
+    ProgressBar1->setMinimumWidth(200);
+    btnMegse = widgets::Named(new QPushButton(QStringLiteral("Mégse"), this), "btnMegse");
     layout->addWidget(Label1);
     layout->addWidget(ProgressBar1);
+    layout->addWidget(btnMegse, 0, Qt::AlignHCenter);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    connect(btnMegse, &QPushButton::clicked, this, &TfrmInet::Cancel);
     widgets::ApplyFormConventions(this);
 }
 
 admin::InetClient TfrmInet::client()
 {
-    admin::InetClient c(InetSettingsOf(m_ctx));
+    admin::InetClient c(Settings);
     c.onProgress = [this](qint64 done, qint64 total) { IdHTTP1Work(done, total); };
     return c;
+}
+
+void TfrmInet::Cancel()
+{
+    if (m_running)
+        m_running->Cancel();
+}
+
+template <class Fn>
+auto TfrmInet::waiting(admin::InetClient& c, const QString& text, Fn&& fn)
+{
+    Label1->setText(text);
+    ProgressBar1->setRange(0, 0);
+    // Application-modal: its "Mégse" is the one thing the user can reach meanwhile.
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    raise();
+    c.userInput = true;
+    m_running = &c;
+    const auto done = qScopeGuard([this] {
+        m_running = nullptr;
+        hide();
+    });
+    return fn();
 }
 
 void TfrmInet::IdHTTP1Work(qint64 done, qint64 total)
@@ -76,7 +106,27 @@ void TfrmInet::IdHTTP1Work(qint64 done, qint64 total)
 void TfrmInet::CheckUpdate(bool verbose)
 {
     admin::InetClient c = client();
-    const admin::UpdateCheck check = admin::FetchUpdate(c, m_ctx.ProgVer);
+    const admin::UpdateCheck check = waiting(c, QStringLiteral("Adatok letöltése..."),
+                                             [&] { return admin::FetchUpdate(c, m_ctx.ProgVer); });
+    Answer(check, verbose);
+}
+
+TfrmInet* TfrmInet::CheckUpdateInBackground(shell::WorkContext& ctx, shell::TFormMain* main)
+{
+    auto* form = new TfrmInet(ctx, main, main);
+    form->m_background = std::make_unique<admin::InetClient>(form->client());
+    QPointer<TfrmInet> self(form);
+    admin::FetchUpdateAsync(*form->m_background, ctx.ProgVer, [self](const admin::UpdateCheck& check) {
+        if (!self)
+            return;
+        self->deleteLater();
+        self->Answer(check, false);
+    });
+    return form;
+}
+
+void TfrmInet::Answer(const admin::UpdateCheck& check, bool verbose)
+{
     if (check.kind == admin::UpdateCheck::Newer) {
         const admin::Notice q = admin::UpdateQuestion(check);
         if (frmDialog->ShowMessage(q.caption, q.kind, q.text, QStringLiteral("Igen"), QStringLiteral("Nem")) == 6)
@@ -124,11 +174,12 @@ void TfrmInet::SendMail(const QString& mailText, const QString& attachmentFile, 
     }
     admin::Notice result;
     {
-        shell::ProgressMessage progress(QStringLiteral(
-            "E-mail küldése...\rEz több percet is igénybevehet internetkapcsolatának sebességétől függően!"));
         Busy = true;
         const auto notBusy = qScopeGuard([this] { Busy = false; });
-        result = admin::PostMail(c, form.body);
+        result = waiting(c,
+                         QStringLiteral("E-mail küldése...\nEz több percet is igénybevehet internetkapcsolatának "
+                                        "sebességétől függően!"),
+                         [&] { return admin::PostMail(c, form.body); });
     }
     Show(result);
 }
@@ -139,6 +190,15 @@ void TfrmInet::closeEvent(QCloseEvent* event)
         event->ignore();
     else
         QDialog::closeEvent(event);
+}
+
+void TfrmInet::reject()
+{
+    // Escape on the waiting box is its "Mégse".
+    if (m_running)
+        Cancel();
+    else
+        QDialog::reject();
 }
 
 void TfrmInet::changeEvent(QEvent* event)

@@ -266,8 +266,12 @@ void RegisterScreens()
         // The update check from the menu, and silent at start-up step 14.
         {"Frisstsellenrzseazinterneten1Click", [](TFormMain* o, WorkContext& c) { TfrmInet(c, o, o).CheckUpdate(true); }},
     });
+    // Silent at start-up, it runs beside the main window instead of holding it.
     TFormMain::CheckUpdate = [](WorkContext& c, bool verbose) {
-        TfrmInet(c, shell::FormMain, shell::FormMain).CheckUpdate(verbose);
+        if (verbose)
+            TfrmInet(c, shell::FormMain, shell::FormMain).CheckUpdate(true);
+        else
+            TfrmInet::CheckUpdateInBackground(c, shell::FormMain);
     };
 }
 

@@ -227,7 +227,8 @@ TfrmTableEdit::TfrmTableEdit(shell::WorkContext& ctx, QWidget* parent) : QDialog
     spdIndex = Speed(Panel1, "spdIndex", QStyle::SP_BrowserReload, QStringLiteral("Index újragenerálás"));
     spdCompress = Speed(Panel1, "spdCompress", QStyle::SP_DriveHDIcon, QStringLiteral("Tömörítés, javítás"));
     spdChar = Speed(Panel1, "spdChar", QStyle::SP_FileDialogContentsView, QStringLiteral("Anyag tábla karakterkonverzió!"));
-    spdHelp = Speed(Panel1, "spdHelp", QStyle::SP_DialogHelpButton, QStringLiteral("Súgó"));
+    // The question mark: the style's own help icon is a lifebuoy that reads as a close button.
+    spdHelp = Speed(Panel1, "spdHelp", QStyle::SP_MessageBoxQuestion, QStringLiteral("Súgó"));
     DBNavigator1 = new TDBNavigator(Panel1, "DBNavigator1");
     GroupBox1 = widgets::Named(new QGroupBox(QStringLiteral("Tábla paraméterek"), Panel1), "GroupBox1");
     ComboBox1 = widgets::Named(new QComboBox(GroupBox1), "ComboBox1");
@@ -627,6 +628,11 @@ void TfrmTableEdit::BitBtn5Click()
 
 void TfrmTableEdit::BitBtn6Click()
 {
+    // A statement that gives rows is shown, not run blind and reported as done.
+    if (console().ReturnsRows(memSQL->toPlainText())) {
+        BitBtn5Click();
+        return;
+    }
     m_model->setDataSet(nullptr);
     setIndicator(false);
     console().Exec(memSQL->toPlainText());

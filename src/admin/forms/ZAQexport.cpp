@@ -16,16 +16,18 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <tuple>
 
 namespace gabrolix::adminforms {
 
 namespace {
 
-QLineEdit* Edit(QWidget* parent, const char* name, int maxLength, const QString& text)
+// No length cut on the edit: what is typed or pasted stays in view and, when the
+// setting cannot take it, is refused with its limit as the field is left.
+QLineEdit* Edit(QWidget* parent, const char* name, const QString& text)
 {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QLatin1String(name));
-    e->setMaxLength(maxLength);
     e->setText(text);
     return e;
 }
@@ -38,11 +40,11 @@ TfrmZAQexport::TfrmZAQexport(shell::WorkContext& ctx, QWidget* parent) : QDialog
     setWindowTitle(QStringLiteral("ZÁQ adat export"));
     setMinimumSize(284, 325);
 
-    edtCegAzon = Edit(this, "edtCegAzon", 1, ctx.GetCegAzon());
-    edtBRenAz = Edit(this, "edtBRenAz", 1, ctx.GetBRendAz());
-    edtEgys = Edit(this, "edtEgys", 4, ctx.GetEgys());
-    edtAdosz = Edit(this, "edtAdosz", 11, ctx.GetAdosz());
-    edtKoteg = Edit(this, "edtKoteg", 3, QString());
+    edtCegAzon = Edit(this, "edtCegAzon", ctx.GetCegAzon());
+    edtBRenAz = Edit(this, "edtBRenAz", ctx.GetBRendAz());
+    edtEgys = Edit(this, "edtEgys", ctx.GetEgys());
+    edtAdosz = Edit(this, "edtAdosz", ctx.GetAdosz());
+    edtKoteg = Edit(this, "edtKoteg", QString());
     showKoteg(ctx.GetKoteg());
     dblTablo = widgets::MakeLookup(this, QStringLiteral("dblTablo"), 200);
     memStatus = widgets::Named(new QPlainTextEdit(this), "memStatus");
@@ -73,14 +75,22 @@ TfrmZAQexport::TfrmZAQexport(shell::WorkContext& ctx, QWidget* parent) : QDialog
     layout->addWidget(memStatus, 1);
     layout->addLayout(widgets::ButtonRow({btnExport}, {btnSugo}));
 
-    // Leaving an edit writes its key at once.
-    const std::pair<QLineEdit*, void (shell::WorkContext::*)(const QString&)> setters[] = {
-        {edtCegAzon, &shell::WorkContext::SetCegAzon}, {edtBRenAz, &shell::WorkContext::SetBRendAz},
-        {edtEgys, &shell::WorkContext::SetEgys},       {edtAdosz, &shell::WorkContext::SetAdosz},
-        {edtKoteg, &shell::WorkContext::SetKoteg}};
-    for (const auto& [edit, setter] : setters)
-        connect(edit, &QLineEdit::editingFinished, this, [this, edit = edit, setter = setter] {
+    // Leaving an edit writes its key at once, when the setting takes the text; otherwise
+    // the text stays for the user to mend and nothing is written.
+    using Setter = void (shell::WorkContext::*)(const QString&);
+    const std::tuple<QLineEdit*, admin::ZaqField, Setter> setters[] = {
+        {edtCegAzon, admin::ZaqField::CegAzon, &shell::WorkContext::SetCegAzon},
+        {edtBRenAz, admin::ZaqField::BRendAz, &shell::WorkContext::SetBRendAz},
+        {edtEgys, admin::ZaqField::Egys, &shell::WorkContext::SetEgys},
+        {edtAdosz, admin::ZaqField::Adosz, &shell::WorkContext::SetAdosz},
+        {edtKoteg, admin::ZaqField::Koteg, &shell::WorkContext::SetKoteg}};
+    for (const auto& [edit, field, setter] : setters)
+        connect(edit, &QLineEdit::editingFinished, this, [this, edit = edit, field = field, setter = setter] {
             widgets::Guarded(this, [&] {
+                if (const QString why = refusal(field, edit); !why.isEmpty()) {
+                    refuse(edit, why);
+                    return;
+                }
                 (m_ctx.*setter)(edit->text());
                 m_ctx.FlushIniFile();
             });
@@ -98,9 +108,21 @@ admin::ZaqSettings TfrmZAQexport::settings() const
 
 void TfrmZAQexport::showKoteg(const QString& koteg)
 {
-    // A batch past 999 has four digits; the edit shows it whole.
-    edtKoteg->setMaxLength(std::max<int>(3, int(koteg.size())));
+    // A batch past 999 has four digits: the field takes as many as its number has.
+    m_kotegLength = std::max<int>(admin::ZaqFieldLength(admin::ZaqField::Koteg), int(koteg.size()));
     edtKoteg->setText(koteg);
+}
+
+QString TfrmZAQexport::refusal(admin::ZaqField field, const QLineEdit* edit) const
+{
+    return admin::CheckZaqField(field, edit->text(), field == admin::ZaqField::Koteg ? m_kotegLength : 0);
+}
+
+void TfrmZAQexport::refuse(QLineEdit* edit, const QString& why)
+{
+    widgets::ErrorMessage(why);
+    edit->setFocus(Qt::OtherFocusReason);
+    edit->selectAll();
 }
 
 void TfrmZAQexport::status(const QString& line)
@@ -111,13 +133,16 @@ void TfrmZAQexport::status(const QString& line)
 
 void TfrmZAQexport::btnExportClick()
 {
-    QString why;
-    QLineEdit* const fields[] = {nullptr, edtCegAzon, edtBRenAz, edtEgys, edtAdosz, edtKoteg};
-    if (const admin::ZaqField bad = admin::CheckZaqSettings(settings(), &why); bad != admin::ZaqField::None) {
-        widgets::ErrorMessage(why);
-        fields[int(bad)]->setFocus();
-        fields[int(bad)]->selectAll();
-        return;
+    const std::pair<QLineEdit*, admin::ZaqField> fields[] = {{edtCegAzon, admin::ZaqField::CegAzon},
+                                                             {edtBRenAz, admin::ZaqField::BRendAz},
+                                                             {edtEgys, admin::ZaqField::Egys},
+                                                             {edtAdosz, admin::ZaqField::Adosz},
+                                                             {edtKoteg, admin::ZaqField::Koteg}};
+    for (const auto& [edit, field] : fields) {
+        if (const QString why = refusal(field, edit); !why.isEmpty()) {
+            refuse(edit, why);
+            return;
+        }
     }
     const int chosen = dblTablo->currentIndex();
     if (chosen < 0 || chosen >= int(m_periods.size())) {

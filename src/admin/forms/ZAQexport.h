@@ -36,9 +36,13 @@ private:
     admin::ZaqSettings settings() const;
     void status(const QString& line);
     void showKoteg(const QString& koteg);
+    // Why the setting cannot take the edit's text; empty when it can.
+    QString refusal(admin::ZaqField field, const QLineEdit* edit) const;
+    void refuse(QLineEdit* edit, const QString& why);
 
     shell::WorkContext& m_ctx;
     std::vector<admin::ZaqPeriod> m_periods;
+    int m_kotegLength = 3;
 };
 
 }  // namespace gabrolix::adminforms
