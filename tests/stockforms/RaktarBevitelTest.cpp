@@ -81,16 +81,22 @@ TEST_F(RaktarBevitelTest, DateBoxLimits)
 }
 
 // A date typed before the earliest one (a closed month) stays in the box and is refused
-// with the closed-month message; nothing is posted. One past the last year is refused too.
+// with the closed-month message, one before the work year with the work year's; nothing
+// is posted. One past the last year is refused with the last day it may be.
 TEST_F(RaktarBevitelTest, DateOutsideTheBoxLimitsStaysTypedAndIsRefused)
 {
     ctx().LezartHoDat = today.addDays(-1);
     const struct {
         QDate typed;
-        const char* message;
+        QString message;
     } cases[] = {
         {today.addDays(-1), "Már lezárta ezt a hónapot!\rErre a hónapra anyagmozgást nem vihet fel!"},
-        {QDate(today.year() + 2, 1, 1), "Hibás a bevitt adat!"},
+        {QDate(today.year() + 2, 1, 1),
+         QString("Hibás a bevitt adat!\rA dátum legkésőbb %1. 12. 31. lehet.").arg(today.year() + 1)},
+        {QDate(today.year() - 1, 12, 20),
+         QString("A dátum a munkaév (%1) előtti!\rLegkorábban %2 napra vihet fel anyagmozgást.")
+             .arg(today.year())
+             .arg(today.toString("yyyy. MM. dd."))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed.toString(Qt::ISODate).toStdString());

@@ -47,15 +47,23 @@ widgets::FlEdit* ItemNumberEdit(QWidget* parent, const QString& objectName, int 
     return e;
 }
 
-void LimitLedgerDate(widgets::EntryDateBox* box, const QDate& lezart, const QDate& latest)
+void LimitLedgerDate(widgets::EntryDateBox* box, const QDate& lezart, int munkaEv, const QDate& latest)
 {
     box->setLimits(lezart.isValid() ? lezart.addDays(1) : QDate(), latest);
-    box->OnRefuse = [](bool below) {
-        if (below) {
+    box->OnRefuse = [box, munkaEv](bool below) {
+        if (below && munkaEv > 0 && box->date() < QDate(munkaEv, 1, 1)) {
+            frmDialog->ShowMessage(QStringLiteral("Figyelmeztetés!"), stock::kWarning,
+                                   QStringLiteral("A dátum a munkaév (%1) előtti!\r"
+                                                  "Legkorábban %2 napra vihet fel anyagmozgást.")
+                                       .arg(munkaEv)
+                                       .arg(box->earliest().toString(QStringLiteral("yyyy. MM. dd."))),
+                                   QStringLiteral("OK"));
+        } else if (below) {
             const stock::Message m = stock::MakeMessage(stock::MessageId::ClosedMonth);
             frmDialog->ShowMessage(m.caption, m.kind, m.text, QStringLiteral("OK"));
         } else {
-            widgets::ErrorMessage(widgets::FlEdit::ErrorText);
+            widgets::ErrorMessage(widgets::FlEdit::ErrorText + QStringLiteral("\rA dátum legkésőbb %1 lehet.")
+                                                                   .arg(box->latest().toString(QStringLiteral("yyyy. MM. dd."))));
         }
     };
 }
@@ -85,7 +93,7 @@ DocumentForm::DocumentForm(shell::WorkContext& ctx, Kind kind, const PriceNames&
     const QSignalBlocker block(dtpBizDatum);
     const QDate lezart = m_ctx.LezartHoDat;
     const int munkaEv = m_ctx.WorkYear();
-    LimitLedgerDate(dtpBizDatum, lezart, munkaEv > 0 ? QDate(munkaEv + 1, 12, 31) : QDate());
+    LimitLedgerDate(dtpBizDatum, lezart, munkaEv, munkaEv > 0 ? QDate(munkaEv + 1, 12, 31) : QDate());
     setDate(QDate::currentDate());
 
     tblAfa = std::make_unique<db::Table>(database(), table(QStringLiteral("Afa.DB")));

@@ -37,9 +37,10 @@ namespace gabrolix::stockforms {
 widgets::FlEdit* ItemNumberEdit(QWidget* parent, const QString& objectName, int digits = 2);
 
 // The date of a stock movement: no day up to the last closed one (`lezart`), none after
-// `latest` (invalid: no limit). A date typed outside stays and is refused, a closed day
-// with the posting's own closed-month message.
-void LimitLedgerDate(widgets::EntryDateBox* box, const QDate& lezart, const QDate& latest = QDate());
+// `latest` (invalid: no limit). A date typed outside stays and is refused: a closed day
+// with the posting's own closed-month message, a day before the work year `munkaEv`
+// (0: none) with one about the work year.
+void LimitLedgerDate(widgets::EntryDateBox* box, const QDate& lezart, int munkaEv, const QDate& latest = QDate());
 
 class DocumentForm : public QDialog {
 public:

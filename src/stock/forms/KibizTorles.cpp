@@ -26,7 +26,7 @@ TfrmKibizTorles::TfrmKibizTorles(shell::WorkContext& ctx, QWidget* parent) : QDi
     // A closed day typed stays in the box and is refused, rather than Qt's minimum
     // silently putting another day back.
     dtpKezdet = new widgets::EntryDateBox(this, "dtpKezdet");
-    LimitLedgerDate(dtpKezdet, m_ctx.LezartHoDat);
+    LimitLedgerDate(dtpKezdet, m_ctx.LezartHoDat, m_ctx.WorkYear());
     dtpKezdet->setDateWithin(QDate::currentDate());
     edtBizSorsz = widgets::Named(new QLineEdit(this), "edtBizSorsz");
     Label3 = new QLabel(QStringLiteral("A kézi kiadási bizonylatokat lehet csak törölni! Kiszabatot törölni a kiszabat "
