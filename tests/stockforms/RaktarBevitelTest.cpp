@@ -114,6 +114,42 @@ TEST_F(RaktarBevitelTest, DateOutsideTheBoxLimitsStaysTypedAndIsRefused)
     }
 }
 
+// Esc closes the document window; an item typed but not posted is asked about first,
+// and "Nem" keeps it. Nothing typed, or everything posted, closes without a question.
+TEST_F(RaktarBevitelTest, EscWithAnUnpostedItemAsksFirst)
+{
+    const QString question = "A beírt tétel nincs rögzítve, bezáráskor elvész!\rValóban bezárja a bizonylatot?";
+    {
+        auto f = newForm();
+        messages.clear();
+        QTest::keyClick(f.get(), Qt::Key_Escape);
+        EXPECT_TRUE(messages.empty());
+        EXPECT_FALSE(f->isVisible());
+    }
+    auto f = newForm();
+    type(f->edtMennyiseg, "3");
+    messages.clear();
+    answers = {7};
+    QTest::keyClick(f->edtMennyiseg, Qt::Key_Escape);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, question);
+    EXPECT_TRUE(f->isVisible()) << "Nem";
+    EXPECT_EQ(f->edtMennyiseg->text(), "3");
+    type(f->edtNeEar, "10");
+    f->btnRogzit->click();
+    ASSERT_EQ(ledgerRows(), 1);
+    messages.clear();
+    QTest::keyClick(f.get(), Qt::Key_Escape);
+    EXPECT_TRUE(messages.empty()) << "posted: nothing to lose";
+    EXPECT_FALSE(f->isVisible());
+
+    auto g = newForm();
+    type(g->edtNeEar, "10");
+    answers = {6};
+    g->btnMegse->click();
+    EXPECT_FALSE(g->isVisible()) << "Igen";
+}
+
 // The edge cases of the receipt form, each on an empty ledger.
 TEST_F(RaktarBevitelTest, EdgeCases)
 {

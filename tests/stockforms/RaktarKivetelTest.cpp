@@ -158,6 +158,28 @@ TEST_F(RaktarKivetelTest, StockShownFollowsEachPosting)
     EXPECT_EQ(f.lblLeltar->text(), "16,50") << "computed again from the ledger";
 }
 
+// Esc with an issue quantity typed but not posted asks before the window closes.
+TEST_F(RaktarKivetelTest, EscWithAnUnpostedItemAsksFirst)
+{
+    twoReceipts();
+    auto f = newForm();
+    choose(f->dbcAnyag, "0001");
+    type(f->edtMennyiseg, "2");
+    messages.clear();
+    answers = {7};
+    QTest::keyClick(f->edtMennyiseg, Qt::Key_Escape);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].text.startsWith("A beírt tétel nincs rögzítve"));
+    EXPECT_TRUE(f->isVisible());
+    messages.clear();
+    f->btnRogzitClick();
+    ASSERT_EQ(rows("Raktar.DB"), 3) << texts().join('|').toStdString();
+    messages.clear();
+    QTest::keyClick(f.get(), Qt::Key_Escape);
+    EXPECT_TRUE(messages.empty()) << "posted; the fields keep their values: " << texts().join("|").toStdString();
+    EXPECT_FALSE(f->isVisible());
+}
+
 // The ledger values an issue at the running average of its own date, whatever the
 // form showed; a quantity of 0 is posted with no value.
 TEST_F(RaktarKivetelTest, ValuationAtTheRunningAverageOfItsDate)

@@ -261,6 +261,23 @@ void DocumentForm::build(const PriceNames& names)
     m_grossUnit->OnChange = guard(&DocumentForm::grossUnitChange);
     m_netTotal->OnChange = guard(&DocumentForm::netTotalChange);
     m_grossTotal->OnChange = guard(&DocumentForm::grossTotalChange);
+    for (widgets::FlEdit* f : {edtMennyiseg, m_netUnit, m_grossUnit, m_netTotal, m_grossTotal})
+        connect(f, &QLineEdit::textEdited, this, [this] { m_itemTyped = true; });
+}
+
+void DocumentForm::reject()
+{
+    constexpr int kIgen = 6;
+    if (m_itemTyped && isVisible()
+        && widgets::Message(QStringLiteral("Figyelmeztetés"), 1,
+                            QStringLiteral("A beírt tétel nincs rögzítve, bezáráskor elvész!\r"
+                                           "Valóban bezárja a bizonylatot?"),
+                            {QStringLiteral("Igen"), QStringLiteral("Nem")})
+               != kIgen) {
+        edtMennyiseg->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    QDialog::reject();
 }
 
 void DocumentForm::setEntryOrder(const std::vector<QWidget*>& beforeSearch, const std::vector<QWidget*>& afterSearch)
@@ -593,6 +610,7 @@ bool DocumentForm::loadRow(qint64 raktAzon)
 void DocumentForm::prepareNew(const QString& caption, const QString& mozgnem, const QString& partAzon)
 {
     Mode = kNew;
+    m_itemTyped = false;
     setWindowTitle(caption);
     Proposal = ledger().ProposeBizSzam();
     edtBizSorsz->setText(Proposal);
@@ -608,6 +626,7 @@ void DocumentForm::prepareNew(const QString& caption, const QString& mozgnem, co
 bool DocumentForm::prepareModify(const QString& caption, qint64 raktAzon)
 {
     Mode = kModify;
+    m_itemTyped = false;
     setWindowTitle(caption);
     Proposal.clear();
     m_raktAzon = raktAzon;
@@ -690,8 +709,10 @@ void DocumentForm::btnRogzitClick()
         }
         return;
     }
-    if (r.posted)
+    if (r.posted) {
+        m_itemTyped = false;
         afterNewPost();
+    }
 }
 
 void DocumentForm::showMessages(const std::vector<stock::Message>& messages)

@@ -116,6 +116,9 @@ public:
     // The rate of the VAT row in the VAT box; 0 without one.
     double AfaRate() const;
 
+    // Esc, "&Mégse" and the window's close: with an item typed but not posted, asked first.
+    void reject() override;
+
 protected:
     enum class Kind { Receipt, Issue };
     struct PriceNames {
@@ -199,6 +202,8 @@ private:
     void focusOn(stock::Focus focus);
 
     Kind m_kind;
+    // An item field was typed into since the form was prepared or the last posting.
+    bool m_itemTyped = false;
     // What decides whether an item starts a document under the proposal.
     bool m_bizSzamTyped = false;  // the user typed the number (perhaps of an existing document)
     QSet<QDate> m_proposalDates;  // the dates this form has posted a document under Proposal
