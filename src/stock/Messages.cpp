@@ -47,6 +47,9 @@ const struct {
      u"A(z) %1 bizonylatszámot közben egy másik bizonylat kapta meg ezen a napon.\r"
      u"A tétel a(z) %2 számú bizonylatra került."},
     {MessageId::DocumentNotFound, kWarnPlain, kWarning, u"A megadott paraméterekkel nem található kiadási bizonylat!"},
+    {MessageId::DocumentIsKiszabat, kWarnPlain, kWarning,
+     u"Ez a bizonylat a napi kiszabat kiadása, itt nem törölhető!\r"
+     u"Kiszabatot az Adatkarbantartás / Karbantartás / Napi kiszabat törlés menüponttal lehet törölni."},
     {MessageId::DocumentDeleted, kInfo, kInformation, u"A bizonylat sikeresen törölve lett."},
     {MessageId::DocumentRefused, kWarn, kWarning,
      u"A bizonylat nem lett törölve, egyetlen tétele sem!\r"

@@ -30,6 +30,7 @@ enum class MessageId {
     NoRow,               // the row to change or delete is gone
     Renumbered,          // the proposed number was taken meanwhile: the document got the next free one
     DocumentNotFound,    // no hand-entered issue document of that number and date
+    DocumentIsKiszabat,  // the number and date are a ration issue's: the day's ration deletion removes it
     DocumentDeleted,     // every item of the issue document is gone
     DocumentRefused,     // the issue document stays whole: `megnevezes` lists the items refused
     KiszabatModify,      // question before a ration-issue item goes to the issue form

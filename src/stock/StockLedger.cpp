@@ -711,7 +711,7 @@ DocumentDeleteResult StockLedger::DeleteKiadasiBizonylat(const QString& bizSzam,
     }
     res.items = int(ids.size());
     if (ids.empty()) {
-        res.messages.push_back(MakeMessage(MessageId::DocumentNotFound));
+        res.messages.push_back(KiadasiBizonylatMissing(bizSzam, datum).value_or(MakeMessage(MessageId::DocumentNotFound)));
         return res;
     }
     // Read now: the month may have been closed on another workstation since the screen opened.
@@ -739,6 +739,18 @@ DocumentDeleteResult StockLedger::DeleteKiadasiBizonylat(const QString& bizSzam,
     res.deleted = true;
     res.messages.push_back(MakeMessage(MessageId::DocumentDeleted));
     return res;
+}
+
+std::optional<Message> StockLedger::KiadasiBizonylatMissing(const QString& bizSzam, const QDate& datum)
+{
+    Statement st(m_db, QStringLiteral("SELECT MAX(COALESCE(Stat, 0) = 0 AND Mozgnem IS NOT '08'), MAX(COALESCE(Stat, 0) <> 0) "
+                                      "FROM %1 WHERE BizSzam = :b AND Datum = :d AND BK = 'KI'")
+                           .arg(m_raktar));
+    st.bind(QStringLiteral(":b"), bizSzam).bind(QStringLiteral(":d"), datum);
+    st.step();
+    if (st.int64(0) == 1)
+        return std::nullopt;
+    return MakeMessage(st.int64(1) == 1 ? MessageId::DocumentIsKiszabat : MessageId::DocumentNotFound);
 }
 
 }  // namespace gabrolix::stock

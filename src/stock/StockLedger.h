@@ -151,6 +151,9 @@ public:
     // when the walk refuses any item, or the date lies in a closed month, nothing
     // is deleted and the message says why.
     DocumentDeleteResult DeleteKiadasiBizonylat(const QString& bizSzam, const QDate& datum);
+    // Why there is no hand-entered issue document of that number and date to delete
+    // (none at all, or a ration issue's); nothing when there is one.
+    std::optional<Message> KiadasiBizonylatMissing(const QString& bizSzam, const QDate& datum);
     // Walks one material from the row `startRaktAzon` (0: from its first row),
     // passing over `leaveOut`; the write pass also updates Anyag.DB.
     WalkResult RecalcKeszlet(const QString& fokSzla, const QString& nyilvSzam, qint64 startRaktAzon = 0,

@@ -1,5 +1,6 @@
 #include "widgets/Controls.h"
 
+#include "widgets/EntryDateBox.h"
 #include "widgets/FlEdit.h"
 #include "widgets/FormConventions.h"
 #include "widgets/Messages.h"
@@ -81,11 +82,7 @@ QTableView* BrowseGrid(QWidget* parent, const char* name, bool stretchLastColumn
 
 QDateEdit* DateBox(QWidget* parent, const char* name)
 {
-    auto* d = new QDateEdit(parent);
-    d->setObjectName(QLatin1String(name));
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("yyyy. MM. dd."));
-    return d;
+    return new DateEdit(parent, name);
 }
 
 QStringList SelectedCodes(const QListWidget* list)

@@ -37,7 +37,7 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& caption);
 // header; the last column takes the rest of the width unless told otherwise.
 QTableView* BrowseGrid(QWidget* parent, const char* name, bool stretchLastColumn = true);
 
-// A date box with its calendar, shown "yyyy. MM. dd.".
+// A date box with its calendar, shown "yyyy. MM. dd."; a date typed whole is taken whole (DateEdit).
 QDateEdit* DateBox(QWidget* parent, const char* name);
 
 // A label that acts on a left click (" Összes kijelölése ", "Kijelölés törlése"):

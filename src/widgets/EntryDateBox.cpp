@@ -1,15 +1,195 @@
 #include "widgets/EntryDateBox.h"
 
+#include "widgets/Messages.h"
+
 #include <QCalendarWidget>
+#include <QCoreApplication>
 #include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QSignalBlocker>
 
 namespace gabrolix::widgets {
 
-EntryDateBox::EntryDateBox(QWidget* parent, const char* name) : QDateEdit(parent)
+namespace {
+
+const QString kFormat = QStringLiteral("yyyy. MM. dd.");
+
+// A message or the calendar coming up over the box is not the user leaving it.
+bool Leaves(const QFocusEvent* event)
+{
+    return event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason;
+}
+
+}  // namespace
+
+std::optional<QDate> ParseTypedDate(const QString& text)
+{
+    static const QRegularExpression parts(
+        QStringLiteral(R"(^\s*(\d{4})\s*([.\-/])\s*(\d{1,2})\s*\2\s*(\d{1,2})\s*\.?\s*$)"));
+    static const QRegularExpression digits(QStringLiteral(R"(^\s*(\d{4})(\d{2})(\d{2})\s*$)"));
+    QRegularExpressionMatch m = parts.match(text);
+    int y = 0, mo = 0, d = 0;
+    if (m.hasMatch()) {
+        y = m.captured(1).toInt();
+        mo = m.captured(3).toInt();
+        d = m.captured(4).toInt();
+    } else if (m = digits.match(text); m.hasMatch()) {
+        y = m.captured(1).toInt();
+        mo = m.captured(2).toInt();
+        d = m.captured(3).toInt();
+    } else {
+        return std::nullopt;
+    }
+    const QDate date(y, mo, d);
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
+}
+
+// ---------------------------------------------------------------- DateEdit
+
+DateEdit::DateEdit(QWidget* parent, const char* name) : QDateEdit(parent)
 {
     setObjectName(QLatin1String(name));
     setCalendarPopup(true);
-    setDisplayFormat(QStringLiteral("yyyy. MM. dd."));
+    setDisplayFormat(kFormat);
+}
+
+QValidator::State DateEdit::validate(QString& input, int& pos) const
+{
+    if (!m_typing)
+        return QDateEdit::validate(input, pos);
+    // Typed whole: anything may stand while it is typed; only a whole date is taken.
+    const std::optional<QDate> d = ParseTypedDate(input);
+    return d && *d >= minimumDate() && *d <= maximumDate() ? QValidator::Acceptable : QValidator::Intermediate;
+}
+
+void DateEdit::fixup(QString& input) const
+{
+    if (const std::optional<QDate> d = ParseTypedDate(input))
+        input = d->toString(kFormat);
+    else if (!m_typing)
+        QDateEdit::fixup(input);
+}
+
+QDateTime DateEdit::dateTimeFromText(const QString& text) const
+{
+    if (const std::optional<QDate> d = ParseTypedDate(text))
+        return QDateTime(*d, time());
+    return QDateEdit::dateTimeFromText(text);
+}
+
+void DateEdit::startTyping()
+{
+    m_typing = true;
+}
+
+void DateEdit::keyPressEvent(QKeyEvent* event)
+{
+    QLineEdit* edit = lineEdit();
+    const QString typed = event->text();
+    const bool printable = !typed.isEmpty() && typed.at(0).isPrint()
+                           && !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
+    const bool whole = edit->hasSelectedText() && edit->selectedText() == edit->text();
+    if (!m_typing && ((printable && whole) || event->matches(QKeySequence::Paste)))
+        startTyping();
+    if (!m_typing) {
+        QDateEdit::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Enter:
+    case Qt::Key_Return:
+        if (!takeTyped()) {
+            event->accept();
+            return;
+        }
+        QDateEdit::keyPressEvent(event);
+        return;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        if (takeTyped())
+            QDateEdit::keyPressEvent(event);
+        return;
+    case Qt::Key_Escape:
+        event->ignore();  // the window's own
+        return;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        focusNextPrevChild(event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier));
+        event->accept();
+        return;
+    default:
+        // Straight to the text, past the part-by-part editing: the keys stand as typed.
+        {
+            const QSignalBlocker block(edit);
+            QCoreApplication::sendEvent(edit, event);
+        }
+        edit->update();
+        return;
+    }
+}
+
+bool DateEdit::takeTyped()
+{
+    if (!m_typing)
+        return true;
+    if (const std::optional<QDate> d = ParseTypedDate(text()); d && *d >= minimumDate() && *d <= maximumDate()) {
+        m_typing = false;
+        setDate(*d);
+        // The text shows the date taken even when the date itself did not change.
+        const QSignalBlocker block(lineEdit());
+        lineEdit()->setText(d->toString(kFormat));
+        return true;
+    }
+    if (m_refusing)
+        return false;
+    m_refusing = true;
+    ErrorMessage(BadDateText);
+    setFocus(Qt::OtherFocusReason);
+    lineEdit()->selectAll();
+    m_refusing = false;
+    return false;
+}
+
+bool DateEdit::focusNextPrevChild(bool next)
+{
+    // Typed whole: Tab leaves the box instead of walking its parts.
+    if (m_typing)
+        return QWidget::focusNextPrevChild(next);
+    return QDateEdit::focusNextPrevChild(next);
+}
+
+void DateEdit::focusInEvent(QFocusEvent* event)
+{
+    // Back for mending: Qt's own handling would write the last date over the text typed.
+    if (m_typing) {
+        QAbstractSpinBox::focusInEvent(event);
+        return;
+    }
+    QDateEdit::focusInEvent(event);
+}
+
+void DateEdit::focusOutEvent(QFocusEvent* event)
+{
+    if (m_typing && !(Leaves(event) ? takeTyped() : ParseTypedDate(text()).has_value())) {
+        // The text stays as typed: Qt's own handling would put the last date back.
+        QWidget::focusOutEvent(event);
+        return;
+    }
+    if (m_typing)
+        takeTyped();
+    QDateEdit::focusOutEvent(event);
+}
+
+// ---------------------------------------------------------------- EntryDateBox
+
+EntryDateBox::EntryDateBox(QWidget* parent, const char* name) : DateEdit(parent, name)
+{
     setDateRange(QDate(1900, 1, 1), QDate(9999, 12, 31));
 }
 
@@ -17,8 +197,30 @@ void EntryDateBox::setLimits(const QDate& earliest, const QDate& latest)
 {
     m_earliest = earliest;
     m_latest = latest;
-    if (QCalendarWidget* c = calendarWidget())
-        c->setDateRange(earliest.isValid() ? earliest : QDate(1900, 1, 1), latest.isValid() ? latest : QDate(9999, 12, 31));
+    if (QCalendarWidget* c = calendarWidget()) {
+        // Qt gives the calendar the box's own range each time it opens: the limits go back on then.
+        c->window()->removeEventFilter(this);
+        c->window()->installEventFilter(this);
+    }
+    limitCalendar();
+}
+
+void EntryDateBox::limitCalendar()
+{
+    QCalendarWidget* c = calendarWidget();
+    if (!c)
+        return;
+    // The calendar's own selection may move to the first open day; the box keeps its date until one is picked.
+    const QSignalBlocker block(c);
+    c->setDateRange(m_earliest.isValid() ? m_earliest : QDate(1900, 1, 1),
+                    m_latest.isValid() ? m_latest : QDate(9999, 12, 31));
+}
+
+bool EntryDateBox::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Show && calendarWidget() && watched == calendarWidget()->window())
+        limitCalendar();
+    return DateEdit::eventFilter(watched, event);
 }
 
 bool EntryDateBox::inLimits() const
@@ -38,6 +240,8 @@ void EntryDateBox::setDateWithin(QDate date)
 
 bool EntryDateBox::checkLimits()
 {
+    if (!takeTyped())
+        return false;
     if (inLimits() || m_refusing)
         return inLimits();
     m_refusing = true;  // the message takes the focus: no second refusal for that
@@ -51,9 +255,8 @@ bool EntryDateBox::checkLimits()
 
 void EntryDateBox::focusOutEvent(QFocusEvent* event)
 {
-    QDateEdit::focusOutEvent(event);
-    // A window that comes up over the screen (a message, the calendar) is not leaving the box.
-    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+    DateEdit::focusOutEvent(event);
+    if (Leaves(event) && !typing())
         checkLimits();
 }
 

@@ -3,14 +3,50 @@
 #include <QDate>
 #include <QDateEdit>
 #include <functional>
+#include <optional>
 
 namespace gabrolix::widgets {
+
+// A date as a Hungarian user types it whole: "2025.11.20", "2025. 11. 20.",
+// "2025-11-20", "20251120"; nothing for any other text or no such day.
+std::optional<QDate> ParseTypedDate(const QString& text);
+
+// Every date box of the program, shown "yyyy. MM. dd.". Typing over the whole text
+// takes the text as it is typed and reads it as one date when the box is left (or on
+// Enter); a text that is no date is refused with a message and stays for mending.
+// Typing into one part (year, month, day) works part by part as before.
+class DateEdit : public QDateEdit {
+public:
+    DateEdit(QWidget* parent, const char* name);
+    // The text typed whole, read now: true when it was a date (taken) or nothing was
+    // typed whole; false after the refusal, the focus back on the box.
+    bool takeTyped();
+    // The text typed whole is in the box (not yet read).
+    bool typing() const { return m_typing; }
+
+    static inline const QString BadDateText =
+        QStringLiteral("Hibás dátum!\rA dátumot év, hónap, nap sorrendben adja meg, például 2025.11.20");
+
+protected:
+    QValidator::State validate(QString& input, int& pos) const override;
+    void fixup(QString& input) const override;
+    QDateTime dateTimeFromText(const QString& text) const override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    void startTyping();
+    bool m_typing = false;
+    bool m_refusing = false;
+};
 
 // The date box of an entry screen: its calendar offers only the days between its
 // limits, but a date typed outside them stays in the box as typed (Qt's own limits
 // would put the last date back unseen) and is refused with a message when the box is
 // left and at the save.
-class EntryDateBox : public QDateEdit {
+class EntryDateBox : public DateEdit {
 public:
     EntryDateBox(QWidget* parent, const char* name);
     // Invalid: no limit on that side.
@@ -23,13 +59,15 @@ public:
     // Tells the refusal of the date in the box (the screen's message); the focus is put
     // back on the box. Below: the date lies before the earliest one.
     std::function<void(bool below)> OnRefuse;
-    // The refusal now, when the date is outside the limits; false then.
+    // The refusal now, when the text is no date or the date is outside the limits; false then.
     bool checkLimits();
 
 protected:
     void focusOutEvent(QFocusEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void limitCalendar();
     QDate m_earliest, m_latest;
     bool m_refusing = false;
 };

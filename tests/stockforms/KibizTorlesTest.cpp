@@ -28,7 +28,8 @@ protected:
     }
     int documentRows() { return scalar("SELECT COUNT(*) FROM \"Raktar_1\\Raktar.DB\" WHERE BizSzam = '00000007'").toInt(); }
     // Fills the form, presses "Töröl" with `answer` to the question; the messages after the progress box.
-    QStringList run(const QString& number, int answer)
+    // `closes`: whether the form is to close afterwards.
+    QStringList run(const QString& number, int answer, bool closes = true)
     {
         TfrmKibizTorles f(ctx());
         f.dtpKezdet->setDate(day);
@@ -37,7 +38,7 @@ protected:
         answers = {answer};
         f.setResult(-1);
         f.btnRogzit->click();
-        EXPECT_EQ(f.result(), QDialog::Accepted) << "the form closes in every case";
+        EXPECT_EQ(f.result() == QDialog::Accepted, closes) << number.toStdString();
         QStringList out;
         for (const auto& m : messages)
             if (!m.nonModal)
@@ -46,6 +47,7 @@ protected:
     }
 };
 
+const QString kNotFound = QStringLiteral("A megadott paraméterekkel nem található kiadási bizonylat!");
 const QString kQuestion = QStringLiteral("A kiválasztott bizonylat minden tételével törlődni fog!\rValóban ezt akarja?");
 
 }  // namespace
@@ -62,8 +64,7 @@ TEST_F(KibizTorlesTest, TheWholeDocumentOrNothing)
     }
     EXPECT_EQ(run("00000007", 7), QStringList({kQuestion})) << "Nem";
     EXPECT_EQ(documentRows(), 2);
-    EXPECT_EQ(run("7", 6), QStringList({kQuestion, "A megadott paraméterekkel nem található kiadási bizonylat!"}))
-        << "typed without its leading zeros";
+    EXPECT_EQ(run("7", 6, false), QStringList({kNotFound})) << "typed without its leading zeros: told before any question";
     EXPECT_EQ(documentRows(), 2);
 
     // A later issue written behind the engine's back: Cukor's item cannot go, so neither does Liszt's.
@@ -104,4 +105,34 @@ TEST_F(KibizTorlesTest, TypedClosedDayIsRefusedAndTheFormStaysOpen)
     EXPECT_EQ(f.dtpKezdet->date(), day);
     EXPECT_NE(f.result(), int(QDialog::Accepted));
     EXPECT_EQ(documentRows(), 2);
+}
+
+// A number that is no hand-entered issue document is told before the question and the
+// form stays open with the number selected; a ration issue's number says where it is deleted.
+TEST_F(KibizTorlesTest, MissingDocumentIsToldFirstAndTheFormStaysOpen)
+{
+    fill();
+    exec("INSERT INTO \"Raktar_1\\Raktar.DB\" (BizSzam, Datum, BK, Mozgnem, Stat, FokSzla, NyilvSzam, TetelMenny, "
+         "TetelErtek, KeszletMenny, KeszletErtek) VALUES ('00000050', :d, 'KI', '03', 1, '101', '0001', 1, 0, 0, 0)",
+         {{":d", day}});
+    exec("INSERT INTO \"Raktar_1\\Raktar.DB\" (BizSzam, Datum, BK, Mozgnem, Stat, FokSzla, NyilvSzam, TetelMenny, "
+         "TetelErtek, KeszletMenny, KeszletErtek) VALUES ('00000060', :d, 'KI', '08', 0, '101', '0001', 1, 0, 0, 0)",
+         {{":d", day}});
+    const QStringList kiszabat = run("00000050", 6, false);
+    ASSERT_EQ(kiszabat.size(), 1);
+    EXPECT_TRUE(kiszabat[0].contains("napi kiszabat")) << kiszabat[0].toStdString();
+    EXPECT_TRUE(kiszabat[0].contains("Napi kiszabat törlés menüpont")) << "named as the main menu names it";
+    EXPECT_EQ(run("00000060", 6, false), QStringList({kNotFound})) << "an a la carte issue is not deleted here";
+    EXPECT_EQ(run("00000099", 6, false), QStringList({kNotFound}));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM \"Raktar_1\\Raktar.DB\" WHERE BizSzam IN ('00000050', '00000060')").toInt(), 2);
+
+    TfrmKibizTorles f(ctx());
+    f.show();
+    f.dtpKezdet->setDate(day);
+    type(f.edtBizSorsz, "00000099");
+    answers = {6};
+    f.btnRogzit->click();
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(f.edtBizSorsz->text(), "00000099") << "kept for mending";
+    EXPECT_EQ(f.edtBizSorsz->selectedText(), "00000099");
 }

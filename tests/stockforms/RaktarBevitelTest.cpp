@@ -81,16 +81,22 @@ TEST_F(RaktarBevitelTest, DateBoxLimits)
 }
 
 // A date typed before the earliest one (a closed month) stays in the box and is refused
-// with the closed-month message; nothing is posted. One past the last year is refused too.
+// with the closed-month message, one before the work year with the work year's; nothing
+// is posted. One past the last year is refused with the last day it may be.
 TEST_F(RaktarBevitelTest, DateOutsideTheBoxLimitsStaysTypedAndIsRefused)
 {
     ctx().LezartHoDat = today.addDays(-1);
     const struct {
         QDate typed;
-        const char* message;
+        QString message;
     } cases[] = {
         {today.addDays(-1), "Már lezárta ezt a hónapot!\rErre a hónapra anyagmozgást nem vihet fel!"},
-        {QDate(today.year() + 2, 1, 1), "Hibás a bevitt adat!"},
+        {QDate(today.year() + 2, 1, 1),
+         QString("Hibás a bevitt adat!\rA dátum legkésőbb %1. 12. 31. lehet.").arg(today.year() + 1)},
+        {QDate(today.year() - 1, 12, 20),
+         QString("A dátum a munkaév (%1) előtti!\rLegkorábban %2 napra vihet fel anyagmozgást.")
+             .arg(today.year())
+             .arg(today.toString("yyyy. MM. dd."))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed.toString(Qt::ISODate).toStdString());
@@ -106,6 +112,42 @@ TEST_F(RaktarBevitelTest, DateOutsideTheBoxLimitsStaysTypedAndIsRefused)
         EXPECT_EQ(messages[0].text, c.message);
         EXPECT_EQ(ledgerRows(), 0);
     }
+}
+
+// Esc closes the document window; an item typed but not posted is asked about first,
+// and "Nem" keeps it. Nothing typed, or everything posted, closes without a question.
+TEST_F(RaktarBevitelTest, EscWithAnUnpostedItemAsksFirst)
+{
+    const QString question = "A beírt tétel nincs rögzítve, bezáráskor elvész!\rValóban bezárja a bizonylatot?";
+    {
+        auto f = newForm();
+        messages.clear();
+        QTest::keyClick(f.get(), Qt::Key_Escape);
+        EXPECT_TRUE(messages.empty());
+        EXPECT_FALSE(f->isVisible());
+    }
+    auto f = newForm();
+    type(f->edtMennyiseg, "3");
+    messages.clear();
+    answers = {7};
+    QTest::keyClick(f->edtMennyiseg, Qt::Key_Escape);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, question);
+    EXPECT_TRUE(f->isVisible()) << "Nem";
+    EXPECT_EQ(f->edtMennyiseg->text(), "3");
+    type(f->edtNeEar, "10");
+    f->btnRogzit->click();
+    ASSERT_EQ(ledgerRows(), 1);
+    messages.clear();
+    QTest::keyClick(f.get(), Qt::Key_Escape);
+    EXPECT_TRUE(messages.empty()) << "posted: nothing to lose";
+    EXPECT_FALSE(f->isVisible());
+
+    auto g = newForm();
+    type(g->edtNeEar, "10");
+    answers = {6};
+    g->btnMegse->click();
+    EXPECT_FALSE(g->isVisible()) << "Igen";
 }
 
 // The edge cases of the receipt form, each on an empty ledger.

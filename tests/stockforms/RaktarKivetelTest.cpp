@@ -132,6 +132,54 @@ TEST_F(RaktarKivetelTest, BookStockBesideTheMaterial)
     EXPECT_EQ(f.lblLeltar->text(), "10,00");
 }
 
+// Every posting shows the stock that remains: the fields keep their values for the next
+// item, and the figure beside the material must not keep the one before the issue.
+TEST_F(RaktarKivetelTest, StockShownFollowsEachPosting)
+{
+    twoReceipts();
+    setAutoLeltar(true);
+    TfrmRaktarKivetel f(ctx());
+    f.PrepareNew();
+    f.dtpBizDatum->setDate(QDate(year, 1, 4));
+    Q_EMIT f.spdNew->clicked();
+    choose(f.dbcAnyag, "0001");
+    EXPECT_EQ(f.lblLeltar->text(), "20,00");
+    type(f.edtMennyiseg, "2,5");
+    f.btnRogzitClick();
+    EXPECT_EQ(f.lblLeltar->text(), "17,50");
+    type(f.edtBizSorsz, "00000009");
+    type(f.edtMennyiseg, "1");
+    f.btnRogzitClick();
+    EXPECT_EQ(f.lblLeltar->text(), "16,50");
+    choose(f.dbcAnyag, "0002");
+    choose(f.dbcAnyag, "0001");
+    EXPECT_EQ(f.lblLeltar->text(), "16,50") << "the material chosen again";
+    Q_EMIT f.spdNew->clicked();
+    EXPECT_EQ(f.lblLeltar->text(), "16,50") << "computed again from the ledger";
+}
+
+// Esc with an issue quantity typed but not posted asks before the window closes.
+TEST_F(RaktarKivetelTest, EscWithAnUnpostedItemAsksFirst)
+{
+    twoReceipts();
+    auto f = newForm();
+    choose(f->dbcAnyag, "0001");
+    type(f->edtMennyiseg, "2");
+    messages.clear();
+    answers = {7};
+    QTest::keyClick(f->edtMennyiseg, Qt::Key_Escape);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].text.startsWith("A beírt tétel nincs rögzítve"));
+    EXPECT_TRUE(f->isVisible());
+    messages.clear();
+    f->btnRogzitClick();
+    ASSERT_EQ(rows("Raktar.DB"), 3) << texts().join('|').toStdString();
+    messages.clear();
+    QTest::keyClick(f.get(), Qt::Key_Escape);
+    EXPECT_TRUE(messages.empty()) << "posted; the fields keep their values: " << texts().join("|").toStdString();
+    EXPECT_FALSE(f->isVisible());
+}
+
 // The ledger values an issue at the running average of its own date, whatever the
 // form showed; a quantity of 0 is posted with no value.
 TEST_F(RaktarKivetelTest, ValuationAtTheRunningAverageOfItsDate)

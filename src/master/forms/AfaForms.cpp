@@ -54,10 +54,8 @@ TfrmUjAfa::TfrmUjAfa(const shell::WorkContext& ctx, db::Table& torzs, QWidget* p
     edtAfa = widgets::FieldEdit(this, QStringLiteral("edtAfa"), 2);
     edtCsoport = widgets::FieldEdit(this, QStringLiteral("edtCsoport"), 2);
     edtMegnev = widgets::FieldEdit(this, QStringLiteral("edtMegnev"), 50);
-    dtpErvDat = new QDateEdit(QDate::currentDate(), this);
-    dtpErvDat->setObjectName(QStringLiteral("dtpErvDat"));
-    dtpErvDat->setDisplayFormat(QStringLiteral("yyyy. MM. dd."));
-    dtpErvDat->setCalendarPopup(true);
+    dtpErvDat = widgets::DateBox(this, "dtpErvDat");
+    dtpErvDat->setDate(QDate::currentDate());
 
     auto* rate = new QHBoxLayout;
     rate->addWidget(edtMegnev);

@@ -63,7 +63,7 @@ TfrmKiszabatTorles::TfrmKiszabatTorles(shell::WorkContext& ctx, QWidget* parent)
     widgets::ApplyFormConventions(this);
 
     // FormCreate: today, no day up to the last closed one, the meals issued on it.
-    stockforms::LimitLedgerDate(dtpKezdet, m_ctx.LezartHoDat);
+    stockforms::LimitLedgerDate(dtpKezdet, m_ctx.LezartHoDat, m_ctx.WorkYear());
     dtpKezdet->setDateWithin(QDate::currentDate());
     connect(dtpKezdet, &QDateEdit::dateChanged, this, [this] { widgets::Guarded(this, [this] { FillEtkezesek(); }); });
     widgets::Guarded(this, [this] { FillEtkezesek(); });

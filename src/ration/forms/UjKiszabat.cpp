@@ -106,7 +106,7 @@ TfrmUjKiszabat::TfrmUjKiszabat(shell::WorkContext& ctx, QWidget* parent, const S
 
     // FormCreate: today (no date up to the last closed day for a ration), the meals of the date.
     if (setup.openDaysOnly)
-        stockforms::LimitLedgerDate(dtpKezdet, m_ctx.LezartHoDat);
+        stockforms::LimitLedgerDate(dtpKezdet, m_ctx.LezartHoDat, m_ctx.WorkYear());
     dtpKezdet->setDateWithin(QDate::currentDate());
     connect(dtpKezdet, &QDateEdit::dateChanged, this, [this] { widgets::Guarded(this, [this] { dtpKezdetChange(); }); });
     if (dtpVeg) {

@@ -47,15 +47,23 @@ widgets::FlEdit* ItemNumberEdit(QWidget* parent, const QString& objectName, int 
     return e;
 }
 
-void LimitLedgerDate(widgets::EntryDateBox* box, const QDate& lezart, const QDate& latest)
+void LimitLedgerDate(widgets::EntryDateBox* box, const QDate& lezart, int munkaEv, const QDate& latest)
 {
     box->setLimits(lezart.isValid() ? lezart.addDays(1) : QDate(), latest);
-    box->OnRefuse = [](bool below) {
-        if (below) {
+    box->OnRefuse = [box, munkaEv](bool below) {
+        if (below && munkaEv > 0 && box->date() < QDate(munkaEv, 1, 1)) {
+            frmDialog->ShowMessage(QStringLiteral("Figyelmeztetés!"), stock::kWarning,
+                                   QStringLiteral("A dátum a munkaév (%1) előtti!\r"
+                                                  "Legkorábban %2 napra vihet fel anyagmozgást.")
+                                       .arg(munkaEv)
+                                       .arg(box->earliest().toString(QStringLiteral("yyyy. MM. dd."))),
+                                   QStringLiteral("OK"));
+        } else if (below) {
             const stock::Message m = stock::MakeMessage(stock::MessageId::ClosedMonth);
             frmDialog->ShowMessage(m.caption, m.kind, m.text, QStringLiteral("OK"));
         } else {
-            widgets::ErrorMessage(widgets::FlEdit::ErrorText);
+            widgets::ErrorMessage(widgets::FlEdit::ErrorText + QStringLiteral("\rA dátum legkésőbb %1 lehet.")
+                                                                   .arg(box->latest().toString(QStringLiteral("yyyy. MM. dd."))));
         }
     };
 }
@@ -85,7 +93,7 @@ DocumentForm::DocumentForm(shell::WorkContext& ctx, Kind kind, const PriceNames&
     const QSignalBlocker block(dtpBizDatum);
     const QDate lezart = m_ctx.LezartHoDat;
     const int munkaEv = m_ctx.WorkYear();
-    LimitLedgerDate(dtpBizDatum, lezart, munkaEv > 0 ? QDate(munkaEv + 1, 12, 31) : QDate());
+    LimitLedgerDate(dtpBizDatum, lezart, munkaEv, munkaEv > 0 ? QDate(munkaEv + 1, 12, 31) : QDate());
     setDate(QDate::currentDate());
 
     tblAfa = std::make_unique<db::Table>(database(), table(QStringLiteral("Afa.DB")));
@@ -253,6 +261,23 @@ void DocumentForm::build(const PriceNames& names)
     m_grossUnit->OnChange = guard(&DocumentForm::grossUnitChange);
     m_netTotal->OnChange = guard(&DocumentForm::netTotalChange);
     m_grossTotal->OnChange = guard(&DocumentForm::grossTotalChange);
+    for (widgets::FlEdit* f : {edtMennyiseg, m_netUnit, m_grossUnit, m_netTotal, m_grossTotal})
+        connect(f, &QLineEdit::textEdited, this, [this] { m_itemTyped = true; });
+}
+
+void DocumentForm::reject()
+{
+    constexpr int kIgen = 6;
+    if (m_itemTyped && isVisible()
+        && widgets::Message(QStringLiteral("Figyelmeztetés"), 1,
+                            QStringLiteral("A beírt tétel nincs rögzítve, bezáráskor elvész!\r"
+                                           "Valóban bezárja a bizonylatot?"),
+                            {QStringLiteral("Igen"), QStringLiteral("Nem")})
+               != kIgen) {
+        edtMennyiseg->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    QDialog::reject();
 }
 
 void DocumentForm::setEntryOrder(const std::vector<QWidget*>& beforeSearch, const std::vector<QWidget*>& afterSearch)
@@ -585,6 +610,7 @@ bool DocumentForm::loadRow(qint64 raktAzon)
 void DocumentForm::prepareNew(const QString& caption, const QString& mozgnem, const QString& partAzon)
 {
     Mode = kNew;
+    m_itemTyped = false;
     setWindowTitle(caption);
     Proposal = ledger().ProposeBizSzam();
     edtBizSorsz->setText(Proposal);
@@ -600,6 +626,7 @@ void DocumentForm::prepareNew(const QString& caption, const QString& mozgnem, co
 bool DocumentForm::prepareModify(const QString& caption, qint64 raktAzon)
 {
     Mode = kModify;
+    m_itemTyped = false;
     setWindowTitle(caption);
     Proposal.clear();
     m_raktAzon = raktAzon;
@@ -682,8 +709,10 @@ void DocumentForm::btnRogzitClick()
         }
         return;
     }
-    if (r.posted)
+    if (r.posted) {
+        m_itemTyped = false;
         afterNewPost();
+    }
 }
 
 void DocumentForm::showMessages(const std::vector<stock::Message>& messages)

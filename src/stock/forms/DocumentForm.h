@@ -37,9 +37,10 @@ namespace gabrolix::stockforms {
 widgets::FlEdit* ItemNumberEdit(QWidget* parent, const QString& objectName, int digits = 2);
 
 // The date of a stock movement: no day up to the last closed one (`lezart`), none after
-// `latest` (invalid: no limit). A date typed outside stays and is refused, a closed day
-// with the posting's own closed-month message.
-void LimitLedgerDate(widgets::EntryDateBox* box, const QDate& lezart, const QDate& latest = QDate());
+// `latest` (invalid: no limit). A date typed outside stays and is refused: a closed day
+// with the posting's own closed-month message, a day before the work year `munkaEv`
+// (0: none) with one about the work year.
+void LimitLedgerDate(widgets::EntryDateBox* box, const QDate& lezart, int munkaEv, const QDate& latest = QDate());
 
 class DocumentForm : public QDialog {
 public:
@@ -114,6 +115,9 @@ public:
     QString NyilvSzam() const;
     // The rate of the VAT row in the VAT box; 0 without one.
     double AfaRate() const;
+
+    // Esc, "&Mégse" and the window's close: with an item typed but not posted, asked first.
+    void reject() override;
 
 protected:
     enum class Kind { Receipt, Issue };
@@ -198,6 +202,8 @@ private:
     void focusOn(stock::Focus focus);
 
     Kind m_kind;
+    // An item field was typed into since the form was prepared or the last posting.
+    bool m_itemTyped = false;
     // What decides whether an item starts a document under the proposal.
     bool m_bizSzamTyped = false;  // the user typed the number (perhaps of an existing document)
     QSet<QDate> m_proposalDates;  // the dates this form has posted a document under Proposal

@@ -26,7 +26,7 @@ TfrmKibizTorles::TfrmKibizTorles(shell::WorkContext& ctx, QWidget* parent) : QDi
     // A closed day typed stays in the box and is refused, rather than Qt's minimum
     // silently putting another day back.
     dtpKezdet = new widgets::EntryDateBox(this, "dtpKezdet");
-    LimitLedgerDate(dtpKezdet, m_ctx.LezartHoDat);
+    LimitLedgerDate(dtpKezdet, m_ctx.LezartHoDat, m_ctx.WorkYear());
     dtpKezdet->setDateWithin(QDate::currentDate());
     edtBizSorsz = widgets::Named(new QLineEdit(this), "edtBizSorsz");
     Label3 = new QLabel(QStringLiteral("A kézi kiadási bizonylatokat lehet csak törölni! Kiszabatot törölni a kiszabat "
@@ -60,6 +60,16 @@ void TfrmKibizTorles::btnRogzitClick()
     // A refused day keeps the form open for another one.
     if (!dtpKezdet->checkLimits())
         return;
+    // Nothing to delete under that number and date: told before the question, and the
+    // form stays open for the number to be mended.
+    const auto missing = [this](const stock::Message& m) {
+        widgets::Message(m.caption, m.kind, m.text, {QStringLiteral("OK")});
+        edtBizSorsz->setFocus(Qt::OtherFocusReason);
+        edtBizSorsz->selectAll();
+    };
+    stock::StockLedger ledger(m_ctx.Db(), m_ctx.stockContext());
+    if (const std::optional<stock::Message> m = ledger.KiadasiBizonylatMissing(edtBizSorsz->text(), dtpKezdet->date()))
+        return missing(*m);
     constexpr int kIgen = 6;
     const int answer = widgets::Message(QStringLiteral("Figyelmeztetés"), 1,
                                         QStringLiteral("A kiválasztott bizonylat minden tételével törlődni fog!\r"
@@ -71,9 +81,11 @@ void TfrmKibizTorles::btnRogzitClick()
             const shell::ProgressMessage progress(
                 QStringLiteral("Kérem várjon, törlés folyamatban...\rEz több percet is igénybevehet!"));
             // The number exactly as typed, the closed month read inside the deletion.
-            r = stock::StockLedger(m_ctx.Db(), m_ctx.stockContext())
-                    .DeleteKiadasiBizonylat(edtBizSorsz->text(), dtpKezdet->date());
+            r = ledger.DeleteKiadasiBizonylat(edtBizSorsz->text(), dtpKezdet->date());
         }
+        // Gone meanwhile on another workstation: the same as not found before the question.
+        if (r->items == 0 && !r->messages.empty())
+            return missing(r->messages.front());
         for (const stock::Message& m : r->messages)
             widgets::Message(m.caption, m.kind, m.text, {QStringLiteral("OK")});
     }

@@ -38,10 +38,8 @@ using widgets::Button;
 
 QDateEdit* DateBox(QWidget* parent, const char* name, const QDate& date)
 {
-    auto* d = new QDateEdit(date, parent);
-    d->setObjectName(QLatin1String(name));
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("yyyy. MM. dd."));
+    QDateEdit* d = widgets::DateBox(parent, name);
+    d->setDate(date);
     return d;
 }
 

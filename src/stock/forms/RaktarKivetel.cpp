@@ -106,6 +106,8 @@ void TfrmRaktarKivetel::RefreshLeltar()
     p.munkaEv = m_ctx.WorkYear();
     p.storeRoom = m_ctx.AktivRaktar;
     stock::CalcLeltar(database(), p);
+    m_leltarDatum = p.datum;
+    m_issuedSince.clear();
 }
 
 void TfrmRaktarKivetel::spdNewClick()
@@ -124,7 +126,8 @@ void TfrmRaktarKivetel::showKeszlet()
         v = database().scalar(QStringLiteral("SELECT KeszletMenny FROM \"%1\" WHERE FokSzam = :f AND NyilvSzam = :n")
                                   .arg(table(QStringLiteral("Leltar.db"))),
                               {{QStringLiteral(":f"), FokSzla()}, {QStringLiteral(":n"), nyilv}});
-    lblLeltar->setText(v.isValid() && !v.isNull() ? hu::FormatFloat(u"0.00", v.toDouble()) : QStringLiteral("-"));
+    const double issued = m_issuedSince.value(FokSzla() + u'/' + nyilv);
+    lblLeltar->setText(v.isValid() && !v.isNull() ? hu::FormatFloat(u"0.00", v.toDouble() - issued) : QStringLiteral("-"));
     const AnyagRow* a = anyag();
     lblMertegys2->setText(a ? a->mertekegyseg : QString());
 }
@@ -151,8 +154,11 @@ void TfrmRaktarKivetel::fillInput(stock::TetelInput& in) const
 
 void TfrmRaktarKivetel::afterNewPost()
 {
-    // The item fields keep their values for the next item.
+    // The item fields keep their values for the next item; the stock shown loses what went out.
+    if (m_leltarDatum.isValid() && dtpBizDatum->date() <= m_leltarDatum)
+        m_issuedSince[FokSzla() + u'/' + NyilvSzam()] += edtMennyiseg->Value();
     RefreshBizonylat();
+    showKeszlet();
 }
 
 void TfrmRaktarKivetel::done(int result)

@@ -6,6 +6,9 @@
 #include "stock/forms/DocumentForm.h"
 #include "shell/core/WorkContext.h"
 
+#include <QDate>
+#include <QHash>
+
 class QLabel;
 
 namespace gabrolix::stockforms {
@@ -41,6 +44,11 @@ protected:
 
 private:
     void showKeszlet();
+
+    // The day Leltar.db was run at here (invalid: emptied), and what this form has issued
+    // since at or before that day, per "FokSzla/NyilvSzam": the stock shown follows each posting.
+    QDate m_leltarDatum;
+    QHash<QString, double> m_issuedSince;
 };
 
 }  // namespace gabrolix::stockforms

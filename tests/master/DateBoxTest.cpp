@@ -1,0 +1,134 @@
+// The date boxes: a date typed whole over the selected text is taken whole, in the
+// forms a Hungarian user types; a text that is no date is refused and stays; the
+// calendar of a limited box offers only the days within its limits.
+#include "widgets/Controls.h"
+#include "widgets/EntryDateBox.h"
+#include "widgets/Messages.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace gabrolix;
+
+namespace {
+
+// A window with the date box and a line edit after it, for Tab to go to.
+struct Window {
+    explicit Window(QDateEdit* box) : box(box)
+    {
+        box->setParent(&dialog);
+        auto* layout = new QVBoxLayout(&dialog);
+        layout->addWidget(box);
+        layout->addWidget(next);
+        box->setDate(QDate(2026, 3, 4));
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        (void)QTest::qWaitForWindowActive(&dialog);
+        widgets::SetMessageHandler([this](const QString&, int, const QString& text, const QStringList&) {
+            messages << text;
+            return 1;
+        });
+    }
+    ~Window() { widgets::SetMessageHandler(nullptr); }
+    // Selects the whole text and types `text` key by key, then Tab.
+    void typeAndTab(const QString& text)
+    {
+        box->setFocus(Qt::TabFocusReason);
+        box->selectAll();
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Tab);
+    }
+    QDialog dialog;
+    QDateEdit* box;
+    QLineEdit* next = new QLineEdit(&dialog);
+    QStringList messages;
+};
+
+}  // namespace
+
+TEST(DateBoxTest, DateTypedWholeIsTakenWholeOrRefusedAndKept)
+{
+    const struct {
+        const char* typed;
+        QDate date;  // invalid: refused, the text stays and the date is the one before
+    } cases[] = {
+        {"2025.11.20", QDate(2025, 11, 20)},
+        {"2025. 11. 20.", QDate(2025, 11, 20)},
+        {"2025-11-20", QDate(2025, 11, 20)},
+        {"20251120", QDate(2025, 11, 20)},
+        {"2025.1.5", QDate(2025, 1, 5)},
+        {"2024.02.29", QDate(2024, 2, 29)},
+        {"2025.02.29", {}},
+        {"2025.13.01", {}},
+        {"20.11.2025", {}},
+        {"tegnap", {}},
+        {"2025.11", {}},
+    };
+    const std::function<QDateEdit*()> boxes[] = {
+        [] { return widgets::DateBox(nullptr, "dtp"); },
+        [] { return new widgets::EntryDateBox(nullptr, "dtp"); },
+    };
+    for (const auto& make : boxes)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.typed);
+            Window w(make());
+            w.typeAndTab(QString::fromUtf8(c.typed));
+            if (c.date.isValid()) {
+                EXPECT_EQ(w.box->date(), c.date);
+                EXPECT_EQ(w.box->text(), c.date.toString("yyyy. MM. dd."));
+                EXPECT_TRUE(w.messages.isEmpty());
+                EXPECT_TRUE(w.next->hasFocus()) << "Tab leaves the box";
+            } else {
+                EXPECT_EQ(w.box->date(), QDate(2026, 3, 4));
+                EXPECT_EQ(w.box->text(), QString::fromUtf8(c.typed)) << "kept for mending";
+                EXPECT_EQ(w.messages, QStringList({widgets::DateEdit::BadDateText}));
+                EXPECT_TRUE(w.box->hasFocus());
+            }
+        }
+}
+
+// The date typed whole is taken on Enter too, and a refused text mended is taken then.
+TEST(DateBoxTest, EnterTakesTheTypedDateAndAMendedTextIsTaken)
+{
+    Window w(widgets::DateBox(nullptr, "dtp"));
+    QDate changed;
+    QObject::connect(w.box, &QDateEdit::dateChanged, [&changed](QDate d) { changed = d; });
+    w.box->setFocus(Qt::TabFocusReason);
+    w.box->selectAll();
+    QTest::keyClicks(w.box, "2025.11.2x");
+    QTest::keyClick(w.box, Qt::Key_Return);
+    EXPECT_EQ(w.messages.size(), 1);
+    EXPECT_FALSE(changed.isValid()) << "nothing taken while typing";
+    EXPECT_EQ(w.box->text(), "2025.11.2x");
+    QTest::keyClick(w.box, Qt::Key_End);
+    QTest::keyClick(w.box, Qt::Key_Backspace);
+    QTest::keyClick(w.box, Qt::Key_1);
+    QTest::keyClick(w.box, Qt::Key_Return);
+    EXPECT_EQ(changed, QDate(2025, 11, 21));
+    EXPECT_EQ(w.box->text(), "2025. 11. 21.");
+    EXPECT_EQ(w.messages.size(), 1);
+}
+
+// Qt gives the calendar the box's own range each time it opens; the limits must hold
+// in the calendar that is shown, so that no closed day can be picked.
+TEST(DateBoxTest, CalendarOffersOnlyTheDaysWithinTheLimits)
+{
+    auto* box = new widgets::EntryDateBox(nullptr, "dtp");
+    Window w(box);
+    box->setLimits(QDate(2026, 3, 1), QDate(2027, 12, 31));
+    box->setDate(QDate(2026, 3, 4));
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 6, box->height() / 2));
+    QCalendarWidget* c = box->calendarWidget();
+    ASSERT_TRUE(c->isVisible()) << "the calendar is open";
+    EXPECT_EQ(c->minimumDate(), QDate(2026, 3, 1));
+    EXPECT_EQ(c->maximumDate(), QDate(2027, 12, 31));
+    EXPECT_EQ(c->selectedDate(), QDate(2026, 3, 4));
+    c->window()->close();
+    EXPECT_EQ(box->date(), QDate(2026, 3, 4));
+}
