@@ -1,5 +1,5 @@
 #pragma once
-// ZIP archives through libzip: writing a list of files at compression level 9,
+// ZIP archives through libzip: writing a list of files (deflated at level 5),
 // the test pass that reads every entry to its end (libzip checks size and CRC
 // there), and reading entries one by one for a checked extraction.
 
