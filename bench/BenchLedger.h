@@ -52,6 +52,8 @@ public:
     // system's cache, so that the next reads come from the disk; then reopens.
     void coldStart();
     qint64 storeRoomBytes() const;
+    // The alias root: the root's file and Raktar_1/ below it.
+    QString dir() const { return m_dir.path(); }
 
     static QString Nyilv(int m);
 

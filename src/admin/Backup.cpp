@@ -87,7 +87,8 @@ void MakeBackup(const Target& target, const QString& archive, const QString& sta
             if (name.endsWith(u'/')) {
                 staged.mkpath(name);
             } else if (name.endsWith(kDbFile)) {
-                db::SnapshotFile(source.filePath(name), staged.filePath(name));
+                // The staged copy is only read by the archiver and then removed.
+                db::SnapshotFile(source.filePath(name), staged.filePath(name), 8000, db::CopyKind::Scratch);
             } else if (!QFile::copy(source.filePath(name), staged.filePath(name))) {
                 throw BackupError(QStringLiteral("A fájl nem másolható: %1").arg(source.filePath(name)));
             }

@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QStorageInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -75,9 +76,33 @@ struct Staged {
     qint64 bytes = 0;
 };
 
+// Limits that every real archive of ours keeps, checked before anything is
+// extracted. No kitchen's database comes near 16 GiB (a store room with a
+// million ledger rows has 350 MB). SQLite files deflate 2 to 10 to 1; only one
+// whose pages are nearly all free (and zeroed) nears 100 to 1, where a run of
+// zeros gives 1000 to 1.
+constexpr qint64 kMaxDatabaseBytes = qint64(16) << 30;
+constexpr qint64 kRatioCheckedFrom = qint64(16) << 20;
+constexpr qint64 kMaxRatio = 500;
+
+void CheckSizes(const ZipEntry& e)
+{
+    if (e.size > kMaxDatabaseBytes)
+        Refuse(QStringLiteral("A csomag eleme nagyobb, mint amekkora adatbázis lehet (%1 MB): %2")
+                   .arg(e.size >> 20)
+                   .arg(e.name));
+    if (e.size >= kRatioCheckedFrom && e.size > kMaxRatio * std::max<qint64>(e.compressedSize, 1))
+        Refuse(QStringLiteral("A csomag eleme gyanúsan erősen tömörített (%1 KB-ból %2 MB lenne), nem adatbázis: %3")
+                   .arg(e.compressedSize >> 10)
+                   .arg(e.size >> 20)
+                   .arg(e.name));
+}
+
 Staged Classify(const std::vector<ZipEntry>& entries, const Target& target)
 {
     Staged out;
+    if (std::none_of(entries.begin(), entries.end(), [](const ZipEntry& e) { return !e.folder; }))
+        Refuse(QStringLiteral("A kiválasztott ZIP csomag üres, nem Gabrolix mentés."));
     QSet<QString> seen;
     std::vector<std::pair<ZipEntry, QString>> named;
     for (const ZipEntry& e : entries) {
@@ -148,6 +173,7 @@ Staged Classify(const std::vector<ZipEntry>& entries, const Target& target)
     for (const auto& [e, path] : out.files) {
         if (path.endsWith(kVersionFile) && e.size > 4096)
             Refuse(QStringLiteral("A verziófájl túl nagy: %1").arg(e.name));
+        CheckSizes(e);
         out.bytes += e.size;
     }
     return out;

@@ -1,5 +1,5 @@
 #pragma once
-// ZIP archives through libzip: writing a list of files at compression level 9,
+// ZIP archives through libzip: writing a list of files (deflated at level 5),
 // the test pass that reads every entry to its end (libzip checks size and CRC
 // there), and reading entries one by one for a checked extraction.
 
@@ -21,6 +21,10 @@ public:
 // Called now and then while an archive is written or read (the screens let their events run).
 using ZipProgress = std::function<void()>;
 
+// The Hungarian reason of a libzip error code (with the system's error number
+// where the code comes from the system).
+QString ZipErrorText(int zipCode, int systemCode = 0);
+
 // Files whose extension shows they are compressed already are stored as they are.
 bool StoredUncompressed(const QString& fileName);
 
@@ -34,6 +38,7 @@ struct ZipEntry {
     QString name;          // as stored (UTF-8 or guessed), not yet checked
     bool folder = false;   // the name ends in "/"
     qint64 size = 0;       // uncompressed, as declared
+    qint64 compressedSize = 0;
     bool encrypted = false;
     bool special = false;  // a link, device or other non-regular file
 };

@@ -60,13 +60,17 @@ void Copy(sqlite3* dest, sqlite3* source, const QString& file)
 
 }  // namespace
 
-void SnapshotFile(const QString& source, const QString& dest, int busyTimeoutMs)
+void SnapshotFile(const QString& source, const QString& dest, int busyTimeoutMs, CopyKind kind)
 {
     sqlite3* src = Open(source, SQLITE_OPEN_READONLY, busyTimeoutMs);
     sqlite3* out = nullptr;
     try {
         QFile::remove(dest);
         out = Open(dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, busyTimeoutMs);
+        if (kind == CopyKind::Scratch) {
+            Exec(out, "PRAGMA journal_mode=OFF", dest);
+            Exec(out, "PRAGMA synchronous=OFF", dest);
+        }
         Copy(out, src, source);
     } catch (...) {
         sqlite3_close(out);

@@ -10,10 +10,15 @@ struct sqlite3;
 
 namespace gabrolix::db {
 
+// Whether a copy must survive a crash, or is a scratch file read once and
+// removed (written without journal and fsync: half the time of a large copy).
+enum class CopyKind { Durable, Scratch };
+
 // Copies `source` into `dest` (created or overwritten). Waits for a writer of
 // another workstation up to `busyTimeoutMs`; throws DatabaseLocked after that
 // and DbError on any other failure.
-void SnapshotFile(const QString& source, const QString& dest, int busyTimeoutMs = 8000);
+void SnapshotFile(const QString& source, const QString& dest, int busyTimeoutMs = 8000,
+                  CopyKind kind = CopyKind::Durable);
 
 // Holds one database file so that no other connection reads or writes it,
 // until destroyed. While held, its content can be copied out or replaced.

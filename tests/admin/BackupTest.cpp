@@ -49,7 +49,24 @@ void WriteRaw(const QString& archive, const std::vector<RawEntry>& entries)
     ASSERT_EQ(zip_close(za), 0);
 }
 
-// The restore refuses with an error of `kind` whose message holds `word`.
+// The entry's uncompressed size as declared in both headers, made `size`.
+void DeclareSize(const QString& archive, quint32 size)
+{
+    QFile f(archive);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    const qsizetype local = bytes.indexOf(QByteArray("PK\x03\x04", 4));
+    const qsizetype central = bytes.indexOf(QByteArray("PK\x01\x02", 4));
+    ASSERT_TRUE(local >= 0 && central > local);
+    for (const qsizetype at : {local + 22, central + 24})
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = char((size >> (8 * i)) & 0xff);
+    f.seek(0);
+    f.write(bytes);
+}
+
+// The restore refuses with an error of `kind` whose message holds `word`, in
+// Hungarian: none of libzip's own texts.
 void ExpectRefusal(const RestoreRequest& request, RestoreError::Kind kind, const char* word)
 {
     try {
@@ -58,6 +75,13 @@ void ExpectRefusal(const RestoreRequest& request, RestoreError::Kind kind, const
     } catch (const RestoreError& e) {
         EXPECT_EQ(e.kind(), kind);
         EXPECT_TRUE(e.message().contains(QString::fromUtf8(word))) << e.message().toStdString();
+        for (int code = ZIP_ER_MULTIDISK; code <= ZIP_ER_CANCELLED; ++code) {
+            zip_error_t err;
+            zip_error_init_with_code(&err, code);
+            const QString english = QString::fromUtf8(zip_error_strerror(&err)).section(u':', 0, 0);
+            zip_error_fini(&err);
+            EXPECT_FALSE(e.message().contains(english, Qt::CaseInsensitive)) << e.message().toStdString();
+        }
     }
 }
 
@@ -192,6 +216,12 @@ TEST_F(AdminTest, UnfitArchivesAreRefusedWithNothingTouched)
     };
     QByteArray spoilt = roomDb;
     spoilt.replace(0, 16, "not a database!!");
+    const QString truncated = QDir(tmp.path()).filePath("csonka.zip");
+    {
+        QFile f(truncated);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(Read(whole).chopped(200));
+    }
     const std::vector<Case> cases = {
         {"parent folder", Scope::Database, valid({{"../kint.txt", "x"}}), {}, "tiltott"},
         {"absolute path", Scope::Database, valid({{"/tmp/kint.txt", "x"}}), {}, "tiltott"},
@@ -213,8 +243,13 @@ TEST_F(AdminTest, UnfitArchivesAreRefusedWithNothingTouched)
         {"without the active store room", Scope::Database,
          {{"gabrolix.sqlite", rootDb}, {"Raktar_2/gabrolix.sqlite", roomDb}}, {}, "aktív"},
         {"not a database", Scope::StoreRoom, {{"gabrolix.sqlite", spoilt}}, {}, "nem Gabrolix adatbázis"},
-        {"empty archive", Scope::StoreRoom, {}, {}, "nem tartalmaz"},
-        {"not an archive", Scope::StoreRoom, {}, dbPath + "/Raktar_1/db_version.txt", "ZIP"},
+        {"empty archive", Scope::StoreRoom, {}, {}, "üres"},
+        {"empty archive as the whole database", Scope::Database, {}, {}, "üres"},
+        {"folders only", Scope::Database, {{"Raktar_1/", ""}}, {}, "üres"},
+        {"zeros that unpack a thousandfold", Scope::Database,
+         valid({{"Raktar_2/gabrolix.sqlite", QByteArray(20 << 20, '\0')}}), {}, "gyanúsan erősen tömörített"},
+        {"not an archive", Scope::StoreRoom, {}, dbPath + "/Raktar_1/db_version.txt", "a fájl nem ZIP csomag"},
+        {"cut short", Scope::Database, {}, truncated, "ZIP csomag"},
     };
     const QString raw = QDir(tmp.path()).filePath("rossz.zip");
     for (const Case& c : cases) {
@@ -260,6 +295,41 @@ TEST_F(AdminTest, SpoiltEntryIsRefusedByItsChecksum)
     const auto before = files();
     ExpectRefusal(request(Scope::StoreRoom, 1, archive), RestoreError::Kind::Refused, "hibás");
     EXPECT_TRUE(files() == before);
+}
+
+// An entry that inflates to more than its headers declare is cut off at the
+// declared size, not extracted whole and refused afterwards.
+TEST_F(AdminTest, EntryLongerThanDeclaredIsStoppedThere)
+{
+    close();
+    const QString archive = QDir(tmp.path()).filePath("hosszu.zip");
+    WriteRaw(archive, {{"gabrolix.sqlite", QByteArray(4 << 20, 'x')}});
+    DeclareSize(archive, 70000);
+    RestoreRequest req = request(Scope::StoreRoom, 1, archive);
+    int chunks = 0;
+    req.progress = [&] { ++chunks; };
+    const auto before = files();
+    ExpectRefusal(req, RestoreError::Kind::Refused, "hosszabb a megadottnál");
+    EXPECT_LE(chunks, 2);  // 64 KB read at a time: the declared 70 000 bytes and no more
+    EXPECT_TRUE(files() == before);
+}
+
+// Archives whose entries carry permission bits but no file type (as some
+// writers make them) hold plain files.
+TEST_F(AdminTest, EntriesWithoutFileTypeBitsArePlainFiles)
+{
+    const auto before = tables();
+    close();
+    const QByteArray roomDb = Read(dbPath + "/Raktar_1/gabrolix.sqlite");
+    const QString archive = QDir(tmp.path()).filePath("tipus.zip");
+    WriteRaw(archive, {{"gabrolix.sqlite", roomDb, 0600}, {"db_version.txt", "1.23", 0644}});
+    open();
+    ASSERT_TRUE(post(1, Receipt("24000014", QDate(2024, 8, 1), "0002", 3, 410)).posted);
+    close();
+    const RestoreResult r = RestoreArchive(request(Scope::StoreRoom, 1, archive));
+    EXPECT_EQ(r.outcome, RestoreOutcome::Restored) << r.detail.toStdString();
+    open();
+    EXPECT_EQ(tables(), before);
 }
 
 // A workstation in the middle of a transaction on the store room: the restore
