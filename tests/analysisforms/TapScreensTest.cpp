@@ -6,7 +6,7 @@
 #include "LekFixture.h"
 
 #include "analysis/forms/LekTap.h"
-#include "ration/forms/TallozasKiszabat.h"
+#include "ration/NutrientScreens.h"
 #include "widgets/FlEdit.h"
 #include "widgets/Lookup.h"
 
@@ -216,9 +216,9 @@ TEST_F(TapScreensTest, FoodGroupsOfTheDayNotIssuedYetOpenedFromTheRationForm)
 {
     seedPlannedDay();
     RegisterRationHooks();
-    const auto& open = rationforms::TfrmTallozasKiszabat::OpenTapCsop;
+    const auto& open = ration::NutrientScreens::csoportos;
     ASSERT_TRUE(open);
-    ASSERT_TRUE(rationforms::TfrmTallozasKiszabat::OpenTapReszl);
+    ASSERT_TRUE(ration::NutrientScreens::reszletes);
     bool shown = false;
     dialogs.push_back([&](QDialog* d) {
         auto* form = dynamic_cast<TfrmLekTapCsopKisz*>(d);

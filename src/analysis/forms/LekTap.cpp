@@ -3,7 +3,7 @@
 #include "analysis/forms/TapReports.h"
 #include "base/HuFormat.h"
 #include "db/PrivateTable.h"
-#include "ration/forms/TallozasKiszabat.h"
+#include "ration/NutrientScreens.h"
 #include "shell/core/WorkContext.h"
 #include "stock/forms/EvRange.h"
 #include "widgets/Controls.h"
@@ -273,8 +273,8 @@ void OpenOneDay(QWidget* owner, shell::WorkContext& ctx, const QDate& datum)
 
 void RegisterRationHooks()
 {
-    rationforms::TfrmTallozasKiszabat::OpenTapReszl = OpenOneDay<TfrmLekTapReszlKisz>;
-    rationforms::TfrmTallozasKiszabat::OpenTapCsop = OpenOneDay<TfrmLekTapCsopKisz>;
+    ration::NutrientScreens::reszletes = OpenOneDay<TfrmLekTapReszlKisz>;
+    ration::NutrientScreens::csoportos = OpenOneDay<TfrmLekTapCsopKisz>;
 }
 
 }  // namespace gabrolix::analysisforms
