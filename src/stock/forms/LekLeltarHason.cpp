@@ -13,6 +13,7 @@
 #include "widgets/DataSetModel.h"
 #include "widgets/FlEdit.h"
 #include "widgets/FormConventions.h"
+#include "widgets/RunState.h"
 #include "widgets/Messages.h"
 #include "widgets/Modal.h"
 
@@ -211,6 +212,7 @@ TfrmLekLeltarHason::TfrmLekLeltarHason(shell::WorkContext& ctx, QWidget* parent)
     connect(comOrder, &QComboBox::currentIndexChanged, this,
             [this](int entry) { widgets::Guarded(this, [&] { comOrderChange(entry); }); });
     connectQueryButtons();
+    watchRun({dtpDatum});
     widgets::ApplyFormConventions(this);
 }
 
@@ -248,6 +250,7 @@ void TfrmLekLeltarHason::BitBtn1Click()
         refusal = stock::FillLeltarHason(m_ctx.Db(), p);
         tblLeltar->First();
     }
+    runState->Ran(false);
     if (refusal != stock::LeltarHasonRefusal::None) {
         widgets::Warning(stock::RefusalText(refusal));
         dtpDatum->setFocus();
@@ -294,7 +297,7 @@ void TfrmLekLeltarHason::refreshTotals()
     m_elteres = t.elteresAr;
     pnlStatus->setText(QStringLiteral("Összérték: ") + hu::FormatMoney(m_ertek) + QStringLiteral(" Összes eltérés: ")
                        + hu::FormatMoney(m_elteres));
-    btnNyomtat->setEnabled(tblLeltar->RecordCount() > 0);
+    runState->Printable(tblLeltar->RecordCount() > 0);
 }
 
 void TfrmLekLeltarHason::chkErrorPrintClick()
@@ -305,7 +308,7 @@ void TfrmLekLeltarHason::chkErrorPrintClick()
         tblLeltar->SetFiltered(chkErrorPrint->isChecked());
         tblLeltar->First();
     }
-    btnNyomtat->setEnabled(tblLeltar->RecordCount() > 0);
+    runState->Printable(tblLeltar->RecordCount() > 0);
 }
 
 void TfrmLekLeltarHason::comOrderChange(int entry)
@@ -319,7 +322,7 @@ void TfrmLekLeltarHason::comOrderChange(int entry)
 
 void TfrmLekLeltarHason::btnNyomtatClick()
 {
-    if (tblLeltar->RecordCount() == 0)
+    if (tblLeltar->RecordCount() == 0 || runState->Stale())
         return;
     TqrpLeltarKul rep;
     rep.setDataSet(tblLeltar.get());
