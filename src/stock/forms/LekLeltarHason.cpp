@@ -197,6 +197,7 @@ TfrmLekLeltarHason::TfrmLekLeltarHason(shell::WorkContext& ctx, QWidget* parent)
 
     // FormCreate: the worksheet as the last use left it.
     dtpDatum->setDate(QDate::currentDate());
+    stock::UpgradeLeltarHason(m_ctx.Db(), m_ctx.AktivRaktar);
     tblLeltar = std::make_unique<db::Table>(m_ctx.Db(), m_ctx.RoomTable(QStringLiteral("TmpLeltarHason.db")));
     tblLeltar->SetIndexFieldNames(QStringLiteral("FokSzam;NyilvSzam"));
     tblLeltar->Open();
@@ -327,7 +328,10 @@ void TfrmLekLeltarHason::btnNyomtatClick()
     TqrpLeltarKul rep;
     rep.setDataSet(tblLeltar.get());
     shell::FillReportHeader(rep, m_ctx);
-    rep.Fill(hu::DateToStr(dtpDatum->date()));
+    // The date the worksheet was taken at, kept with it (a reopened screen shows today in the
+    // box); a worksheet of an earlier version, which kept none, prints none.
+    const std::optional<QDate> datum = stock::LeltarHasonDatum(m_ctx.Db(), m_ctx.AktivRaktar);
+    rep.Fill(datum ? hu::DateToStr(*datum) : QString());
     {
         const widgets::GridFreeze freeze(dsoLeltar);
         shell::ShowReport(rep, m_ctx, this);
