@@ -399,6 +399,22 @@ void RunTapCsop(db::Database& db, const TapCsopParams& p, db::PrivateTable& tmpC
     tmpCsop2.dataset().Refresh();
 }
 
+QStringList TapCsopNoGroup(db::Database& db, const TapCsopParams& p)
+{
+    Stmt s = LinesFrom(p, true,
+                       QStringLiteral("LEFT JOIN %1 g ON g.Kod = a.Csoport ")
+                           .arg(db::QuotedRoomTable(p.storeRoom, "Anyagcsoport.DB")));
+    s.sql = QStringLiteral("SELECT DISTINCT a.FokonyviSzam, a.NyilvSzam, a.Megnevezes, a.Csoport ") + s.sql
+            + QStringLiteral(" AND g.Kod IS NULL ORDER BY a.FokonyviSzam, a.NyilvSzam");
+    db::Statement read(db, s.sql);
+    read.bindAll(s.params);
+    QStringList out;
+    while (read.step())
+        out << QStringLiteral("%1/%2 %3 (%4)").arg(read.value(0).toString(), read.value(1).toString(),
+                                                   read.value(2).toString(), read.value(3).toString());
+    return out;
+}
+
 QStringList Korcsoportok(db::Database& db, int storeRoom)
 {
     // In the order the rows were entered: the shipped ones youngest first.

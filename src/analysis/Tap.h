@@ -59,6 +59,10 @@ Stmt TapCsopSql(const TapCsopParams& p);
 void RunTapCsop(db::Database& db, const TapCsopParams& p, db::PrivateTable& tmpTapCsop,
                 db::PrivateTable& tmpTapCsop2);
 
+// The materials of the run's lines whose food group Anyagcsoport.DB does not hold, which
+// the comparison leaves out: "ledger number/number name (group)", in material order.
+QStringList TapCsopNoGroup(db::Database& db, const TapCsopParams& p);
+
 // The age groups of TapRendelet.DB in table order.
 QStringList Korcsoportok(db::Database& db, int storeRoom);
 

@@ -372,7 +372,7 @@ std::vector<TableDef> BuildStoreRoomTables() {
     t.push_back(
         T("TmpLeltarHason.db",
           {A("FokSzam", 3), A("NyilvSzam", 4), A("Megnevezes", 50), A("Mertekegyseg", 4), N("KeszletMenny"),
-           M("NyilvAr"), M("KeszletErtek"), N("ValosKeszlet"), N("Elteres"), M("ElteresAr")},
+           M("NyilvAr"), M("KeszletErtek"), N("ValosKeszlet"), N("Elteres"), M("ElteresAr"), D("Datum")},
           {"FokSzam", "NyilvSzam"}, {Ix("OrderMegn", {"Megnevezes"})}));
 
     // Headcount summary rows in the order appended.

@@ -3,6 +3,8 @@
 #include "base/Rounding.h"
 #include "db/Database.h"
 #include "db/RoomTable.h"
+#include "db/SqlText.h"
+#include "db/Value.h"
 #include "stock/Leltar.h"
 
 namespace gabrolix::stock {
@@ -37,13 +39,35 @@ QString RefusalText(LeltarHasonRefusal refusal)
     return QString();
 }
 
+void UpgradeLeltarHason(db::Database& db, int storeRoom)
+{
+    const db::TableRef ref = db.resolve(db::RoomTable(storeRoom, QStringLiteral("TmpLeltarHason.db")));
+    db::Statement info(db, QStringLiteral("PRAGMA %1.table_info(%2)").arg(ref.schemaName, db::Quote(ref.table)));
+    while (info.step())
+        if (info.value(1).toString().compare(QStringLiteral("Datum"), Qt::CaseInsensitive) == 0)
+            return;
+    info.reset();
+    const db::FieldDef datum{QStringLiteral("Datum"), db::FieldType::Date, 0};
+    db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN Datum %2").arg(ref.sql(), db::SqlTypeName(datum)));
+}
+
+std::optional<QDate> LeltarHasonDatum(db::Database& db, int storeRoom)
+{
+    db.resolve(db::RoomTable(storeRoom, QStringLiteral("TmpLeltarHason.db")));
+    db::Statement st(db, QStringLiteral("SELECT MAX(Datum) FROM %1").arg(Worksheet(storeRoom)));
+    if (!st.step() || st.isNull(0))
+        return std::nullopt;
+    const QDate d = QDate::fromString(st.value(0).toString().left(10), Qt::ISODate);
+    return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
+}
+
 LeltarHasonRefusal FillLeltarHason(db::Database& db, const LeltarHasonParams& params)
 {
     if (params.munkaEv > 0 && params.datum < QDate(params.munkaEv, 1, 1))
         return LeltarHasonRefusal::BeforeWorkYear;
     const QString sheet = Worksheet(params.storeRoom);
     // A store room's file cannot be attached inside a transaction.
-    db.resolve(db::RoomTable(params.storeRoom, QStringLiteral("TmpLeltarHason.db")));
+    UpgradeLeltarHason(db, params.storeRoom);
     db::Transaction tx(db, {params.storeRoom});
 
     LeltarParams lp;
@@ -56,8 +80,8 @@ LeltarHasonRefusal FillLeltarHason(db::Database& db, const LeltarHasonParams& pa
     db::Statement stored(db, QStringLiteral("SELECT KeszletMennyiseg FROM %1 WHERE NyilvSzam = ?1 AND FokonyviSzam = ?2")
                                  .arg(db::QuotedRoomTable(params.storeRoom, QStringLiteral("Anyag.DB"))));
     db::Statement ins(db, QStringLiteral("INSERT INTO %1 (FokSzam, NyilvSzam, Megnevezes, Mertekegyseg, KeszletMenny, "
-                                         "NyilvAr, KeszletErtek, ValosKeszlet, Elteres, ElteresAr) "
-                                         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)")
+                                         "NyilvAr, KeszletErtek, ValosKeszlet, Elteres, ElteresAr, Datum) "
+                                         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)")
                               .arg(sheet));
     for (const LeltarRow& r : stock.rows) {
         std::optional<double> valos;
@@ -70,7 +94,7 @@ LeltarHasonRefusal FillLeltarHason(db::Database& db, const LeltarHasonParams& pa
         const Elteres e = ComputeElteres(r.keszletMenny, r.keszletErtek, r.nyilvAr, valos);
         ins.bind(1, r.fokSzam).bind(2, r.nyilvSzam).bind(3, r.megnevezes).bind(4, r.mertekegyseg);
         ins.bind(5, r.keszletMenny).bind(6, r.nyilvAr).bind(7, r.keszletErtek).bind(8, Count(valos));
-        ins.bind(9, e.elteres).bind(10, e.elteresAr);
+        ins.bind(9, e.elteres).bind(10, e.elteresAr).bind(11, params.datum);
         ins.exec();
         ins.reset();
     }

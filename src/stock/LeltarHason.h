@@ -46,6 +46,12 @@ QString RefusalText(LeltarHasonRefusal refusal);
 bool PostValosKeszlet(db::Database& db, int storeRoom, const QString& fokSzam, const QString& nyilvSzam,
                       std::optional<double> valos);
 
+// The worksheet's closing date: the date its book stock was taken at (every row
+// carries it); nothing while the worksheet is empty.
+std::optional<QDate> LeltarHasonDatum(db::Database& db, int storeRoom);
+// A worksheet file of an earlier program version gets its date column (empty).
+void UpgradeLeltarHason(db::Database& db, int storeRoom);
+
 // The check mode starts on an empty worksheet.
 void EmptyLeltarHason(db::Database& db, int storeRoom);
 

@@ -1,7 +1,9 @@
 #include "CartFormsFixture.h"
+#include "ControlChanges.h"
 
 #include "alacarte/forms/CartEtlapHeti.h"
 #include "menu/forms/EtlapHetiReports.h"
+#include "widgets/RunState.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -116,6 +118,44 @@ TEST_F(CartEtlapHetiTest, NoMoreThanFiveGroupsAreChosenByClicking)
     EXPECT_TRUE(newTexts().isEmpty());
     form.lbldselectClick();
     EXPECT_TRUE(list->selectedItems().isEmpty());
+}
+
+// The weekly prints of the menu and of à la carte: after a build, a changed year,
+// week, day range or choice of rows refuses the print until "Indít" builds again; the
+// print's own settings and the hand edits of the grid print as they are.
+TEST_F(CartEtlapHetiTest, AChangedParameterRefusesTheWeeklyPrintUntilTheNextBuild)
+{
+    const QStringList printOnly{"chkDietas", "SpinEdit1", "Edit1", "Edit2", "Edit3", "Edit4", "Edit5"};
+    std::vector<std::unique_ptr<menu::TfrmEtlapHeti>> screens;
+    screens.push_back(std::make_unique<menu::TfrmEtlapHeti>(ctx()));
+    screens.push_back(std::make_unique<TfrmCartEtlapHeti>(ctx()));
+    for (const auto& s : screens) {
+        SCOPED_TRACE(s->objectName().toStdString());
+        s->cmbHonap->setCurrentIndex(9);
+        s->lblSelectClick();
+        s->BitBtn1->click();
+        ASSERT_TRUE(s->runState->Current());
+        int refused = 0;
+        for (QWidget* w : gabrolix::testing::InputControls(s.get())) {
+            SCOPED_TRACE(w->objectName().toStdString());
+            const bool printable = s->btnNyomtat->isEnabled();
+            if (!gabrolix::testing::ChangeControl(w))
+                continue;
+            if (printOnly.contains(w->objectName())) {
+                EXPECT_FALSE(s->runState->Stale());
+                continue;
+            }
+            EXPECT_TRUE(s->runState->Stale());
+            EXPECT_FALSE(s->btnNyomtat->isEnabled());
+            const int shown = dialogsShown;
+            s->btnNyomtatClick();
+            EXPECT_EQ(dialogsShown, shown);  // no preview
+            refused += printable ? 1 : 0;
+            s->BitBtn1->click();
+            EXPECT_TRUE(s->runState->Current());
+        }
+        EXPECT_GE(refused, 4);  // year, week, day range, rows
+    }
 }
 
 }  // namespace

@@ -108,13 +108,12 @@ TEST_F(AnyagfelhScreensTest, PerMaterialTheFilterPanelTheRunThePrintAndTheExport
               QString::fromUtf8("Összesítés: BE: 1\u00a0000,00 Ft  KI: 700,50 Ft  Egyenleg: 299,50 Ft"));
     EXPECT_TRUE(form.btnNyomtat->isEnabled());
 
-    form.chkAFA->setChecked(true);
     auto pages = print(form.btnNyomtat);
     ASSERT_TRUE(pages);
     EXPECT_EQ(params(*pages), (QStringList{QString::fromUtf8("Dátum: 2024. 03. 01. - 2024. 03. 31."),
                                           QString::fromUtf8("Főkönyviszám: 101"), "Anyagok: 0001 - 0003",
                                           QString::fromUtf8("Mozgásnemek: 00 - 08"), "Partnerek: 00000 - 00007",
-                                          "Anyagcsoport: -", QString::fromUtf8("ÁFA: 5%")}));
+                                          "Anyagcsoport: -", QString::fromUtf8("ÁFA: -")}));
     const int last = int(pages->pages.size()) - 1;
     EXPECT_EQ(textsOf(*pages, "QRExpr1", last), QStringList{"2"});
     EXPECT_EQ(textsOf(*pages, "QRExpr10", last), QStringList{"1\u00a0000,00 Ft"});
@@ -126,6 +125,16 @@ TEST_F(AnyagfelhScreensTest, PerMaterialTheFilterPanelTheRunThePrintAndTheExport
     QString proposed;
     const QStringList csv = exportCsv(form.btnExport, &proposed);
     EXPECT_EQ(proposed, "AnyagFelhReszl.csv");
+    // The VAT box ticked after the run: no print until the rows follow it.
+    form.chkAFA->setChecked(true);
+    EXPECT_FALSE(print(form.btnNyomtat));
+    exec("INSERT INTO \"Raktar_1\\Raktar.DB\" (BizSzam, Datum, BK, Mozgnem, FokSzla, NyilvSzam, PartAzon, AfaKod, "
+         "TetelMenny, TetelErtek) VALUES ('00000002', '2024-03-05', 'BE', '01', '101', '0003', '00001', '02', 1, 50)");
+    form.BitBtn1->click();
+    EXPECT_EQ(gridRows(form.gridModel(0)), QStringList{"101|0003|Cukor|kg|50,00|1,000|0,000|1,000|50,00|0,00|50,00"});
+    pages = print(form.btnNyomtat);
+    ASSERT_TRUE(pages);
+    EXPECT_EQ(params(*pages).value(6), QString::fromUtf8("ÁFA: 5%"));
     EXPECT_EQ(csv.size(), 3);
     form.btnSugo->click();
     EXPECT_EQ(helpTopics, QStringList{"LekAnyagfelhReszl.htm"});

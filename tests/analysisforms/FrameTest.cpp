@@ -67,7 +67,17 @@ private:
     db::PrivateTable& tmp;
 };
 
-class FrameTest : public LekTest {};
+class FrameTest : public LekTest {
+protected:
+    QStringList errorTexts() const
+    {
+        QStringList out;
+        for (const auto& m : messages)
+            if (m.caption == u"HIBA!")
+                out << m.text;
+        return out;
+    }
+};
 
 TEST_F(FrameTest, YearListAndDateRule)
 {
@@ -188,31 +198,58 @@ TEST_F(FrameTest, FailedRunLeavesTheScreenUsable)
     EXPECT_EQ(form.gridModel()->rowCount(), 2);
 }
 
-TEST_F(FrameTest, TypedFiguresTheBoxesCannotTakeAreRefusedOnTheField)
+TEST_F(FrameTest, TypedFiguresTheBoxesCannotTakeStayAndIndítRefusesThemNamingTheLimit)
 {
     TestLek form(ctx());
-    TfrmLekBeallasKisz lista(ctx());
+    form.rows = {"1001;0001"};
+    form.show();
+    const QString letszam = QString::fromUtf8("Hibás a bevitt adat!\rAz átlaglétszám 1 és 99999 közötti egész szám lehet.");
+    const QString napok = QString::fromUtf8("Hibás a bevitt adat!\rA napok száma 1 és 9999 közötti egész szám lehet.");
     const struct {
         widgets::FlEdit* edit;
         const char* typed;
-        const char* shown;  // after leaving the field: the last figure it took
-        bool refused;
+        const char* shown;  // what the box holds: what was typed, what can be typed of it
+        QString refusal;    // empty: the run goes
     } cases[] = {
-        {form.fleLetszam, "abc", "1", true},    {form.fleLetszam, "0", "1", true},
-        {form.fleLetszam, "12,5", "12", true},   {form.fleLetszam, "250", "250", false},
-        {form.fleNapszam, "10000", "1000", true},  {form.fleNapszam, "7", "7", false},
-        {lista.fleLetszam, "-3", "0", true},    {lista.fleLetszam, "x1", "0", true},
-        {lista.fleLetszam, "12000", "12000", false},
+        {form.fleLetszam, "0", "0", letszam},       {form.fleLetszam, "123456", "123456", letszam},
+        {form.fleLetszam, "", "", letszam},         {form.fleLetszam, "abc", "", letszam},
+        {form.fleLetszam, "12,5", "125", {}},       {form.fleNapszam, "10000", "10000", napok},
+        {form.fleNapszam, "0", "0", napok},         {form.fleNapszam, "7", "7", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.edit->objectName().toStdString()) + " " + c.typed);
+        form.fleLetszam->SetValue(1);
+        form.fleNapszam->SetValue(1);
         messages.clear();
+        c.edit->setFocus();
         c.edit->selectAll();
+        QTest::keyClick(c.edit, Qt::Key_Delete);
         QTest::keyClicks(c.edit, QString::fromUtf8(c.typed));
-        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-        QApplication::sendEvent(c.edit, &out);
-        EXPECT_EQ(texts(), c.refused ? QStringList{QString::fromUtf8("Hibás a bevitt adat!")} : QStringList());
+        const int runs = form.runs;
+        // Enter runs the default button without leaving the box.
+        QTest::keyClick(c.edit, Qt::Key_Return);
         EXPECT_EQ(c.edit->text(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(errorTexts(), c.refusal.isEmpty() ? QStringList() : QStringList{c.refusal});
+        EXPECT_EQ(form.runs, runs + (c.refusal.isEmpty() ? 1 : 0));
+        if (!c.refusal.isEmpty())
+            EXPECT_EQ(form.focusWidget(), c.edit);
+    }
+    // The box of another screen, refused on leaving it.
+    TfrmLekBeallasKisz lista(ctx());
+    const struct {
+        const char* typed;
+        const char* shown;
+        bool refused;
+    } own[] = {{"-3", "0", true}, {"x1", "0", true}, {"12000", "12000", false}};
+    for (const auto& c : own) {
+        SCOPED_TRACE(c.typed);
+        messages.clear();
+        lista.fleLetszam->selectAll();
+        QTest::keyClicks(lista.fleLetszam, QString::fromUtf8(c.typed));
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(lista.fleLetszam, &out);
+        EXPECT_EQ(texts(), c.refused ? QStringList{QString::fromUtf8("Hibás a bevitt adat!")} : QStringList());
+        EXPECT_EQ(lista.fleLetszam->text(), QString::fromUtf8(c.shown));
     }
 }
 

@@ -75,6 +75,26 @@ protected:
         data->raktar(d4, "01", 5000, false, "BE");
     }
 
+    // The nutrients of the March materials (per 1 kg or 1 l), their food groups and two
+    // age groups with invented norms.
+    void seedNutrients()
+    {
+        // Per unit of 1 kg or 1 l (MenySzorzo 10 x 100 g).
+        exec("UPDATE \"Raktar_1\\Anyag.DB\" SET MenySzorzo = 10, Csoport = '10', Energia = 1000, Feherje = 100 "
+             "WHERE NyilvSzam = '0001' AND FokonyviSzam = '101'");
+        exec("UPDATE \"Raktar_1\\Anyag.DB\" SET MenySzorzo = 10, Csoport = '99', Energia = 1700, Cukor = 1000, "
+             "Hcukor = 1 WHERE NyilvSzam = '0002'");
+        exec("UPDATE \"Raktar_1\\Anyag.DB\" SET MenySzorzo = 10, Csoport = '05', Energia = 250, "
+             "Koleszterin = 0.0125 WHERE FokonyviSzam = '102'");
+        for (auto [k, n] : {std::pair{"05", "Tej"}, {"10", "Gabona"}, {"99", "Egyéb"}})
+            exec("INSERT INTO \"Raktar_1\\Anyagcsoport.DB\" (Kod, Megnevezes) VALUES (:k, :n)",
+                 {{":k", k}, {":n", QString::fromUtf8(n)}});
+        // Invented norms.
+        exec("INSERT INTO \"Raktar_1\\TapRendelet.DB\" (Megnevezes, E10, M99, EEnergia) VALUES "
+             "('Próba korcsoport', 1000, 10, 500)");
+        exec("INSERT INTO \"Raktar_1\\TapRendelet.DB\" (Megnevezes) VALUES ('Másik korcsoport')");
+        }
+
     // A click on the list item of row `row`: its selection toggles, the screen hears the click.
     static void clickMeal(QListWidget* list, int row)
     {

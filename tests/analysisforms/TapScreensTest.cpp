@@ -6,7 +6,7 @@
 #include "LekFixture.h"
 
 #include "analysis/forms/LekTap.h"
-#include "ration/forms/TallozasKiszabat.h"
+#include "ration/NutrientScreens.h"
 #include "widgets/FlEdit.h"
 #include "widgets/Lookup.h"
 
@@ -14,6 +14,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QTableView>
+#include <QTest>
 
 using namespace gabrolix;
 using namespace gabrolix::analysisforms;
@@ -26,20 +27,7 @@ protected:
     {
         LekTest::SetUp();
         seedMarch();
-        // Per unit of 1 kg or 1 l (MenySzorzo 10 x 100 g).
-        exec("UPDATE \"Raktar_1\\Anyag.DB\" SET MenySzorzo = 10, Csoport = '10', Energia = 1000, Feherje = 100 "
-             "WHERE NyilvSzam = '0001' AND FokonyviSzam = '101'");
-        exec("UPDATE \"Raktar_1\\Anyag.DB\" SET MenySzorzo = 10, Csoport = '99', Energia = 1700, Cukor = 1000, "
-             "Hcukor = 1 WHERE NyilvSzam = '0002'");
-        exec("UPDATE \"Raktar_1\\Anyag.DB\" SET MenySzorzo = 10, Csoport = '05', Energia = 250, "
-             "Koleszterin = 0.0125 WHERE FokonyviSzam = '102'");
-        for (auto [k, n] : {std::pair{"05", "Tej"}, {"10", "Gabona"}, {"99", "Egyéb"}})
-            exec("INSERT INTO \"Raktar_1\\Anyagcsoport.DB\" (Kod, Megnevezes) VALUES (:k, :n)",
-                 {{":k", k}, {":n", QString::fromUtf8(n)}});
-        // Invented norms.
-        exec("INSERT INTO \"Raktar_1\\TapRendelet.DB\" (Megnevezes, E10, M99, EEnergia) VALUES "
-             "('Próba korcsoport', 1000, 10, 500)");
-        exec("INSERT INTO \"Raktar_1\\TapRendelet.DB\" (Megnevezes) VALUES ('Másik korcsoport')");
+        seedNutrients();
     }
     static QList<bool> redRows(widgets::DataSetModel* m)
     {
@@ -117,6 +105,47 @@ TEST_F(TapScreensTest, DetailedNutrientsOfThePeriod)
     gabrolix::testing::ExpectLegible(*pages);
     form.btnSugo->click();
     EXPECT_EQ(helpTopics, QStringList{"LekTapReszl.htm"});
+}
+
+// What the boxes show is what the figures are divided by and what the total row names;
+// a figure they cannot take runs nothing.
+TEST_F(TapScreensTest, TheTypedHeadcountIsTheOneUsedAndNamed)
+{
+    TfrmLekTapReszl form(ctx());
+    march(form, {0, 1});
+    form.show();
+    const auto type = [](widgets::FlEdit* box, const char* text) {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClicks(box, QString::fromUtf8(text));
+        QTest::keyClick(box, Qt::Key_Return);  // "Indít", the box not left
+    };
+    type(form.fleLetszam, "7");
+    QStringList rows = gridRows(form.gridModel());
+    ASSERT_EQ(rows.size(), 6);
+    // 1950.5 / (7 x 2)
+    EXPECT_TRUE(rows[0].startsWith(QString::fromUtf8("-|-|ÖSSZESÍTÉS 2 napra, 7 főre:||||1\u00a0950,50|"))) << rows[0].toStdString();
+    EXPECT_TRUE(rows[1].startsWith(QString::fromUtf8("-|--|ÖSSZESÍTÉS átlag 1 napra, 1 főre:||||139,32|"))) << rows[1].toStdString();
+    for (const char* bad : {"0", "123456", ""}) {
+        SCOPED_TRACE(bad);
+        errors.clear();
+        messages.clear();
+        type(form.fleLetszam, bad);
+        EXPECT_EQ(form.fleLetszam->text(), QString::fromUtf8(bad));
+        EXPECT_EQ(gridRows(form.gridModel()), rows);  // not run again
+        ASSERT_FALSE(messages.empty());
+        EXPECT_EQ(messages.back().text,
+                  QString::fromUtf8("Hibás a bevitt adat!\rAz átlaglétszám 1 és 99999 közötti egész szám lehet."));
+    }
+    type(form.fleLetszam, "12345");
+    type(form.fleNapszam, "3");
+    rows = gridRows(form.gridModel());
+    EXPECT_TRUE(rows[0].startsWith(QString::fromUtf8("-|-|ÖSSZESÍTÉS 3 napra, 12345 főre:"))) << rows[0].toStdString();
+    auto pages = print(form.btnNyomtat);
+    ASSERT_TRUE(pages);
+    EXPECT_EQ(textsOf(*pages, "qrlNap"), QStringList{"Napok: 3"});
+    EXPECT_EQ(textsOf(*pages, "qrlLetszam"), QStringList{QString::fromUtf8("Átlag adag: 12\u00a0345")});
 }
 
 TEST_F(TapScreensTest, DetailedNutrientsOfTheDayNotIssuedYet)
@@ -199,6 +228,29 @@ TEST_F(TapScreensTest, FoodGroupsAgainstTheNormsOfAnAgeGroup)
     EXPECT_EQ(helpTopics, QStringList{"LekTapCsop.htm"});
 }
 
+// More than 9999 persons are divided by as typed; a material of a food group the
+// group table does not know is named under the result, not silently left out.
+TEST_F(TapScreensTest, FoodGroupsTakeLargeHeadcountsAndNameTheMaterialsOfUnknownGroups)
+{
+    exec("UPDATE \"Raktar_1\\Anyag.DB\" SET Csoport = '77' WHERE FokonyviSzam = '102'");  // Tej
+    TfrmLekTapCsop form(ctx());
+    march(form, {0, 1});
+    EXPECT_FALSE(form.lblKimaradt->isVisibleTo(&form));
+    form.fleLetszam->setText("12000");
+    form.BitBtn1->click();
+    // Liszt 5700 g over 12000 persons and 2 days.
+    EXPECT_EQ(gridRows(form.gridModel(0)), (QStringList{"05|Tej|0,0|0,0|0,0|0,0|0,0",
+                                                        "10|Gabona|5\u00a0700,0|0,2|1\u00a0000,0|0,0|-999,8",
+                                                        QString::fromUtf8("99|Egyéb|1\u00a0000,0|0,0|0,0|10,0|0,0")}));
+    EXPECT_TRUE(form.lblKimaradt->isVisibleTo(&form));
+    EXPECT_EQ(form.lblKimaradt->text(),
+              QString::fromUtf8("Ismeretlen élelmiszercsoport miatt egyik sorban sem szerepel: 102/0001 Tej (77)"));
+    // Every group known again: no notice.
+    exec("UPDATE \"Raktar_1\\Anyag.DB\" SET Csoport = '05' WHERE FokonyviSzam = '102'");
+    form.BitBtn1->click();
+    EXPECT_FALSE(form.lblKimaradt->isVisibleTo(&form));
+}
+
 TEST_F(TapScreensTest, AMissingNormColumnIsNamedAndTheScreenStaysUsable)
 {
     exec("INSERT INTO \"Raktar_1\\Anyagcsoport.DB\" (Kod, Megnevezes) VALUES ('12', 'Tojás')");
@@ -216,9 +268,9 @@ TEST_F(TapScreensTest, FoodGroupsOfTheDayNotIssuedYetOpenedFromTheRationForm)
 {
     seedPlannedDay();
     RegisterRationHooks();
-    const auto& open = rationforms::TfrmTallozasKiszabat::OpenTapCsop;
+    const auto& open = ration::NutrientScreens::csoportos;
     ASSERT_TRUE(open);
-    ASSERT_TRUE(rationforms::TfrmTallozasKiszabat::OpenTapReszl);
+    ASSERT_TRUE(ration::NutrientScreens::reszletes);
     bool shown = false;
     dialogs.push_back([&](QDialog* d) {
         auto* form = dynamic_cast<TfrmLekTapCsopKisz*>(d);
@@ -228,7 +280,8 @@ TEST_F(TapScreensTest, FoodGroupsOfTheDayNotIssuedYetOpenedFromTheRationForm)
         shown = true;
         EXPECT_EQ(form->dtpDatumtol->date(), QDate(2024, 3, 11));
         EXPECT_TRUE(form->dtpDatumtol->isEnabled());
-        EXPECT_FALSE(form->fleLetszam->isEnabled());
+        // The day's headcount may be corrected.
+        EXPECT_TRUE(form->fleLetszam->isEnabled());
         EXPECT_TRUE(form->fleNapszam->isEnabled());
         // 120 and 135: 128 persons, 1 day.
         clickMeal(form->lbxEtkezesek, 0);

@@ -206,14 +206,19 @@ TEST_F(EtlapHetiScreensTest, BuildEditAndPrintTheWeek)
         pictures += item.kind == report::PageItem::Kind::Image && item.source.startsWith("QRIm10");
     EXPECT_EQ(pictures, 8);
 
-    // Another week chosen without a build: the old grid under the new caption; seven days.
+    // Another week and day range chosen: the grid built for the old week does not print
+    // under the new caption; the build for the new one does, seven days.
     s.rbtnHV->click();
     s.cmbHonap->setCurrentIndex(13);
+    EXPECT_FALSE(s.btnNyomtat->isEnabled());
+    s.btnNyomtatClick();
+    s.BitBtn1->click();
     report::PageModel seven;
     capturePreview(&seven);
     s.btnNyomtat->click();
+    ASSERT_EQ(seven.pageCount(), 1);
     EXPECT_EQ(seven.findSource(0, "QRLabel1")->text, s.cmbHonap->itemText(13) + " H - V");
-    EXPECT_EQ(texts(seven, "QRMem11"), QStringList({" Halászlé", " Túrós csusza"}));
+    EXPECT_TRUE(texts(seven, "QRMem11").isEmpty());
     EXPECT_TRUE(seven.findSource(0, "QRLab15en"));
     EXPECT_EQ(Overlaps(seven, 0), QStringList());
 

@@ -8,9 +8,11 @@
 #include "ScreenChecks.h"
 #include "report/Render.h"
 #include "shell/MainWindow.h"
+#include "stock/LeltarHason.h"
 #include "stock/forms/LekLeltarHason.h"
 #include "stock/forms/Screens.h"
 #include "widgets/FormConventions.h"
+#include "widgets/ReportPreview.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -200,6 +202,44 @@ TEST_F(LekLeltarHasonTest, CountsStayUntilTheNextNew)
     EXPECT_EQ(texts().last(), "A leltár zárási dátuma nem lehet korábbi a munkaév első napjánál!");
     EXPECT_EQ(QApplication::focusWidget(), form->dtpDatum);
     EXPECT_EQ(model()->rowCount(), 3) << "the worksheet is left as it was";
+}
+
+// The worksheet keeps the date its book stock was taken at: reopened on another day,
+// the print is dated by the worksheet, not by the box's today.
+TEST_F(LekLeltarHasonTest, ThePrintIsDatedByTheWorksheet)
+{
+    fill();
+    open();
+    form->dtpDatum->setDate(day);
+    form->BitBtn1->click();
+    form.reset();
+    open();
+    EXPECT_EQ(form->dtpDatum->date(), today);
+    report::PageModel pages;
+    dialogs.push_back([&](QDialog* d) {
+        if (auto* preview = dynamic_cast<widgets::PreviewWindow*>(d))
+            pages = preview->model();
+        return int(QDialog::Accepted);
+    });
+    form->btnNyomtat->click();
+    ASSERT_GT(pages.pageCount(), 0);
+    ASSERT_TRUE(pages.findSource(0, "qrlDatum"));
+    EXPECT_EQ(pages.findSource(0, "qrlDatum")->text, hu::DateToStr(day));
+}
+
+// A worksheet file without the date column gets it, empty, and keeps its rows.
+TEST_F(LekLeltarHasonTest, AWorksheetOfAnEarlierVersionGetsItsDateColumn)
+{
+    fill();
+    open();
+    form->BitBtn1->click();
+    form.reset();
+    exec("ALTER TABLE \"Raktar_1\\TmpLeltarHason.db\" DROP COLUMN Datum");
+    open();
+    EXPECT_EQ(model()->rowCount(), 3);
+    EXPECT_EQ(stock::LeltarHasonDatum(database(), 1), std::nullopt);
+    form->BitBtn1->click();
+    EXPECT_EQ(stock::LeltarHasonDatum(database(), 1), today);
 }
 
 TEST_F(LekLeltarHasonTest, CheckModeFromTheRepair)

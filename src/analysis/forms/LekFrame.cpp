@@ -15,6 +15,7 @@
 #include "widgets/FormConventions.h"
 #include "widgets/Lookup.h"
 #include "widgets/Messages.h"
+#include "widgets/RunState.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -34,6 +35,8 @@ namespace {
 
 const QString kEvHiba = QStringLiteral("Hibás évszám!\rAz év 1900 és 2099 közötti szám lehet.");
 const QString kTizEtkezes = QStringLiteral("Maximum %1 étkezést jelölhet meg egyszerre!");
+const QString kLetszamHiba = QStringLiteral("\rAz átlaglétszám 1 és %1 közötti egész szám lehet.");
+const QString kNapokHiba = QStringLiteral("\rA napok száma 1 és %1 közötti egész szám lehet.");
 
 QLabel* Caption(const QString& text, QWidget* parent)
 {
@@ -133,11 +136,15 @@ TfrmLek::TfrmLek(shell::WorkContext& ctx, LekDef def, QWidget* parent)
     }
     if (m_def.headcountMax > 0) {
         fleLetszam = new widgets::FlEdit(this, QStringLiteral("fleLetszam"), 0, 1, m_def.headcountMax);
-        fleNapszam = new widgets::FlEdit(this, QStringLiteral("fleNapszam"), 0, 1, 9999);
-        fleLetszam->SetValue(1);
-        fleNapszam->SetValue(1);
-        // A figure the box cannot take is refused on the field, never taken silently.
-        fleLetszam->OnRefuse = fleNapszam->OnRefuse = widgets::ErrorMessage;
+        fleNapszam = new widgets::FlEdit(this, QStringLiteral("fleNapszam"), 0, 1, kNapokMax);
+        // What is typed stays as typed; "Indít" refuses a figure the box cannot take,
+        // rather than running with the last one it took.
+        for (widgets::FlEdit* e : {fleLetszam, fleNapszam}) {
+            e->SetTypingFilter(true);
+            e->SetEmptyIsZero(false);
+            e->SetRefusal(widgets::FlEdit::Refusal::AtSave);
+            e->SetValue(1);
+        }
         m_params->addWidget(Caption(QStringLiteral("Átlaglétszám:"), this), m_paramRow, 0);
         m_params->addWidget(fleLetszam, m_paramRow, 1);
         m_params->addWidget(Caption(QStringLiteral("Napok:"), this), m_paramRow, 2);
@@ -170,6 +177,7 @@ TfrmLek::TfrmLek(shell::WorkContext& ctx, LekDef def, QWidget* parent)
     BitBtn1 = widgets::Button(this, "BitBtn1", QStringLiteral("Indít"));
     BitBtn1->setDefault(true);
     btnNyomtat = widgets::Button(this, "btnNyomtat", QStringLiteral("&Nyomtat"));
+    runState = new widgets::RunState(btnNyomtat, this);
     btnSugo = widgets::Button(this, "btnSugo", QStringLiteral("&Súgó"));
     btnKilep = widgets::Button(this, "btnKilep", QStringLiteral("&Bezár"));
     QHBoxLayout* buttons = nullptr;
@@ -327,6 +335,8 @@ void TfrmLek::finishFrame()
     attachGrids();
     btnNyomtat->setEnabled(m_def.printAlways);
     dtpDatumtolChange();
+    // Every control of the panel, the screen's own included, is a parameter of the run.
+    runState->WatchControls(this);
 }
 
 void TfrmLek::attachGrids()
@@ -460,12 +470,30 @@ void TfrmLek::dtpDatumtolChange()
     const analysis::LetszamNapok r = DefaultLetszamNapok();
     // The edits keep their ranges: no day gives 1 and 1.
     fleLetszam->SetValue(std::clamp(r.letszam, 1, m_def.headcountMax));
-    fleNapszam->SetValue(std::clamp(r.napok, 1, 9999));
+    fleNapszam->SetValue(std::clamp(r.napok, 1, kNapokMax));
+}
+
+std::optional<analysis::LetszamNapok> TfrmLek::LetszamNapok()
+{
+    // A screen with a headcount box of its own judges it itself.
+    if (m_def.headcountMax <= 0)
+        return analysis::LetszamNapok{1, 1};
+    const std::pair<widgets::FlEdit*, QString> boxes[] = {{fleLetszam, kLetszamHiba.arg(m_def.headcountMax)},
+                                                          {fleNapszam, kNapokHiba.arg(kNapokMax)}};
+    for (const auto& [box, limit] : boxes)
+        if (!box->Checked()) {
+            widgets::ErrorMessage(widgets::FlEdit::ErrorText + limit);
+            box->setFocus();
+            return std::nullopt;
+        }
+    return analysis::LetszamNapok{int(*fleLetszam->Checked()), int(*fleNapszam->Checked())};
 }
 
 void TfrmLek::BitBtn1Click()
 {
     if (m_def.period == PeriodKind::Month && !period())
+        return;
+    if (!LetszamNapok())
         return;
     BitBtn1->setEnabled(false);
     // However the run ends: "Indít" back, the grids attached, "&Nyomtat" as the result has rows.
@@ -476,7 +504,7 @@ void TfrmLek::BitBtn1Click()
             rows = HasRows();
         } catch (...) {
         }
-        btnNyomtat->setEnabled(m_def.printAlways || rows);
+        runState->Ran(m_def.printAlways || rows);
     });
     {
         widgets::GridFreeze freeze({gridModel(0), gridModel(1)}, [this] { attachGrids(); });
@@ -493,6 +521,9 @@ void TfrmLek::BitBtn1Click()
 
 void TfrmLek::btnNyomtatClick()
 {
+    // The controls no longer say what the rows were computed with.
+    if (runState->Stale())
+        return;
     std::unique_ptr<report::Report> rep = CreateReport();
     if (!rep)
         return;

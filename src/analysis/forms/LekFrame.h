@@ -46,6 +46,7 @@ class WorkContext;
 }
 namespace gabrolix::widgets {
 class FlEdit;
+class RunState;
 }
 
 namespace gabrolix::analysisforms {
@@ -65,6 +66,9 @@ enum class MozgnemKind {
 // The print of a screen, made for one print (MakeReport<TqrpX>).
 using ReportFactory = std::unique_ptr<report::Report> (*)();
 
+// The most days a nutrient screen divides by.
+inline constexpr int kNapokMax = 9999;
+
 struct LekDef {
     const char* objectName = "";
     QString caption = {};
@@ -74,7 +78,7 @@ struct LekDef {
     MozgnemKind mozgnem = MozgnemKind::None;
     bool meals = false;        // lbxEtkezesek from Etkezesek.DB with lblSelect and lbldselect
     int mealLimit = 0;         // more meals clicked than this: the warning (0: no limit)
-    int headcountMax = 0;      // > 0: fleLetszam "Átlaglétszám:" 1..max and fleNapszam "Napok:" 1..9999
+    int headcountMax = 0;      // > 0: fleLetszam "Átlaglétszám:" 1..max and fleNapszam "Napok:" 1..kNapokMax
     bool printAlways = false;  // "&Nyomtat" enabled also before a run and after an empty one
     QString dayLabel = QStringLiteral("Dátum:");  // the caption of the one day's box
     int width = 900, height = 620;
@@ -107,6 +111,9 @@ public:
 
     // The chosen meal codes as the last CollectEtkKodok found them.
     QStringList EtkKodok;
+    // Whether the shown result still answers the controls: a change after a run
+    // disables "&Nyomtat" until the next one.
+    widgets::RunState* runState = nullptr;
 
     // ---- handlers
     void BitBtn1Click();     // "Indít"
@@ -130,6 +137,9 @@ public:
     int Ho() const;
     // The year box's text, "." and the month's item: "2024.3 - március".
     QString MonthText() const;
+    // The average headcount and the days the boxes hold: typed text the boxes cannot take
+    // is refused on the box (its limits named, the focus on it), and nothing is given.
+    std::optional<analysis::LetszamNapok> LetszamNapok();
 
     shell::WorkContext& ctx() const { return m_ctx; }
     const LekDef& def() const { return m_def; }

@@ -3,7 +3,7 @@
 #include "analysis/forms/TapReports.h"
 #include "base/HuFormat.h"
 #include "db/PrivateTable.h"
-#include "ration/forms/TallozasKiszabat.h"
+#include "ration/NutrientScreens.h"
 #include "shell/core/WorkContext.h"
 #include "stock/forms/EvRange.h"
 #include "widgets/Controls.h"
@@ -28,6 +28,7 @@ const QString kCaptionReszl = QStringLiteral("Tényleges tápanyagszámítás r�
 const QString kCaptionCsop = QStringLiteral("Tényleges tápanyagszámítás csoportos");
 const QString kDecree = QStringLiteral("Összehasonlító adatok a 37/2014 (IV.30) EMMI rendelet alapján");
 const QString kWhole = QStringLiteral("###,###,##0");
+const QString kKimaradt = QStringLiteral("Ismeretlen élelmiszercsoport miatt egyik sorban sem szerepel: ");
 
 // A number as the grid shows it: right-aligned, with its stored decimals.
 widgets::GridColumn Number(const char* field, const char16_t* title, int width)
@@ -67,7 +68,7 @@ LekDef ReszlDef(analysis::RationSource source)
 
 LekDef CsopDef(analysis::RationSource source)
 {
-    LekDef def = TapDef(source, "frmLekTapCsop", "frmLekTapCsopKisz", kCaptionCsop, 9999, &MakeReport<TqrpTapCsop>);
+    LekDef def = TapDef(source, "frmLekTapCsop", "frmLekTapCsopKisz", kCaptionCsop, 99999, &MakeReport<TqrpTapCsop>);
     if (def.period == PeriodKind::Day)
         def.dayLabel = QStringLiteral("Dátumtól:");
     def.height = 700;
@@ -114,7 +115,9 @@ TapReszlForm::TapReszlForm(shell::WorkContext& ctx, analysis::RationSource sourc
 
 void TapReszlForm::Run()
 {
-    analysis::RunTapReszl(ctx().Db(), Params(), fleNapszam->text(), fleLetszam->text(), m_tmp);
+    // The total row names the figures the averages are divided by.
+    const analysis::TapParams p = Params();
+    analysis::RunTapReszl(ctx().Db(), p, QString::number(p.napok), QString::number(p.letszam), m_tmp);
 }
 
 std::vector<widgets::GridColumn> TapReszlForm::GridColumns(int)
@@ -183,14 +186,25 @@ TapCsopForm::TapCsopForm(shell::WorkContext& ctx, analysis::RationSource source,
     splitter->setStretchFactor(0, 2);
     splitter->setStretchFactor(1, 3);
     body()->addWidget(splitter, 1);
-    // The day's headcount, shown; the days may be typed.
-    if (Day())
-        fleLetszam->setEnabled(false);
+    lblKimaradt = addBoldLabel("lblKimaradt", {});
+    lblKimaradt->setWordWrap(true);
+    lblKimaradt->setStyleSheet(QStringLiteral("color: maroon;"));
+    lblKimaradt->hide();
 }
 
 void TapCsopForm::Run()
 {
-    analysis::RunTapCsop(ctx().Db(), Params(), m_csop, m_csop2);
+    const analysis::TapCsopParams p = Params();
+    m_noGroup.clear();
+    analysis::RunTapCsop(ctx().Db(), p, m_csop, m_csop2);
+    m_noGroup = analysis::TapCsopNoGroup(ctx().Db(), p);
+}
+
+void TapCsopForm::AfterRun()
+{
+    lblKimaradt->setText(kKimaradt + m_noGroup.join(QStringLiteral(", ")));
+    lblKimaradt->setVisible(!m_noGroup.isEmpty());
+    TapForm::AfterRun();
 }
 
 std::vector<widgets::GridColumn> TapCsopForm::GridColumns(int i)
@@ -273,8 +287,8 @@ void OpenOneDay(QWidget* owner, shell::WorkContext& ctx, const QDate& datum)
 
 void RegisterRationHooks()
 {
-    rationforms::TfrmTallozasKiszabat::OpenTapReszl = OpenOneDay<TfrmLekTapReszlKisz>;
-    rationforms::TfrmTallozasKiszabat::OpenTapCsop = OpenOneDay<TfrmLekTapCsopKisz>;
+    ration::NutrientScreens::reszletes = OpenOneDay<TfrmLekTapReszlKisz>;
+    ration::NutrientScreens::csoportos = OpenOneDay<TfrmLekTapCsopKisz>;
 }
 
 }  // namespace gabrolix::analysisforms

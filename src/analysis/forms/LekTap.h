@@ -46,13 +46,15 @@ private:
 
 // What the two food-group screens share: the age group, the decree line, the two
 // grids (rows off the norm red) and the print TqrpTapCsop. Over the day's ration not
-// issued yet the date changes only the default headcount and the printed date, the
-// headcount is not typed.
+// issued yet the date changes only the default headcount and the printed date.
 class TapCsopForm : public TapForm {
 public:
     QComboBox* dblcTapRend = nullptr;
     QLabel* Label7 = nullptr;
     QTableView* DBGrid2 = nullptr;
+    // Under the grids: the materials of the run that have no known food group, and so
+    // count in no row; hidden when there are none.
+    QLabel* lblKimaradt = nullptr;
 
 protected:
     TapCsopForm(shell::WorkContext& ctx, analysis::RationSource source, QWidget* parent);
@@ -60,10 +62,13 @@ protected:
     std::vector<widgets::GridColumn> GridColumns(int i) override;
     widgets::DataSetModel::RowColorsFn GridRowColors(int i) override;
     void FillReport(report::Report& rep) override;
+    void AfterRun() override;
 
 private:
     // BaseParams with the chosen age group.
     analysis::TapCsopParams Params();
+
+    QStringList m_noGroup;
 
     db::PrivateTable& m_csop;
     db::PrivateTable& m_csop2;

@@ -11,6 +11,7 @@
 #include "widgets/Controls.h"
 #include "widgets/FormConventions.h"
 #include "widgets/Messages.h"
+#include "widgets/RunState.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -145,6 +146,9 @@ TfrmEtlapHeti::TfrmEtlapHeti(shell::WorkContext& ctx, const Valtozat& valtozat, 
     layout->addLayout(top);
     layout->addWidget(ScrollBox, 1);
 
+    // The week and the day range are the build's too; the looks of the print are not.
+    for (QWidget* w : std::initializer_list<QWidget*>{cmbEv, cmbHonap, rbtnHP, rbtnHV, lbxEtkezesek})
+        runState->Watch(w);
     connect(rbtnHP, &QRadioButton::clicked, this, widgets::GuardedSlot(this, &TfrmEtlapHeti::rbtnHPClick));
     connect(rbtnHV, &QRadioButton::clicked, this, widgets::GuardedSlot(this, &TfrmEtlapHeti::rbtnHPClick));
     connect(lbxEtkezesek, &QListWidget::itemSelectionChanged, this,
@@ -259,6 +263,7 @@ void TfrmEtlapHeti::BitBtn1Click()
         for (int d = 0; d < kNapok; ++d)
             Memo[size_t(r)][size_t(d)]->setPlainText(m_racs.tetelek[size_t(r)][size_t(d)].join(u'\n'));
     }
+    runState->Ran(true);
 }
 
 EtlapHetiRacs TfrmEtlapHeti::ScreenGrid() const
@@ -281,6 +286,9 @@ void TfrmEtlapHeti::FillCells(EtlapHetiReport& rep)
 
 void TfrmEtlapHeti::btnNyomtatClick()
 {
+    // The grid was built for another week, day range or meals than the boxes show.
+    if (runState->Stale())
+        return;
     std::unique_ptr<EtlapHetiReport> rep;
     if (rbtnHV->isChecked())
         rep = std::make_unique<TqrpEtlapHeti>();

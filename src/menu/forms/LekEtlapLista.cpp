@@ -12,6 +12,7 @@
 #include "widgets/Controls.h"
 #include "widgets/DataSetModel.h"
 #include "widgets/FormConventions.h"
+#include "widgets/RunState.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -105,11 +106,13 @@ void TfrmLekEtlapLista::BitBtn1Click()
         dsoTemp->attach(DBGrid1);
     }
     qryTemp->First();
-    btnNyomtat->setEnabled(true);
+    runState->Ran(true);
 }
 
 void TfrmLekEtlapLista::btnNyomtatClick()
 {
+    if (runState->Stale())
+        return;
     TqrpEtlapLista rep(master::PicturesDir(m_ctx.ProgramPath));
     rep.setDataSet(qryTemp.get());
     shell::FillReportHeader(rep, m_ctx);

@@ -4,6 +4,7 @@
 #include "stock/forms/EvRange.h"
 #include "widgets/Controls.h"
 #include "widgets/FormConventions.h"
+#include "widgets/RunState.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -56,6 +57,7 @@ void LekKeret::BuildLekKeret(QDialog* form, const Options& o)
     btnNyomtat = widgets::Button(form, "btnNyomtat", QStringLiteral("&Nyomtat"));
     btnSugo = widgets::Button(form, "btnSugo", QStringLiteral("&Súgó"));
     btnKilep = widgets::Button(form, "btnKilep", QStringLiteral("&Bezár"));
+    runState = new widgets::RunState(btnNyomtat, form);
     QObject::connect(btnKilep, &QPushButton::clicked, form, &QDialog::reject);
     widgets::ConnectHelpButton(btnSugo, o.helpTopic);
     QObject::connect(cmbEv, &QComboBox::currentTextChanged, form,

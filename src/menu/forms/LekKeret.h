@@ -20,6 +20,9 @@ class QPushButton;
 namespace gabrolix::shell {
 class ProgressMessage;
 }
+namespace gabrolix::widgets {
+class RunState;
+}
 
 namespace gabrolix::menu {
 
@@ -34,6 +37,9 @@ public:
     QLabel* lblSelect = nullptr;
     QLabel* lbldselect = nullptr;
     QPushButton *BitBtn1 = nullptr, *btnNyomtat = nullptr, *btnSugo = nullptr, *btnKilep = nullptr;
+    // Whether what "Indít" built still answers the controls the screen watches (those
+    // its print's header states): a change of one disables "&Nyomtat" until the next run.
+    widgets::RunState* runState = nullptr;
 
     // " Összes kijelölése ": every meal (nothing more on a single-choice list), no
     // selection handler asked; "Kijelölés törlése": none.

@@ -7,6 +7,7 @@
 #include "ration/AutoKivetel.h"
 #include "ration/Kiszabat.h"
 #include "ration/KiszabatKiadas.h"
+#include "ration/NutrientScreens.h"
 #include "ration/forms/AutoKivetelForm.h"
 #include "ration/forms/KiszabatScreen.h"
 #include "ration/forms/KiszabatReports.h"
@@ -42,8 +43,6 @@ namespace gabrolix::rationforms {
 using shell::frmDialog;
 
 TfrmTallozasKiszabat* frmTallozasKiszabat = nullptr;
-TfrmTallozasKiszabat::OpenTap TfrmTallozasKiszabat::OpenTapReszl;
-TfrmTallozasKiszabat::OpenTap TfrmTallozasKiszabat::OpenTapCsop;
 
 namespace {
 
@@ -298,8 +297,8 @@ void TfrmTallozasKiszabat::setCaption()
 
 void TfrmTallozasKiszabat::setTapButtons(bool enabled)
 {
-    btnTap->setEnabled(enabled && bool(OpenTapReszl));
-    btnTapCs->setEnabled(enabled && bool(OpenTapCsop));
+    btnTap->setEnabled(enabled && bool(ration::NutrientScreens::reszletes));
+    btnTapCs->setEnabled(enabled && bool(ration::NutrientScreens::csoportos));
 }
 
 void TfrmTallozasKiszabat::bindGrid(db::DataSet* ds, QStringList titles)
@@ -598,14 +597,14 @@ void TfrmTallozasKiszabat::btnExportClick()
 
 void TfrmTallozasKiszabat::btnTapClick()
 {
-    if (OpenTapReszl)
-        OpenTapReszl(this, m_ctx, KiszabatDatum);
+    if (const auto& open = ration::NutrientScreens::reszletes)
+        open(this, m_ctx, KiszabatDatum);
 }
 
 void TfrmTallozasKiszabat::btnTapCsClick()
 {
-    if (OpenTapCsop)
-        OpenTapCsop(this, m_ctx, KiszabatDatum);
+    if (const auto& open = ration::NutrientScreens::csoportos)
+        open(this, m_ctx, KiszabatDatum);
 }
 
 }  // namespace gabrolix::rationforms

@@ -50,11 +50,6 @@ public:
     void btnTapClick();
     void btnTapCsClick();
 
-    // The one-day nutrient forms of the analyses; while unset their buttons stay disabled.
-    using OpenTap = std::function<void(QWidget* owner, shell::WorkContext& ctx, const QDate& datum)>;
-    static OpenTap OpenTapReszl;
-    static OpenTap OpenTapCsop;
-
     // ---- the ration context
     QDate KiszabatDatum;
     QStringList EtkKodok;

@@ -15,6 +15,7 @@
 #include "widgets/Controls.h"
 #include "widgets/DataSetModel.h"
 #include "widgets/FormConventions.h"
+#include "widgets/RunState.h"
 #include "widgets/Messages.h"
 
 #include <QCloseEvent>
@@ -270,6 +271,7 @@ TfrmLekAnyag::TfrmLekAnyag(shell::WorkContext& ctx, QWidget* parent) : QueryScre
         }
     };
     dbcAnyag->installEventFilter(new FocusOut(this));
+    watchRun({cmbEv, dtpDatumtol, dtpDatumig, dbcFokszam, dbcAnyag});
     widgets::ApplyFormConventions(this);
 }
 
@@ -439,12 +441,12 @@ void TfrmLekAnyag::BitBtn1Click()
     lblKi->setText(QStringLiteral("KI: ") + Quantity(m_totals.kiMenny, unit));
     lblO->setText(QStringLiteral("Egyenleg: ") + Quantity(m_totals.egyenlegMenny(), unit));
     lblAtlag2->setText(QStringLiteral("Átlagár: ") + hu::FormatMoney(m_totals.atlagAr()));
-    btnNyomtat->setEnabled(qryKarton->RecordCount() > 0);
+    runState->Ran(qryKarton->RecordCount() > 0);
 }
 
 void TfrmLekAnyag::btnNyomtatClick()
 {
-    if (!qryKarton->Active() || qryKarton->RecordCount() == 0)
+    if (!qryKarton->Active() || qryKarton->RecordCount() == 0 || runState->Stale())
         return;
     db::Statement st(m_ctx.Db(), QStringLiteral("SELECT Megnevezes, KeszletMennyiseg, KeszletErtek, Mertekegyseg "
                                                     "FROM \"%1\" WHERE FokonyviSzam = :f AND NyilvSzam = :n")

@@ -16,6 +16,7 @@
 #include "widgets/Controls.h"
 #include "widgets/DataSetModel.h"
 #include "widgets/FormConventions.h"
+#include "widgets/RunState.h"
 #include "widgets/Modal.h"
 
 #include <QCheckBox>
@@ -141,6 +142,8 @@ TfrmLekLeltar::TfrmLekLeltar(shell::WorkContext& ctx, QWidget* parent) : QuerySc
             [this](int entry) { widgets::Guarded(this, [&] { comOrderChange(entry); }); });
     connect(cmbEv, &QComboBox::currentTextChanged, this, widgets::GuardedSlot(this, &TfrmLekLeltar::cmbEvChange));
     connectQueryButtons();
+    // The filters and the order act on the shown rows at once; the year and the day are the run's.
+    watchRun({cmbEv, dtpDatum});
     widgets::ApplyFormConventions(this);
 }
 
@@ -248,6 +251,7 @@ void TfrmLekLeltar::CalcLeltar()
         tblLeltar->Open();
         tblLeltar->First();
     }
+    runState->Ran(false);
     chkNullasClick();
 }
 
@@ -288,7 +292,7 @@ void TfrmLekLeltar::chkNullasClick()
         status += QStringLiteral(" ÁFA:") + hu::FormatMoney(m_afa) + QStringLiteral(" Brutto:") + hu::FormatMoney(m_brutto);
     pnlStatus->setText(status);
     dsoLeltar->reload();
-    btnNyomtat->setEnabled(visibleRows() > 0);
+    runState->Printable(visibleRows() > 0);
 }
 
 void TfrmLekLeltar::comOrderChange(int entry)
@@ -308,7 +312,7 @@ void TfrmLekLeltar::cmbEvChange()
 
 void TfrmLekLeltar::btnNyomtatClick()
 {
-    if (visibleRows() == 0)
+    if (visibleRows() == 0 || runState->Stale())
         return;
     TqrpLeltar rep;
     rep.setDataSet(tblLeltar);

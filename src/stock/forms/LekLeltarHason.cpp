@@ -13,6 +13,7 @@
 #include "widgets/DataSetModel.h"
 #include "widgets/FlEdit.h"
 #include "widgets/FormConventions.h"
+#include "widgets/RunState.h"
 #include "widgets/Messages.h"
 #include "widgets/Modal.h"
 
@@ -196,6 +197,7 @@ TfrmLekLeltarHason::TfrmLekLeltarHason(shell::WorkContext& ctx, QWidget* parent)
 
     // FormCreate: the worksheet as the last use left it.
     dtpDatum->setDate(QDate::currentDate());
+    stock::UpgradeLeltarHason(m_ctx.Db(), m_ctx.AktivRaktar);
     tblLeltar = std::make_unique<db::Table>(m_ctx.Db(), m_ctx.RoomTable(QStringLiteral("TmpLeltarHason.db")));
     tblLeltar->SetIndexFieldNames(QStringLiteral("FokSzam;NyilvSzam"));
     tblLeltar->Open();
@@ -211,6 +213,7 @@ TfrmLekLeltarHason::TfrmLekLeltarHason(shell::WorkContext& ctx, QWidget* parent)
     connect(comOrder, &QComboBox::currentIndexChanged, this,
             [this](int entry) { widgets::Guarded(this, [&] { comOrderChange(entry); }); });
     connectQueryButtons();
+    watchRun({dtpDatum});
     widgets::ApplyFormConventions(this);
 }
 
@@ -248,6 +251,7 @@ void TfrmLekLeltarHason::BitBtn1Click()
         refusal = stock::FillLeltarHason(m_ctx.Db(), p);
         tblLeltar->First();
     }
+    runState->Ran(false);
     if (refusal != stock::LeltarHasonRefusal::None) {
         widgets::Warning(stock::RefusalText(refusal));
         dtpDatum->setFocus();
@@ -294,7 +298,7 @@ void TfrmLekLeltarHason::refreshTotals()
     m_elteres = t.elteresAr;
     pnlStatus->setText(QStringLiteral("Összérték: ") + hu::FormatMoney(m_ertek) + QStringLiteral(" Összes eltérés: ")
                        + hu::FormatMoney(m_elteres));
-    btnNyomtat->setEnabled(tblLeltar->RecordCount() > 0);
+    runState->Printable(tblLeltar->RecordCount() > 0);
 }
 
 void TfrmLekLeltarHason::chkErrorPrintClick()
@@ -305,7 +309,7 @@ void TfrmLekLeltarHason::chkErrorPrintClick()
         tblLeltar->SetFiltered(chkErrorPrint->isChecked());
         tblLeltar->First();
     }
-    btnNyomtat->setEnabled(tblLeltar->RecordCount() > 0);
+    runState->Printable(tblLeltar->RecordCount() > 0);
 }
 
 void TfrmLekLeltarHason::comOrderChange(int entry)
@@ -319,12 +323,15 @@ void TfrmLekLeltarHason::comOrderChange(int entry)
 
 void TfrmLekLeltarHason::btnNyomtatClick()
 {
-    if (tblLeltar->RecordCount() == 0)
+    if (tblLeltar->RecordCount() == 0 || runState->Stale())
         return;
     TqrpLeltarKul rep;
     rep.setDataSet(tblLeltar.get());
     shell::FillReportHeader(rep, m_ctx);
-    rep.Fill(hu::DateToStr(dtpDatum->date()));
+    // The date the worksheet was taken at, kept with it (a reopened screen shows today in the
+    // box); a worksheet of an earlier version, which kept none, prints none.
+    const std::optional<QDate> datum = stock::LeltarHasonDatum(m_ctx.Db(), m_ctx.AktivRaktar);
+    rep.Fill(datum ? hu::DateToStr(*datum) : QString());
     {
         const widgets::GridFreeze freeze(dsoLeltar);
         shell::ShowReport(rep, m_ctx, this);

@@ -11,6 +11,7 @@
 #include "widgets/Controls.h"
 #include "widgets/DataSetModel.h"
 #include "widgets/FormConventions.h"
+#include "widgets/RunState.h"
 #include "widgets/Messages.h"
 
 #include <QCheckBox>
@@ -182,6 +183,7 @@ TfrmLekMozgOssz::TfrmLekMozgOssz(shell::WorkContext& ctx, QWidget* parent) : Que
             [this](int entry) { widgets::Guarded(this, [&] { cmbTabloChange(entry); }); });
     connect(SpeedButton2, &QToolButton::clicked, this, widgets::GuardedSlot(this, &TfrmLekMozgOssz::SpeedButton2Click));
     connectQueryButtons();
+    watchRun({dtpDatumtol, dtpDatumig, cmbTablo, chkNyito});
     widgets::ApplyFormConventions(this);
 }
 
@@ -269,7 +271,7 @@ void TfrmLekMozgOssz::BitBtn1Click()
         qryMozgOssz->First();
     }
     showSums();
-    btnNyomtat->setEnabled(qryMozgOssz->RecordCount() > 0);
+    runState->Ran(qryMozgOssz->RecordCount() > 0);
 }
 
 void TfrmLekMozgOssz::showSums()
@@ -288,7 +290,7 @@ void TfrmLekMozgOssz::showSums()
 
 void TfrmLekMozgOssz::btnNyomtatClick()
 {
-    if (!qryMozgOssz->Active() || qryMozgOssz->RecordCount() == 0)
+    if (!qryMozgOssz->Active() || qryMozgOssz->RecordCount() == 0 || runState->Stale())
         return;
     TqrpMozgOssz rep;
     rep.setDataSet(qryMozgOssz.get());

@@ -5,6 +5,7 @@
 #include "widgets/Controls.h"
 #include "widgets/DataSetModel.h"
 #include "widgets/FormConventions.h"
+#include "widgets/RunState.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -27,6 +28,7 @@ QHBoxLayout* QueryScreen::makeQueryButtons()
     btnExport = widgets::Button(this, "btnExport", QStringLiteral("&Export"));
     btnSugo = widgets::Button(this, "btnSugo", QStringLiteral("&Súgó"));
     btnKilep = widgets::Button(this, "btnKilep", QStringLiteral("&Bezár"));
+    runState = new widgets::RunState(btnNyomtat, this);
     connect(btnKilep, &QPushButton::clicked, this, &QDialog::reject);
     return widgets::ButtonRow({btnNyomtat, btnExport}, {btnSugo, btnKilep});
 }
@@ -36,6 +38,13 @@ void QueryScreen::connectQueryButtons()
     connect(btnNyomtat, &QPushButton::clicked, this, widgets::GuardedSlot(this, &QueryScreen::btnNyomtatClick));
     connect(btnExport, &QPushButton::clicked, this, widgets::GuardedSlot(this, &QueryScreen::btnExportClick));
     connect(btnSugo, &QPushButton::clicked, this, widgets::GuardedSlot(this, &QueryScreen::btnSugoClick));
+}
+
+void QueryScreen::watchRun(std::initializer_list<QWidget*> controls)
+{
+    for (QWidget* w : controls)
+        if (w)
+            runState->Watch(w);
 }
 
 void QueryScreen::setExport(db::DataSet* rows, widgets::DataSetModel* grid, const QString& fileName, ExportGrid hold)

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <initializer_list>
 
 #include "stock/forms/ScreenFwd.h"
 
@@ -12,6 +13,9 @@ class QHBoxLayout;
 
 namespace gabrolix::db {
 class DataSet;
+}
+namespace gabrolix::widgets {
+class RunState;
 }
 
 namespace gabrolix::stockforms {
@@ -27,6 +31,9 @@ public:
     QPushButton *BitBtn1 = nullptr, *btnNyomtat = nullptr, *btnExport = nullptr, *btnSugo = nullptr,
                 *btnKilep = nullptr;
     QTableView* DBGrid1 = nullptr;
+    // Whether the shown result still answers the controls its run read (made with the
+    // buttons): a change of one disables "&Nyomtat" until the next run.
+    widgets::RunState* runState = nullptr;
 
 protected:
     QueryScreen(shell::WorkContext& ctx, const QString& helpTopic, QWidget* parent);
@@ -35,6 +42,8 @@ protected:
     QHBoxLayout* makeQueryButtons();
     // Print, export and help to their handlers, each behind Guarded.
     void connectQueryButtons();
+    // The controls a run reads, watched by runState.
+    void watchRun(std::initializer_list<QWidget*> controls);
     // While "&Export" writes, the grid is either held still (and read again after) or left
     // attached and only put back on the current row after, in the column it was in.
     enum class ExportGrid { Freeze, Reselect };
