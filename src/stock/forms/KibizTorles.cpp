@@ -2,6 +2,7 @@
 
 #include "shell/Dialog.h"
 #include "shell/core/WorkContext.h"
+#include "stock/Context.h"
 #include "stock/StockLedger.h"
 #include "stock/forms/DocumentForm.h"
 #include "widgets/Controls.h"
@@ -71,7 +72,7 @@ void TfrmKibizTorles::btnRogzitClick()
             const shell::ProgressMessage progress(
                 QStringLiteral("Kérem várjon, törlés folyamatban...\rEz több percet is igénybevehet!"));
             // The number exactly as typed, the closed month read inside the deletion.
-            r = stock::StockLedger(m_ctx.Db(), m_ctx.stockContext())
+            r = stock::StockLedger(m_ctx.Db(), stock::ContextFrom(m_ctx))
                     .DeleteKiadasiBizonylat(edtBizSorsz->text(), dtpKezdet->date());
         }
         for (const stock::Message& m : r->messages)
