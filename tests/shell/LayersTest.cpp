@@ -59,6 +59,8 @@ TEST(Layers, IncludesPointDownwards)
     for (const char* logic : {"master", "stock", "menu", "ration", "analysis", "alacarte", "admin"})
         rules.push_back({logic, false, QStringLiteral("/forms/|^(widgets|report)/|^shell/(?!core/)")});
     ASSERT_TRUE(QFile::exists(QStringLiteral(GABROLIX_RESOURCES "/../src/shell/core/WorkContext.h")));
-    for (const Rule& r : rules)
-        EXPECT_EQ(Violations(r), QStringList()) << r.dir;
+    for (const Rule& r : rules) {
+        const QStringList v = Violations(r);
+        EXPECT_TRUE(v.isEmpty()) << r.dir << ": " << v.join(QStringLiteral(", ")).toStdString();
+    }
 }
