@@ -4,6 +4,7 @@
 #include "db/Database.h"
 #include "db/RoomTable.h"
 #include "master/Afa.h"
+#include "master/Lookups.h"
 
 #include <QHash>
 #include <algorithm>
@@ -70,6 +71,19 @@ AfaValasztas AfaInForce(db::Database& db, int storeRoom, const QString& afaCsopo
     if (st.step()) {
         v.afaCsoport = st.value(0).toString();
         v.afaErtek = st.real(1);
+    }
+    return v;
+}
+
+AfaValasztas AlapAfa(db::Database& db, int storeRoom, const QString& defaultGroup, const QDate& datum)
+{
+    const AfaValasztas v = AfaInForce(db, storeRoom, defaultGroup, datum);
+    if (!v.afaKod.isEmpty())
+        return v;
+    for (const master::AfaSor& a : master::AfaLookup(db, storeRoom, master::AfaOrder::Code)) {
+        const AfaValasztas first = AfaInForce(db, storeRoom, a.csoport, datum);
+        if (!first.afaKod.isEmpty())
+            return first;
     }
     return v;
 }

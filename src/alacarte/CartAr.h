@@ -45,6 +45,10 @@ struct AfaValasztas {
     double afaErtek = 0;
 };
 AfaValasztas AfaInForce(db::Database& db, int storeRoom, const QString& afaCsoport, const QDate& datum);
+// A new price's VAT: the default group's row in force; when it has none (no default
+// is set, or its group has no rate yet), the first group by code that has one. No
+// group in force at all: no code.
+AfaValasztas AlapAfa(db::Database& db, int storeRoom, const QString& defaultGroup, const QDate& datum);
 
 // ---- what can be priced (the dialogs' lists)
 

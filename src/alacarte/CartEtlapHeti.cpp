@@ -31,7 +31,31 @@ QString AllergenSzoveg(const QStringList& marks)
     return parts.join(u',');
 }
 
-CartCellaFeliratok CartHetiFeliratok(const menu::TEtlapCella& c)
+std::vector<AllergenNev> AllergenNevek(db::Database& db, int storeRoom)
+{
+    std::vector<AllergenNev> out;
+    db::Statement st(db, QStringLiteral("SELECT Jeloles, Allergen FROM %1 WHERE COALESCE(Jeloles, '') <> '' "
+                                        "ORDER BY Allergen COLLATE HU, AzonAl")
+                             .arg(db::QuotedRoomTable(storeRoom, "Allergen.DB")));
+    while (st.step())
+        out.push_back({st.value(0).toString(), st.value(1).toString()});
+    return out;
+}
+
+QStringList AllergenNevei(const QStringList& marks, const std::vector<AllergenNev>& allergens)
+{
+    QStringList out, unknown = marks;
+    for (const AllergenNev& a : allergens) {
+        if (!marks.contains(a.jeloles))
+            continue;
+        unknown.removeAll(a.jeloles);
+        if (!out.contains(a.nev, Qt::CaseInsensitive))
+            out << a.nev;
+    }
+    return out + unknown;
+}
+
+CartCellaFeliratok CartHetiFeliratok(const menu::TEtlapCella& c, const std::vector<AllergenNev>& allergens)
 {
     using hu::FormatFloat;
     return {FormatFloat(u"0KCal", c.Kaloria),
@@ -40,8 +64,8 @@ CartCellaFeliratok CartHetiFeliratok(const menu::TEtlapCella& c)
             FormatFloat(u"0g", c.Cukor),
             FormatFloat(u"0g", c.Zsir) + u'/' + FormatFloat(u"0g", c.ZsirTe),
             FormatFloat(u"0g", c.So),
-            QStringLiteral("Allergén:") + AllergenSzoveg(c.Allergenek),
-            QStringLiteral("Tartalmazhat:") + AllergenSzoveg(c.Tartalmazhat)};
+            QStringLiteral("Allergén:") + AllergenSzoveg(AllergenNevei(c.Allergenek, allergens)),
+            QStringLiteral("Tartalmazhat:") + AllergenSzoveg(AllergenNevei(c.Tartalmazhat, allergens))};
 }
 
 }  // namespace gabrolix::alacarte

@@ -181,9 +181,10 @@ std::unique_ptr<db::DataSet> CartKiszabat::Nezet4DataSet()
     const int n = m_ctx.aktivRaktar;
     return OpenQuery(m_db, QStringLiteral("SELECT l.EtkKod, l.EtkTip, l.Letszam, l.Megnevezes, a.FokonyviSzam, a.NyilvSzam, "
                                           "a.Megnevezes AS Megnevezes_1, "
-                                          // Shown by the material's digits, as the ration's line view shows them.
-                                          "CASE WHEN a.Kerekites BETWEEN 0 AND 3 THEN HALF_EVEN(l.Mennyiseg, a.Kerekites) "
-                                          "ELSE l.Mennyiseg END AS Mennyiseg, m.MertKod AS Megnevezes_2, l.Anyagar "
+                                          // The line's own share as stored, beside its value: only
+                                          // the totals keep to the material's digits. Six decimals
+                                          // show an equal third and drop the arithmetic's noise.
+                                          "HALF_EVEN(l.Mennyiseg, 6) AS Mennyiseg, m.MertKod AS Megnevezes_2, l.Anyagar "
                                           "FROM %1 l JOIN %2 a ON a.FokonyviSzam = l.FokSzam AND a.NyilvSzam = l.NyilvSzam "
                                           "JOIN %3 m ON m.MertKod = a.Mertekegyseg "
                                           "ORDER BY l.EtkKod, l.Megnevezes COLLATE HU, a.Megnevezes COLLATE HU, l.rowid")

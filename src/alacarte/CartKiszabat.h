@@ -72,7 +72,7 @@ public:
     int BuildTmpCartEtlap();
 
     // View 1, 2 (the open menu lines), 3 (the totals, in name order), 4 (the detail
-    // lines with their materials, quantities shown by the material's digits); open,
+    // lines with their materials, each quantity as stored, to six decimals); open,
     // on the first row.
     std::unique_ptr<db::DataSet> Nezet1DataSet();
     std::unique_ptr<db::DataSet> Nezet2DataSet();

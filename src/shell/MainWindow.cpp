@@ -2,7 +2,6 @@
 
 #include "shell/core/WorkContext.h"
 
-#include "admin/DbVersion.h"
 #include "shell/Dialog.h"
 #include "shell/Help.h"
 #include "shell/MainMenu.h"
@@ -32,6 +31,7 @@ namespace gabrolix::shell {
 
 TFormMain* FormMain = nullptr;
 std::function<void(WorkContext&)> TFormMain::UpdateCegPartner;
+std::function<QString(const WorkContext&)> TFormMain::CheckDbVersion;
 std::function<void(WorkContext&, bool)> TFormMain::CheckUpdate;
 std::function<bool(WorkContext&)> TFormMain::EvZaras;
 std::function<TFormMain::MunkaEvState(QWidget*, WorkContext&)> TFormMain::GetMunkaEv;
@@ -327,13 +327,6 @@ void TFormMain::Aktvvlekrse1Click()
                            QStringLiteral("OK"));
 }
 
-void TFormMain::CheckDbVersion()
-{
-    const QString text = admin::CheckDbVersionText(m_ctx.DbPath, m_ctx.RaktarDirCount, m_ctx.DbMinVer);
-    if (!text.isEmpty())
-        frmDialog->ShowMessage(QStringLiteral("Figyelmeztetés"), 1, text, QStringLiteral("OK"));
-}
-
 void TFormMain::placeLogo()
 {
     QWidget* c = centralWidget();
@@ -456,7 +449,11 @@ void TFormMain::tmrInitTimer()
         m_ctx.ProgVer = m_version;
         m_ctx.DbMinVer = QStringLiteral("1.23");
     });
-    startupStep(12, [this] { CheckDbVersion(); });
+    startupStep(12, [this] {
+        const QString text = CheckDbVersion ? CheckDbVersion(m_ctx) : QString();
+        if (!text.isEmpty())
+            frmDialog->ShowMessage(QStringLiteral("Figyelmeztetés"), 1, text, QStringLiteral("OK"));
+    });
     startupStep(13, [this] {
         if (!m_ctx.GetDisaLock())
             SetStatusMark(QStringLiteral("•"));

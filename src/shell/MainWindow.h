@@ -43,6 +43,8 @@ public:
 
     // Start-up steps served by other subsystems; skipped while not set.
     static std::function<void(WorkContext& ctx)> UpdateCegPartner;            // step 10
+    // Step 12: the store rooms' database version warning, empty when all are current.
+    static std::function<QString(const WorkContext& ctx)> CheckDbVersion;
     static std::function<void(WorkContext& ctx, bool verbose)> CheckUpdate;  // step 14
     // The year closing of the work-year screen: true when it refused (December not closed).
     static std::function<bool(WorkContext& ctx)> EvZaras;
@@ -82,7 +84,6 @@ private:
     void openSetupPage(const QString& status, int page);
     void Aktvvlekrse1Click();
     void Munkavlezrsa1Click();
-    void CheckDbVersion();
     bool startupStep(int step, const std::function<void()>& body);
 
     std::vector<QMenu*> m_top;  // by position; nullptr for the spacer and "Kilépés!"

@@ -3,6 +3,10 @@
 
 #include <QString>
 
+namespace gabrolix::shell {
+class WorkContext;
+}
+
 namespace gabrolix::stock {
 
 struct Context {
@@ -14,5 +18,8 @@ struct Context {
     bool displayTetelWarning = false;  // [DialogSettings] DisplayTetelWarning
     int storeRoom = 0;           // AktivRaktar; 0: the database's default store room
 };
+
+// The stock's view of the working context, read now (the INI accessors included).
+Context ContextFrom(const shell::WorkContext& ctx);
 
 }  // namespace gabrolix::stock

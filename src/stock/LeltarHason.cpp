@@ -11,9 +11,9 @@ namespace gabrolix::stock {
 
 namespace {
 
-QString Worksheet(int storeRoom)
+QString Worksheet(int storeRoom, const QString& sheet = {})
 {
-    return db::QuotedRoomTable(storeRoom, QStringLiteral("TmpLeltarHason.db"));
+    return sheet.isEmpty() ? db::QuotedRoomTable(storeRoom, QStringLiteral("TmpLeltarHason.db")) : sheet;
 }
 
 QVariant Count(std::optional<double> valos)
@@ -65,7 +65,7 @@ LeltarHasonRefusal FillLeltarHason(db::Database& db, const LeltarHasonParams& pa
 {
     if (params.munkaEv > 0 && params.datum < QDate(params.munkaEv, 1, 1))
         return LeltarHasonRefusal::BeforeWorkYear;
-    const QString sheet = Worksheet(params.storeRoom);
+    const QString sheet = Worksheet(params.storeRoom, params.sheet);
     // A store room's file cannot be attached inside a transaction.
     UpgradeLeltarHason(db, params.storeRoom);
     db::Transaction tx(db, {params.storeRoom});
@@ -128,15 +128,10 @@ bool PostValosKeszlet(db::Database& db, int storeRoom, const QString& fokSzam, c
     return true;
 }
 
-void EmptyLeltarHason(db::Database& db, int storeRoom)
+LeltarHasonTotals TotalsOf(db::Database& db, int storeRoom, const QString& sheet)
 {
-    db.resolve(db::RoomTable(storeRoom, QStringLiteral("TmpLeltarHason.db")));
-    db.exec(QStringLiteral("DELETE FROM %1").arg(Worksheet(storeRoom)));
-}
-
-LeltarHasonTotals TotalsOf(db::Database& db, int storeRoom)
-{
-    db::Statement st(db, QStringLiteral("SELECT TOTAL(KeszletErtek), TOTAL(ElteresAr) FROM %1").arg(Worksheet(storeRoom)));
+    db::Statement st(db, QStringLiteral("SELECT TOTAL(KeszletErtek), TOTAL(ElteresAr) FROM %1")
+                             .arg(Worksheet(storeRoom, sheet)));
     if (!st.step())
         return {};
     return {RoundHalfEven(st.real(0), 4), RoundHalfEven(st.real(1), 4)};

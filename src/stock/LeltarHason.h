@@ -2,7 +2,8 @@
 // The inventory difference: the book stock of every material at a closing date
 // against the quantity counted (or, in the check mode, against the stock kept
 // in Anyag.DB), worked in the store room's TmpLeltarHason.db. The worksheet
-// stays until it is filled again; nothing goes back to the ledger.
+// stays until it is filled again; the check works on a table of its own, so a
+// count typed earlier stays. Nothing goes back to the ledger.
 
 #include <QDate>
 #include <QString>
@@ -27,6 +28,7 @@ struct LeltarHasonParams {
     int munkaEv = 0;        // the active work year
     int storeRoom = 0;      // 0: the database's default store room
     bool checkMode = false; // compare with Anyag.DB KeszletMennyiseg instead of a count
+    QString sheet;          // the table filled, as SQL text; empty: the store room's worksheet
 };
 
 enum class LeltarHasonRefusal {
@@ -52,14 +54,12 @@ std::optional<QDate> LeltarHasonDatum(db::Database& db, int storeRoom);
 // A worksheet file of an earlier program version gets its date column (empty).
 void UpgradeLeltarHason(db::Database& db, int storeRoom);
 
-// The check mode starts on an empty worksheet.
-void EmptyLeltarHason(db::Database& db, int storeRoom);
-
 // Over the whole worksheet, whatever the grid shows.
 struct LeltarHasonTotals {
     double keszletErtek = 0;
     double elteresAr = 0;
 };
-LeltarHasonTotals TotalsOf(db::Database& db, int storeRoom);
+// `sheet` as in LeltarHasonParams.
+LeltarHasonTotals TotalsOf(db::Database& db, int storeRoom, const QString& sheet = {});
 
 }  // namespace gabrolix::stock

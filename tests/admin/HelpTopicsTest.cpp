@@ -41,3 +41,18 @@ TEST(HelpTopics, ContentsLinksEveryTopicAndOurPagesLinkExistingOnes)
         }
     }
 }
+
+// No screen deletes an à la carte issue: the deletion pages send its rows to the
+// correction browser's modify instead of promising a deletion.
+TEST(HelpTopics, DeletionPagesSendAnALaCarteIssueToTheModify)
+{
+    const QDir dir(QStringLiteral(GABROLIX_RESOURCES "/HtmlHelp"));
+    for (const char* page : {"KibizTorles.htm", "RaktarKiTor.htm"}) {
+        const QString text = Read(dir.filePath(QString::fromLatin1(page))).simplified();
+        ASSERT_FALSE(text.isEmpty()) << page;
+        EXPECT_FALSE(text.contains(QStringLiteral("saját törlése"))) << page;
+        EXPECT_TRUE(text.contains(QStringLiteral("A la Carte kiszabat ("))) << page;
+        EXPECT_TRUE(text.contains(QStringLiteral("<a href=\"RaktarKiMod.htm\">Kiadási bizonylat tétel módosítás</a>")))
+            << page;
+    }
+}

@@ -199,4 +199,21 @@ TEST_F(AdminFormsTest, PhysicalClosingKeepsToItsRightsAndDates)
     EXPECT_FALSE(shown("Információ", "sikeresen befejeződött"));
 }
 
+TEST_F(AdminFormsTest, TheStartUpVersionCheckIsTheAdministrations)
+{
+    ASSERT_TRUE(TFormMain::CheckDbVersion);
+    ctx().RaktarDirCount = 2;
+    const auto version = [&](int room, const QByteArray& text) {
+        QDir().mkpath(QStringLiteral("%1/Raktar_%2").arg(dbPath).arg(room));
+        QFile f(QStringLiteral("%1/Raktar_%2/db_version.txt").arg(dbPath).arg(room));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    version(1, "1.23");
+    version(2, "1.3");
+    EXPECT_TRUE(TFormMain::CheckDbVersion(ctx()).contains(QString::fromUtf8("Régi verzió: 2,  raktár")));
+    version(2, "1.23");
+    EXPECT_EQ(TFormMain::CheckDbVersion(ctx()), "");
+}
+
 }  // namespace

@@ -40,18 +40,31 @@ TEST_F(CartTest, TheWeekOfTheAlaCarteMenuFillsTheWeeklyGrid)
     EXPECT_DOUBLE_EQ(c.Cukor, 10.8);
     EXPECT_DOUBLE_EQ(c.HCukor, 10);
 
-    const CartCellaFeliratok f = CartHetiFeliratok(c);
+    const CartCellaFeliratok f = CartHetiFeliratok(c, AllergenNevek(*db, 1));
     EXPECT_EQ(f.en, "7KCal");
     EXPECT_EQ(f.cu, "11g");
     EXPECT_EQ(f.zs, "0g/0g");
-    // The marks of both items once each, sorted, as text.
-    EXPECT_EQ(f.all, QString::fromUtf8("Allergén:gluten.bmp,tej.bmp,tojas.bmp"));
+    // The allergens of both items once each, by name.
+    EXPECT_EQ(f.all, QString::fromUtf8("Allergén:Glutén,Tej,Tojás"));
     EXPECT_EQ(f.tar, "Tartalmazhat:");
     EXPECT_EQ(AllergenSzoveg({"a b", "c,d", "e\"f", "g"}), "\"a b\",\"c,d\",\"e\"\"f\",g");
 
     // No group chosen: an empty grid.
     EXPECT_TRUE(build({}).sorCim[0].isEmpty());
     EXPECT_EQ(CartCsoportLista(*db, 1), QStringList({"01 - Levesek", QString::fromUtf8("02 - Főételek"), "03 - Desszertek"}));
+}
+
+TEST_F(CartTest, AllergenMarksPrintAsTheAllergensNames)
+{
+    db->exec("INSERT INTO \"Allergen.DB\" (AzonAl, Allergen, Jeloles) VALUES ('01', 'Tej', 'tej.bmp'), "
+             "('02', 'Árpa', 'arpa.bmp'), ('03', 'Zeller', 'zeller.bmp'), ('04', 'Búza', 'gluten.bmp'), "
+             "('05', 'Rozs', 'gluten.bmp'), ('06', 'Kép nélkül', NULL)");
+    const std::vector<AllergenNev> all = AllergenNevek(*db, 1);
+    EXPECT_EQ(all.size(), 5u) << "an allergen without a picture is no mark";
+    // Hungarian order; a picture of two allergens names both; a mark of a deleted one stays as it is.
+    EXPECT_EQ(AllergenNevei({"gluten.bmp", "tej.bmp", "torolt.bmp", "arpa.bmp"}, all),
+              QStringList({QString::fromUtf8("Árpa"), QString::fromUtf8("Búza"), "Rozs", "Tej", "torolt.bmp"}));
+    EXPECT_EQ(AllergenNevei({}, all), QStringList());
 }
 
 }  // namespace

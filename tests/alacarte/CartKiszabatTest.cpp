@@ -3,6 +3,7 @@
 #include "../TwoProcesses.h"
 
 #include "alacarte/CartEtlap.h"
+#include "base/HuFormat.h"
 #include "db/DataSet.h"
 
 namespace cartest {
@@ -70,6 +71,35 @@ TEST_F(CartKiszabatTest, ADishLineTakesItsRecipePerHundredPortionsTimesPortionsA
     EXPECT_EQ(v4->FieldByName("EtkKod").AsString(), "02");
     EXPECT_EQ(v4->FieldByName("Megnevezes_1").AsString(), "K0");
     EXPECT_EQ(v4->FieldByName("Megnevezes_2").AsString(), "kg");
+}
+
+TEST_F(CartKiszabatTest, TheLineViewShowsEachLinesShareAsStored)
+{
+    // A material of whole units: its total is rounded, its lines are not.
+    const struct {
+        std::vector<double> lines;
+        QStringList shown, values;
+    } cases[] = {
+        {{0.665, 1.335}, {"0,665", "1,335"}, {"1,33", "2,67"}},
+        {{0.6, 0.6, 0.6}, {"0,666667", "0,666667", "0,666667"}, {"1,3333", "1,3333", "1,3333"}},  // 1.8 up to 2, spread
+    };
+    const QStringList groups = {"01", "02", "03"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown.join(' ').toStdString());
+        db->exec("DELETE FROM \"CartEtlap.DB\"");
+        for (size_t i = 0; i < c.lines.size(); ++i)
+            matLine(groups[int(i)], kRound[0], c.lines[i], 1);
+        compute(groups);
+        EXPECT_DOUBLE_EQ(totals().at(kRound[0].nyilv).first, 2);
+        auto v4 = issue->Nezet4DataSet();
+        QStringList shown, values;
+        for (v4->First(); !v4->Eof(); v4->Next()) {
+            shown << gabrolix::hu::FloatToStr(v4->FieldByName("Mennyiseg").AsFloat());
+            values << gabrolix::hu::FloatToStr(v4->FieldByName("Anyagar").AsFloat());
+        }
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(values, c.values);
+    }
 }
 
 TEST_F(CartKiszabatTest, AShortageStartsOneUnitBelowTheTotal)

@@ -157,4 +157,52 @@ TEST_F(CartArTest, AModificationToAnItemAlreadyPricedLeavesTheRowAsItWas)
     EXPECT_TRUE(t.contains("19,05"));
 }
 
+TEST_F(CartArTest, ANewPriceTakesAVatGroupInForceAndIsRefusedWithoutOne)
+{
+    const struct {
+        const char* what;
+        const char* defaultAfa;
+        const char* setup;  // SQL run before the dialog opens
+        const char* group;  // the group shown and saved; "": refused
+        const char* rate;
+        const char* saved;  // margin, price and group of the row saved for a gross 12,70 on a net 10
+    } cases[] = {
+        {"no default: the first group in force", "", "", "01", "27,0%", "0|12.7|01"},
+        {"a default of no VAT row", "09", "", "01", "27,0%", "0|12.7|01"},
+        {"the default's group", "02", "", "02", "5,0%", "21|12.7|02"},
+        {"the first groups not in force yet", "", "UPDATE \"Raktar_1\\Afa.DB\" SET Datum = '2099-01-01' WHERE AfaCsoport = '01'",
+         "02", "5,0%", "21|12.7|02"},
+        {"no group in force", "", "UPDATE \"Raktar_1\\Afa.DB\" SET Datum = '2099-01-01'", "", "0,0%", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        exec("DELETE FROM \"Raktar_1\\CartBear.DB\"");
+        exec("UPDATE \"Raktar_1\\Afa.DB\" SET Datum = '2012-01-01' WHERE AfaKod <> '05'");
+        if (*c.setup)
+            exec(QString::fromUtf8(c.setup));
+        ctx().IniFile->WriteString("DefaultValues", "DefaultAfa", QString::fromUtf8(c.defaultAfa));
+        messages.clear();
+        dialogs.push_back([&](QDialog* d) {
+            auto* dlg = dynamic_cast<TfrmUjCartAr*>(d);
+            EXPECT_NE(dlg, nullptr);
+            if (!dlg)
+                return int(QDialog::Rejected);
+            EXPECT_EQ(dlg->ChosenAfa().afaCsoport, QString::fromUtf8(c.group));
+            EXPECT_EQ(dlg->lblAfa->text(), QString::fromUtf8(c.rate));
+            type(dlg->fleFixar, "12,7");
+            dlg->btnRogzit->click();
+            return int(QDialog::Rejected);
+        });
+        TfrmTallozasCartAr browse(ctx());
+        browse.btnFelvitel->click();
+        if (*c.group) {
+            EXPECT_EQ(prices(), QStringList({"1000|0001|" + QString::fromUtf8(c.saved)}));
+        } else {
+            EXPECT_EQ(prices(), QStringList());
+            ASSERT_FALSE(messages.empty());
+            EXPECT_EQ(messages.back().text, QString::fromUtf8("Hibás értékadás!\rNem adott meg ÁFA csoportot!"));
+        }
+    }
+}
+
 }  // namespace

@@ -80,8 +80,10 @@ TEST_F(CartEtlapHetiTest, TheWeekShowsTheGroupsDishesAndPrintsTheirMarksAsText)
     EXPECT_TRUE(t.contains(QString::fromUtf8("Heti étlap - DIÉTÁS")));
     EXPECT_TRUE(t.contains(form.cmbHonap->currentText() + " H - V"));
     EXPECT_TRUE(t.contains("7KCal"));
-    EXPECT_TRUE(t.contains(QString::fromUtf8("Allergén:gluten.bmp,tej.bmp,tojas.bmp"))) << t.join(" | ").toStdString();
-    EXPECT_TRUE(t.contains("Tartalmazhat:tej.bmp"));
+    // The allergens by name, not by their pictures' files.
+    EXPECT_TRUE(t.contains(QString::fromUtf8("Allergén:Glutén,Tej,Tojás"))) << t.join(" | ").toStdString();
+    EXPECT_TRUE(t.contains("Tartalmazhat:Tej"));
+    EXPECT_EQ(t.filter(".bmp"), QStringList());
 
     // A second build with fewer groups empties the rows that lost their group.
     build(form, false, {"02"});

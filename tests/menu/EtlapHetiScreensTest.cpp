@@ -256,11 +256,18 @@ TEST_F(EtlapHetiScreensTest, ListScreenPrintsItsOwnBuildOnly)
 
     s.chkDietas->setChecked(true);
     ctx().IniFile->WriteString("PrintSettings", "FooterWeekly", "Jó étvágyat!");
+    ctx().CegNev = QString::fromUtf8("Napsugár Óvoda és Bölcsőde");
+    ctx().CegIrsz = "6720";
+    ctx().CegVaros = "Szeged";
+    ctx().CegCim = QString::fromUtf8("Kossuth Lajos sugárút 12.");
     report::PageModel pages;
     capturePreview(&pages);
     s.btnNyomtat->click();
     ASSERT_EQ(pages.pageCount(), 1);
     EXPECT_EQ(Overlaps(pages, 0), QStringList());
+    // The owner's line is whole beside the print time.
+    EXPECT_EQ(pages.findSource(0, "qrlTulajdonos")->text,
+              QString::fromUtf8("Tulajdonos: [ Napsugár Óvoda és Bölcsőde ] - 6720 Szeged, Kossuth Lajos sugárút 12."));
     EXPECT_EQ(pages.findSource(0, "qrlCim")->text, QString::fromUtf8("Étlap - DIÉTÁS"));
     EXPECT_EQ(texts(pages, "QRExpr10"), QStringList({"11"}));
     EXPECT_TRUE(pages.findText(0, QString::fromUtf8("Jó étvágyat!")));

@@ -6,6 +6,7 @@
 #include "ration/Kiszabat.h"
 #include "ration/KiszabatKiadas.h"
 #include "ration/forms/KiszabatTorlesForm.h"
+#include "stock/Context.h"
 #include "widgets/EntryDateBox.h"
 
 #include <QDateEdit>
@@ -37,7 +38,7 @@ protected:
         engine.LoadLeltar();
         engine.BuildTmpEtlap();
         engine.ShowNezet4();
-        ration::TfrmRaktarAutoKivetel doc(database(), ctx().stockContext());
+        ration::TfrmRaktarAutoKivetel doc(database(), stock::ContextFrom(ctx()));
         ration::KiadasInput in;
         in.storeRoom = 1;
         in.kiszabatDatum = kNap;

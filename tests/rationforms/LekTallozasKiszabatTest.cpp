@@ -103,6 +103,13 @@ TEST_F(LekTallozasKiszabatTest, PlansARangeThroughItsViewsAndPrints)
     EXPECT_TRUE(printedTexts().contains("Előtervezés"));
     EXPECT_TRUE(printedTexts().contains("Kiszabat, étkezések"));
     EXPECT_TRUE(printedTexts().contains("Dátumtartomány: 2024. 03. 05.-2024. 03. 06."));
+    // Each row's day, and every heading whole.
+    {
+        const QStringList t = printedTexts();
+        for (const char* s : {"Dátum", "Mértékegység", "Mennyiség/fő", "2024. 03. 05.", "2024. 03. 06."})
+            EXPECT_TRUE(t.contains(QString::fromUtf8(s))) << s;
+        EXPECT_EQ(t.filter(QString::fromUtf8("…")), QStringList());
+    }
 
     // View 2: the dishes over the range.
     f.btnFelvitel->click();

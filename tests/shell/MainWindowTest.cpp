@@ -1,5 +1,6 @@
 #include "ShellFixture.h"
 
+#include "admin/DbVersion.h"
 #include "db/Database.h"
 #include "db/Install.h"
 #include "shell/MainMenu.h"
@@ -38,6 +39,10 @@ protected:
         ShellTest::SetUp();
         FormMain = new TFormMain(ctx());
         frmSetup->OnForcedExit = [] { FormMain->ForceClose(); };
+        // Step 12 as the administration registers it.
+        TFormMain::CheckDbVersion = [](const WorkContext& c) {
+            return admin::CheckDbVersionText(c.DbPath, c.RaktarDirCount, c.DbMinVer);
+        };
         InstallErrorHandler();
         QDir::setCurrent(programPath);
     }
@@ -47,6 +52,7 @@ protected:
         delete FormMain;
         FormMain = nullptr;
         TFormMain::UpdateCegPartner = {};
+        TFormMain::CheckDbVersion = {};
         widgets::SetErrorHandler({});
         ShellTest::TearDown();
     }

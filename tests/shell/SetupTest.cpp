@@ -5,6 +5,7 @@
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/EngineConfig.h"
+#include "stock/Context.h"
 #include "widgets/FlEdit.h"
 #include "widgets/Modal.h"
 
@@ -114,7 +115,7 @@ TEST_F(SetupTest, StockContextIsReadFromTheContextAndTheFileAtTheCall)
     ctx().AktivRaktar = 2;
     ctx().MunkaEv = "2025";
     writeIni("[Szamitas]\nKiadAr=1\n[DialogSettings]\nDisplayNew=0\n");
-    stock::Context c = ctx().stockContext();
+    stock::Context c = stock::ContextFrom(ctx());
     EXPECT_EQ(c.loginUser, "kati");
     EXPECT_EQ(c.storeRoom, 2);
     EXPECT_EQ(c.munkaEv, 2025);
@@ -131,7 +132,7 @@ TEST_F(SetupTest, StockContextIsReadFromTheContextAndTheFileAtTheCall)
         click("btnBezar3");
     });
     ctx().MunkaEv = "nincs";
-    c = ctx().stockContext();
+    c = stock::ContextFrom(ctx());
     EXPECT_FALSE(c.kiadAr);
     EXPECT_EQ(c.munkaEv, 0);
 }

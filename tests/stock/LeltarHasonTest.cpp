@@ -2,6 +2,7 @@
 // differences of a count, the totals, and the check against Anyag.DB.
 #include "StockFixture.h"
 
+#include "db/PrivateTable.h"
 #include "stock/LeltarHason.h"
 
 using namespace stocktest;
@@ -135,6 +136,16 @@ TEST_F(LeltarHasonTest, CheckModeComparesTheStoredStock)
     EXPECT_DOUBLE_EQ(sheet(kCukor).elteres, -0.5);
     EXPECT_DOUBLE_EQ(sheet(kLiszt).elteres, 0);
 
-    EmptyLeltarHason(*db, 0);
-    EXPECT_EQ(sheetRows(), 0);
+    // Run on a table of its own, the check gives the same and leaves the worksheet and its count alone.
+    const double checked = TotalsOf(*db, 0).elteresAr;
+    ASSERT_NE(checked, 0);
+    ASSERT_EQ(fill(D(3, 31)), LeltarHasonRefusal::None);
+    ASSERT_TRUE(PostValosKeszlet(*db, 0, kLiszt.fok, kLiszt.nyilv, 10.0));
+    db::PrivateTable own(*db, "TmpLeltarHason.db");
+    ASSERT_EQ(FillLeltarHason(*db, {D(3, 31), 2024, 0, true, own.sql()}), LeltarHasonRefusal::None);
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM " + own.sql()).toInt(), 2);
+    EXPECT_DOUBLE_EQ(db->scalar("SELECT ValosKeszlet FROM " + own.sql() + " WHERE NyilvSzam = '0002'").toDouble(), 3);
+    EXPECT_DOUBLE_EQ(sheet(kLiszt).valos.toDouble(), 10);
+    EXPECT_DOUBLE_EQ(sheet(kLiszt).elteres, 2.5);
+    EXPECT_DOUBLE_EQ(TotalsOf(*db, 0, own.sql()).elteresAr, checked);
 }

@@ -292,4 +292,11 @@ TEST_F(LekLeltarHasonTest, CheckModeFromTheRepair)
     });
     shell::TFormMain::KeszletCheck(nullptr, ctx());
     EXPECT_TRUE(ran);
+
+    // The check ran beside the worksheet: the count typed before it is still there.
+    open();
+    ASSERT_EQ(model()->rowCount(), 3);
+    EXPECT_EQ(cell("0001", kValos), "10,000");
+    EXPECT_EQ(cell("0002", kValos), "") << "not the stored stock";
+    EXPECT_EQ(status(), "Összérték: 1 310,00 Ft Összes eltérés: 310,00 Ft");
 }

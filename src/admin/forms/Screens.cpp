@@ -1,5 +1,6 @@
 #include "admin/forms/Screens.h"
 
+#include "admin/DbVersion.h"
 #include "admin/Repair.h"
 #include "admin/forms/Backup.h"
 #include "admin/forms/Convert.h"
@@ -266,6 +267,9 @@ void RegisterScreens()
         // The update check from the menu, and silent at start-up step 14.
         {"Frisstsellenrzseazinterneten1Click", [](TFormMain* o, WorkContext& c) { TfrmInet(c, o, o).CheckUpdate(true); }},
     });
+    TFormMain::CheckDbVersion = [](const WorkContext& c) {
+        return admin::CheckDbVersionText(c.DbPath, c.RaktarDirCount, c.DbMinVer);
+    };
     // Silent at start-up, it runs beside the main window instead of holding it.
     TFormMain::CheckUpdate = [](WorkContext& c, bool verbose) {
         if (verbose)

@@ -36,6 +36,7 @@ namespace {
 
 const QString kMoneyMask = QStringLiteral("### ### ##0.00");
 const QString kNoItem = QStringLiteral("Hibás értékadás!\rNem adott meg anyagnevet!");
+const QString kNoAfa = QStringLiteral("Hibás értékadás!\rNem adott meg ÁFA csoportot!");
 
 QString Money(double v)
 {
@@ -353,7 +354,7 @@ void TfrmUjCartAr::ShowNew()
 {
     const int fok = dbcFokszam->findData(m_ctx.GetDefaultFokszam());
     dbcFokszam->setCurrentIndex(fok >= 0 ? fok : (dbcFokszam->count() > 0 ? 0 : -1));
-    setAfa(AfaInForce(m_ctx.Db(), room(), m_ctx.GetDefaultAfa(), QDate::currentDate()));
+    setAfa(AlapAfa(m_ctx.Db(), room(), m_ctx.GetDefaultAfa(), QDate::currentDate()));
     btnUjfelvitelClick();
     exec(Mode::New, QStringLiteral("Új adat felvitele"));
 }
@@ -407,6 +408,12 @@ void TfrmUjCartAr::btnRogzitClick()
     if (widgets::FlEdit* bad = widgets::FirstUnchecked({fleHaszon, fleFixar})) {
         ErrorMessage(widgets::FlEdit::ErrorText);
         bad->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // Without a VAT row in force the price list would show no VAT and the gross as net.
+    if (m_afa.afaKod.isEmpty()) {
+        ErrorMessage(kNoAfa);
+        dbcAfa->setFocus(Qt::OtherFocusReason);
         return;
     }
     CartArSor sor;

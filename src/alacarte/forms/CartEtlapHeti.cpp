@@ -22,9 +22,11 @@ QStringList TfrmCartEtlapHeti::ListItems()
 
 void TfrmCartEtlapHeti::FillCells(menu::EtlapHetiReport& rep)
 {
+    // The cells carry the allergens' pictures; the paper names them.
+    const std::vector<AllergenNev> allergens = AllergenNevek(m_ctx.Db(), m_ctx.AktivRaktar);
     for (int r = 1; r <= menu::kSorok; ++r)
         for (int d = 0; d < rep.days(); ++d) {
-            const CartCellaFeliratok f = CartHetiFeliratok(Racs().Cellak[size_t(r - 1)][size_t(d)]);
+            const CartCellaFeliratok f = CartHetiFeliratok(Racs().Cellak[size_t(r - 1)][size_t(d)], allergens);
             const QString lab = QStringLiteral("QRLab%1%2").arg(r).arg(d);
             rep.SetLabelCaption(lab + u"en", f.en);
             rep.SetLabelCaption(lab + u"sz", f.sz);

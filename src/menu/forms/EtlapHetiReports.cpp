@@ -269,14 +269,15 @@ TqrpEtlapLista::TqrpEtlapLista(const QString& picturesDir) : Report(QStringLiter
     auto* head = addPageHeader(QStringLiteral("QRBand1"), 27);
     head->addImage(QStringLiteral("QRImage1"), {0, 0, 35, 19});
     head->addLabel(QStringLiteral("qrlCim"), QStringLiteral("Étlap"), {40, 0, 0, 0})->setFont({.size = 14, .bold = true});
+    // The print time stands above the owner's line, which so has the page's width.
     const char* frame[] = {"qrlTulajdonos", "qrlFelhasznalo", "qrlRaktar"};
     for (int i = 0; i < 3; ++i)
-        head->addLabel(QLatin1String(frame[i]), QString(), {40, 8 + 4.0 * i, 0, 0})->setFontSize(8);
+        head->addLabel(QLatin1String(frame[i]), QString(), {40, 8.5 + 4.0 * i, 0, 0})->setFontSize(8);
     auto* page = head->addLabel(QStringLiteral("QRLabel1"), QStringLiteral("Oldal:"), {150, 0, 27, 4.5});
     page->setBold(true);
     page->setAlignment(right);
     head->addSysData(QStringLiteral("QRSysData1"), SysData::Kind::PageNumber, {178, 0, 12, 4.5})->setBold(true);
-    auto* when = head->addSysData(QStringLiteral("QRSysData2"), SysData::Kind::DateTime, {130, 5, 60, 4});
+    auto* when = head->addSysData(QStringLiteral("QRSysData2"), SysData::Kind::DateTime, {130, 4.5, 60, 3.5});
     when->setFontSize(8);
     when->setAlignment(right);
     head->addLabel(QStringLiteral("QRLabel2"), kRendelet, {0, 22, 0, 0})->setFontSize(8);

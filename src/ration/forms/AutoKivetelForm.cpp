@@ -10,6 +10,7 @@
 #include "stock/Messages.h"
 #include "stock/forms/BizReports.h"
 #include "shell/core/WorkContext.h"
+#include "stock/Context.h"
 #include "widgets/Controls.h"
 #include "widgets/FormConventions.h"
 #include "widgets/Lookup.h"
@@ -134,7 +135,7 @@ ration::KiadasResult RunAutoKivetel(shell::WorkContext& ctx, QWidget* owner, con
     };
     ration::KiadasResult r;
     try {
-        ration::TfrmRaktarAutoKivetel doc(ctx.Db(), ctx.stockContext());
+        ration::TfrmRaktarAutoKivetel doc(ctx.Db(), stock::ContextFrom(ctx));
         doc.headerDialog = [&ctx, owner](ration::TfrmRaktarAutoKivetel& d) { return ShowAutoKivetelFejlec(ctx, d, owner); };
         doc.showMessage = [&notes](const stock::Message& m) { notes.push_back(m); };
         r = drive(doc, widgets::LetEventsRun);

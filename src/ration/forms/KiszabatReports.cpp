@@ -141,18 +141,28 @@ TqrpKiszabat::TqrpKiszabat()
     });
 }
 
-TqrpKisz01::TqrpKisz01()
+TqrpKisz01::TqrpKisz01(bool withDate)
     : KiszabatReport(QStringLiteral("qrpKisz01"), QStringLiteral("Kiszabat, étkezések"), QStringLiteral("QRLabel13"))
 {
-    addColumns({Col(QStringLiteral("Étk. kód"), QStringLiteral("EtkKod"), QStringLiteral("QRDBText1"), 14, kTopCentre),
-                Col(QStringLiteral("Étkezés név"), QStringLiteral("EtkTip"), QStringLiteral("QRDBText2"), 34, kTopLeft),
-                Col(QStringLiteral("Ételnév"), QStringLiteral("Megnevezes"), QStringLiteral("QRDBText3"), 62, kTopLeft),
-                Col(QStringLiteral("Létszám"), QStringLiteral("Letszam"), QStringLiteral("QRDBText7"), 16, kTopRight),
-                Col(QStringLiteral("Mennyiség/fő"), QStringLiteral("Mennyiseg"), QStringLiteral("QRDBText4"), 22, kTopRight),
-                Col(QStringLiteral("Össz me."), QStringLiteral("Osszes"), QStringLiteral("QRDBText5"), 20, kTopRight),
-                Col(QStringLiteral("Mértékegység"), QStringLiteral("Mertekegyseg"), QStringLiteral("QRDBText6"), 22,
-                 kTopLeft)},
-               8, true, true);
+    // A range's rows of one dish differ only by their day: then the date leads, and
+    // the names give it room. "Mértékegység" keeps room for its whole heading.
+    std::vector<Column> columns;
+    if (withDate)
+        columns.push_back(Col(QStringLiteral("Dátum"), QStringLiteral("Datum"), QStringLiteral("QRDBText8"), 20, kTopLeft));
+    columns.insert(columns.end(),
+                   {Col(QStringLiteral("Étk. kód"), QStringLiteral("EtkKod"), QStringLiteral("QRDBText1"), 14, kTopCentre),
+                    Col(QStringLiteral("Étkezés név"), QStringLiteral("EtkTip"), QStringLiteral("QRDBText2"),
+                        withDate ? 26 : 34, kTopLeft),
+                    Col(QStringLiteral("Ételnév"), QStringLiteral("Megnevezes"), QStringLiteral("QRDBText3"),
+                        withDate ? 47 : 58, kTopLeft),
+                    Col(QStringLiteral("Létszám"), QStringLiteral("Letszam"), QStringLiteral("QRDBText7"), 15, kTopRight),
+                    Col(QStringLiteral("Mennyiség/fő"), QStringLiteral("Mennyiseg"), QStringLiteral("QRDBText4"), 22,
+                        kTopRight),
+                    Col(QStringLiteral("Össz me."), QStringLiteral("Osszes"), QStringLiteral("QRDBText5"),
+                        withDate ? 20 : 21, kTopRight),
+                    Col(QStringLiteral("Mértékegység"), QStringLiteral("Mertekegyseg"), QStringLiteral("QRDBText6"), 26,
+                        kTopLeft)});
+    addColumns(columns, 8, true, true);
     addSummaryBand(false);
 }
 

@@ -58,10 +58,11 @@ public:
     TqrpKiszabat();
 };
 
-// "Kiszabat, étkezések": meals, dishes and quantities per person.
+// "Kiszabat, étkezések": meals, dishes and quantities per person; `withDate`: each
+// row's day first (QRDBText8, field Datum), for the rows of a date range.
 class TqrpKisz01 : public KiszabatReport {
 public:
-    TqrpKisz01();
+    explicit TqrpKisz01(bool withDate = false);
 };
 
 // "Kiszabat, receptek": dishes with headcount and total.

@@ -3,6 +3,7 @@
 #include "ration/KiszabatTorles.h"
 #include "shell/Dialog.h"
 #include "shell/core/WorkContext.h"
+#include "stock/Context.h"
 #include "stock/forms/DocumentForm.h"
 #include "widgets/Controls.h"
 #include "widgets/EntryDateBox.h"
@@ -84,7 +85,7 @@ void TfrmKiszabatTorles::btnRogzitClick()
         return;
     ration::TorlesInput in;
     in.datum = dtpKezdet->date();
-    in.ledger = m_ctx.stockContext();
+    in.ledger = stock::ContextFrom(m_ctx);
     in.autoLeltar = m_ctx.GetAutoLeltar();
     in.today = QDate::currentDate();
     ration::TorlesResult r;

@@ -146,7 +146,7 @@ void TfrmLekTallozasKiszabat::btnPrintClick()
     case 2: {
         std::unique_ptr<KiszabatReport> rep;
         if (View == 1)
-            rep = std::make_unique<TqrpKisz01>();
+            rep = std::make_unique<TqrpKisz01>(true);  // a range: the rows of each day
         else
             rep = std::make_unique<TqrpKisz02>();
         rep->Fill(m_ctx, Query1.get(), lblDatumTart->text(), lblEtkezesek->text());

@@ -82,19 +82,6 @@ int WorkContext::WorkYear() const
     return ok ? year : 0;
 }
 
-stock::Context WorkContext::stockContext() const
-{
-    stock::Context c;
-    c.loginUser = LoginUser;
-    c.munkaEv = WorkYear();
-    c.kiadAr = GetKiadAr();
-    c.displayNew = GetDisplayNew();
-    c.displayModify = GetDisplayModify();
-    c.displayTetelWarning = GetDisplayTetelWarning();
-    c.storeRoom = AktivRaktar;
-    return c;
-}
-
 // ---------------------------------------------------------------- INI accessors
 
 QString WorkContext::readString(const QString& section, const QString& key, const QString& def) const

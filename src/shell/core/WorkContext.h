@@ -6,7 +6,6 @@
 // dialog edits it. No widgets: logic and its tests use it as it is.
 
 #include "base/IniFile.h"
-#include "stock/Context.h"
 
 #include <QDate>
 #include <QString>
@@ -57,8 +56,6 @@ public:
     QString RoomTable(const QString& file) const;
     // The work year as a number; 0 when MunkaEv is not one.
     int WorkYear() const;
-    // What the stock rules need of the context, read now (the INI accessors included).
-    stock::Context stockContext() const;
 
     // ---- INI accessors (read the file at the moment of the call)
     bool GetDisplayModify() const;

@@ -10,6 +10,7 @@
 #include "shell/Dialog.h"
 #include "shell/ReportFrame.h"
 #include "shell/core/WorkContext.h"
+#include "stock/Context.h"
 #include "stock/forms/BizReports.h"
 #include "widgets/CaptionGrid.h"
 #include "widgets/Controls.h"
@@ -305,7 +306,7 @@ QString DocumentForm::table(const QString& file) const
 
 stock::StockLedger DocumentForm::ledger() const
 {
-    return stock::StockLedger(database(), m_ctx.stockContext());
+    return stock::StockLedger(database(), stock::ContextFrom(m_ctx));
 }
 
 void DocumentForm::loadLists()

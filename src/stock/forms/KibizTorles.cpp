@@ -2,6 +2,7 @@
 
 #include "shell/Dialog.h"
 #include "shell/core/WorkContext.h"
+#include "stock/Context.h"
 #include "stock/StockLedger.h"
 #include "stock/forms/DocumentForm.h"
 #include "widgets/Controls.h"
@@ -67,7 +68,7 @@ void TfrmKibizTorles::btnRogzitClick()
         edtBizSorsz->setFocus(Qt::OtherFocusReason);
         edtBizSorsz->selectAll();
     };
-    stock::StockLedger ledger(m_ctx.Db(), m_ctx.stockContext());
+    stock::StockLedger ledger(m_ctx.Db(), stock::ContextFrom(m_ctx));
     if (const std::optional<stock::Message> m = ledger.KiadasiBizonylatMissing(edtBizSorsz->text(), dtpKezdet->date()))
         return missing(*m);
     constexpr int kIgen = 6;

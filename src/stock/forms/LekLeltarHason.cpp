@@ -3,6 +3,7 @@
 #include "base/HuFormat.h"
 #include "db/DataSet.h"
 #include "db/Database.h"
+#include "db/PrivateTable.h"
 #include "report/Columns.h"
 #include "shell/Dialog.h"
 #include "shell/ReportFrame.h"
@@ -219,8 +220,14 @@ TfrmLekLeltarHason::TfrmLekLeltarHason(shell::WorkContext& ctx, QWidget* parent)
 
 TfrmLekLeltarHason::~TfrmLekLeltarHason()
 {
-    // The grid must not read a closed table while it goes.
+    // The grid must not read a closed table while it goes; the check's table goes after its dataset.
     DBGrid1->setModel(nullptr);
+    tblLeltar.reset();
+}
+
+QString TfrmLekLeltarHason::sheetSql() const
+{
+    return m_checkSheet ? m_checkSheet->sql() : QString();
 }
 
 void TfrmLekLeltarHason::PrepareKeszletCheck()
@@ -229,9 +236,20 @@ void TfrmLekLeltarHason::PrepareKeszletCheck()
     setWindowTitle(QStringLiteral("Tárolt és valós készlet összehasonlítása"));
     BitBtn1->setText(QStringLiteral("Indít"));
     const widgets::GridFreeze freeze(dsoLeltar);
-    stock::EmptyLeltarHason(m_ctx.Db(), m_ctx.AktivRaktar);
-    tblLeltar->Refresh();
+    // Starts empty, beside the worksheet: a count typed there stays.
+    m_checkSheet = std::make_unique<db::PrivateTable>(m_ctx.Db(), QStringLiteral("TmpLeltarHason.db"));
+    db::TableRef ref;
+    ref.schemaName = QStringLiteral("temp");
+    ref.table = m_checkSheet->def().name();
+    ref.def = &m_checkSheet->def();
+    dsoLeltar->setDataSet(nullptr, {});
+    tblLeltar = std::make_unique<db::Table>(m_ctx.Db(), ref);
+    tblLeltar->SetIndexFieldNames(QStringLiteral("FokSzam;NyilvSzam"));
+    tblLeltar->Open();
+    setExport(tblLeltar.get(), dsoLeltar, QStringLiteral("LeltarHason.csv"));
     dsoLeltar->setDataSet(tblLeltar.get(), GridColumns(true));
+    chkErrorPrintClick();
+    comOrderChange(comOrder->currentIndex());
     refreshTotals();
 }
 
@@ -248,6 +266,7 @@ void TfrmLekLeltarHason::BitBtn1Click()
         p.munkaEv = m_ctx.WorkYear();
         p.storeRoom = m_ctx.AktivRaktar;
         p.checkMode = m_check;
+        p.sheet = sheetSql();
         refusal = stock::FillLeltarHason(m_ctx.Db(), p);
         tblLeltar->First();
     }
@@ -293,7 +312,7 @@ bool TfrmLekLeltarHason::PostValosKeszlet(int row, const QString& text)
 
 void TfrmLekLeltarHason::refreshTotals()
 {
-    const stock::LeltarHasonTotals t = stock::TotalsOf(m_ctx.Db(), m_ctx.AktivRaktar);
+    const stock::LeltarHasonTotals t = stock::TotalsOf(m_ctx.Db(), m_ctx.AktivRaktar, sheetSql());
     m_ertek = t.keszletErtek;
     m_elteres = t.elteresAr;
     pnlStatus->setText(QStringLiteral("Összérték: ") + hu::FormatMoney(m_ertek) + QStringLiteral(" Összes eltérés: ")

@@ -10,6 +10,10 @@
 
 #include "stock/forms/QueryScreen.h"
 
+namespace gabrolix::db {
+class PrivateTable;
+}
+
 namespace gabrolix::stockforms {
 
 class LeltarHasonModel;
@@ -27,6 +31,7 @@ public:
     ~TfrmLekLeltarHason() override;
 
     // The stored-against-real check (after a database repair): set before showing.
+    // It works on a table private to the connection; the worksheet keeps its counts.
     void PrepareKeszletCheck();
     bool checkMode() const { return m_check; }
 
@@ -48,7 +53,7 @@ public:
     QCheckBox* chkErrorPrint = nullptr;
     LeltarHasonModel* dsoLeltar = nullptr;
     QLabel* pnlStatus = nullptr;
-    std::unique_ptr<db::Table> tblLeltar;  // TmpLeltarHason.db
+    std::unique_ptr<db::Table> tblLeltar;  // TmpLeltarHason.db; in the check mode its private copy
 
     // Grid columns.
     static constexpr int kColProgramKeszlet = 5;
@@ -56,8 +61,10 @@ public:
 
 private:
     void refreshTotals();
+    QString sheetSql() const;  // the table filled: empty for the worksheet
 
     bool m_check = false;
+    std::unique_ptr<db::PrivateTable> m_checkSheet;
     double m_ertek = 0, m_elteres = 0;
 };
 

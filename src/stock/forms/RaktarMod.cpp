@@ -2,6 +2,7 @@
 
 #include "db/PagedQuery.h"
 #include "shell/core/WorkContext.h"
+#include "stock/Context.h"
 #include "stock/StockLedger.h"
 #include "stock/forms/EvRange.h"
 #include "stock/forms/RaktarBevitel.h"
@@ -76,7 +77,7 @@ TfrmRaktarMod::TfrmRaktarMod(shell::WorkContext& ctx, QWidget* parent) : QDialog
     layout->addLayout(widgets::ButtonRow({btnTorol, btnModosit}, {btnSugo, btnKilep}));
 
     // FormCreate: the closing as it stands now; the operations read it again.
-    m_lastClosed = stock::StockLedger(m_ctx.Db(), m_ctx.stockContext()).LastClosedDate();
+    m_lastClosed = stock::StockLedger(m_ctx.Db(), stock::ContextFrom(m_ctx)).LastClosedDate();
 
     connect(btnModosit, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmRaktarMod::btnModositClick));
     connect(btnTorol, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmRaktarMod::btnTorolClick));
@@ -204,7 +205,7 @@ bool TfrmRaktarMod::current(Current& out)
 bool TfrmRaktarMod::stillOpen(const QDate& datum)
 {
     // The list's limit is the closing read at opening; another workstation may have closed the month since.
-    if (stock::StockLedger(m_ctx.Db(), m_ctx.stockContext()).CheckLezartHo(datum))
+    if (stock::StockLedger(m_ctx.Db(), stock::ContextFrom(m_ctx)).CheckLezartHo(datum))
         return true;
     Show(stock::MakeMessage(stock::MessageId::ClosedMonth));
     return false;
@@ -255,7 +256,7 @@ void TfrmRaktarMod::btnTorolClick()
     {
         const widgets::GridFreeze freeze(dsoRaktar);
         // The closed month is read inside the deletion.
-        const stock::DeleteResult r = stock::StockLedger(m_ctx.Db(), m_ctx.stockContext()).DeleteRaktarTetel(c.raktAzon);
+        const stock::DeleteResult r = stock::StockLedger(m_ctx.Db(), stock::ContextFrom(m_ctx)).DeleteRaktarTetel(c.raktAzon);
         for (const stock::Message& m : r.messages)
             Show(m);
         Query1->Refresh();
