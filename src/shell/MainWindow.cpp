@@ -31,6 +31,7 @@
 namespace gabrolix::shell {
 
 TFormMain* FormMain = nullptr;
+std::function<bool(WorkContext&)> TFormMain::FinishRestore;
 std::function<void(WorkContext&)> TFormMain::UpdateCegPartner;
 std::function<void(WorkContext&, bool)> TFormMain::CheckUpdate;
 std::function<bool(WorkContext&)> TFormMain::EvZaras;
@@ -392,6 +393,13 @@ void TFormMain::tmrInitTimer()
     tmrInit->stop();
     if (!startupStep(2, [this] { m_ctx.OpenIniFile(QDir::currentPath()); }))
         return;
+    bool usable = true;
+    if (!startupStep(2, [&] { usable = !FinishRestore || FinishRestore(m_ctx); }))
+        return;
+    if (!usable) {
+        ForceClose();
+        return;
+    }
     if (!startupStep(3, [this] {
             if (m_ctx.GetDisplay3D())
                 frmDialog->SymbolOffset = 10;

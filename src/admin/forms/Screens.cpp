@@ -266,6 +266,7 @@ void RegisterScreens()
         // The update check from the menu, and silent at start-up step 14.
         {"Frisstsellenrzseazinterneten1Click", [](TFormMain* o, WorkContext& c) { TfrmInet(c, o, o).CheckUpdate(true); }},
     });
+    TFormMain::FinishRestore = [](WorkContext& c) { return FinishInterruptedRestore(c); };
     TFormMain::CheckUpdate = [](WorkContext& c, bool verbose) {
         TfrmInet(c, shell::FormMain, shell::FormMain).CheckUpdate(verbose);
     };
