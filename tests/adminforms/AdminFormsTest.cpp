@@ -90,6 +90,10 @@ TEST_F(AdminFormsTest, StoreRoomBackupAndRestoreThroughTheMenu)
     EXPECT_EQ(ctx().Db().defaultStoreRoom(), 1);
     EXPECT_TRUE(QFile::exists(programPath + "/Backup/DBBackup.zip"));
     EXPECT_EQ(main->statusText(4).trimmed(), "Főmenü");
+    // The staged copies and the record beside the database are gone.
+    EXPECT_EQ(QDir(dbPath).entryList({"visszatoltes-*", "allapot-*", "visszatoltes.naplo"},
+                                     QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList());
 
     // The whole database's archive is no store room's.
     ctx().MaxRaktar = 2;
