@@ -346,9 +346,9 @@ bool FinishInterruptedRestore(shell::WorkContext& ctx)
         return true;
     case admin::RecoveryOutcome::Busy:
         Tell(QStringLiteral("Figyelmeztetés"), 1,
-             QStringLiteral("Egy másik munkaállomáson adatbázis-visszatöltés folyik, vagy egy megszakadt visszatöltés "
-                            "befejezésére vár az adatbázis.\rA program kilép. Indítsa újra, amikor a másik "
-                            "munkaállomáson befejeződött!"));
+             QStringLiteral("Egy másik munkaállomáson adatbázis-visszatöltés folyik,\r"
+                            "vagy egy megszakadt visszatöltés befejezésére vár az adatbázis.\r"
+                            "A program kilép. Indítsa újra, amikor a másik munkaállomáson befejeződött!"));
         return false;
     case admin::RecoveryOutcome::Failed:
         Tell(QStringLiteral("HIBA!"), 2,
