@@ -402,6 +402,50 @@ TEST_F(AdminTest, RestoreKilledWhileRollingBackIsUndoneAtTheNextStart)
     EXPECT_EQ(tables(), old);
 }
 
+// The copies a record names must be whole before they are applied: a missing
+// staged copy would otherwise read as "the archive has no such file" and delete
+// the live one. Without the staged copies the restore is undone; without either
+// nothing is touched and the record stays for the next start.
+TEST_F(AdminTest, RecoveryAppliesOnlyWholeCopies)
+{
+    const QString archive = backup(Scope::Database, 0, "teljes.zip");
+    db->exec("INSERT INTO \"login.DB\" (LoginName, Password, SecurLevel) VALUES ('uj', 'y', 3)");
+    const auto old = tables();
+    close();
+    auto cutOff = [&] {  // stops as a kill would, before the first file is replaced
+        RestoreRequest req = request(Scope::Database, 1, archive);
+        req.beforeReplace = [](const QString&) { throw 1; };
+        EXPECT_THROW(RestoreArchive(req), int);
+    };
+    auto folder = [&](const char* prefix) {
+        const QStringList names = QDir(dbPath).entryList({prefix}, QDir::Dirs | QDir::NoDotAndDotDot);
+        return names.size() == 1 ? QDir(dbPath).filePath(names.front()) : QString();
+    };
+
+    cutOff();
+    ASSERT_TRUE(QFile::remove(folder("visszatoltes-*") + "/Raktar_2/gabrolix.sqlite"));
+    Recovery r = RecoverRestore(dbPath, 1000);
+    EXPECT_EQ(r.outcome, RecoveryOutcome::Undone) << r.detail.toStdString();
+    open();
+    EXPECT_EQ(tables(), old);
+    close();
+
+    cutOff();
+    ASSERT_TRUE(QDir(folder("visszatoltes-*")).removeRecursively());
+    ASSERT_TRUE(QFile::remove(folder("allapot-*") + "/gabrolix.sqlite"));
+    const auto before = files();
+    r = RecoverRestore(dbPath, 1000);
+    EXPECT_EQ(r.outcome, RecoveryOutcome::Failed);
+    EXPECT_EQ(r.safetyCopy, SafetyCopyPath(programPath));
+    EXPECT_TRUE(r.detail.contains("hiányos")) << r.detail.toStdString();
+    const auto after = files();
+    for (const auto& [name, bytes] : before)  // the live files as they were; the record says what to do next
+        if (!name.contains("visszatoltes.naplo"))
+            EXPECT_TRUE(after.count(name) && after.at(name) == bytes) << name.toStdString();
+    EXPECT_TRUE(QFile::exists(dbPath + "/visszatoltes.naplo"));
+    EXPECT_EQ(RecoverRestore(dbPath, 1000).outcome, RecoveryOutcome::Failed);
+}
+
 // An entry that inflates to more than its headers declare is cut off at the
 // declared size, not extracted whole and refused afterwards.
 TEST_F(AdminTest, EntryLongerThanDeclaredIsStoppedThere)
