@@ -81,13 +81,13 @@ struct RestoreRequest {
     Target target;
     QString archive;
     QString safetyCopy;     // the whole database is saved here first (replaced)
-    QString stagingParent;  // where the staging folders go
     int lockTimeoutMs = 3000;  // how long a workstation's running transaction is waited for
     // Bytes free at a path; empty: what the file system says.
     std::function<qint64(const QString& path)> freeSpace;
     std::function<void(RestoreStep)> onStep;
-    // Called before each database file is replaced (tests inject a failure here).
+    // Called before and after each database file is replaced (tests inject a failure here).
     std::function<void(const QString& relativePath)> beforeReplace;
+    std::function<void(const QString& relativePath)> afterReplace;
     ZipProgress progress;
 };
 
@@ -104,7 +104,28 @@ struct RestoreResult {
 
 // The whole restore. Our own connections to the target must be closed by the
 // caller first and opened again afterwards. Throws RestoreError while nothing
-// has been changed.
+// has been changed. The archive is staged in folders "visszatoltes-*" and
+// "allapot-*" (the state before) in the alias root, and before the first file
+// is replaced a record of the restore is written there, on the disk.
 RestoreResult RestoreArchive(const RestoreRequest& request);
+
+enum class RecoveryOutcome {
+    None,      // no restore was cut off
+    Finished,  // a restore cut off while it replaced the files is finished from its staged copies
+    Undone,    // it could not be finished: the state before it is back
+    Busy,      // another workstation restores or holds the files: the database must not be opened yet
+    Failed,    // neither: the files are half-way, the database must not be opened
+};
+
+struct Recovery {
+    RecoveryOutcome outcome = RecoveryOutcome::None;
+    QString detail;
+    QString safetyCopy;  // the cut-off restore's safety copy
+};
+
+// At start, before any connection to the database exists: a restore cut off
+// on any workstation (its record in the alias root) is finished or undone, and
+// staging folders left behind are removed.
+Recovery RecoverRestore(const QString& dbPath, int lockTimeoutMs = 30000);
 
 }  // namespace gabrolix::admin

@@ -6,17 +6,26 @@
 #include "db/Snapshot.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <fcntl.h>
 #include <map>
 #include <memory>
+#include <optional>
+#include <unistd.h>
 
 namespace gabrolix::admin {
 
@@ -279,14 +288,15 @@ QString LockedText(const QString& relative)
 // workstation writes in between.
 class Swap {
 public:
-    Swap(const RestoreRequest& request, FileSet set) : m_r(request), m_set(std::move(set)), m_root(request.target.dbPath)
+    Swap(const QString& root, FileSet set, int lockTimeoutMs)
+        : m_set(std::move(set)), m_root(root), m_lockTimeoutMs(lockTimeoutMs)
     {
         for (const QString& rel : m_set.dbFiles) {
             const QString live = m_root.filePath(rel);
             if (!QFileInfo::exists(live))
                 continue;
             try {
-                m_held[rel] = std::make_unique<db::ExclusiveFile>(live, m_r.lockTimeoutMs);
+                m_held[rel] = std::make_unique<db::ExclusiveFile>(live, m_lockTimeoutMs);
             } catch (const db::DatabaseLocked&) {
                 throw RestoreError(Kind::Locked, LockedText(rel));
             } catch (const db::DbError& e) {
@@ -294,6 +304,8 @@ public:
             }
         }
     }
+
+    const FileSet& files() const { return m_set; }
 
     // The whole database as it stands into `stage`: the held files through their
     // lock, the others through a snapshot of their own.
@@ -317,23 +329,26 @@ public:
     }
 
     // Makes every file of the set what `stage` holds: copied in when it is there,
-    // removed when it is not.
-    void apply(const QString& stage, bool injectFailures)
+    // removed when it is not. Done again after a break, it gives the same result.
+    // `hooks` (the restore's own request) is told of each database file replaced.
+    void apply(const QString& stage, const RestoreRequest* hooks)
     {
         const QDir from(stage);
         for (const QString& rel : m_set.dbFiles) {
             const QString source = from.filePath(rel);
             const QString live = m_root.filePath(rel);
             if (QFileInfo::exists(source)) {
-                if (injectFailures && m_r.beforeReplace)
-                    m_r.beforeReplace(rel);
+                if (hooks && hooks->beforeReplace)
+                    hooks->beforeReplace(rel);
                 auto& held = m_held[rel];
                 if (!held) {
                     m_root.mkpath(QFileInfo(rel).path());
                     QFile::remove(live + QStringLiteral("-journal"));  // a stray journal must not be played into it
-                    held = std::make_unique<db::ExclusiveFile>(live, m_r.lockTimeoutMs, true);
+                    held = std::make_unique<db::ExclusiveFile>(live, m_lockTimeoutMs, true);
                 }
                 held->replaceFrom(source);
+                if (hooks && hooks->afterReplace)
+                    hooks->afterReplace(rel);
             } else if (const auto it = m_held.find(rel); it != m_held.end() && it->second) {
                 m_held.erase(it);
                 if (!QFile::remove(live) && QFileInfo::exists(live))
@@ -361,9 +376,9 @@ public:
     }
 
 private:
-    const RestoreRequest& m_r;
     FileSet m_set;
     QDir m_root;
+    int m_lockTimeoutMs;
     std::map<QString, std::unique_ptr<db::ExclusiveFile>> m_held;
 };
 
@@ -373,24 +388,233 @@ void Step(const RestoreRequest& r, RestoreStep step)
         r.onStep(step);
 }
 
+// ---------------------------------------------------------------- the record
+
+// While files are replaced, the alias root holds a record of the restore: the
+// files it replaces, the folder with the archive's copies and the one with the
+// state before. Every workstation looks for it at start, before it opens the
+// database, and finishes or undoes the restore. A lock on a file beside it
+// lets one workstation at a time restore or recover.
+const QString kRecordFile = QStringLiteral("visszatoltes.naplo");
+const QString kLockFile = QStringLiteral("visszatoltes.zar");
+const QString kStagePrefix = QStringLiteral("visszatoltes-");
+const QString kSavedPrefix = QStringLiteral("allapot-");
+
+// Data and name of a file or folder on the disk, or false.
+bool Sync(const QString& path, bool folder)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), (folder ? O_DIRECTORY : 0) | O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// Every file and folder below `dir` (none of them open in SQLite), and `dir` itself.
+void SyncTree(const QString& dir)
+{
+    QDirIterator it(dir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (!Sync(path, it.fileInfo().isDir()))
+            throw db::DbError(QStringLiteral("A fájl nem írható lemezre: %1").arg(path));
+    }
+    if (!Sync(dir, true))
+        throw db::DbError(QStringLiteral("A mappa nem írható lemezre: %1").arg(dir));
+}
+
+// One workstation at a time: a POSIX lock on a file of its own (no database
+// file), let go when this object ends or the process dies.
+class RestoreLock {
+public:
+    RestoreLock(const QString& dbPath, int timeoutMs)
+    {
+        m_fd = ::open(QFile::encodeName(QDir(dbPath).filePath(kLockFile)).constData(), O_RDWR | O_CREAT | O_CLOEXEC,
+                      0644);
+        if (m_fd < 0)
+            return;
+        QElapsedTimer clock;
+        clock.start();
+        for (;;) {
+            struct flock fl {};
+            fl.l_type = F_WRLCK;
+            fl.l_whence = SEEK_SET;
+            if (::fcntl(m_fd, F_SETLK, &fl) == 0) {
+                m_held = true;
+                return;
+            }
+            if (clock.elapsed() >= timeoutMs)
+                return;
+            ::usleep(20'000);
+        }
+    }
+    ~RestoreLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Q_DISABLE_COPY(RestoreLock)
+    bool held() const { return m_held; }
+
+private:
+    int m_fd = -1;
+    bool m_held = false;
+};
+
+struct Record {
+    bool forward = true;  // finishing the restore; false: putting the saved state back
+    QString staged, saved;  // folder names in the alias root
+    QString safetyCopy;
+    FileSet files;
+    // What each folder held when the record was written: a file and its size.
+    QMap<QString, qint64> stagedFiles, savedFiles;
+};
+
+QMap<QString, qint64> FolderFiles(const QString& folder, const FileSet& set)
+{
+    QMap<QString, qint64> out;
+    for (const QStringList* list : {&set.dbFiles, &set.versionFiles})
+        for (const QString& rel : *list)
+            if (const QFileInfo fi(QDir(folder).filePath(rel)); fi.isFile())
+                out[rel] = fi.size();
+    return out;
+}
+
+// A folder still holds what the record says: applying it makes the files whole.
+void CheckFolder(const QString& folder, const QMap<QString, qint64>& expected, const FileSet& set)
+{
+    if (!QFileInfo(folder).isDir() || FolderFiles(folder, set) != expected)
+        throw db::DbError(QStringLiteral("A visszatöltés ideiglenes mappája hiányos: %1").arg(folder));
+}
+
+QJsonObject ToJson(const QMap<QString, qint64>& files)
+{
+    QJsonObject o;
+    for (auto it = files.begin(); it != files.end(); ++it)
+        o[it.key()] = double(it.value());
+    return o;
+}
+
+QMap<QString, qint64> FromJson(const QJsonObject& o)
+{
+    QMap<QString, qint64> out;
+    for (auto it = o.begin(); it != o.end(); ++it)
+        out[it.key()] = qint64(it.value().toDouble(-1));
+    return out;
+}
+
+bool ValidFolder(const QString& name, const QString& prefix)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9]{1,32}$"));
+    return name.startsWith(prefix) && re.match(name.mid(prefix.size())).hasMatch();
+}
+
+bool ValidRelative(const QString& rel, const QString& file)
+{
+    if (rel == file)
+        return true;
+    const QStringList parts = rel.split(u'/');
+    return parts.size() == 2 && parts[1] == file && StoreRoomOfDir(parts[0]) > 0 && parts[0] == StoreDirName(StoreRoomOfDir(parts[0]));
+}
+
+// The record written whole or not at all: a new file renamed over the old one.
+void WriteRecord(const QString& dbPath, const Record& r)
+{
+    QJsonObject o;
+    o[QStringLiteral("irany")] = r.forward ? QStringLiteral("visszatoltes") : QStringLiteral("visszaallitas");
+    o[QStringLiteral("uj")] = r.staged;
+    o[QStringLiteral("regi")] = r.saved;
+    o[QStringLiteral("biztonsagi_mentes")] = r.safetyCopy;
+    o[QStringLiteral("adatbazisok")] = QJsonArray::fromStringList(r.files.dbFiles);
+    o[QStringLiteral("verziofajlok")] = QJsonArray::fromStringList(r.files.versionFiles);
+    o[QStringLiteral("uj_fajlok")] = ToJson(r.stagedFiles);
+    o[QStringLiteral("regi_fajlok")] = ToJson(r.savedFiles);
+    const QDir root(dbPath);
+    const QString temp = root.filePath(kRecordFile + QStringLiteral(".uj"));
+    QFile f(temp);
+    const QByteArray text = QJsonDocument(o).toJson();
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(text) != text.size() || !f.flush()
+        || ::fsync(f.handle()) != 0)
+        throw db::DbError(QStringLiteral("A visszatöltés naplója nem írható: %1").arg(temp));
+    f.close();
+    if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(root.filePath(kRecordFile)).constData()) != 0
+        || !Sync(dbPath, true))
+        throw db::DbError(QStringLiteral("A visszatöltés naplója nem írható: %1").arg(root.filePath(kRecordFile)));
+}
+
+void RemoveRecord(const QString& dbPath)
+{
+    QFile::remove(QDir(dbPath).filePath(kRecordFile));
+    Sync(dbPath, true);
+}
+
+// The record, or nothing when there is none; throws DbError when it cannot be read.
+std::optional<Record> ReadRecord(const QString& dbPath)
+{
+    QFile f(QDir(dbPath).filePath(kRecordFile));
+    if (!f.exists())
+        return std::nullopt;
+    const QString bad = QStringLiteral("A visszatöltés naplója sérült: %1").arg(f.fileName());
+    if (!f.open(QIODevice::ReadOnly) || f.size() > (1 << 20))
+        throw db::DbError(bad);
+    const QJsonObject o = QJsonDocument::fromJson(f.readAll()).object();
+    Record r;
+    const QString dir = o.value(QStringLiteral("irany")).toString();
+    r.forward = dir == u"visszatoltes";
+    r.staged = o.value(QStringLiteral("uj")).toString();
+    r.saved = o.value(QStringLiteral("regi")).toString();
+    r.safetyCopy = o.value(QStringLiteral("biztonsagi_mentes")).toString();
+    for (const QJsonValue v : o.value(QStringLiteral("adatbazisok")).toArray())
+        r.files.dbFiles << v.toString();
+    for (const QJsonValue v : o.value(QStringLiteral("verziofajlok")).toArray())
+        r.files.versionFiles << v.toString();
+    r.stagedFiles = FromJson(o.value(QStringLiteral("uj_fajlok")).toObject());
+    r.savedFiles = FromJson(o.value(QStringLiteral("regi_fajlok")).toObject());
+    const bool valid = (r.forward || dir == u"visszaallitas") && ValidFolder(r.staged, kStagePrefix)
+                       && ValidFolder(r.saved, kSavedPrefix) && !r.files.dbFiles.isEmpty()
+                       && std::all_of(r.files.dbFiles.begin(), r.files.dbFiles.end(),
+                                      [](const QString& rel) { return ValidRelative(rel, kDbFile); })
+                       && std::all_of(r.files.versionFiles.begin(), r.files.versionFiles.end(),
+                                      [](const QString& rel) { return ValidRelative(rel, kVersionFile); });
+    if (!valid)
+        throw db::DbError(bad);
+    return r;
+}
+
+// The staging folders of restores that no record names any more.
+void RemoveStaging(const QString& dbPath)
+{
+    const QDir root(dbPath);
+    for (const QString& name : root.entryList({kStagePrefix + u'*', kSavedPrefix + u'*'}, QDir::Dirs | QDir::NoDotAndDotDot))
+        QDir(root.filePath(name)).removeRecursively();
+}
+
 }  // namespace
 
 RestoreResult RestoreArchive(const RestoreRequest& r)
 {
     Step(r, RestoreStep::Checking);
-    QDir().mkpath(r.stagingParent);
-    QTemporaryDir stage(QDir(r.stagingParent).filePath(QStringLiteral("visszatoltes-XXXXXX")));
+    const QString root = r.target.dbPath;
+    RestoreLock lock(root, r.lockTimeoutMs);
+    if (!lock.held())
+        throw RestoreError(Kind::Locked, QStringLiteral("Egy másik munkaállomáson éppen visszatöltés folyik.\r"
+                                                        "Próbálja újra, amikor ott befejeződött!"));
+    if (QFileInfo::exists(QDir(root).filePath(kRecordFile)))
+        throw RestoreError(Kind::Locked, QStringLiteral("Egy korábbi visszatöltés félbeszakadt.\r"
+                                                        "Indítsa újra a programot: induláskor befejezi vagy visszavonja."));
+    // The copies lie beside the database, so that any workstation can finish the restore.
+    QTemporaryDir stage(QDir(root).filePath(kStagePrefix + QStringLiteral("XXXXXX")));
     if (!stage.isValid())
-        Refuse(QStringLiteral("Nem hozható létre ideiglenes mappa: %1").arg(r.stagingParent));
+        Refuse(QStringLiteral("Nem hozható létre ideiglenes mappa: %1").arg(root));
 
     // Nothing is touched before the archive has passed every check.
     Staged staged;
     try {
         ZipReader reader(r.archive);
         staged = Classify(reader.entries(), r.target);
-        const qint64 freeStage = FreeBytes(r, stage.path());
-        const qint64 freeDb = FreeBytes(r, r.target.dbPath);
-        if ((freeStage >= 0 && staged.bytes > freeStage) || (freeDb >= 0 && staged.bytes > freeDb))
+        const qint64 freeDb = FreeBytes(r, root);
+        if (freeDb >= 0 && staged.bytes > freeDb)
             Refuse(QStringLiteral("Nincs elég szabad hely a visszatöltéshez (%1 MB szükséges).")
                        .arg((staged.bytes + (1 << 20) - 1) >> 20));
         const QDir out(stage.path());
@@ -403,13 +627,13 @@ RestoreResult RestoreArchive(const RestoreRequest& r)
     }
     Verify(stage.path(), r.target, staged);
 
-    Swap swap(r, TouchedFiles(r.target, staged));
+    Swap swap(root, TouchedFiles(r.target, staged), r.lockTimeoutMs);
 
     Step(r, RestoreStep::SafetyCopy);
-    QTemporaryDir saved(QDir(r.stagingParent).filePath(QStringLiteral("allapot-XXXXXX")));
+    QTemporaryDir saved(QDir(root).filePath(kSavedPrefix + QStringLiteral("XXXXXX")));
     try {
         if (!saved.isValid())
-            throw db::DbError(r.stagingParent);
+            throw db::DbError(root);
         swap.saveTo(saved.path());
         QDir().mkpath(QFileInfo(r.safetyCopy).path());
         WriteZip(r.safetyCopy, saved.path(), ArchiveNames({saved.path(), Scope::Database, 0}), r.progress);
@@ -421,22 +645,102 @@ RestoreResult RestoreArchive(const RestoreRequest& r)
         throw RestoreError(Kind::SafetyCopy, QStringLiteral("A biztonsági másolat ellenőrzése hibát talált."));
 
     Step(r, RestoreStep::Restoring);
+    Record record{true, QFileInfo(stage.path()).fileName(), QFileInfo(saved.path()).fileName(), r.safetyCopy,
+                  swap.files(), FolderFiles(stage.path(), swap.files()), FolderFiles(saved.path(), swap.files())};
+    try {
+        SyncTree(stage.path());
+        SyncTree(saved.path());
+        WriteRecord(root, record);
+    } catch (const std::exception& e) {
+        RemoveRecord(root);
+        throw RestoreError(Kind::SafetyCopy, QString::fromUtf8(e.what()));
+    }
+    // From here on the folders belong to the record: a workstation starting
+    // after a break needs them, and they go with the record.
+    stage.setAutoRemove(false);
+    saved.setAutoRemove(false);
     RestoreResult result;
     try {
-        swap.apply(stage.path(), true);
+        swap.apply(stage.path(), &r);
+        RemoveRecord(root);
+        RemoveStaging(root);
         return result;
     } catch (const std::exception& e) {
         result.detail = QString::fromUtf8(e.what());
     }
-    Step(r, RestoreStep::RollingBack);
     try {
-        swap.apply(saved.path(), false);
+        record.forward = false;
+        WriteRecord(root, record);
+        Step(r, RestoreStep::RollingBack);
+        swap.apply(saved.path(), nullptr);
+        RemoveRecord(root);
+        RemoveStaging(root);
         result.outcome = RestoreOutcome::RolledBack;
     } catch (const std::exception& e) {
+        // The record stays: the next start tries again before anyone opens the database.
         result.outcome = RestoreOutcome::RollbackFailed;
         result.detail += u'\r' + QString::fromUtf8(e.what());
     }
     return result;
+}
+
+Recovery RecoverRestore(const QString& dbPath, int lockTimeoutMs)
+{
+    const QDir root(dbPath);
+    const bool stray = !root.entryList({kStagePrefix + u'*', kSavedPrefix + u'*'}, QDir::Dirs | QDir::NoDotAndDotDot).isEmpty();
+    const bool recorded = QFileInfo::exists(root.filePath(kRecordFile));
+    if (!recorded && !stray)
+        return {};
+    // Without a record the files are whole: folders of a restore that another
+    // workstation is preparing are no reason to wait.
+    RestoreLock lock(dbPath, recorded ? lockTimeoutMs : 0);
+    if (!lock.held()) {
+        if (QFileInfo::exists(root.filePath(kRecordFile)))
+            return {RecoveryOutcome::Busy, {}};
+        return {};
+    }
+    Recovery out;
+    std::optional<Record> record;
+    try {
+        record = ReadRecord(dbPath);
+    } catch (const db::DbError& e) {
+        return {RecoveryOutcome::Failed, e.message()};
+    }
+    if (record) {
+        out.safetyCopy = record->safetyCopy;
+        try {
+            Swap swap(dbPath, record->files, lockTimeoutMs);
+            QString failed;
+            if (record->forward) {
+                try {
+                    CheckFolder(root.filePath(record->staged), record->stagedFiles, record->files);
+                    swap.apply(root.filePath(record->staged), nullptr);
+                    out.outcome = RecoveryOutcome::Finished;
+                } catch (const std::exception& e) {
+                    failed = QString::fromUtf8(e.what());
+                    record->forward = false;
+                    WriteRecord(dbPath, *record);
+                }
+            }
+            if (!record->forward) {
+                try {
+                    CheckFolder(root.filePath(record->saved), record->savedFiles, record->files);
+                    swap.apply(root.filePath(record->saved), nullptr);
+                    out.outcome = RecoveryOutcome::Undone;
+                } catch (const std::exception& e) {
+                    out.detail = (failed.isEmpty() ? QString() : failed + u'\r') + QString::fromUtf8(e.what());
+                    return {RecoveryOutcome::Failed, out.detail, out.safetyCopy};
+                }
+            }
+            RemoveRecord(dbPath);
+        } catch (const RestoreError& e) {
+            return {RecoveryOutcome::Busy, e.message(), out.safetyCopy};
+        } catch (const std::exception& e) {
+            return {RecoveryOutcome::Failed, QString::fromUtf8(e.what()), out.safetyCopy};
+        }
+    }
+    RemoveStaging(dbPath);
+    return out;
 }
 
 }  // namespace gabrolix::admin

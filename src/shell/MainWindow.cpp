@@ -30,6 +30,7 @@
 namespace gabrolix::shell {
 
 TFormMain* FormMain = nullptr;
+std::function<bool(WorkContext&)> TFormMain::FinishRestore;
 std::function<void(WorkContext&)> TFormMain::UpdateCegPartner;
 std::function<QString(const WorkContext&)> TFormMain::CheckDbVersion;
 std::function<void(WorkContext&, bool)> TFormMain::CheckUpdate;
@@ -393,6 +394,13 @@ void TFormMain::tmrInitTimer()
     tmrInit->stop();
     if (!startupStep(2, [this] { m_ctx.OpenIniFile(QDir::currentPath()); }))
         return;
+    bool usable = true;
+    if (!startupStep(2, [&] { usable = !FinishRestore || FinishRestore(m_ctx); }))
+        return;
+    if (!usable) {
+        ForceClose();
+        return;
+    }
     if (!startupStep(3, [this] {
             if (m_ctx.GetDisplay3D())
                 frmDialog->SymbolOffset = 10;

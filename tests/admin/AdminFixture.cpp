@@ -176,6 +176,8 @@ std::map<QString, QByteArray> AdminTest::files() const
     QDirIterator it(tmp.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
+        if (it.fileName() == u"visszatoltes.zar")  // the restores' lock file, empty, there once a restore ran
+            continue;
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
         out[QDir(tmp.path()).relativeFilePath(path)] = f.readAll();
@@ -189,7 +191,6 @@ admin::RestoreRequest AdminTest::request(admin::Scope scope, int storeRoom, cons
     r.target = {dbPath, scope, storeRoom};
     r.archive = archive;
     r.safetyCopy = admin::SafetyCopyPath(programPath);
-    r.stagingParent = admin::BackupFolder(programPath);
     r.lockTimeoutMs = 50;
     return r;
 }

@@ -66,7 +66,8 @@ protected:
 
     // Every table of the root and of each store room, rows in rowid order, as text.
     std::map<QString, QStringList> tables();
-    // Every file below the temporary folder (the program directory included).
+    // Every file below the temporary folder (the program directory included),
+    // but the restores' lock file.
     std::map<QString, QByteArray> files() const;
 
     admin::RestoreRequest request(admin::Scope scope, int storeRoom, const QString& archive) const;

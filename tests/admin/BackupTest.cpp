@@ -8,7 +8,9 @@
 #include "db/DbError.h"
 
 #include <QFile>
+#include <csignal>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 using namespace admintest;
@@ -295,6 +297,153 @@ TEST_F(AdminTest, SpoiltEntryIsRefusedByItsChecksum)
     const auto before = files();
     ExpectRefusal(request(Scope::StoreRoom, 1, archive), RestoreError::Kind::Refused, "hibás");
     EXPECT_TRUE(files() == before);
+}
+
+// A restore killed at any moment of its replacing: before the first file, or
+// before or after any file's replacement. The next start (the recovery runs
+// before anything opens the database) leaves one whole database, the old one
+// or the archive's, and no staging folder; a workstation that holds the files
+// meanwhile makes it wait, not proceed half-way.
+class RestoreKilledTest : public AdminTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(RestoreKilledTest, WholeDatabaseIsFinishedAtTheNextStart)
+{
+    const QString archive = backup(Scope::Database, 0, "teljes.zip");
+    const auto restored = tables();
+    db->exec("INSERT INTO \"login.DB\" (LoginName, Password, SecurLevel) VALUES ('uj', 'y', 3)");
+    ASSERT_TRUE(post(2, Issue("24000015", QDate(2024, 9, 1), "0001", 1)).posted);
+    db->createStoreRoom(3);  // not in the archive: the restore removes it
+    const auto old = tables();
+    close();
+    auto leftovers = [&] {
+        return QDir(dbPath).entryList({"visszatoltes-*", "visszatoltes.naplo*", "allapot-*"},
+                                      QDir::AllEntries | QDir::NoDotAndDotDot);
+    };
+
+    // Point 0: the safety copy is made, nothing replaced, no record yet; then
+    // before and after each of the three files the archive brings.
+    const int kill = GetParam();
+    {
+        Workstation restorer([&](Workstation&) {
+            RestoreRequest req = request(Scope::Database, 1, archive);
+            int point = 0;
+            auto at = [&] {
+                if (point++ == kill)
+                    ::kill(::getpid(), SIGKILL);
+            };
+            req.onStep = [&](RestoreStep s) {
+                if (s == RestoreStep::Restoring)
+                    at();
+            };
+            req.beforeReplace = [&](const QString&) { at(); };
+            req.afterReplace = [&](const QString&) { at(); };
+            RestoreArchive(req);
+            return 0;
+        });
+        ASSERT_EQ(restorer.finish(), -1);  // killed
+        ASSERT_EQ(QFile::exists(dbPath + "/visszatoltes.naplo"), kill > 0);
+        EXPECT_FALSE(leftovers().isEmpty());
+
+        if (kill == 3) {  // a workstation holds the root's file: nothing is done yet
+            Workstation reader([&](Workstation& self) {
+                gabrolix::db::Database d(dbPath);
+                gabrolix::db::Transaction tx(d);
+                d.scalar("SELECT COUNT(*) FROM \"login.DB\"");
+                self.ready();
+                self.waitForStop();
+                return 0;
+            });
+            ASSERT_TRUE(reader.awaitReady());
+            EXPECT_EQ(RecoverRestore(dbPath, 100).outcome, RecoveryOutcome::Busy);
+            EXPECT_EQ(reader.finish(), 0);
+            EXPECT_TRUE(QFile::exists(dbPath + "/visszatoltes.naplo"));
+        }
+
+        const Recovery r = RecoverRestore(dbPath, 1000);
+        EXPECT_EQ(r.outcome, kill == 0 ? RecoveryOutcome::None : RecoveryOutcome::Finished) << r.detail.toStdString();
+        open();
+        EXPECT_EQ(tables(), kill == 0 ? old : restored);
+        EXPECT_EQ(db->scalar("PRAGMA r1.integrity_check").toString(), "ok");
+        close();
+        EXPECT_EQ(leftovers(), QStringList());
+        EXPECT_EQ(RecoverRestore(dbPath, 1000).outcome, RecoveryOutcome::None);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AtEachPoint, RestoreKilledTest, ::testing::Range(0, 7));
+
+// A restore that failed and was cut off while it put the old state back is
+// undone at the next start, not tried again.
+TEST_F(AdminTest, RestoreKilledWhileRollingBackIsUndoneAtTheNextStart)
+{
+    const QString archive = backup(Scope::Database, 0, "teljes.zip");
+    db->exec("INSERT INTO \"login.DB\" (LoginName, Password, SecurLevel) VALUES ('uj', 'y', 3)");
+    ASSERT_TRUE(post(1, Issue("24000016", QDate(2024, 9, 1), "0001", 1)).posted);
+    const auto old = tables();
+    close();
+    Workstation restorer([&](Workstation&) {
+        RestoreRequest req = request(Scope::Database, 1, archive);
+        req.beforeReplace = [&](const QString& rel) {
+            if (rel == "Raktar_2/gabrolix.sqlite")
+                throw gabrolix::db::DbError("lemez megtelt");
+        };
+        req.onStep = [&](RestoreStep s) {
+            if (s == RestoreStep::RollingBack)
+                ::kill(::getpid(), SIGKILL);
+        };
+        RestoreArchive(req);
+        return 0;
+    });
+    ASSERT_EQ(restorer.finish(), -1);
+    const Recovery r = RecoverRestore(dbPath, 1000);
+    EXPECT_EQ(r.outcome, RecoveryOutcome::Undone) << r.detail.toStdString();
+    EXPECT_EQ(r.safetyCopy, SafetyCopyPath(programPath));
+    open();
+    EXPECT_EQ(tables(), old);
+}
+
+// The copies a record names must be whole before they are applied: a missing
+// staged copy would otherwise read as "the archive has no such file" and delete
+// the live one. Without the staged copies the restore is undone; without either
+// nothing is touched and the record stays for the next start.
+TEST_F(AdminTest, RecoveryAppliesOnlyWholeCopies)
+{
+    const QString archive = backup(Scope::Database, 0, "teljes.zip");
+    db->exec("INSERT INTO \"login.DB\" (LoginName, Password, SecurLevel) VALUES ('uj', 'y', 3)");
+    const auto old = tables();
+    close();
+    auto cutOff = [&] {  // stops as a kill would, before the first file is replaced
+        RestoreRequest req = request(Scope::Database, 1, archive);
+        req.beforeReplace = [](const QString&) { throw 1; };
+        EXPECT_THROW(RestoreArchive(req), int);
+    };
+    auto folder = [&](const char* prefix) {
+        const QStringList names = QDir(dbPath).entryList({prefix}, QDir::Dirs | QDir::NoDotAndDotDot);
+        return names.size() == 1 ? QDir(dbPath).filePath(names.front()) : QString();
+    };
+
+    cutOff();
+    ASSERT_TRUE(QFile::remove(folder("visszatoltes-*") + "/Raktar_2/gabrolix.sqlite"));
+    Recovery r = RecoverRestore(dbPath, 1000);
+    EXPECT_EQ(r.outcome, RecoveryOutcome::Undone) << r.detail.toStdString();
+    open();
+    EXPECT_EQ(tables(), old);
+    close();
+
+    cutOff();
+    ASSERT_TRUE(QDir(folder("visszatoltes-*")).removeRecursively());
+    ASSERT_TRUE(QFile::remove(folder("allapot-*") + "/gabrolix.sqlite"));
+    const auto before = files();
+    r = RecoverRestore(dbPath, 1000);
+    EXPECT_EQ(r.outcome, RecoveryOutcome::Failed);
+    EXPECT_EQ(r.safetyCopy, SafetyCopyPath(programPath));
+    EXPECT_TRUE(r.detail.contains("hiányos")) << r.detail.toStdString();
+    const auto after = files();
+    for (const auto& [name, bytes] : before)  // the live files as they were; the record says what to do next
+        if (!name.contains("visszatoltes.naplo"))
+            EXPECT_TRUE(after.count(name) && after.at(name) == bytes) << name.toStdString();
+    EXPECT_TRUE(QFile::exists(dbPath + "/visszatoltes.naplo"));
+    EXPECT_EQ(RecoverRestore(dbPath, 1000).outcome, RecoveryOutcome::Failed);
 }
 
 // An entry that inflates to more than its headers declare is cut off at the

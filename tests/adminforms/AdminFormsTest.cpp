@@ -5,6 +5,7 @@
 
 #include "admin/Backup.h"
 #include "admin/Zip.h"
+#include "admin/forms/Backup.h"
 #include "admin/forms/Screens.h"
 #include "db/Database.h"
 #include "shell/MainMenu.h"
@@ -89,6 +90,10 @@ TEST_F(AdminFormsTest, StoreRoomBackupAndRestoreThroughTheMenu)
     EXPECT_EQ(ctx().Db().defaultStoreRoom(), 1);
     EXPECT_TRUE(QFile::exists(programPath + "/Backup/DBBackup.zip"));
     EXPECT_EQ(main->statusText(4).trimmed(), "Főmenü");
+    // The staged copies and the record beside the database are gone.
+    EXPECT_EQ(QDir(dbPath).entryList({"visszatoltes-*", "allapot-*", "visszatoltes.naplo"},
+                                     QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList());
 
     // The whole database's archive is no store room's.
     ctx().MaxRaktar = 2;
@@ -110,6 +115,35 @@ TEST_F(AdminFormsTest, StoreRoomBackupAndRestoreThroughTheMenu)
     answers = {2};
     trigger("Raktrmentstetszlegeshelyre1Click");
     EXPECT_TRUE(shown("Figyelmeztetés", "A mentés sikertelen!\rA felhasználó által leállítva"));
+}
+
+// The start-up's look at a restore cut off while it replaced the files: it is
+// finished, the user is told, and the staging folders are gone.
+TEST_F(AdminFormsTest, InterruptedRestoreIsFinishedAndTheUserToldAtStart)
+{
+    const QString archive = tmp.filePath("teljes.zip");
+    admin::MakeBackup({dbPath, admin::Scope::Database, 0}, archive, tmp.filePath("mentes"));
+    addMaterial("101", "0001");
+    ctx().CloseDb();
+    admin::RestoreRequest r;
+    r.target = {dbPath, admin::Scope::Database, 1};
+    r.archive = archive;
+    r.safetyCopy = admin::SafetyCopyPath(programPath);
+    r.afterReplace = [](const QString&) { throw 1; };  // stops as a kill would: no rollback
+    EXPECT_THROW(admin::RestoreArchive(r), int);
+    ASSERT_TRUE(QFile::exists(dbPath + "/visszatoltes.naplo"));
+
+    EXPECT_TRUE(adminforms::FinishInterruptedRestore(ctx()));
+    EXPECT_TRUE(shown("Információ", "a fájlok cseréje közben megszakadt"));
+    EXPECT_TRUE(shown("Információ", "a visszatöltött mentés állapotában van"));
+    EXPECT_EQ(rows("Anyag.DB"), 0);
+    EXPECT_EQ(QDir(dbPath).entryList({"visszatoltes-*", "allapot-*", "visszatoltes.naplo"},
+                                     QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList());
+    // Nothing to do at the next start.
+    messages.clear();
+    EXPECT_TRUE(adminforms::FinishInterruptedRestore(ctx()));
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(AdminFormsTest, RepairPacksTheStoreRoomAndOffersTheStockCheck)

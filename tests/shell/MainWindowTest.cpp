@@ -53,6 +53,7 @@ protected:
         FormMain = nullptr;
         TFormMain::UpdateCegPartner = {};
         TFormMain::CheckDbVersion = {};
+        TFormMain::FinishRestore = {};
         widgets::SetErrorHandler({});
         ShellTest::TearDown();
     }
@@ -230,6 +231,29 @@ TEST_F(MainWindowTest, ThreeFailedLoginsEndTheProgramWithoutTheQuestion)
     EXPECT_EQ(messages[3].text, "Hibás felhasználó azonosítás!\rA program biztonsági okból kilép.");
     EXPECT_FALSE(FormMain->AskExit);
     EXPECT_FALSE(FormMain->isVisible());
+}
+
+// A restore cut off on some workstation is dealt with before the login opens
+// the database; when it cannot be, the program ends without opening it.
+TEST_F(MainWindowTest, InterruptedRestoreIsDealtWithBeforeTheDatabaseIsOpened)
+{
+    addUser("kati", "titok", 2);
+    FormMain->show();
+    QStringList steps;
+    TFormMain::FinishRestore = [&](WorkContext& c) {
+        steps << (c.IniFile ? "ini" : "no ini");
+        return false;
+    };
+    scriptLogins({{"kati", "titok"}});
+    FormMain->tmrInitTimer();
+    EXPECT_EQ(steps, QStringList{"ini"});
+    EXPECT_TRUE(ctx().LoginUser.isEmpty());  // no login was asked
+    EXPECT_FALSE(FormMain->isVisible());
+
+    TFormMain::FinishRestore = [&](WorkContext&) { return true; };
+    FormMain->show();
+    FormMain->tmrInitTimer();
+    EXPECT_EQ(ctx().LoginUser, "kati");
 }
 
 TEST_F(MainWindowTest, CancelledLoginGivesStopOnly)

@@ -256,7 +256,6 @@ void TfrmBackup::RestoreFromFile(admin::Scope scope)
             r.target = {m_ctx.DbPath, scope, m_ctx.AktivRaktar};
             r.archive = file;
             r.safetyCopy = admin::SafetyCopyPath(m_ctx.ProgramPath);
-            r.stagingParent = admin::BackupFolder(m_ctx.ProgramPath);
             r.onStep = [this](admin::RestoreStep s) { restoreStep(s); };
             r.progress = [this] { progress(); };
             // Our own connection goes first and is opened again whatever happens.
@@ -329,6 +328,40 @@ void TfrmBackup::ZipActiveRaktar()
     step(QStringLiteral("Aktív raktár metése..."), 902);
     admin::ZipActiveRaktar(m_ctx.ProgramPath, m_ctx.DbPath, m_ctx.AktivRaktar);
     finish();
+}
+
+bool FinishInterruptedRestore(shell::WorkContext& ctx)
+{
+    const admin::Recovery r = admin::RecoverRestore(ctx.GetAliasPath(ctx.BDEalias));
+    const QString cut = QStringLiteral("Az előző adatbázis-visszatöltés a fájlok cseréje közben megszakadt.\r");
+    switch (r.outcome) {
+    case admin::RecoveryOutcome::None: return true;
+    case admin::RecoveryOutcome::Finished:
+        Tell(QStringLiteral("Információ"), 3,
+             cut + QStringLiteral("A program most befejezte: az adatbázis a visszatöltött mentés állapotában van."));
+        return true;
+    case admin::RecoveryOutcome::Undone:
+        Tell(QStringLiteral("Információ"), 3,
+             cut + QStringLiteral("A rendszer vissza lett állítva a visszatöltés előtti állapotára."));
+        return true;
+    case admin::RecoveryOutcome::Busy:
+        Tell(QStringLiteral("Figyelmeztetés"), 1,
+             QStringLiteral("Egy másik munkaállomáson adatbázis-visszatöltés folyik,\r"
+                            "vagy egy megszakadt visszatöltés befejezésére vár az adatbázis.\r"
+                            "A program kilép. Indítsa újra, amikor a másik munkaállomáson befejeződött!"));
+        return false;
+    case admin::RecoveryOutcome::Failed:
+        Tell(QStringLiteral("HIBA!"), 2,
+             cut + QStringLiteral("Súlyos hiba!!!\rA visszatöltés nem fejezhető be, és az eredeti állapot sem állítható "
+                                  "vissza!\r")
+                 + r.detail
+                 + (r.safetyCopy.isEmpty() ? QString()
+                                           : QStringLiteral("\rA biztonsági másolat: ")
+                                                 + QDir::toNativeSeparators(r.safetyCopy))
+                 + QStringLiteral("\rLépjen kapcsolatba a program eladójával!"));
+        return false;
+    }
+    return true;
 }
 
 void TfrmBackup::CheckDbVersion()

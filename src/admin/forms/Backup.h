@@ -67,4 +67,10 @@ private:
     shell::WorkContext& m_ctx;
 };
 
+// At start, before the database is opened: a restore cut off on any
+// workstation is finished or undone, and the user is told which; false when
+// the database must not be opened (another workstation is at it, or the files
+// could not be made whole), after the message.
+bool FinishInterruptedRestore(shell::WorkContext& ctx);
+
 }  // namespace gabrolix::adminforms

@@ -270,6 +270,7 @@ void RegisterScreens()
     TFormMain::CheckDbVersion = [](const WorkContext& c) {
         return admin::CheckDbVersionText(c.DbPath, c.RaktarDirCount, c.DbMinVer);
     };
+    TFormMain::FinishRestore = [](WorkContext& c) { return FinishInterruptedRestore(c); };
     // Silent at start-up, it runs beside the main window instead of holding it.
     TFormMain::CheckUpdate = [](WorkContext& c, bool verbose) {
         if (verbose)
