@@ -3,8 +3,12 @@
 // ration issues) and an archived ration line for every ration row. The monthly
 // usage (one month and all twelve), the norm balance by movement type and from the
 // ration lines, and the per-meal material list, each over the year where it takes
-// a range; the nutrients by material and by food group over a year of rations. The database is a file on disk (GABROLIX_BENCH_DIR overrides the place).
+// a range; the actual material usage per material and per movement type over the
+// year, beside their floor: the same ledger rows read raw from the best index for
+// them; the nutrients by material and by food group over a year of rations. The
+// database is a file on disk (GABROLIX_BENCH_DIR overrides the place).
 #include "BenchDatabase.h"
+#include "analysis/AnyagFelh.h"
 #include "analysis/AnyagHo.h"
 #include "analysis/Beallas.h"
 #include "analysis/Letszam.h"
@@ -18,6 +22,7 @@
 #include <benchmark/benchmark.h>
 #include <map>
 #include <memory>
+#include <sqlite3.h>
 
 using namespace gabrolix;
 using namespace gabrolix::analysis;
@@ -176,6 +181,75 @@ void BM_LetszamYear(benchmark::State& state)
     Rows(state);
 }
 
+AnyagFelhParams UsageOfTheYear()
+{
+    AnyagFelhParams p;
+    p.storeRoom = 1;
+    p.period = kYear;
+    p.fokszam = QStringLiteral("101");
+    p.anyagtol = QStringLiteral("0000");
+    p.anyagig = QStringLiteral("9999");
+    p.mozgnem = kAll;
+    p.partnertol = QStringLiteral("00000");
+    p.partnerig = QStringLiteral("99999");
+    return p;
+}
+
+void BM_AnyagFelhReszlYear(benchmark::State& state)
+{
+    db::Database& db = Build(int(state.range(0)));
+    db::PrivateTable tmp(db, QStringLiteral("TmpAnyagFelhReszl.db"));
+    const AnyagFelhParams p = UsageOfTheYear();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RunAnyagFelhReszl(db, p, tmp));
+    if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(tmp.sql())).toInt() != kMaterials)
+        state.SkipWithError("wrong row count");
+    Rows(state);
+}
+
+void BM_AnyagFelhYear(benchmark::State& state)
+{
+    db::Database& db = Build(int(state.range(0)));
+    db::PrivateTable tmp(db, QStringLiteral("TmpAnyagFelh.db"));
+    const AnyagFelhParams p = UsageOfTheYear();
+    QTemporaryDir debugDir;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RunAnyagFelh(db, p, tmp, debugDir.path()));
+    if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(tmp.sql())).toInt() != 2)
+        state.SkipWithError("wrong row count");
+    Rows(state);
+}
+
+// The floor of both: every ledger row they sum read once, raw, from the index that
+// carries their columns, summed in the loop.
+void BM_AnyagFelhFloorYear(benchmark::State& state)
+{
+    db::Database& db = Build(int(state.range(0)));
+    db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"Raktar.DB\" WHERE 0"));  // the store room attached
+    const char* sql = "SELECT Mozgnem, BK, PartAzon, TetelMenny, TetelErtek FROM r1.Raktar INDEXED BY Raktar_OrderFelh "
+                      "WHERE FokSzla = '101' AND NyilvSzam BETWEEN '0000' AND '9999' "
+                      "AND Datum BETWEEN '2024-01-01' AND '2024-12-31'";
+    long rows = 0;
+    for (auto _ : state) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db.handle(), sql, -1, &st, nullptr) != SQLITE_OK) {
+            state.SkipWithError(sqlite3_errmsg(db.handle()));
+            break;
+        }
+        double sum[2] = {};
+        rows = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            ++rows;
+            sum[0] += sqlite3_column_double(st, 3);
+            sum[1] += sqlite3_column_double(st, 4);
+        }
+        sqlite3_finalize(st);
+        benchmark::DoNotOptimize(sum);
+    }
+    if (rows != state.range(0))
+        state.SkipWithError("wrong row count");
+    Rows(state);
+}
 
 // ---------------------------------------------------------------- nutrients
 
@@ -282,5 +356,8 @@ YEAR_BENCH(BM_BeallasMozgnemYear);
 YEAR_BENCH(BM_BeallasEtkezesYear);
 YEAR_BENCH(BM_AnyaglistaPerMealYear);
 YEAR_BENCH(BM_LetszamYear);
+YEAR_BENCH(BM_AnyagFelhReszlYear);
+YEAR_BENCH(BM_AnyagFelhYear);
+YEAR_BENCH(BM_AnyagFelhFloorYear);
 BENCHMARK(BM_TapReszlYear)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TapCsopYear)->Unit(benchmark::kMillisecond);

@@ -156,6 +156,11 @@ void BenchLedger::reopen()
     m_db->setDefaultStoreRoom(1);
 }
 
+void BenchLedger::close()
+{
+    m_db.reset();
+}
+
 void BenchLedger::coldStart()
 {
     m_db.reset();

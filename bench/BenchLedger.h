@@ -48,6 +48,9 @@ public:
 
     // A fresh connection, as a program starting on the files; the old one is closed.
     void reopen();
+    // Closes the connection (before a fork: another process opens its own); reopen() ends it.
+    void close();
+    QString dir() const { return m_dir.path(); }
     // Closes the connection and drops the files' pages from the operating
     // system's cache, so that the next reads come from the disk; then reopens.
     void coldStart();

@@ -44,8 +44,11 @@ QStringList Listed(const QStringList& items)
 
 // The whole statement, one element a line: the output columns, the tables, the joins
 // and the filter, the grouping. `bk`: only the rows of that direction (empty: both).
+// `materialFirst`: the materials are the outer loop, each reading its ledger range
+// from the usage index; the "+" keeps the planner from turning the material range
+// into a range of the ledger read once per material.
 Stmt Build(const AnyagFelhParams& p, const QStringList& columns, bool mozgnemTable, const QString& bk,
-           const QStringList& groupBy)
+           const QStringList& groupBy, bool materialFirst = false)
 {
     const Tables t(p.storeRoom);
     QStringList lines{QStringLiteral("SELECT")};
@@ -63,7 +66,8 @@ Stmt Build(const AnyagFelhParams& p, const QStringList& columns, bool mozgnemTab
     if (mozgnemTable)
         where << Tables::f(t.r, "Mozgnem") + QStringLiteral(" = ") + Tables::f(t.m, "MozgnemKod");
     where << Tables::f(t.r, "FokSzla") + QStringLiteral(" = ") + Tables::f(t.a, "FokonyviSzam")
-          << Tables::f(t.r, "NyilvSzam") + QStringLiteral(" = ") + Tables::f(t.a, "NyilvSzam")
+          << Tables::f(t.r, "NyilvSzam") + (materialFirst ? QStringLiteral(" = +") : QStringLiteral(" = "))
+                 + Tables::f(t.a, "NyilvSzam")
           << Tables::f(t.r, "Datum") + QStringLiteral(" BETWEEN :datumtol AND :datumig")
           << Tables::f(t.r, "FokSzla") + QStringLiteral(" = :fokszam")
           << Tables::f(t.a, "NyilvSzam") + QStringLiteral(" BETWEEN :anyagtol AND :anyagig")
@@ -137,11 +141,13 @@ QString OsszesitesText(const AnyagFelhOsszesen& t)
 Stmt AnyagFelhReszlSql(const AnyagFelhParams& p, const QString& bk)
 {
     const Tables t(p.storeRoom);
-    const QStringList material{Tables::f(t.a, "FokonyviSzam"), Tables::f(t.a, "NyilvSzam"), Tables::f(t.a, "Megnevezes"),
-                               Tables::f(t.a, "Mertekegyseg")};
-    Stmt s = Build(p, material + SumColumns(t), false, bk, material);
+    // Grouped by the material's key alone (its name and unit follow from it): the
+    // key's order is the outer loop's, so nothing is sorted.
+    const QStringList key{Tables::f(t.a, "FokonyviSzam"), Tables::f(t.a, "NyilvSzam")};
+    const QStringList material = key + QStringList{Tables::f(t.a, "Megnevezes"), Tables::f(t.a, "Mertekegyseg")};
+    Stmt s = Build(p, material + SumColumns(t), false, bk, key, true);
     // Receipts go in the material order: the grouping alone does not promise one.
-    s.sql += kCrLf + QStringLiteral("ORDER BY") + kCrLf + Listed(material).join(kCrLf);
+    s.sql += kCrLf + QStringLiteral("ORDER BY") + kCrLf + Listed(key).join(kCrLf);
     return s;
 }
 

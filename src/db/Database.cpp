@@ -128,6 +128,10 @@ Database::LockWaitHook& LockWaitHookSlot()
 // the upper levels of the ledger's indexes and the pages a list or a walk goes
 // back to stay, while a year's range read once does not crowd out the memory.
 constexpr const char* kCacheSize = "cache_size=-32768";
+// A store room's file is read through a memory map: a range of the ledger's
+// indexes costs no copy into the page cache, and the system reads the pages
+// around each one it misses, where the pages of neighbouring days lie.
+constexpr const char* kStoreRoomMmap = "mmap_size=1073741824";
 
 const QRegularExpression& StoreDirPattern()
 {
@@ -257,7 +261,7 @@ void Database::attach(int storeRoom)
     sqlite3_finalize(st);
     if (rc != SQLITE_DONE && rc != SQLITE_OK)
         raise(rc, QString::fromUtf8(sql));
-    for (const char* p : {"journal_mode=DELETE", "synchronous=FULL", kCacheSize}) {
+    for (const char* p : {"journal_mode=DELETE", "synchronous=FULL", kCacheSize, kStoreRoomMmap}) {
         const QByteArray pragma = QStringLiteral("PRAGMA r%1.%2").arg(storeRoom).arg(QLatin1String(p)).toUtf8();
         sqlite3_exec(m_db, pragma.constData(), nullptr, nullptr, nullptr);
     }

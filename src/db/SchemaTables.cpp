@@ -271,6 +271,10 @@ std::vector<TableDef> BuildStoreRoomTables() {
            // list or a book stock reads one range of it for its period, never the table.
            Covering("OrderLista", {"BK", "Datum", "BizSzam", "FokSzla", "NyilvSzam"},
                     {"Mozgnem", "PartAzon", "AfaKod", "TetelMenny", "TetelErtek", "AfaErtek", "Brutto"}),
+           // The material usage's order (material, direction, date), carrying what its rows are
+           // filtered and summed by: a material's rows of one direction and period are one range.
+           Covering("OrderFelh", {"FokSzla", "NyilvSzam", "BK", "Datum"},
+                    {"Mozgnem", "PartAzon", "AfaKod", "TetelMenny", "TetelErtek"}),
            // Movement types and partners refuse deletion while a ledger row carries them.
            Ix("", {"Mozgnem"}), Ix("", {"PartAzon"}),
            // The analyses sum the value of a period's ration-issue rows from the index alone.

@@ -225,5 +225,22 @@ TEST_F(AnyagFelhTest, TheQueriesReadTheLedgerThroughAnIndex)
             << s.sql.toStdString();
 }
 
+// Each material's rows of one direction are one range of the usage index, read
+// in the material order: no ledger row is read from the table, and the
+// per-material run sorts nothing. The per-movement-type run reads the ledger
+// from the same index; its grouping by the type's name needs a sort.
+TEST_F(AnyagFelhTest, TheLedgerIsReadFromTheUsageIndexAlone)
+{
+    for (const char* bk : {"BE", "KI"}) {
+        const QString plan = QueryPlan(*db, AnyagFelhReszlSql(All(), bk)).join(u'\n');
+        EXPECT_TRUE(plan.contains("COVERING INDEX Raktar_OrderFelh (FokSzla=? AND NyilvSzam=? AND BK=? AND Datum>? AND "
+                                  "Datum<?)"))
+            << plan.toStdString();
+        EXPECT_FALSE(plan.contains("TEMP B-TREE")) << plan.toStdString();
+    }
+    const QString plan = QueryPlan(*db, AnyagFelhSql(All())).join(u'\n');
+    EXPECT_TRUE(plan.contains("SEARCH r1.Raktar USING COVERING INDEX Raktar_OrderFelh")) << plan.toStdString();
+}
+
 }  // namespace
 }  // namespace analysistest

@@ -102,6 +102,7 @@ TEST(Install, OpeningGivesAStoreRoomTheIndexesTheRegistryDeclares)
     old.exec("INSERT INTO \"Raktar_1\\Raktar.DB\" (Datum, BK, Mozgnem, FokSzla, NyilvSzam, TetelMenny) "
              "VALUES ('2024-01-02', 'BE', '01', '101', '0001', 5)");
     old.exec("DROP INDEX r1.Raktar_OrderLista");
+    old.exec("DROP INDEX r1.Raktar_OrderFelh");
     old.exec("DROP INDEX r1.Raktar_OrderCal");
     old.exec("CREATE INDEX r1.Raktar_OrderCal ON Raktar (FokSzla, NyilvSzam, Datum)");
     {
@@ -111,7 +112,8 @@ TEST(Install, OpeningGivesAStoreRoomTheIndexesTheRegistryDeclares)
         Database other(tmp.path());
         other.setDefaultStoreRoom(1);
         const QStringList problems = other.checkStructure(1);
-        EXPECT_EQ(problems, QStringList({"Raktar: eltérő index: OrderCal", "Raktar: hiányzó index: OrderLista"}))
+        EXPECT_EQ(problems, QStringList({"Raktar: eltérő index: OrderCal", "Raktar: hiányzó index: OrderLista",
+                                         "Raktar: hiányzó index: OrderFelh"}))
             << problems.join('\n').toStdString();
     }
     Database next(tmp.path());
@@ -120,6 +122,10 @@ TEST(Install, OpeningGivesAStoreRoomTheIndexesTheRegistryDeclares)
     // Built over the rows already there.
     EXPECT_EQ(next.scalar("SELECT COUNT(*) FROM \"Raktar_1\\Raktar.DB\" INDEXED BY Raktar_OrderLista "
                           "WHERE BK = 'BE' AND Datum >= '2024-01-01'")
+                  .toInt(),
+              1);
+    EXPECT_EQ(next.scalar("SELECT COUNT(*) FROM \"Raktar_1\\Raktar.DB\" INDEXED BY Raktar_OrderFelh "
+                          "WHERE FokSzla = '101' AND NyilvSzam = '0001' AND BK = 'BE'")
                   .toInt(),
               1);
 }
