@@ -4,8 +4,8 @@
 // of its own to the alias, so that nothing typed there can leave the program's
 // connection in a transaction or with files attached. An authorizer keeps the
 // statements inside the database folder: no ATTACH of a file outside it, no
-// extensions, no change of a file's journal or of the engine's folders, no
-// detaching the store rooms. The last query's rows can be saved as SQLresult.db.
+// extensions, no pragma but those that read, no detaching the store rooms.
+// The last query's rows can be saved as SQLresult.db.
 
 #include "db/DataSet.h"
 
