@@ -50,7 +50,6 @@ public:
     void reopen();
     // Closes the connection (before a fork: another process opens its own); reopen() ends it.
     void close();
-    QString dir() const { return m_dir.path(); }
     // Closes the connection and drops the files' pages from the operating
     // system's cache, so that the next reads come from the disk; then reopens.
     void coldStart();
