@@ -1,5 +1,6 @@
 #include "widgets/EntryDateBox.h"
 
+#include "base/HuFormat.h"
 #include "widgets/Messages.h"
 
 #include <QCalendarWidget>
@@ -26,26 +27,15 @@ bool Leaves(const QFocusEvent* event)
 
 std::optional<QDate> ParseTypedDate(const QString& text)
 {
-    static const QRegularExpression parts(
-        QStringLiteral(R"(^\s*(\d{4})\s*([.\-/])\s*(\d{1,2})\s*\2\s*(\d{1,2})\s*\.?\s*$)"));
+    if (const std::optional<QDate> d = hu::StrToDate(text))
+        return d;
+    // The digits alone: "20251120".
     static const QRegularExpression digits(QStringLiteral(R"(^\s*(\d{4})(\d{2})(\d{2})\s*$)"));
-    QRegularExpressionMatch m = parts.match(text);
-    int y = 0, mo = 0, d = 0;
-    if (m.hasMatch()) {
-        y = m.captured(1).toInt();
-        mo = m.captured(3).toInt();
-        d = m.captured(4).toInt();
-    } else if (m = digits.match(text); m.hasMatch()) {
-        y = m.captured(1).toInt();
-        mo = m.captured(2).toInt();
-        d = m.captured(3).toInt();
-    } else {
+    const QRegularExpressionMatch m = digits.match(text);
+    if (!m.hasMatch())
         return std::nullopt;
-    }
-    const QDate date(y, mo, d);
-    if (!date.isValid())
-        return std::nullopt;
-    return date;
+    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
 }
 
 // ---------------------------------------------------------------- DateEdit

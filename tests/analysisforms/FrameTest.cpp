@@ -211,7 +211,9 @@ TEST_F(FrameTest, TypedFiguresTheBoxesCannotTakeAreRefusedOnTheField)
         QTest::keyClicks(c.edit, QString::fromUtf8(c.typed));
         QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
         QApplication::sendEvent(c.edit, &out);
-        EXPECT_EQ(texts(), c.refused ? QStringList{QString::fromUtf8("Hibás a bevitt adat!")} : QStringList());
+        ASSERT_EQ(texts().size(), c.refused ? 1 : 0);
+        if (c.refused)  // the range named
+            EXPECT_TRUE(texts()[0].startsWith(QString::fromUtf8("Hibás a bevitt adat!\rA szám "))) << texts()[0].toStdString();
         EXPECT_EQ(c.edit->text(), QString::fromUtf8(c.shown));
     }
 }
