@@ -415,7 +415,7 @@ void TfrmSetup::btnBezar3Click()
     widgets::Guarded(this, [this] {
         const std::optional<double> persons = fleRecept->Checked();
         if (!persons) {
-            message(QStringLiteral("Hiba"), 2, widgets::FlEdit::ErrorText);
+            message(QStringLiteral("Hiba"), 2, fleRecept->RefusalText());
             fleRecept->setFocus();
             return;
         }

@@ -156,11 +156,13 @@ EntryButtons EntryDialogFrame(QDialog* dialog, QLayout* body, const QString& hel
 
 namespace {
 const char* const kFieldLength = "gabrolixFieldLength";
+const char* const kFieldRefusal = "gabrolixFieldRefusal";
 }
 
-void SetFieldLength(QLineEdit* edit, int length)
+void SetFieldLength(QLineEdit* edit, int length, const QString& refusal)
 {
     edit->setProperty(kFieldLength, length);
+    edit->setProperty(kFieldRefusal, refusal);
 }
 
 int FieldLength(const QLineEdit* edit)
@@ -194,12 +196,21 @@ QLineEdit* RefusedField(QWidget* form)
     return nullptr;
 }
 
+QString FieldRefusalText(const QLineEdit* edit)
+{
+    if (const auto* number = dynamic_cast<const FlEdit*>(edit))
+        return number->RefusalText();
+    if (const QString own = edit->property(kFieldRefusal).toString(); !own.isEmpty())
+        return own;
+    return FlEdit::ErrorText + QStringLiteral("\rA mezőbe legfeljebb %1 karakter írható.").arg(FieldLength(edit));
+}
+
 bool CheckFields(QWidget* form)
 {
     QLineEdit* field = RefusedField(form);
     if (!field)
         return true;
-    ErrorMessage(FlEdit::ErrorText);
+    ErrorMessage(FieldRefusalText(field));
     field->setFocus(Qt::OtherFocusReason);
     field->selectAll();
     return false;

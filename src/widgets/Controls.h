@@ -61,14 +61,17 @@ void ClickOnActivate(QTableView* grid, QPushButton* button);
 
 // Fields that refuse what they cannot hold instead of cutting it: the most characters
 // the field holds (kept apart from QLineEdit's own limit, which cuts typing and pasting
-// silently).
-void SetFieldLength(QLineEdit* edit, int length);
+// silently). `refusal`: what a save says of a longer text (empty: the length).
+void SetFieldLength(QLineEdit* edit, int length, const QString& refusal = QString());
 int FieldLength(const QLineEdit* edit);  // 0: no limit
 // The first field of `form`, in its focus order, visible and enabled, that cannot hold
 // its text: longer than its length, or a numeric edit whose text it cannot take.
 QLineEdit* RefusedField(QWidget* form);
-// Before a save: "Hibás a bevitt adat!" on the first refused field (the focus there, its
-// text selected) and false; true when every field holds its text.
+// What a save says of the field's text: a numeric edit's range and decimals, else the
+// field's own refusal or its length.
+QString FieldRefusalText(const QLineEdit* edit);
+// Before a save: FieldRefusalText of the first refused field (the focus there, its text
+// selected) and false; true when every field holds its text.
 bool CheckFields(QWidget* form);
 
 // The frame of a small entry dialog: `body`, then `below`, over the row "&Rögzít",

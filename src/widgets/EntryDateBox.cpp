@@ -1,5 +1,6 @@
 #include "widgets/EntryDateBox.h"
 
+#include "base/HuFormat.h"
 #include "widgets/Messages.h"
 
 #include <QCalendarWidget>
@@ -26,26 +27,15 @@ bool Leaves(const QFocusEvent* event)
 
 std::optional<QDate> ParseTypedDate(const QString& text)
 {
-    static const QRegularExpression parts(
-        QStringLiteral(R"(^\s*(\d{4})\s*([.\-/])\s*(\d{1,2})\s*\2\s*(\d{1,2})\s*\.?\s*$)"));
+    if (const std::optional<QDate> d = hu::StrToDate(text))
+        return d;
+    // The digits alone: "20251120".
     static const QRegularExpression digits(QStringLiteral(R"(^\s*(\d{4})(\d{2})(\d{2})\s*$)"));
-    QRegularExpressionMatch m = parts.match(text);
-    int y = 0, mo = 0, d = 0;
-    if (m.hasMatch()) {
-        y = m.captured(1).toInt();
-        mo = m.captured(3).toInt();
-        d = m.captured(4).toInt();
-    } else if (m = digits.match(text); m.hasMatch()) {
-        y = m.captured(1).toInt();
-        mo = m.captured(2).toInt();
-        d = m.captured(3).toInt();
-    } else {
+    const QRegularExpressionMatch m = digits.match(text);
+    if (!m.hasMatch())
         return std::nullopt;
-    }
-    const QDate date(y, mo, d);
-    if (!date.isValid())
-        return std::nullopt;
-    return date;
+    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
 }
 
 // ---------------------------------------------------------------- DateEdit
@@ -62,13 +52,23 @@ QValidator::State DateEdit::validate(QString& input, int& pos) const
     if (!m_typing)
         return QDateEdit::validate(input, pos);
     // Typed whole: anything may stand while it is typed; only a whole date is taken.
-    const std::optional<QDate> d = ParseTypedDate(input);
+    const std::optional<QDate> d = typedDate(input);
     return d && *d >= minimumDate() && *d <= maximumDate() ? QValidator::Acceptable : QValidator::Intermediate;
+}
+
+std::optional<QDate> DateEdit::typedDate(const QString& text) const
+{
+    if (const std::optional<QDate> d = ParseTypedDate(text))
+        return d;
+    // "2025.11.20" typed over the year of "2026. 03. 04.": the rest of the old date goes.
+    if (!m_tail.isEmpty() && text.endsWith(m_tail))
+        return ParseTypedDate(text.chopped(m_tail.size()));
+    return std::nullopt;
 }
 
 void DateEdit::fixup(QString& input) const
 {
-    if (const std::optional<QDate> d = ParseTypedDate(input))
+    if (const std::optional<QDate> d = typedDate(input))
         input = d->toString(kFormat);
     else if (!m_typing)
         QDateEdit::fixup(input);
@@ -76,14 +76,9 @@ void DateEdit::fixup(QString& input) const
 
 QDateTime DateEdit::dateTimeFromText(const QString& text) const
 {
-    if (const std::optional<QDate> d = ParseTypedDate(text))
+    if (const std::optional<QDate> d = typedDate(text))
         return QDateTime(*d, time());
     return QDateEdit::dateTimeFromText(text);
-}
-
-void DateEdit::startTyping()
-{
-    m_typing = true;
 }
 
 void DateEdit::keyPressEvent(QKeyEvent* event)
@@ -92,9 +87,12 @@ void DateEdit::keyPressEvent(QKeyEvent* event)
     const QString typed = event->text();
     const bool printable = !typed.isEmpty() && typed.at(0).isPrint()
                            && !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
-    const bool whole = edit->hasSelectedText() && edit->selectedText() == edit->text();
-    if (!m_typing && ((printable && whole) || event->matches(QKeySequence::Paste)))
-        startTyping();
+    // From the start: the whole text, or the year that Tab and Enter select.
+    const bool fromStart = edit->hasSelectedText() && edit->selectionStart() == 0;
+    if (!m_typing && ((printable && fromStart) || event->matches(QKeySequence::Paste))) {
+        m_typing = true;
+        m_tail = fromStart ? edit->text().mid(edit->selectedText().size()) : QString();
+    }
     if (!m_typing) {
         QDateEdit::keyPressEvent(event);
         return;
@@ -138,8 +136,9 @@ bool DateEdit::takeTyped()
 {
     if (!m_typing)
         return true;
-    if (const std::optional<QDate> d = ParseTypedDate(text()); d && *d >= minimumDate() && *d <= maximumDate()) {
+    if (const std::optional<QDate> d = typedDate(text()); d && *d >= minimumDate() && *d <= maximumDate()) {
         m_typing = false;
+        m_tail.clear();
         setDate(*d);
         // The text shows the date taken even when the date itself did not change.
         const QSignalBlocker block(lineEdit());
@@ -176,7 +175,7 @@ void DateEdit::focusInEvent(QFocusEvent* event)
 
 void DateEdit::focusOutEvent(QFocusEvent* event)
 {
-    if (m_typing && !(Leaves(event) ? takeTyped() : ParseTypedDate(text()).has_value())) {
+    if (m_typing && !(Leaves(event) ? takeTyped() : typedDate(text()).has_value())) {
         // The text stays as typed: Qt's own handling would put the last date back.
         QWidget::focusOutEvent(event);
         return;

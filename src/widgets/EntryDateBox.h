@@ -11,10 +11,11 @@ namespace gabrolix::widgets {
 // "2025-11-20", "20251120"; nothing for any other text or no such day.
 std::optional<QDate> ParseTypedDate(const QString& text);
 
-// Every date box of the program, shown "yyyy. MM. dd.". Typing over the whole text
-// takes the text as it is typed and reads it as one date when the box is left (or on
-// Enter); a text that is no date is refused with a message and stays for mending.
-// Typing into one part (year, month, day) works part by part as before.
+// Every date box of the program, shown "yyyy. MM. dd.". Typing from the start of the text
+// (the whole text or its year selected, as Tab and Enter leave it) takes the keys as they
+// are typed and reads them as one date when the box is left (or on Enter); a text that is
+// no date is refused with a message and stays for mending. Typing into the month or the
+// day works part by part as before.
 class DateEdit : public QDateEdit {
 public:
     DateEdit(QWidget* parent, const char* name);
@@ -37,8 +38,10 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
-    void startTyping();
+    // The date of the text typed: the whole text, or what was typed before the kept tail.
+    std::optional<QDate> typedDate(const QString& text) const;
     bool m_typing = false;
+    QString m_tail;  // the text after the year when typing began over the year alone
     bool m_refusing = false;
 };
 

@@ -3,6 +3,17 @@
 #include "base/HuFormat.h"
 #include "base/Rounding.h"
 
+#include "widgets/Messages.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QPointer>
 #include <QValidator>
 #include <algorithm>
 
@@ -142,6 +153,83 @@ void FlEdit::SetTypingFilter(bool on)
     setValidator(m_filter);
 }
 
+QString FlEdit::RefusalText() const
+{
+    const auto number = [](double v) { return hu::FormatFloat(u"#,##0.######", v); };
+    QString text = ErrorText + QStringLiteral("\rA szám %1 és %2 közötti lehet").arg(number(m_min), number(m_max));
+    text += m_digits > 0 ? QStringLiteral(", legfeljebb %1 tizedesjeggyel.").arg(m_digits)
+                         : QStringLiteral(", tizedesjegy nélkül.");
+    return text;
+}
+
+bool FlEdit::refusesInsert(const QString& inserted, int at)
+{
+    if (!m_filter || inserted.isEmpty())
+        return false;
+    QString t = text();
+    if (at >= 0)
+        t.insert(std::clamp(at, 0, int(t.size())), inserted);
+    else if (hasSelectedText())
+        t.replace(selectionStart(), selectedText().size(), inserted);
+    else
+        t.insert(cursorPosition(), inserted);
+    int pos = 0;
+    if (m_filter->validate(t, pos) != QValidator::Invalid)
+        return false;
+    // Nothing is dropped unseen: the field says what it takes.
+    QString shown = inserted.simplified();
+    if (shown.size() > 20)
+        shown = shown.left(20) + u'…';
+    ErrorMessage(RefusalText() + QStringLiteral("\rNem írható be: „%1”").arg(shown));
+    return true;
+}
+
+void FlEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (m_filter && !isReadOnly()) {
+        QString inserted;
+        if (event->matches(QKeySequence::Paste))
+            inserted = QApplication::clipboard()->text();
+        else if (!event->text().isEmpty() && event->text().at(0).isPrint()
+                 && !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)))
+            inserted = event->text();
+        if (refusesInsert(inserted)) {
+            event->accept();
+            return;
+        }
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void FlEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (!m_filter) {
+        QLineEdit::contextMenuEvent(event);
+        return;
+    }
+    // The menu's paste goes through the same check as the keys.
+    QPointer<QMenu> menu = createStandardContextMenu();
+    if (QAction* pasteAction = menu->findChild<QAction*>(QStringLiteral("edit-paste"))) {
+        pasteAction->disconnect();
+        connect(pasteAction, &QAction::triggered, this, [this] {
+            if (!refusesInsert(QApplication::clipboard()->text()))
+                paste();
+        });
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+void FlEdit::dropEvent(QDropEvent* event)
+{
+    if (m_filter && event->mimeData()->hasText()
+        && refusesInsert(event->mimeData()->text(), cursorPositionAt(event->position().toPoint()))) {
+        event->ignore();
+        return;
+    }
+    QLineEdit::dropEvent(event);
+}
+
 void FlEdit::SetEmptyIsZero(bool on)
 {
     m_emptyIsZero = on;
@@ -161,7 +249,7 @@ void FlEdit::focusOutEvent(QFocusEvent* event)
     const bool refuse = m_bad && !signalsBlocked();
     showValue();
     if (refuse && OnRefuse)
-        OnRefuse(ErrorText);
+        OnRefuse(RefusalText());
 }
 
 void FlEdit::showValue()

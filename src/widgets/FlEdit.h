@@ -47,8 +47,12 @@ public:
 
     void SetRefusal(Refusal refusal);
     // On: typing adds only digits, one decimal comma or point with at most Digits after it,
-    // and a leading minus where the limits allow negatives. Off: anything, judged as it stands.
+    // and a leading minus where the limits allow negatives; a key or a pasted text beyond
+    // that is refused with a message naming what the field takes. Off: anything, judged as
+    // it stands.
     void SetTypingFilter(bool on);
+    // "Hibás a bevitt adat!" and what the field takes: its range and decimals.
+    QString RefusalText() const;
     // Off: an empty field holds nothing the field takes, rather than 0.
     void SetEmptyIsZero(bool on);
     // The decimals a value of SetValue keeps while it shows Digits (a price keeps money's
@@ -57,17 +61,23 @@ public:
 
     // Runs whenever the user has typed a value the field takes.
     std::function<void()> OnChange;
-    // Told ErrorText when the field is left with text it cannot take (OnLeave).
+    // Told RefusalText when the field is left with text it cannot take (OnLeave).
     std::function<void(const QString&)> OnRefuse;
 
 protected:
     void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     class Filter;
     std::optional<double> parse(const QString& text) const;
     void judge(const QString& text);
     void showValue();
+    // With the typing filter: `inserted` put where the cursor or the selection is (at
+    // `at` when given) cannot become a number of the field: refused with the message.
+    bool refusesInsert(const QString& inserted, int at = -1);
 
     int m_digits;
     double m_min, m_max;

@@ -117,7 +117,7 @@ TEST_F(CartEtlapTest, TheDialogOffersPricedItemsWithTheirUnitsAndStaysOpenForThe
         // What was typed is not rounded away: the save refuses it on the field.
         EXPECT_EQ(dlg->edtMennyiseg->text(), "1,25");
         dlg->btnRogzit->click();
-        EXPECT_EQ(messages.back().text, widgets::FlEdit::ErrorText);
+        EXPECT_TRUE(messages.back().text.startsWith("Hibás a bevitt adat!\rA szám ")) << messages.back().text.toStdString();
         dlg->edtMennyiseg->SetValue(2);
         dlg->btnRogzit->click();
         return int(QDialog::Rejected);

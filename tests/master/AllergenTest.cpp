@@ -115,7 +115,7 @@ TEST_F(AllergenTest, NewIdentifierIsPaddedAndModifyReplacesNameAndPicture)
     const Case cases[] = {
         {"7", "Tojás", ""},
         {"1", "Másik", "Az azonosító már létezik!\rMég nem létező számot adhat meg csak"},
-        {"100", "Túl nagy", "Hibás a bevitt adat!"},  // never stored as 10
+        {"100", "Túl nagy", "Hibás számot adott meg!\rA szám 0 és 99 közötti lehet"},  // never stored as 10
         {"x", "Betű", "Hibás számot adott meg!\rA szám 0 és 99 közötti lehet"},
         {"5", "X", "A megnevezés megadása kötelező!"},
     };

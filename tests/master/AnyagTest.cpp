@@ -304,6 +304,8 @@ TEST_F(AnyagTest, MaterialWithTwoAllergensIsCreatedThroughTheDialogAndListed)
 TEST_F(AnyagTest, DialogRefusesWrongInputAndWritesNothing)
 {
     addAnyag("001", "0001", "Burgonya");
+    // Every refusal of a number names what the field takes.
+    const char* kSzorzo = "Hibás a bevitt adat!\rA szám 0,001 és 1\u00A0000 közötti lehet, legfeljebb 3 tizedesjeggyel.";
     struct Case {
         const char* what;
         std::function<void(QDialog*)> input;
@@ -334,18 +336,21 @@ TEST_F(AnyagTest, DialogRefusesWrongInputAndWritesNothing)
              type(d, "edtNyilvSzam", "1");
              choose(d, "dbcFokszam", "002");
          }, "", ""},
-        {"multiplier out of range", [](QDialog* d) { type(d, "edtSzorzo", "0"); }, "Hibás a bevitt adat!", "edtSzorzo"},
+        {"multiplier out of range", [](QDialog* d) { type(d, "edtSzorzo", "0"); }, kSzorzo, "edtSzorzo"},
         // Left empty it is 0 too: no material of zero weight.
-        {"multiplier empty", [](QDialog* d) { type(d, "edtSzorzo", ""); }, "Hibás a bevitt adat!", "edtSzorzo"},
+        {"multiplier empty", [](QDialog* d) { type(d, "edtSzorzo", ""); }, kSzorzo, "edtSzorzo"},
         {"limits empty", minMax("", ""), "", ""},
         {"nutrient not a number", [](QDialog* d) { Child<QLineEdit>(d, "edtFeherje")->setText("1,2,3"); },
-         "Hibás a bevitt adat!", "edtFeherje"},
-        {"nutrient over the limit", [](QDialog* d) { type(d, "edtKalcium", "100001"); }, "Hibás a bevitt adat!",
+         "Hibás a bevitt adat!\rA szám 0 és 100\u00A0000 közötti lehet, legfeljebb 2 tizedesjeggyel.", "edtFeherje"},
+        {"nutrient over the limit", [](QDialog* d) { type(d, "edtKalcium", "100001"); },
+         "Hibás a bevitt adat!\rA szám 0 és 100\u00A0000 közötti lehet, legfeljebb 3 tizedesjeggyel.",
          "edtKalcium"},
         // What the field cannot hold stays as typed and is refused, never cut.
-        {"name of 51 letters", [](QDialog* d) { type(d, "edtMegnevezes", QString(51, u'a')); }, "Hibás a bevitt adat!",
+        {"name of 51 letters", [](QDialog* d) { type(d, "edtMegnevezes", QString(51, u'a')); },
+         "Hibás a bevitt adat!\rA mezőbe legfeljebb 50 karakter írható.",
          "edtMegnevezes"},
-        {"number of five digits", [](QDialog* d) { type(d, "edtNyilvSzam", "10001"); }, "Hibás a bevitt adat!",
+        {"number of five digits", [](QDialog* d) { type(d, "edtNyilvSzam", "10001"); },
+         "Hibás a bevitt adat!\rA mezőbe legfeljebb 4 karakter írható.",
          "edtNyilvSzam"},
         {"no ledger number", [](QDialog* d) { Child<QComboBox>(d, "dbcFokszam")->setCurrentIndex(-1); },
          "Hibás értékadás!\rA főkönyvi számot kötelező megadni!", "dbcFokszam"},

@@ -234,9 +234,12 @@ TEST_F(CodeTableTest, NewKeysAreZeroPaddedWholeNumbersInRange)
         {"Afa", "1", "", "Az áfakód már létezik!\rMég nem létező számot adhat meg csak"},
         {"Veszteseg", "5", "05", ""},    {"Veszteseg", "9x", "", rangeV},
         {"Veszteseg", "42", "", "A veszteségi kód már létezik!\rMég nem létező számot adhat meg csak"},
-        // A digit beyond the width stays as typed and is refused: 1000 is never stored as 100.
-        {"Fokszam", "1000", "", "Hibás a bevitt adat!"}, {"Mozgnem", "100", "", "Hibás a bevitt adat!"},
-        {"Afa", "100", "", "Hibás a bevitt adat!"},      {"Veszteseg", "100", "", "Hibás a bevitt adat!"},
+        // A digit beyond the width stays as typed and is refused with the range, as any number
+        // out of it: 1000 is never stored as 100.
+        {"Fokszam", "1000", "", "Hibás számot adott meg!\rA szám 0 és 999 közötti lehet"},
+        {"Mozgnem", "100", "", "Hibás kódot adott meg!\rA szám 0 és 99 közötti lehet"},
+        {"Afa", "100", "", "Hibás kódot adott meg!\rA szám 0 és 99 közötti lehet"},
+        {"Veszteseg", "100", "", rangeV},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.form) + " " + c.typed);

@@ -24,8 +24,11 @@ struct Window {
     {
         box->setParent(&dialog);
         auto* layout = new QVBoxLayout(&dialog);
+        layout->addWidget(before);
         layout->addWidget(box);
         layout->addWidget(next);
+        QWidget::setTabOrder(before, box);
+        QWidget::setTabOrder(box, next);
         box->setDate(QDate(2026, 3, 4));
         dialog.show();
         QApplication::setActiveWindow(&dialog);
@@ -46,6 +49,7 @@ struct Window {
     }
     QDialog dialog;
     QDateEdit* box;
+    QLineEdit* before = new QLineEdit(&dialog);
     QLineEdit* next = new QLineEdit(&dialog);
     QStringList messages;
 };
@@ -91,6 +95,33 @@ TEST(DateBoxTest, DateTypedWholeIsTakenWholeOrRefusedAndKept)
                 EXPECT_TRUE(w.box->hasFocus());
             }
         }
+}
+
+// Tab into the box selects its year, as the Enter order does: a date typed from there is
+// taken whole as well, and a year typed alone changes the year.
+TEST(DateBoxTest, DateTypedAfterTabbingInIsTakenWhole)
+{
+    const struct {
+        const char* typed;
+        QDate date;
+    } cases[] = {
+        {"2025.11.20", QDate(2025, 11, 20)},
+        {"2025. 11. 20.", QDate(2025, 11, 20)},
+        {"20251120", QDate(2025, 11, 20)},
+        {"2025", QDate(2025, 3, 4)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Window w(new widgets::EntryDateBox(nullptr, "dtp"));
+        w.before->setFocus();
+        QTest::keyClick(w.before, Qt::Key_Tab);
+        ASSERT_TRUE(w.box->hasFocus());
+        QTest::keyClicks(w.box, QString::fromUtf8(c.typed));
+        QTest::keyClick(w.box, Qt::Key_Tab);
+        EXPECT_EQ(w.box->date(), c.date);
+        EXPECT_EQ(w.box->text(), c.date.toString("yyyy. MM. dd."));
+        EXPECT_TRUE(w.messages.isEmpty());
+    }
 }
 
 // The date typed whole is taken on Enter too, and a refused text mended is taken then.

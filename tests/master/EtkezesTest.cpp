@@ -188,7 +188,7 @@ TEST_F(EtkezesTest, MealModifyRefusesABadNormAndKeepsUnlistedCodes)
         } else {
             EXPECT_EQ(row, "300.0/Z/E");
             ASSERT_EQ(messages.size(), 1u);
-            EXPECT_EQ(messages[0].text, "Hibás a bevitt adat!");
+            EXPECT_TRUE(messages[0].text.startsWith("Hibás a bevitt adat!\rA szám 0 és ")) << messages[0].text.toStdString();
             EXPECT_EQ(shown, QString::fromUtf8(c.typed));  // as typed, not the last value
             EXPECT_EQ(focus, "fleNorma");
         }

@@ -1,8 +1,10 @@
 // The numeric edit: what typing can add, what the field takes, what leaving it does in
 // each refusal mode, and how the digits and the program's values are shown.
 #include "widgets/FlEdit.h"
+#include "widgets/Messages.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFocusEvent>
 #include <QTest>
 #include <QValidator>
@@ -119,7 +121,7 @@ TEST(FlEditTest, LeavingRefusesWhatTheFieldCannotTake)
         e.leave();
         EXPECT_EQ(e.edit.text(), c.shownAfter);
         EXPECT_DOUBLE_EQ(e.edit.Value(), c.value);
-        EXPECT_EQ(e.refusals, c.refused ? QStringList{"Hibás a bevitt adat!"} : QStringList{});
+        EXPECT_EQ(e.refusals, c.refused ? QStringList{e.edit.RefusalText()} : QStringList{});
         // Left again, nothing more is said.
         e.leave();
         EXPECT_EQ(e.refusals.size(), c.refused ? 1 : 0);
@@ -243,4 +245,55 @@ TEST(FlEditTest, ProgramValuesKeepTheirDecimalsWhileShowingTheDigits)
     EXPECT_DOUBLE_EQ(e.edit.Value(), 1.235) << "what is shown is what is taken";
     e.edit.SetValue(-0.00001);
     EXPECT_FALSE(std::signbit(e.edit.Value())) << "no negative zero";
+}
+
+// With the typing filter a key or a pasted text the field cannot take is refused with a
+// message naming what it takes; nothing is dropped unseen, and what it can take goes in.
+TEST(FlEditTest, KeysAndPastesTheFilterCannotTakeAreRefusedWithAMessage)
+{
+    QStringList shown;
+    gabrolix::widgets::SetMessageHandler([&shown](const QString&, int, const QString& text, const QStringList&) {
+        shown << text;
+        return 1;
+    });
+    const QString nbsp = QString(QChar(0x00A0));
+    const struct {
+        const char* what;
+        int digits;
+        double minimum, maximum;
+        const char* typed;
+        const char* pasted;  // after the keys, at the cursor
+        const char* text;    // what the field holds then
+        int refusals;
+    } cases[] = {
+        {"letters in a persons count", 0, 1, 10000, "1a0", "", "10", 1},
+        {"a minus where no negatives are", 0, 0, 1000000, "-5", "", "5", 1},
+        {"a third decimal", 2, 0, 1000, "0,255", "", "0,25", 1},
+        {"a pasted text with letters", 0, 1, 10000, "", "12abc", "", 1},
+        {"a pasted number", 2, 0, 1000, "1", "2,5", "12,5", 0},
+        {"a minus where negatives are", 2, -10, 10, "-5", "", "-5", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        shown.clear();
+        Edit e(c.digits, c.minimum, c.maximum);
+        e.edit.SetTypingFilter(true);
+        e.edit.SetEmptyIsZero(false);
+        e.edit.clear();
+        QTest::keyClicks(&e.edit, QString::fromUtf8(c.typed));
+        if (*c.pasted) {
+            QApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
+            QTest::keySequence(&e.edit, QKeySequence::Paste);
+        }
+        EXPECT_EQ(e.edit.text(), QString::fromUtf8(c.text));
+        ASSERT_EQ(shown.size(), c.refusals);
+        if (c.refusals)
+            EXPECT_TRUE(shown[0].startsWith(e.edit.RefusalText())) << shown[0].toStdString();
+    }
+    FlEdit count(nullptr, QStringLiteral("edt"), 0, 1, 10000);
+    EXPECT_EQ(count.RefusalText(), "Hibás a bevitt adat!\rA szám 1 és 10" + nbsp + "000 közötti lehet, tizedesjegy nélkül.");
+    FlEdit price(nullptr, QStringLiteral("edt"), 2, 0, FlEdit::kMaxValue);
+    EXPECT_EQ(price.RefusalText(),
+              "Hibás a bevitt adat!\rA szám 0 és 10" + nbsp + "000" + nbsp + "000 közötti lehet, legfeljebb 2 tizedesjeggyel.");
+    gabrolix::widgets::SetMessageHandler(nullptr);
 }

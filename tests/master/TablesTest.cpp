@@ -408,7 +408,8 @@ TEST_F(TablesTest, LossDialogAveragesTheMonthsAndClosesAfterOneNewRow)
         type(d, "flo07", "");
         messages.clear();
         Child<QPushButton>(d, "btnRogzit")->click();
-        EXPECT_EQ(texts(), QStringList{"Hibás a bevitt adat!"});
+        EXPECT_EQ(texts(), QStringList{Child<widgets::FlEdit>(d, "flo07")->RefusalText()});
+        EXPECT_TRUE(texts().value(0).startsWith("Hibás a bevitt adat!\rA szám 0 és ")) << texts().join('|').toStdString();
         EXPECT_EQ(Child<widgets::FlEdit>(d, "flo07")->text(), "");
         EXPECT_EQ(value("Veszteseg.db", "V07", "Vkod", "03"), "4");
         type(d, "flo07", "3");

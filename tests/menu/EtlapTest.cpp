@@ -453,7 +453,8 @@ TEST_F(EtlapTest, QuantityTypedBeforeAMaterialOfFewerDigitsIsRefused)
         return 0;
     });
     s->btnFelvitel->click();
-    EXPECT_EQ(texts(), QStringList{"Hibás a bevitt adat!"});
+    ASSERT_EQ(texts().size(), 1);
+    EXPECT_TRUE(texts()[0].startsWith("Hibás a bevitt adat!\rA szám ")) << texts()[0].toStdString();  // the range named
     EXPECT_TRUE(lines(kNap).isEmpty());
 }
 

@@ -172,7 +172,7 @@ TEST_F(LetszamTest, TooLargeHeadcountIsRefusedNotCut)
     EXPECT_EQ(after, "99999999");
     EXPECT_EQ(stored("02"), 30);
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text, "Hibás a bevitt adat!");
+    EXPECT_TRUE(messages[0].text.startsWith("Hibás a bevitt adat!\rA szám ")) << messages[0].text.toStdString();  // the range named
 }
 
 TEST_F(LetszamTest, IssuedRowIsWarnedAboutAndNeverZero)

@@ -225,7 +225,7 @@ TEST_F(TallozasKiszabatTest, NegativeQuantityIsRefused)
     f->btnModosit->click();
     EXPECT_DOUBLE_EQ(totals().at("0000").first, before);
     ASSERT_FALSE(messages.empty());
-    EXPECT_EQ(messages[0].text, "Hibás a bevitt adat!");
+    EXPECT_TRUE(messages[0].text.startsWith("Hibás a bevitt adat!\rA szám ")) << messages[0].text.toStdString();  // the range named
 }
 
 TEST_F(TallozasKiszabatTest, EditedTotalIsSpreadOverItsLines)
@@ -509,7 +509,8 @@ TEST_F(TallozasKiszabatTest, QuantityTypedBeforeAMaterialOfFewerDigitsIsRefused)
         messages.clear();
         dlg->btnRogzit->click();
         EXPECT_EQ(dlg->result(), 0);
-        EXPECT_EQ(texts(), QStringList{"Hibás a bevitt adat!"});
+        EXPECT_TRUE(texts().size() == 1 && texts()[0].startsWith("Hibás a bevitt adat!\rA szám "))
+            << texts().join('|').toStdString();  // the range named
         return int(QDialog::Rejected);
     });
     f->btnUj->click();

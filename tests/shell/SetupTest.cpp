@@ -192,7 +192,8 @@ TEST_F(SetupTest, ReceptPageRefusesATypedNumberOutsideItsRange)
         });
         EXPECT_NE(result, QDialog::Accepted) << typed;
         ASSERT_EQ(messages.size(), 1u) << typed;
-        EXPECT_EQ(messages[0].text, "Hibás a bevitt adat!") << typed;
+        EXPECT_EQ(messages[0].text, "Hibás a bevitt adat!\rA szám 1 és 10\u00A0000 közötti lehet, tizedesjegy nélkül.")
+            << typed;
         EXPECT_EQ(onDisk().ReadFloat("Szamitas", "ReceptFo", 0), 40.0) << typed;
         EXPECT_FALSE(onDisk().ReadBool("Szamitas", "KiadAr", false)) << typed;
     }

@@ -174,16 +174,19 @@ TEST_F(CorrectionTest, DocumentsThatAreNotFound)
     TetelInput alacarte = Issue("00000014", D(2, 3), kLiszt, 1, "08");
     post(alacarte);
 
+    const MessageId notFound = MessageId::DocumentNotFound;
     const struct {
         const char* what;
         const char* biz;
         QDate datum;
+        MessageId message;
     } cases[] = {
-        {"typed without its leading zeros", "12", D(2, 3)},
-        {"another date", "00000012", D(2, 4)},
-        {"a receipt's number", "00000001", D(1, 10)},
-        {"a ration issue", "00000013", D(2, 3)},
-        {"an à la carte issue", "00000014", D(2, 3)},
+        {"typed without its leading zeros", "12", D(2, 3), notFound},
+        {"another date", "00000012", D(2, 4), notFound},
+        {"a receipt's number", "00000001", D(1, 10), notFound},
+        // Said where it is deleted: with the day's ration.
+        {"a ration issue", "00000013", D(2, 3), MessageId::DocumentIsKiszabat},
+        {"an à la carte issue", "00000014", D(2, 3), notFound},
     };
     const QByteArray before = snapshot();
     for (const auto& c : cases) {
@@ -192,8 +195,10 @@ TEST_F(CorrectionTest, DocumentsThatAreNotFound)
         EXPECT_FALSE(r.deleted);
         EXPECT_EQ(r.items, 0);
         ASSERT_EQ(r.messages.size(), 1u);
-        EXPECT_EQ(r.messages[0].text, "A megadott paraméterekkel nem található kiadási bizonylat!");
+        EXPECT_EQ(r.messages[0].text, MakeMessage(c.message).text);
+        EXPECT_EQ(ledger->KiadasiBizonylatMissing(c.biz, c.datum).value_or(Message{}).text, r.messages[0].text);
     }
+    EXPECT_EQ(MakeMessage(notFound).text, "A megadott paraméterekkel nem található kiadási bizonylat!");
     EXPECT_EQ(snapshot(), before);
 }
 

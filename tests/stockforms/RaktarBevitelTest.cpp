@@ -288,7 +288,8 @@ TEST_F(RaktarBevitelTest, PriceFields)
     f->edtNeEar->setFocus();
     type(f->edtNeEar, "1,234");
     f->edtMennyiseg->setFocus();
-    EXPECT_EQ(texts(), QStringList({"Hibás a bevitt adat!"}));
+    ASSERT_EQ(texts().size(), 1);
+    EXPECT_TRUE(texts()[0].startsWith("Hibás a bevitt adat!\rA szám ")) << texts()[0].toStdString();  // the range named
     EXPECT_EQ(f->edtNeEar->text(), "1,23");
     expectPrices(*f, {1.23, 1.56, 3.69, 4.69, 1.0});
 }

@@ -406,7 +406,7 @@ void TfrmUjCartAr::btnRogzitClick()
         return;
     }
     if (widgets::FlEdit* bad = widgets::FirstUnchecked({fleHaszon, fleFixar})) {
-        ErrorMessage(widgets::FlEdit::ErrorText);
+        ErrorMessage(bad->RefusalText());
         bad->setFocus(Qt::OtherFocusReason);
         return;
     }

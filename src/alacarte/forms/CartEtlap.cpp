@@ -358,7 +358,7 @@ void TfrmUjCartEtlap::btnRogzitClick()
     if (!bad && edtMennyiseg->FinerThanDigits())
         bad = edtMennyiseg;
     if (bad) {
-        ErrorMessage(widgets::FlEdit::ErrorText);
+        ErrorMessage(bad->RefusalText());
         bad->setFocus(Qt::OtherFocusReason);
         return;
     }

@@ -16,6 +16,9 @@
 namespace gabrolix::master {
 
 namespace {
+const QString kAfaKodRange = QStringLiteral("Hibás kódot adott meg!\rA szám 0 és 99 közötti lehet");
+const QString kCsoportRange = QStringLiteral("Hibás Csoportkódot adott meg!\rA szám 0 és 99 közötti lehet");
+
 BrowseDef AfaDef()
 {
     return {.objectName = QStringLiteral("frmTallozasAfa"), .caption = QStringLiteral("Áfa kód karbantartása"),
@@ -53,6 +56,9 @@ TfrmUjAfa::TfrmUjAfa(const shell::WorkContext& ctx, db::Table& torzs, QWidget* p
 {
     edtAfa = widgets::FieldEdit(this, QStringLiteral("edtAfa"), 2);
     edtCsoport = widgets::FieldEdit(this, QStringLiteral("edtCsoport"), 2);
+    // Too long a code is refused as any code out of range.
+    widgets::SetFieldLength(edtAfa, 2, kAfaKodRange);
+    widgets::SetFieldLength(edtCsoport, 2, kCsoportRange);
     edtMegnev = widgets::FieldEdit(this, QStringLiteral("edtMegnev"), 50);
     dtpErvDat = widgets::DateBox(this, "dtpErvDat");
     dtpErvDat->setDate(QDate::currentDate());
@@ -85,10 +91,10 @@ bool TfrmUjAfa::saveNew()
 {
     const auto csoport = ZeroPad(edtCsoport->text(), 2);
     if (!csoport)
-        return refuse(edtCsoport, QStringLiteral("Hibás Csoportkódot adott meg!\rA szám 0 és 99 közötti lehet"));
+        return refuse(edtCsoport, kCsoportRange);
     const auto kod = ZeroPad(edtAfa->text(), 2);
     if (!kod)
-        return refuse(edtAfa, QStringLiteral("Hibás kódot adott meg!\rA szám 0 és 99 közötti lehet"));
+        return refuse(edtAfa, kAfaKodRange);
     const auto rate = ParseAfaRate(edtMegnev->text());
     if (!rate)
         return refuse(edtMegnev, QStringLiteral("Az ÁFA értéke hibás!\rCsak 0 és 100 közötti értéket adhat meg!"));

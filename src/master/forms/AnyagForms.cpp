@@ -595,7 +595,7 @@ bool TfrmUjAnyag::checkInput()
     numbers.insert(numbers.end(), nutrientEdits.begin(), nutrientEdits.end());
     for (FlEdit* e : numbers)
         if (!e->Checked())
-            return refuse(e, FlEdit::ErrorText);
+            return refuse(e, e->RefusalText());
     if (edtMegnevezes->text().trimmed().size() < 2)  // blanks alone are no name
         return refuse(edtMegnevezes, QStringLiteral("Hibás értékadás!\rA megnevezést kötelező megadni!"));
     if (!StockLimitsValid(edtKeszletMin->Value(), edtKeszletMax->Value()))

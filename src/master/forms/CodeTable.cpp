@@ -539,6 +539,8 @@ KeyNameEdit::KeyNameEdit(const shell::WorkContext& ctx, db::Table& torzs, QWidge
         m_def.keyError = QStringLiteral("Hibás számot adott meg!\rA szám 0 és %1 közötti lehet")
                              .arg(QString(m_def.digits, QChar(u'9')));
     keyEdit = widgets::FieldEdit(this, m_def.keyEdit, m_def.keyMaxLength);
+    if (m_def.keyMaxLength > 0)
+        widgets::SetFieldLength(keyEdit, m_def.keyMaxLength, m_def.keyError);
     edtMegnev = widgets::FieldEdit(this, QStringLiteral("edtMegnev"), m_def.nameMaxLength);
     edtMegnev->setMinimumWidth(280);
     form()->addRow(m_def.keyLabel, keyEdit);

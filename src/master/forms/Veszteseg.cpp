@@ -37,10 +37,15 @@ QString MonthField(int month)  // 1..12
 TfrmTallozasVeszteseg::TfrmTallozasVeszteseg(shell::WorkContext& ctx, QWidget* parent)
     : CodeTableOf(ctx, VesztesegDef(), parent) {}
 
+namespace {
+const QString kVesztKodRange = QStringLiteral("Hibás veszteségi kódot adott meg!\rA szám 0 és 99 közötti lehet");
+}  // namespace
+
 TfrmUjVeszteseg::TfrmUjVeszteseg(const shell::WorkContext& ctx, db::Table& torzs, QWidget* parent)
     : KeyedFieldsEdit(ctx, torzs, parent, QStringLiteral("frmUjVeszteseg"), QStringLiteral("UjVeszteseg.htm"))
 {
     edtVesztKod = widgets::FieldEdit(this, QStringLiteral("edtVesztKod"), 2);
+    widgets::SetFieldLength(edtVesztKod, 2, kVesztKodRange);  // too long: out of range as well
     edtFajta = widgets::FieldEdit(this, QStringLiteral("edtFajta"), 25);
     form()->addRow(QStringLiteral("Veszteségi kód"), edtVesztKod);
     form()->addRow(QStringLiteral("Anyagfajta:"), edtFajta);
@@ -120,14 +125,14 @@ bool TfrmUjVeszteseg::checkFields()
 {
     for (widgets::FlEdit* box : flo)
         if (!box->Checked())
-            return refuse(box, widgets::FlEdit::ErrorText);
+            return refuse(box, box->RefusalText());
     return true;
 }
 
 CodeTableEdit::KeyedInsert TfrmUjVeszteseg::newRowKey()
 {
     return {edtVesztKod, edtVesztKod->text(), 2, QStringLiteral("Vkod"),
-            QStringLiteral("Hibás veszteségi kódot adott meg!\rA szám 0 és 99 közötti lehet"),
+            kVesztKodRange,
             QStringLiteral("A veszteségi kód már létezik!\rMég nem létező számot adhat meg csak")};
 }
 

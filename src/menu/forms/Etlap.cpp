@@ -693,7 +693,7 @@ void TfrmUjEtlap::btnRogzitClick()
     if (!widgets::CheckFields(this))
         return;
     if (edtMennyiseg->FinerThanDigits()) {
-        ErrorMessage(widgets::FlEdit::ErrorText);
+        ErrorMessage(edtMennyiseg->RefusalText());
         edtMennyiseg->setFocus(Qt::OtherFocusReason);
         edtMennyiseg->selectAll();
         return;
