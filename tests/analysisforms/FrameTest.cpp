@@ -210,11 +210,12 @@ TEST_F(FrameTest, TypedFiguresTheBoxesCannotTakeStayAndIndítRefusesThemNamingTh
         const char* typed;
         const char* shown;  // what the box holds: what was typed, what can be typed of it
         QString refusal;    // empty: the run goes
+        int keysRefused;    // keys the box refused as they were typed, each with its message
     } cases[] = {
-        {form.fleLetszam, "0", "0", letszam},       {form.fleLetszam, "123456", "123456", letszam},
-        {form.fleLetszam, "", "", letszam},         {form.fleLetszam, "abc", "", letszam},
-        {form.fleLetszam, "12,5", "125", {}},       {form.fleNapszam, "10000", "10000", napok},
-        {form.fleNapszam, "0", "0", napok},         {form.fleNapszam, "7", "7", {}},
+        {form.fleLetszam, "0", "0", letszam, 0},       {form.fleLetszam, "123456", "123456", letszam, 0},
+        {form.fleLetszam, "", "", letszam, 0},         {form.fleLetszam, "abc", "", letszam, 3},
+        {form.fleLetszam, "12,5", "125", {}, 1},       {form.fleNapszam, "10000", "10000", napok, 0},
+        {form.fleNapszam, "0", "0", napok, 0},         {form.fleNapszam, "7", "7", {}, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.edit->objectName().toStdString()) + " " + c.typed);
@@ -229,7 +230,11 @@ TEST_F(FrameTest, TypedFiguresTheBoxesCannotTakeStayAndIndítRefusesThemNamingTh
         // Enter runs the default button without leaving the box.
         QTest::keyClick(c.edit, Qt::Key_Return);
         EXPECT_EQ(c.edit->text(), QString::fromUtf8(c.shown));
-        EXPECT_EQ(errorTexts(), c.refusal.isEmpty() ? QStringList() : QStringList{c.refusal});
+        QStringList errors = errorTexts();
+        ASSERT_EQ(errors.size(), c.keysRefused + (c.refusal.isEmpty() ? 0 : 1));
+        for (int i = 0; i < c.keysRefused; ++i)  // the range named
+            EXPECT_TRUE(errors.takeFirst().startsWith(QString::fromUtf8("Hibás a bevitt adat!\rA szám 1 és ")));
+        EXPECT_EQ(errors, c.refusal.isEmpty() ? QStringList() : QStringList{c.refusal});
         EXPECT_EQ(form.runs, runs + (c.refusal.isEmpty() ? 1 : 0));
         if (!c.refusal.isEmpty())
             EXPECT_EQ(form.focusWidget(), c.edit);
@@ -248,7 +253,9 @@ TEST_F(FrameTest, TypedFiguresTheBoxesCannotTakeStayAndIndítRefusesThemNamingTh
         QTest::keyClicks(lista.fleLetszam, QString::fromUtf8(c.typed));
         QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
         QApplication::sendEvent(lista.fleLetszam, &out);
-        EXPECT_EQ(texts(), c.refused ? QStringList{QString::fromUtf8("Hibás a bevitt adat!")} : QStringList());
+        ASSERT_EQ(texts().size(), c.refused ? 1 : 0);
+        if (c.refused)  // the range named
+            EXPECT_TRUE(texts()[0].startsWith(QString::fromUtf8("Hibás a bevitt adat!\rA szám "))) << texts()[0].toStdString();
         EXPECT_EQ(lista.fleLetszam->text(), QString::fromUtf8(c.shown));
     }
 }
