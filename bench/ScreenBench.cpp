@@ -21,6 +21,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <chrono>
+#include <ctime>
 #include <malloc.h>
 
 using namespace gabrolix;
@@ -98,6 +99,14 @@ double HeapBytes()
     return double(m.uordblks + m.hblkhd);
 }
 
+// The CPU time of this thread: on a busy machine the wall clock shows the others' load.
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // What a grid paints first: the cells of its first rows.
 void FirstScreen(QTableView* grid)
 {
@@ -113,7 +122,7 @@ template <Storage S, typename Form, bool kByNumber>
 void BM_DocumentListYear(benchmark::State& state)
 {
     Program& p = Get(S, int(state.range(0)));
-    double added = 0, listed = 0, read = 0, rest = 0;
+    double added = 0, listed = 0, read = 0, rest = 0, restCpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         p.reopen();
@@ -128,8 +137,10 @@ void BM_DocumentListYear(benchmark::State& state)
         added = HeapBytes() - before;
         // The rest of the ids, the count and the totals, read after the first screen.
         const auto restFrom = std::chrono::steady_clock::now();
+        const double restCpuFrom = ThreadCpuMs();
         listed = f->qryLista->RecordCount();
         rest = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - restFrom).count();
+        restCpu = ThreadCpuMs() - restCpuFrom;
         read = double(f->qryLista->RowsRead());
         f.reset();
         state.ResumeTiming();
@@ -138,6 +149,7 @@ void BM_DocumentListYear(benchmark::State& state)
     state.counters["rowsRead"] = read;
     state.counters["MB_added"] = added / (1 << 20);
     state.counters["rest_ms"] = rest;
+    state.counters["rest_cpu_ms"] = restCpu;
 }
 
 template <Storage S, bool kCold>
