@@ -6,6 +6,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
+#include <array>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <sys/vfs.h>
@@ -27,6 +32,68 @@ inline bool OnTmpfs(const QString& path)
     struct statfs fs {};
     return statfs(QFile::encodeName(path).constData(), &fs) == 0 && long(fs.f_type) == kTmpfsMagic;
 }
+
+// A temporary folder removed however the program ends: when it goes, as a
+// QTemporaryDir, and on a fatal signal (a failed check's abort, a crash, an
+// interrupt), so that a case gone wrong leaves no ledger of hundreds of MB behind.
+class BenchTempDir {
+public:
+    explicit BenchTempDir(const QString& templatePath) : m_dir(templatePath)
+    {
+        const QByteArray path = QFile::encodeName(m_dir.path());
+        for (Slot& s : Slots()) {
+            if (s[0] == '\0' && size_t(path.size()) < s.size()) {
+                std::memcpy(s.data(), path.constData(), size_t(path.size()) + 1);
+                m_slot = &s;
+                break;
+            }
+        }
+        InstallHandlers();
+    }
+    ~BenchTempDir()
+    {
+        if (m_slot)
+            (*m_slot)[0] = '\0';
+    }
+    BenchTempDir(const BenchTempDir&) = delete;
+    BenchTempDir& operator=(const BenchTempDir&) = delete;
+
+    QString path() const { return m_dir.path(); }
+    QString filePath(const QString& name) const { return m_dir.filePath(name); }
+    bool isValid() const { return m_dir.isValid(); }
+
+private:
+    using Slot = std::array<char, 1024>;
+    static std::array<Slot, 32>& Slots()
+    {
+        static std::array<Slot, 32> slots{};
+        return slots;
+    }
+    static void OnFatal(int sig)
+    {
+        for (Slot& s : Slots()) {
+            if (s[0] != '\0') {
+                std::error_code ec;
+                std::filesystem::remove_all(s.data(), ec);
+                s[0] = '\0';
+            }
+        }
+        std::signal(sig, SIG_DFL);
+        std::raise(sig);
+    }
+    static void InstallHandlers()
+    {
+        static const bool installed = [] {
+            for (int sig : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGINT, SIGTERM, SIGHUP})
+                std::signal(sig, OnFatal);
+            return true;
+        }();
+        (void)installed;
+    }
+
+    QTemporaryDir m_dir;
+    Slot* m_slot = nullptr;
+};
 
 // The root tables and store room 1, the default store room, in `dir`.
 inline std::unique_ptr<db::Database> CreateBenchDatabase(const QString& dir)

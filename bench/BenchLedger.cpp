@@ -140,6 +140,8 @@ BenchLedger::BenchLedger(Storage storage, const LedgerShape& shape, const std::f
             fig.reset();
         }
     }
+    // The ledger's year is the store room's working year, as the year boxes of the screens offer it.
+    db.exec("INSERT INTO \"Munkaev.DB\" (MunkaEv, AktivEv) VALUES (:ev, 1)", {{":ev", year}});
     db.exec("INSERT INTO \"Sorszam.DB\" (Ev, Sorsz) VALUES (:ev, :s)",
             {{":ev", year}, {":s", QString::number(n * 10 + 1).rightJustified(5, u'0')}});
     if (extra)

@@ -5,6 +5,7 @@
 // figures as the posting walk computes them, documents of 100 items. On a file
 // on disk (synchronous=FULL, as the program runs) or on tmpfs.
 
+#include "BenchDatabase.h"
 #include "db/Database.h"
 
 #include <QDate>
@@ -62,7 +63,7 @@ public:
 private:
     Storage m_storage;
     LedgerShape m_shape;
-    QTemporaryDir m_dir;
+    BenchTempDir m_dir;
     std::unique_ptr<db::Database> m_db;
 };
 

@@ -2,8 +2,9 @@
 // a ledger on disk and on tmpfs: the receipt list over the whole year (a third of the rows
 // are receipts; in date order and in document-number order) and the issue list
 // (the other two thirds), from "Indít" to the first screenful of cells, with
-// the memory they add; and the inventory list's "Indít" (the book stock,
-// Leltar.db rewritten, its rows listed with their totals), warm and cold.
+// the memory they add and the time the rest of the list (count, totals) takes
+// after it; and the inventory list's "Indít" (the book stock, Leltar.db
+// rewritten, its rows listed with their totals), warm and cold.
 #include "BenchLedger.h"
 
 #include "db/DataSet.h"
@@ -19,6 +20,8 @@
 #include <QDateEdit>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <chrono>
+#include <ctime>
 #include <malloc.h>
 
 using namespace gabrolix;
@@ -73,7 +76,7 @@ public:
     }
 
 private:
-    QTemporaryDir m_dir;  // before the context, which writes its INI file there when it goes
+    BenchTempDir m_dir{QDir::tempPath() + QStringLiteral("/gabrolix-screenbench-XXXXXX")};  // before the context, which writes its INI file there when it goes
     BenchLedger& m_ledger;
 
 public:
@@ -96,6 +99,14 @@ double HeapBytes()
     return double(m.uordblks + m.hblkhd);
 }
 
+// The CPU time of this thread: on a busy machine the wall clock shows the others' load.
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // What a grid paints first: the cells of its first rows.
 void FirstScreen(QTableView* grid)
 {
@@ -111,7 +122,7 @@ template <Storage S, typename Form, bool kByNumber>
 void BM_DocumentListYear(benchmark::State& state)
 {
     Program& p = Get(S, int(state.range(0)));
-    double added = 0, listed = 0, read = 0;
+    double added = 0, listed = 0, read = 0, rest = 0, restCpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         p.reopen();
@@ -124,7 +135,12 @@ void BM_DocumentListYear(benchmark::State& state)
         FirstScreen(f->DBGrid1);
         state.PauseTiming();
         added = HeapBytes() - before;
+        // The rest of the ids, the count and the totals, read after the first screen.
+        const auto restFrom = std::chrono::steady_clock::now();
+        const double restCpuFrom = ThreadCpuMs();
         listed = f->qryLista->RecordCount();
+        rest = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - restFrom).count();
+        restCpu = ThreadCpuMs() - restCpuFrom;
         read = double(f->qryLista->RowsRead());
         f.reset();
         state.ResumeTiming();
@@ -132,6 +148,8 @@ void BM_DocumentListYear(benchmark::State& state)
     state.counters["listed"] = listed;
     state.counters["rowsRead"] = read;
     state.counters["MB_added"] = added / (1 << 20);
+    state.counters["rest_ms"] = rest;
+    state.counters["rest_cpu_ms"] = restCpu;
 }
 
 template <Storage S, bool kCold>
@@ -148,9 +166,13 @@ void BM_InventoryListIndit(benchmark::State& state)
         f->CalcLeltar();
         FirstScreen(f->DBGrid1);
         state.PauseTiming();
-        if (f->DBGrid1->model()->rowCount() != p.ledger().shape().materials)
-            state.SkipWithError("wrong row count");
+        const int shown = f->DBGrid1->model()->rowCount();
         f.reset();
+        if (shown != p.ledger().shape().materials) {
+            // The timer is left alone after a failure: the loop ends here.
+            state.SkipWithError(("wrong row count: " + std::to_string(shown)).c_str());
+            break;
+        }
         state.ResumeTiming();
     }
 }

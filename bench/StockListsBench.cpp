@@ -34,7 +34,7 @@ const QDate kFirst(2015, 1, 1);
 const QDate kLast(2024, 12, 31);
 
 struct Ledger {
-    QTemporaryDir dir{bench::DiskBenchDir() + QStringLiteral("/gabrolix-listbench-XXXXXX")};
+    bench::BenchTempDir dir{bench::DiskBenchDir() + QStringLiteral("/gabrolix-listbench-XXXXXX")};
     std::unique_ptr<db::Database> db;
 };
 

@@ -98,18 +98,19 @@ void DataSet::First()
     checkActive();
     if (m_state != State::Browse)
         Post();
-    const int n = rowCount();
-    m_pos = n > 0 ? 0 : -1;
+    const bool any = knownRows() > 0 || rowCount() > 0;
+    m_pos = any ? 0 : -1;
     m_bof = true;
-    m_eof = n == 0;
+    m_eof = !any;
 }
 
-int DataSet::beginMove()
+int DataSet::beginMove(int needed)
 {
     checkActive();
     if (m_state != State::Browse)
         Post();
-    const int n = rowCount();
+    const int known = knownRows();
+    const int n = known >= needed ? known : rowCount();
     if (n == 0) {
         m_pos = -1;
         m_eof = m_bof = true;
@@ -119,7 +120,7 @@ int DataSet::beginMove()
 
 void DataSet::Next()
 {
-    const int n = beginMove();
+    const int n = beginMove(m_pos + 2);
     if (n == 0)
         return;
     if (m_pos + 1 < n) {
@@ -134,7 +135,7 @@ void DataSet::Next()
 
 void DataSet::Prior()
 {
-    const int n = beginMove();
+    const int n = beginMove(std::max(m_pos, 1));
     if (n == 0)
         return;
     if (m_pos > 0) {
@@ -164,16 +165,28 @@ int DataSet::RecordCount()
     return rowCount();
 }
 
+bool DataSet::IsEmpty()
+{
+    checkActive();
+    return knownRows() == 0 && rowCount() == 0;
+}
+
+int DataSet::RowsKnown()
+{
+    checkActive();
+    return knownRows();
+}
+
 int DataSet::RecNo()
 {
     checkActive();
-    rowCount();
+    knownRows();
     return m_pos;
 }
 
 void DataSet::MoveTo(int position)
 {
-    const int n = beginMove();
+    const int n = beginMove(std::max(position, 0) + 1);
     if (n == 0)
         return;
     m_pos = std::clamp(position, 0, n - 1);
@@ -240,7 +253,7 @@ Field DataSet::Fields(int index)
 QVariant DataSet::ValueAt(int position, int field)
 {
     checkActive();
-    if (position < 0 || position >= rowCount() || field < 0 || field >= FieldCount())
+    if (position < 0 || field < 0 || field >= FieldCount() || (position >= knownRows() && position >= rowCount()))
         return QVariant();
     return rowValue(position, field);
 }
@@ -250,8 +263,8 @@ QVariant DataSet::currentValue(int field)
     checkActive();
     if (m_state == State::Edit || m_state == State::Insert)
         return m_buffer[size_t(field)];
-    const int n = rowCount();
-    if (m_pos < 0 || m_pos >= n)
+    const int known = knownRows();  // a table reads its ids here, finding its current row
+    if (m_pos < 0 || (m_pos >= known && m_pos >= rowCount()))
         return QVariant();
     return rowValue(m_pos, field);
 }

@@ -14,6 +14,8 @@
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
+#include <functional>
+#include <limits>
 #include <optional>
 
 namespace gabrolix::db {
@@ -82,7 +84,13 @@ public:
     bool Eof() const { return m_eof; }
     bool Bof() const { return m_bof; }
     int RecordCount();
-    bool IsEmpty() { return RecordCount() == 0; }
+    bool IsEmpty();
+    // The rows held without reading further: a list still reading its ids has its
+    // first ones (RowsPending()); RecordCount() reads them all.
+    int RowsKnown();
+    virtual bool RowsPending() const { return false; }
+    // Called whenever the rows that were pending have been read (a bound grid adds them).
+    void SetOnRestRead(std::function<void()> fn) { m_onRestRead = std::move(fn); }
     // 0-based position of the current row; -1 when there is none.
     int RecNo();
     void MoveTo(int position);
@@ -117,6 +125,7 @@ protected:
     virtual void doClose() = 0;
     virtual const std::vector<FieldDef>& fieldDefs() const = 0;
     virtual int rowCount() = 0;
+    virtual int knownRows() { return rowCount(); }
     virtual QVariant rowValue(int position, int field) = 0;
     virtual qint64 bookmarkAt(int position) = 0;
     virtual int positionOf(qint64 bookmark) = 0;  // -1 when gone
@@ -124,7 +133,9 @@ protected:
     QVariant currentValue(int field);
     void setBufferValue(int field, const QVariant& value);
     void checkActive() const;
-    int beginMove();  // posts a pending edit; the row count (0: positioned nowhere)
+    // Posts a pending edit; the row count (0: positioned nowhere), or the rows
+    // known when they are at least `needed` (a move within them counts nothing).
+    int beginMove(int needed = std::numeric_limits<int>::max());
     void settle();  // keeps the position within the rows after a change
 
     State m_state = State::Inactive;
@@ -133,6 +144,7 @@ protected:
     bool m_bof = true;
     std::vector<QVariant> m_buffer;  // the row being edited or inserted
     std::vector<bool> m_modified;
+    std::function<void()> m_onRestRead;
 };
 
 class Table : public DataSet {

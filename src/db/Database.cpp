@@ -127,7 +127,9 @@ Database::LockWaitHook& LockWaitHookSlot()
 // The page cache of every file of a connection, in KiB (SQLite's default is 2 MB):
 // the upper levels of the ledger's indexes and the pages a list or a walk goes
 // back to stay, while a year's range read once does not crowd out the memory.
-constexpr const char* kCacheSize = "cache_size=-32768";
+// A fresh connection allocates and first touches every page it caches: a scan
+// read once pays that for as many pages as the cache holds, hence no more.
+constexpr const char* kCacheSize = "cache_size=-8192";
 // A store room's file is read through a memory map: a range of the ledger's
 // indexes costs no copy into the page cache, and the system reads the pages
 // around each one it misses, where the pages of neighbouring days lie.

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 
 namespace gabrolix::db {
 
@@ -31,15 +32,31 @@ QString PagedQuery::whereClause() const
     return m_sql.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + m_sql.where;
 }
 
-void PagedQuery::readIds()
+void PagedQuery::readIds(int limit)
 {
     m_rowids.clear();
     m_totals.assign(size_t(m_sql.sums.size()), 0.0);
+    m_pending = false;
+    const bool resort = !m_sql.sortKey.isEmpty();
+    // A list ordered in memory needs every id before its first row is known.
+    if (resort)
+        limit = -1;
+    const auto full = [&] {
+        if (limit >= 0 && int(m_rowids.size()) > limit) {
+            m_rowids.pop_back();
+            m_pending = true;
+            return true;
+        }
+        return false;
+    };
     if (!m_idSql.isEmpty()) {
         Statement st(m_db, m_idSql);
         st.bindAll(m_params);
-        while (st.step())
+        while (st.step()) {
             m_rowids.push_back(st.int64(0));
+            if (full())
+                break;
+        }
         return;
     }
     const bool lookups = !m_sql.lookups.empty();
@@ -71,7 +88,6 @@ void PagedQuery::readIds()
         select << l.keys;
     const int firstSum = int(select.size());
     select << m_sql.sums;
-    const bool resort = !m_sql.sortKey.isEmpty();
     const int sortColumn = int(select.size());
     if (resort)
         select << m_sql.sortKey;
@@ -102,6 +118,8 @@ void PagedQuery::readIds()
         if (!listed)
             continue;
         m_rowids.push_back(ids.int64(0));
+        if (full())
+            break;
         for (size_t i = 0; i < m_totals.size(); ++i)
             m_totals[i] += ids.real(firstSum + int(i));
         if (resort) {
@@ -135,9 +153,54 @@ void PagedQuery::readIds()
     m_rowids.swap(sorted);
 }
 
+void PagedQuery::readRest()
+{
+    if (!m_pending)
+        return;
+    const qint64 current = m_pos >= 0 && m_pos < int(m_rowids.size()) ? m_rowids[size_t(m_pos)] : -1;
+    readIds();
+    // Read again from the start: another workstation may have changed the first rows meanwhile.
+    if (const int at = current >= 0 ? positionOf(current) : -1; at >= 0)
+        m_pos = at;
+    if (m_pos >= int(m_rowids.size()))
+        m_pos = int(m_rowids.size()) - 1;
+    if (m_rowids.empty())
+        m_eof = m_bof = true;
+    restRead();
+}
+
+void PagedQuery::restRead()
+{
+    if (m_whenAllRead)
+        std::exchange(m_whenAllRead, {})();
+    if (m_onRestRead)
+        m_onRestRead();
+}
+
+int PagedQuery::rowCount()
+{
+    readRest();
+    return int(m_rowids.size());
+}
+
+const std::vector<double>& PagedQuery::Totals()
+{
+    readRest();
+    return m_totals;
+}
+
+void PagedQuery::WhenAllRead(std::function<void()> fn)
+{
+    checkActive();
+    if (m_pending)
+        m_whenAllRead = std::move(fn);
+    else if (fn)
+        fn();
+}
+
 void PagedQuery::doOpen()
 {
-    readIds();
+    readIds(kFirstIds);
     // A page: the listed rows by id, through the joins that give their columns.
     const bool parts = m_idSql.isEmpty();
     const QString page = parts ? QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 IN (%4)")
@@ -175,6 +238,7 @@ void PagedQuery::Refresh()
 {
     checkActive();
     const qint64 current = m_pos >= 0 && m_pos < int(m_rowids.size()) ? m_rowids[size_t(m_pos)] : -1;
+    const bool pending = m_pending;
     readIds();
     m_rows.clear();
     const int at = current >= 0 ? positionOf(current) : -1;
@@ -183,10 +247,14 @@ void PagedQuery::Refresh()
     settle();
     m_eof = m_rowids.empty();
     m_bof = m_pos <= 0;
+    if (pending)
+        restRead();
 }
 
 void PagedQuery::doClose()
 {
+    m_pending = false;
+    m_whenAllRead = {};
     m_rowids.clear();
     m_totals.clear();
     m_rows.setSql(QString(), 0);
@@ -204,6 +272,7 @@ QVariant PagedQuery::rowValue(int position, int field)
 
 int PagedQuery::positionOf(qint64 bookmark)
 {
+    readRest();
     const auto it = std::find(m_rowids.begin(), m_rowids.end(), bookmark);
     return it == m_rowids.end() ? -1 : int(it - m_rowids.begin());
 }

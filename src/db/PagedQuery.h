@@ -2,10 +2,13 @@
 // A query over many rows, read lazily: the row ids in the list's order first
 // (one integer column, cheap when an index covers it), then the rows
 // themselves, joins and all, a page at a time by id as a grid, a print or an
-// export asks for them. A list of a year of ledger rows opens with its ids only.
+// export asks for them. A list of a year of ledger rows opens with its first
+// ids only: the rest, the count and the totals are read when first asked for
+// (a grid asks after its first screen).
 
 #include "db/DataSet.h"
 
+#include <functional>
 #include <vector>
 
 namespace gabrolix::db {
@@ -57,9 +60,16 @@ public:
     // Reads the ids again (after others changed the rows), keeping the current row when it is still there.
     void Refresh();
 
+    // The ids an open list reads before it shows its first rows; the rest follow when asked for.
+    static constexpr int kFirstIds = 2 * RowPages::kPageRows;
+    bool RowsPending() const override { return m_pending; }
+    // Runs `fn` once every id of the open list has been read: now when they are,
+    // else when the rest is read. Closing the list drops it.
+    void WhenAllRead(std::function<void()> fn);
+
     // The sums of ListSql::sums over the listed rows (blanks count as 0), added up
     // in the pass that read the ids: no row is loaded for them.
-    const std::vector<double>& Totals() const { return m_totals; }
+    const std::vector<double>& Totals();
     // Rows read from the database since the list was opened (the ids not counted).
     qint64 RowsRead() const { return m_rows.rowsRead(); }
 
@@ -67,14 +77,20 @@ protected:
     void doOpen() override;
     void doClose() override;
     const std::vector<FieldDef>& fieldDefs() const override { return m_fields; }
-    int rowCount() override { return int(m_rowids.size()); }
+    int rowCount() override;
+    int knownRows() override { return int(m_rowids.size()); }
     QVariant rowValue(int position, int field) override;
     qint64 bookmarkAt(int position) override { return m_rowids[size_t(position)]; }
     int positionOf(qint64 bookmark) override;
 
 private:
     QString whereClause() const;
-    void readIds();
+    // Reads the listed ids in order, all of them, or with `limit` up to that many
+    // (m_pending tells whether more follow).
+    void readIds(int limit = -1);
+    // Reads every id when only the first ones are, keeping the current row.
+    void readRest();
+    void restRead();  // tells those waiting for the rest
 
     Database& m_db;
     ListSql m_sql;
@@ -83,6 +99,8 @@ private:
     std::vector<FieldDef> m_fields;
     std::vector<qint64> m_rowids;
     std::vector<double> m_totals;
+    bool m_pending = false;
+    std::function<void()> m_whenAllRead;
     RowPages m_rows;
 };
 

@@ -103,6 +103,7 @@ void RowPages::setSql(const QString& sql, int columns, int key, int first)
     m_first = first;
     m_store.reset(columns);
     m_slot.clear();
+    m_lastId = -1;
     m_rowsRead = 0;
 }
 
@@ -110,13 +111,19 @@ void RowPages::clear()
 {
     m_store.reset(m_store.columns());
     m_slot.clear();
+    m_lastId = -1;
 }
 
 int RowPages::slotOf(Database& db, const std::vector<qint64>& ids, int position, const Params& params)
 {
     const qint64 id = ids[size_t(position)];
-    if (const auto it = m_slot.constFind(id); it != m_slot.constEnd())
+    if (id == m_lastId)
+        return m_lastSlot;
+    if (const auto it = m_slot.constFind(id); it != m_slot.constEnd()) {
+        m_lastId = id;
+        m_lastSlot = *it;
         return *it;
+    }
     if (m_slot.size() > kMaxCachedRows)
         clear();
     const int start = position - position % kPageRows;
@@ -148,7 +155,11 @@ int RowPages::slotOf(Database& db, const std::vector<qint64>& ids, int position,
         }
     }
     const auto it = m_slot.constFind(id);
-    return it == m_slot.constEnd() ? -1 : *it;
+    if (it == m_slot.constEnd())
+        return -1;
+    m_lastId = id;
+    m_lastSlot = *it;
+    return *it;
 }
 
 QString RowPages::Marks()

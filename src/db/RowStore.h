@@ -64,7 +64,11 @@ public:
     void setSql(const QString& sql, int columns, int key = 0, int first = 1);
     const QString& sql() const { return m_sql; }
     void clear();
-    void forget(qint64 id) { m_slot.remove(id); }
+    void forget(qint64 id)
+    {
+        m_slot.remove(id);
+        m_lastId = -1;
+    }
     bool contains(qint64 id) const { return m_slot.contains(id); }
 
     // The slot of `ids[position]`, its page read first when needed; -1 when it is gone.
@@ -79,6 +83,9 @@ private:
     int m_key = 0, m_first = 1;
     RowStore m_store;
     QHash<qint64, int> m_slot;
+    // The row read last: a screen reading one row's fields asks for it once per field.
+    qint64 m_lastId = -1;
+    int m_lastSlot = -1;
     qint64 m_rowsRead = 0;
 };
 

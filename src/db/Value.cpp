@@ -459,6 +459,8 @@ QDate VariantToDate(const QVariant& v)
 {
     if (v.isNull())
         return QDate();
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate();  // as a table reads a date field: no text made of it
     const QString s = v.toString();
     if (const auto d = ClockOf(v, QMetaType::QDateTime, DateOf, s.left(10), kDateFormat))
         return *d;

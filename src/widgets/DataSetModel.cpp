@@ -6,6 +6,8 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QPointer>
+#include <QTimer>
 #include <QTableView>
 #include <exception>
 
@@ -19,10 +21,59 @@ void DataSetModel::setDataSet(db::DataSet* dataSet, std::vector<GridColumn> colu
     m_ds = dataSet;
     m_columns = std::move(columns);
     resolveColumns();
-    m_rows = 0;
-    if (m_ds && m_ds->Active())
-        m_rows = m_ds->RecordCount();
+    m_rows = knownRows();
     endResetModel();
+    showCurrent();
+}
+
+int DataSetModel::knownRows()
+{
+    if (!m_ds || !m_ds->Active())
+        return 0;
+    if (m_ds->RowsPending()) {
+        // Whoever reads the rest (this model's turn of the event loop, a count, a
+        // walk to the end), the grid follows at once.
+        m_ds->SetOnRestRead([model = QPointer<DataSetModel>(this), ds = m_ds] {
+            if (model && model->m_ds == ds)
+                model->catchUp();
+        });
+        if (!m_restQueued) {
+            m_restQueued = true;
+            QTimer::singleShot(0, this, [this] { readRest(); });
+        }
+    }
+    return m_ds->RowsKnown();
+}
+
+void DataSetModel::readRest()
+{
+    m_restQueued = false;
+    // Disabled: the reload that enables it again counts anew.
+    if (!m_enabled || !m_ds || !m_ds->Active())
+        return;
+    m_ds->RecordCount();
+    catchUp();
+}
+
+void DataSetModel::catchUp()
+{
+    if (!m_enabled || !m_ds || !m_ds->Active())
+        return;
+    const int n = m_ds->RowsKnown();
+    if (n == m_rows)
+        return;
+    if (n < m_rows) {
+        reload();
+        return;
+    }
+    // The first rows were read again with the rest: repainted in case they changed.
+    if (m_rows > 0 && !m_columns.empty())
+        Q_EMIT dataChanged(index(0, 0), index(m_rows - 1, int(m_columns.size()) - 1));
+    if (n > m_rows) {
+        beginInsertRows(QModelIndex(), m_rows, n - 1);
+        m_rows = n;
+        endInsertRows();
+    }
     showCurrent();
 }
 
@@ -54,7 +105,7 @@ void DataSetModel::reload()
     if (!m_enabled)
         return;
     beginResetModel();
-    m_rows = m_ds && m_ds->Active() ? m_ds->RecordCount() : 0;
+    m_rows = knownRows();
     endResetModel();
     showCurrent();
 }

@@ -50,7 +50,9 @@ public:
     void setRowColors(RowColorsFn fn);
 
     // Reads the row count again and repaints (after a refresh, an order, an edit),
-    // then shows the dataset's current row in the bound view.
+    // then shows the dataset's current row in the bound view. A list that holds
+    // only its first rows shows them at once; the rest are read when the event
+    // loop comes back, and added below them.
     void reload();
 
     // A disabled model neither follows nor moves the dataset (the grid stands still
@@ -75,6 +77,11 @@ public:
 private:
     void resolveColumns();
     void onCurrentRowChanged(const QModelIndex& current);
+    // The rows the dataset holds now; the rest read later when more follow.
+    int knownRows();
+    void readRest();
+    // Follows the dataset's rows read since the count: the new ones added below.
+    void catchUp();
 
     db::DataSet* m_ds = nullptr;
     std::vector<GridColumn> m_columns;
@@ -82,6 +89,7 @@ private:
     int m_rows = 0;
     bool m_enabled = true;
     bool m_syncing = false;
+    bool m_restQueued = false;
     QTableView* m_view = nullptr;
     RowColorsFn m_rowColors;
 };

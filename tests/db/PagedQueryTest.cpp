@@ -260,3 +260,86 @@ TEST_F(PagedIdsTest, RefreshKeepsTheCurrentRowAndSeesChanges)
     EXPECT_EQ(q->RecordCount(), 0);
     EXPECT_TRUE(q->Eof());
 }
+
+// A long list opens with its first ids: its first rows read, nothing counted;
+// the count, the rest and the totals come when one of them is asked for, read
+// again from the start so that rows another workstation wrote meanwhile are in,
+// with the current row kept.
+TEST_F(PagedQueryTest, ALongListOpensWithItsFirstIdsAndReadsTheRestWhenAsked)
+{
+    const int n = PagedQuery::kFirstIds + 100;
+    {
+        Transaction tx(*db);
+        for (int i = 0; i < n; ++i)
+            row(QDate(2024, 2, 1).addDays(i / 10).toString(Qt::ISODate).toLatin1().constData(), "0001", "00002", 1);
+        tx.commit();
+    }
+    for (bool lookups : {false, true}) {
+        SCOPED_TRACE(lookups ? "lookups in memory" : "joins");
+        PagedQuery p(*db);
+        p.SetSQL(List(lookups));
+        p.SetParam("bk", "BE");
+        p.Open();
+        int told = 0;
+        p.WhenAllRead([&] { told = int(p.Totals()[0]); });
+        EXPECT_TRUE(p.RowsPending());
+        EXPECT_EQ(p.RowsKnown(), PagedQuery::kFirstIds);
+        EXPECT_FALSE(p.IsEmpty());
+        EXPECT_EQ(p.FieldByName("Anyag").AsString(), "Liszt");
+        EXPECT_EQ(p.ValueAt(PagedQuery::kFirstIds - 1, p.FieldIndex("Nev")).toString(), "Alfa");
+        p.MoveTo(5);
+        EXPECT_TRUE(p.RowsPending()) << "the first rows are read without counting";
+        EXPECT_EQ(told, 0);
+
+        row("2024-01-01", "0002", "00003", 1);  // earlier than all: the rows move down by one
+        ASSERT_EQ(p.RecordCount(), n + 1);
+        EXPECT_FALSE(p.RowsPending());
+        EXPECT_EQ(told, n + 1) << "told once all were read, with the totals of all";
+        EXPECT_EQ(p.RecNo(), 6) << "the current row kept";
+        EXPECT_EQ(p.FieldByName("Anyag").AsString(), "Liszt");
+        p.First();
+        EXPECT_EQ(p.FieldByName("Anyag").AsString(), "Cukor");
+        db->exec("DELETE FROM \"Raktar.DB\" WHERE NyilvSzam = '0002'");
+
+        // Walking to the end reads the rest too.
+        p.Close();
+        p.Open();
+        int walked = 0;
+        for (; !p.Eof(); p.Next())
+            ++walked;
+        EXPECT_EQ(walked, n);
+        int at = 0;
+        p.WhenAllRead([&] { at = p.RecNo(); });
+        EXPECT_EQ(at, n - 1) << "already all read: told at once";
+    }
+}
+
+// Lists that cannot show a first row before all are read: short ones and those
+// ordered in memory.
+TEST_F(PagedQueryTest, ShortAndMemoryOrderedListsReadAllTheirIdsAtOnce)
+{
+    {
+        Transaction tx(*db);
+        for (int i = 0; i < PagedQuery::kFirstIds + 5; ++i)
+            row("2024-01-05", i % 2 ? "0001" : "0002", "00002", 1);
+        tx.commit();
+    }
+    ListSql byKey = List(true);
+    byKey.sortKey = "r.NyilvSzam";
+    PagedQuery sorted(*db);
+    sorted.SetSQL(byKey);
+    sorted.SetParam("bk", "BE");
+    sorted.Open();
+    EXPECT_FALSE(sorted.RowsPending());
+    EXPECT_EQ(sorted.RowsKnown(), PagedQuery::kFirstIds + 5);
+    EXPECT_EQ(sorted.FieldByName("Anyag").AsString(), "Liszt");
+
+    ListSql shortList = List(true);
+    shortList.where = "r.BK = :bk AND r.NyilvSzam = '0001'";
+    PagedQuery few(*db);
+    few.SetSQL(shortList);
+    few.SetParam("bk", "BE");
+    few.Open();
+    EXPECT_FALSE(few.RowsPending());
+    EXPECT_EQ(few.RowsKnown(), (PagedQuery::kFirstIds + 5) / 2);
+}

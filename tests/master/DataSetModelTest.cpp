@@ -3,8 +3,10 @@
 #include "MasterFixture.h"
 
 #include "db/DataSet.h"
+#include "db/PagedQuery.h"
 #include "widgets/DataSetModel.h"
 
+#include <QCoreApplication>
 #include <QTableView>
 
 using namespace gabrolix;
@@ -79,4 +81,42 @@ TEST_F(DataSetModelTest, GridAndDatasetFollowEachOtherUnlessDisabled)
     EXPECT_EQ(model.rowCount(), 4);
     EXPECT_EQ(view.currentIndex().row(), afa->RecNo());
     EXPECT_EQ(model.displayText(view.currentIndex().row(), 0), "03");
+}
+
+// A long list shows its first rows at once and the rest when the event loop comes
+// back, below them: the current row and the grid's selection stay where they were.
+TEST_F(DataSetModelTest, ALongListShowsItsFirstRowsAndAddsTheRestBelowThem)
+{
+    const int n = db::PagedQuery::kFirstIds + 40;
+    exec("WITH RECURSIVE i(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM i WHERE x < :n) "
+         "INSERT INTO \"Raktar_1\\Anyag.DB\" (FokonyviSzam, NyilvSzam, Megnevezes) "
+         "SELECT '101', printf('%04d', x), 'Anyag ' || x FROM i",
+         {{":n", n}});
+    db::PagedQuery list(database(), "SELECT rowid FROM \"Raktar_1\\Anyag.DB\" ORDER BY NyilvSzam",
+                        "SELECT rowid AS id, NyilvSzam FROM \"Raktar_1\\Anyag.DB\" WHERE rowid IN ({ids})", "id");
+    list.Open();
+    QTableView view;
+    DataSetModel model;
+    model.setDataSet(&list, {{.field = "NyilvSzam"}});
+    model.attach(&view);
+    EXPECT_EQ(model.rowCount(), db::PagedQuery::kFirstIds);
+    view.selectionModel()->setCurrentIndex(model.index(7, 0), QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(list.RecNo(), 7);
+    int inserted = 0, reset = 0;
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&] { ++inserted; });
+    QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { ++reset; });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model.rowCount(), n);
+    EXPECT_EQ(inserted, 1);
+    EXPECT_EQ(reset, 0);
+    EXPECT_EQ(view.currentIndex().row(), 7);
+    EXPECT_EQ(model.displayText(n - 1, 0), QString::number(n).rightJustified(4, u'0'));
+
+    // Counted by someone else first (a walk, an export): the grid follows at once.
+    list.Close();
+    list.Open();
+    model.reload();
+    EXPECT_EQ(model.rowCount(), db::PagedQuery::kFirstIds);
+    list.Last();
+    EXPECT_EQ(model.rowCount(), n);
 }

@@ -245,13 +245,16 @@ void LekBiz::BitBtn1Click()
     qryLista->Open();
     const bool any = !qryLista->IsEmpty();
     btnNyomtat->setEnabled(any);
+    pnlStatus->clear();
     if (any) {
-        // Summed as the ids were read; the rows themselves are read as they are shown.
-        const std::vector<double>& sums = qryLista->Totals();
-        pnlStatus->setText(QStringLiteral("Összesítés: Nettó: ") + hu::FormatMoney(sums[0]) + QStringLiteral("  Áfa: ")
-                           + hu::FormatMoney(sums[1]) + QStringLiteral("  Bruttó: ") + hu::FormatMoney(sums[2]));
-    } else {
-        pnlStatus->clear();
+        // Summed as the ids were read, shown once all are (a long list reads the rest
+        // after its first screen); the rows themselves are read as they are shown.
+        qryLista->WhenAllRead([this] {
+            const std::vector<double>& sums = qryLista->Totals();
+            pnlStatus->setText(QStringLiteral("Összesítés: Nettó: ") + hu::FormatMoney(sums[0])
+                               + QStringLiteral("  Áfa: ") + hu::FormatMoney(sums[1]) + QStringLiteral("  Bruttó: ")
+                               + hu::FormatMoney(sums[2]));
+        });
     }
     qryLista->First();
     const bool receipt = m_kind == Kind::Receipt;
