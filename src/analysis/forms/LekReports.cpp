@@ -53,6 +53,7 @@ LekReport::LekReport(const QString& name, const QString& title, const ParamRows&
     setFirstPageHeader(true);
     setLastPageFooter(true);
     setPrintIfEmpty(true);
+    setHeadingLabel(titleName);
     paramBottom = params.empty() ? kParamTop - 1 : kParamTop + kLine * double(params.size()) + 1;
     head = addPageHeader(QStringLiteral("QRBand1"), paramBottom + 1);
     head->setFrame(Qt::TopEdge | Qt::BottomEdge);

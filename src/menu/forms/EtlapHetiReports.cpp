@@ -42,6 +42,7 @@ EtlapHetiReport::EtlapHetiReport(const QString& name, int days) : Report(name), 
     setOrientation(Orientation::Landscape);
     setMarginsMm(10, 7, 10, 7);
     setPrintIfEmpty(true);
+    setHeadingLabel(QStringLiteral("qrlCim"));
 
     auto* head = addPageHeader(QStringLiteral("QRBand1"), 19);
     head->addImage(QStringLiteral("QRImage1"), {0, 0, 28, 17});
@@ -265,6 +266,7 @@ TqrpEtlapLista::TqrpEtlapLista(const QString& picturesDir) : Report(QStringLiter
 {
     setMarginsMm(10);
     setPrintIfEmpty(true);
+    setHeadingLabel(QStringLiteral("qrlCim"));
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignTop;
     auto* head = addPageHeader(QStringLiteral("QRBand1"), 27);
     head->addImage(QStringLiteral("QRImage1"), {0, 0, 35, 19});
