@@ -51,7 +51,7 @@ TEST(DemoKitchenTest, LoadsIntoANewInstallation)
     // À la carte: every day of the week has a line in each of the three groups, each line
     // priced, each price's margin giving back its gross price.
     EXPECT_EQ(count("SELECT COUNT(*) FROM \"Raktar_1\\CartCsop.db\""), 3);
-    EXPECT_EQ(count("SELECT COUNT(DISTINCT Datum || Csoport) FROM \"Raktar_1\\CartEtlap.DB\" e JOIN "
+    EXPECT_EQ(count("SELECT COUNT(DISTINCT e.Datum || e.Csoport) FROM \"Raktar_1\\CartEtlap.DB\" e JOIN "
                     "\"Raktar_1\\CartCsop.db\" g USING (Csoport) JOIN \"Raktar_1\\CartBear.DB\" b ON "
                     "b.FokSzam = e.FokSzam AND b.Etelkod = e.Etelkod WHERE e.NettoAnyag = -1 AND e.Letszam > 0"),
               15);
