@@ -1,4 +1,5 @@
--- The demo kitchen of ./run: a nursery's central kitchen, one week of it.
+-- The demo kitchen of ./run: the central kitchen of a nursery, one week of it, with an
+-- à la carte counter for staff and guests.
 -- {nap:N} is the demo week's Monday + N days, {ev} the work year, {raktar} the store room.
 INSERT INTO "{raktar}Fokszam.DB" (FokonyviSzam, Megnevezes) VALUES ('101', 'Élelmiszer'), ('102', 'Tisztítószer');
 INSERT INTO "{raktar}Mertegys.DB" (MertKod, Megnevezes) VALUES ('KG', 'kilogramm'), ('L', 'liter'), ('DB', 'darab'), ('CS', 'csomag');
@@ -23,9 +24,10 @@ INSERT INTO "{raktar}Allergen.DB" (AzonAl, Allergen, Jeloles) VALUES
   ('13', 'Csillagfürt', 'csillagfurt.bmp'),
   ('14', 'Puhatestűek', 'puhatestuek.bmp');
 INSERT INTO "{raktar}Etknorma.DB" (Enorma, Megnevezes) VALUES ('1', 'Óvodás (3-6 év)');
-INSERT INTO "{raktar}EtkTip.DB" (EtkAzon, Megnevezes) VALUES ('T', 'Tízórai'), ('E', 'Ebéd'), ('U', 'Uzsonna');
+-- Meal types coded in the order of the day: the weekly menu lists its rows by type.
+INSERT INTO "{raktar}EtkTip.DB" (EtkAzon, Megnevezes) VALUES ('1', 'Tízórai'), ('2', 'Ebéd'), ('3', 'Uzsonna');
 -- Meals with their money norm per person (Ft).
-INSERT INTO "{raktar}Etkezesek.DB" (EtkTip, Megnevezes, Norma, Enorma, Tip) VALUES ('01', 'Tízórai óvoda', 180, '1', 'T'), ('02', 'Ebéd óvoda', 560, '1', 'E'), ('03', 'Uzsonna óvoda', 170, '1', 'U');
+INSERT INTO "{raktar}Etkezesek.DB" (EtkTip, Megnevezes, Norma, Enorma, Tip) VALUES ('01', 'Tízórai óvoda', 180, '1', '1'), ('02', 'Ebéd óvoda', 560, '1', '2'), ('03', 'Uzsonna óvoda', 170, '1', '3');
 -- Raw materials: nutrients per unit (the value per 100 g times MenySzorzo, the unit's weight in 100 g).
 INSERT INTO "{raktar}Anyag.DB" (FokonyviSzam, NyilvSzam, Megnevezes, Csoport, Mertekegyseg, MenySzorzo, AfaCsoport, NyilvAr, KeszletMennyiseg, KeszletErtek, Kerekites, KeszletMin, KeszletMax, LeltarMennyiseg, Energia, Feherje, AllatiFeh, Zsir, ZsirTe, Transz, Szenhidrat, Cukor, Hamu, Rost, Koleszterin, So, Kalcium, Vkod, Hso, Hcukor) VALUES
   ('101', '0001', 'Burgonya', '09', 'KG', 10, '01', 280, 0, 0, 2, 0, 0, 0, 3220, 20.0, 0, 1.0, 0, 0, 170.0, 8.0, 0, 22.0, 0, 0.1, 0.12, NULL, 0, 0),
@@ -106,3 +108,27 @@ INSERT INTO "{raktar}Letszam.DB" (Datum, Etkezesek, Letszam, Kiadva) VALUES
   ('{nap:4}', '01', 47, 0),
   ('{nap:4}', '02', 51, 0),
   ('{nap:4}', '03', 45, 0);
+-- À la carte: dish groups, gross sale prices (VAT group 01; the margins are worked out
+-- from the prices once the dishes are costed) and the week's daily menu, not issued yet.
+INSERT INTO "{raktar}CartCsop.db" (Csoport, Megnev) VALUES ('01', 'Levesek'), ('02', 'Főételek'), ('03', 'Desszertek');
+INSERT INTO "{raktar}CartBear.DB" (FokSzam, Etelkod, Haszonkulcs, Fixar, Datum, AfaCsoport) VALUES
+  ('1000', '0001', 0, 450, '{nap:0}', '01'),
+  ('1000', '0002', 0, 1290, '{nap:0}', '01'),
+  ('1000', '0003', 0, 390, '{nap:0}', '01'),
+  ('101', '0012', 0, 320, '{nap:0}', '01');
+INSERT INTO "{raktar}CartEtlap.DB" (Datum, Csoport, FokSzam, Etelkod, Mennyiseg, Letszam, NettoAnyag) VALUES
+  ('{nap:0}', '01', '1000', '0001', 1, 12, -1),
+  ('{nap:0}', '02', '1000', '0002', 1, 15, -1),
+  ('{nap:0}', '03', '1000', '0003', 1, 6, -1),
+  ('{nap:1}', '01', '1000', '0001', 1, 10, -1),
+  ('{nap:1}', '02', '1000', '0002', 1, 14, -1),
+  ('{nap:1}', '03', '101', '0012', 1, 8, -1),
+  ('{nap:2}', '01', '1000', '0001', 1, 11, -1),
+  ('{nap:2}', '02', '1000', '0002', 1, 16, -1),
+  ('{nap:2}', '03', '1000', '0003', 1, 5, -1),
+  ('{nap:3}', '01', '1000', '0001', 1, 12, -1),
+  ('{nap:3}', '02', '1000', '0002', 1, 15, -1),
+  ('{nap:3}', '03', '101', '0012', 1, 8, -1),
+  ('{nap:4}', '01', '1000', '0001', 1, 9, -1),
+  ('{nap:4}', '02', '1000', '0002', 1, 12, -1),
+  ('{nap:4}', '03', '1000', '0003', 1, 6, -1);

@@ -352,7 +352,7 @@ std::optional<double> ParseNumber(QStringView text, QString* error)
 
 QString FormatMoney(double value)
 {
-    return FormatFloat(u"###,###,##0.00 ", value) + QString::fromUtf16(kCurrencySymbol);
+    return FormatFloat(kMoneyMask, value) + u' ' + QString::fromUtf16(kCurrencySymbol);
 }
 
 }  // namespace gabrolix::hu

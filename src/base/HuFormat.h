@@ -47,6 +47,8 @@ QString WeekdayName(int dayOfWeek);
 // On refusal returns nothing and puts a readable reason into *error.
 std::optional<double> ParseNumber(QStringView text, QString* error = nullptr);
 
+// The mask of an amount: two decimals, the thousands grouped ("1 165,41").
+inline constexpr QStringView kMoneyMask = u"###,###,##0.00";
 // Money shown as "###,###,##0.00 Ft".
 QString FormatMoney(double value);
 

@@ -493,14 +493,38 @@ std::vector<NyitottEtkezes> NyitottEtkezesek(db::Database& db, int storeRoom, co
 {
     const auto table = [storeRoom](const char* file) { return db::QuotedRoomTable(storeRoom, file); };
     std::vector<NyitottEtkezes> out;
+    const QString order = vegDatum.isValid() ? QStringLiteral("k.EtkTip") : QStringLiteral("k.Megnevezes COLLATE HU, k.EtkTip");
     Statement st(db, QStringLiteral("SELECT k.EtkTip, k.Megnevezes FROM %1 l JOIN %2 k ON k.EtkTip = l.Etkezesek "
                                     "WHERE l.Datum BETWEEN :d AND :v AND %3 GROUP BY k.Megnevezes, k.EtkTip "
-                                    "ORDER BY k.Megnevezes COLLATE HU, k.EtkTip")
-                         .arg(table("Letszam.DB"), table("Etkezesek.DB"), QLatin1String(kOpenHeadcount)));
+                                    "ORDER BY %4")
+                         .arg(table("Letszam.DB"), table("Etkezesek.DB"), QLatin1String(kOpenHeadcount), order));
     st.bind(QStringLiteral(":d"), datum).bind(QStringLiteral(":v"), vegDatum.isValid() ? vegDatum : datum);
     while (st.step())
         out.push_back({st.value(0).toString(), st.value(1).toString()});
     return out;
+}
+
+QString NincsTervezhetoEtkezes(db::Database& db, int storeRoom, const QDate& datum, const QDate& vegDatum)
+{
+    if (vegDatum < datum)
+        return QStringLiteral("Nincs mit tervezni: a végdátum (%1) korábbi a kezdődátumnál (%2).")
+            .arg(hu::DateToStr(vegDatum), hu::DateToStr(datum));
+    const QString range = datum == vegDatum ? QStringLiteral("%1 napján").arg(hu::DateToStr(datum))
+                                            : QStringLiteral("%1 és %2 között").arg(hu::DateToStr(datum),
+                                                                                    hu::DateToStr(vegDatum));
+    const bool anyHeadcount =
+        db.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 l JOIN %2 k ON k.EtkTip = l.Etkezesek "
+                                 "WHERE l.Datum BETWEEN :d AND :v)")
+                      .arg(db::QuotedRoomTable(storeRoom, "Letszam.DB"), db::QuotedRoomTable(storeRoom, "Etkezesek.DB")),
+                  {{QStringLiteral(":d"), datum}, {QStringLiteral(":v"), vegDatum}})
+            .toBool();
+    if (anyHeadcount)
+        return QStringLiteral("Nincs mit tervezni: %1 minden létszámára kiadták már a kiszabatot.\r"
+                              "A tervezés a még ki nem adott létszámokkal számol.")
+            .arg(range);
+    return QStringLiteral("Nincs mit tervezni: %1 nincs megadva létszám.\r"
+                          "A tervezéshez előbb a napi létszámot kell felvinni.")
+        .arg(range);
 }
 
 Norma Kiszabat::CalcNorma()

@@ -217,10 +217,14 @@ struct NyitottEtkezes {
     QString etkTip, megnevezes;
 };
 // The meals of `datum` (to `vegDatum`, when valid) with an open headcount, one per
-// meal, by name, then code (the parameters dialogs offer these). A headcount of 0
-// still counts; a reversed range finds none.
+// meal (the parameters dialogs offer these): a day's by name, then code, as the ration
+// dialog lists them; a range's by code, the order of the day. A headcount of 0 still
+// counts; a reversed range finds none.
 std::vector<NyitottEtkezes> NyitottEtkezesek(db::Database& db, int storeRoom, const QDate& datum,
                                              const QDate& vegDatum = {});
+// Why the usage planning finds no meal from `datum` to `vegDatum`: a reversed range, a
+// range whose every headcount is issued, or one with no headcount at all.
+QString NincsTervezhetoEtkezes(db::Database& db, int storeRoom, const QDate& datum, const QDate& vegDatum);
 
 // The spreading of RedistributeKiszabat on any pair of line and total tables of the
 // same layout (the à la carte issue has its own): `linesTable` with FokSzam,

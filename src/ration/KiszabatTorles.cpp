@@ -32,7 +32,7 @@ std::vector<NyitottEtkezes> KiadottEtkezesek(db::Database& db, int storeRoom, co
     std::vector<NyitottEtkezes> out;
     db::Statement st(db, QStringLiteral("SELECT k.EtkTip, k.Megnevezes FROM %1 l JOIN %2 k ON k.EtkTip = l.Etkezesek "
                                         "WHERE l.Datum = :d AND l.Kiadva = 1 GROUP BY k.Megnevezes, k.EtkTip "
-                                        "ORDER BY k.Megnevezes COLLATE HU, k.EtkTip")
+                                        "ORDER BY k.EtkTip")
                              .arg(db::QuotedRoomTable(storeRoom, QStringLiteral("Letszam.DB")),
                                   db::QuotedRoomTable(storeRoom, QStringLiteral("Etkezesek.DB"))));
     st.bind(QStringLiteral(":d"), datum);

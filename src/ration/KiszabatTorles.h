@@ -40,7 +40,7 @@ struct TorlesResult {
     std::vector<Notice> notices;
 };
 
-// The meals whose headcount of `datum` is marked issued, one per meal, by name, then code.
+// The meals whose headcount of `datum` is marked issued, one per meal, by code.
 std::vector<NyitottEtkezes> KiadottEtkezesek(db::Database& db, int storeRoom, const QDate& datum);
 
 TorlesResult TorolNapiKiszabat(db::Database& db, const TorlesInput& input);

@@ -628,6 +628,7 @@ std::vector<QVariant> Engine::keysAt(int position)
 PageModel Engine::run()
 {
     m_model.title = m_r.title();
+    m_model.heading = m_r.heading();
     m_model.pageWidth = m_r.pageWidth();
     m_model.pageHeight = m_r.pageHeight();
     m_content = m_r.contentRect();

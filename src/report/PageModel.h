@@ -68,6 +68,7 @@ struct Page {
 class PageModel {
 public:
     QString title;             // the print-job title
+    QString heading;           // the list's name, for the preview; empty: the title
     int pageWidth = kA4Width;  // units
     int pageHeight = kA4Height;
     std::vector<Page> pages;

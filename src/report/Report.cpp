@@ -395,6 +395,12 @@ void Report::bindRows(db::DataSet* ds)
                 t->setDataSet(ds);
 }
 
+QString Report::heading() const
+{
+    const auto* l = m_headingLabel.isEmpty() ? nullptr : dynamic_cast<const Label*>(find(m_headingLabel));
+    return l ? l->text().trimmed() : QString();
+}
+
 Element* Report::find(const QString& name) const
 {
     return m_elementIndex.value(name.toLower(), nullptr);

@@ -448,6 +448,10 @@ public:
     // The print-job title; "Gabrolix nyomtatas" unless set.
     const QString& title() const { return m_title; }
     void setTitle(const QString& t) { m_title = t; }
+    // The list's name, which the preview shows: the text of the label named by
+    // setHeadingLabel as it stands when printed (a retitled list goes by its new heading).
+    QString heading() const;
+    void setHeadingLabel(const QString& labelName) { m_headingLabel = labelName; }
 
     // The page header on page 1 too (default on); the page footer on the last page too (default on).
     void setFirstPageHeader(bool on) { m_firstPageHeader = on; }
@@ -529,6 +533,7 @@ private:
     Orientation m_orientation = Orientation::Portrait;
     int m_marginLeft = 100, m_marginTop = 100, m_marginRight = 100, m_marginBottom = 100;
     QString m_title = QStringLiteral("Gabrolix nyomtatas");
+    QString m_headingLabel;
     bool m_firstPageHeader = true;
     bool m_lastPageFooter = true;
     bool m_printIfEmpty = true;

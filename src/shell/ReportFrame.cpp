@@ -101,6 +101,7 @@ Band* AddSignatureBand(Band* parent, double widthMm, const SignatureFonts& fonts
 TqrpJegyzokonyv::TqrpJegyzokonyv() : Report(QStringLiteral("qrpJegyzokonyv"))
 {
     setMarginsMm(20, 25, 20, 25);
+    setHeadingLabel(QStringLiteral("QRLabel1"));
     auto* band = addDetail(QStringLiteral("DetailBand1"), 276);
     band->addLabel(QStringLiteral("QRLabel1"), QStringLiteral("Jegyzőkönyv"), {65, 15, 0, 0})
         ->setFont({.size = 20, .bold = true});
@@ -139,7 +140,8 @@ void TqrpOffline::PrintSaved(QWidget* owner)
         QPrintDialog setup(&printer, owner);
         widgets::ExecModal(&setup);
     }
-    const PageModel pages = LoadReportFile(file);  // a damaged file is refused with its reason
+    PageModel pages = LoadReportFile(file);  // a damaged file is refused with its reason
+    pages.heading = QFileInfo(file).completeBaseName();  // a saved list goes by its file's name
     ShowPreview(pages, owner, &printer);
 }
 

@@ -36,6 +36,16 @@ PriceFields FollowGross(PriceFields p, double m, double rate)
     return p;
 }
 
+// The net total set: VAT and gross as the ledger's walk values an issue row.
+PriceFields FollowNetAsLedger(PriceFields p, double m, double rate)
+{
+    p.nettoOsszar = RoundHalfEven(p.nettoOsszar, 4) + 0.0;
+    p.afa = RoundHalfEven(p.nettoOsszar / 100 * rate, 4) + 0.0;
+    p.bruttoOsszar = RoundHalfEven(p.nettoOsszar + p.afa, 4) + 0.0;
+    p.bruttoEgysegar = Unit(p.bruttoOsszar, m);
+    return p;
+}
+
 }  // namespace
 
 double R2(double x)
@@ -66,6 +76,16 @@ PriceFields FromNettoOsszar(double m, double nettoOsszar, double rate)
 PriceFields FromBruttoOsszar(double m, double bruttoOsszar, double rate)
 {
     return FollowGross({.bruttoEgysegar = Unit(bruttoOsszar, m), .bruttoOsszar = bruttoOsszar}, m, rate);
+}
+
+PriceFields IssueFromNettoEgysegar(double m, double nettoEgysegar, double rate)
+{
+    return FollowNetAsLedger({.nettoEgysegar = nettoEgysegar, .nettoOsszar = m * nettoEgysegar}, m, rate);
+}
+
+PriceFields IssueFromNettoOsszar(double m, double nettoOsszar, double rate)
+{
+    return FollowNetAsLedger({.nettoEgysegar = Unit(nettoOsszar, m), .nettoOsszar = nettoOsszar}, m, rate);
 }
 
 }  // namespace gabrolix::stock

@@ -28,4 +28,10 @@ PriceFields FromNettoOsszar(double m, double nettoOsszar, double rate);
 // Gross total typed.
 PriceFields FromBruttoOsszar(double m, double bruttoOsszar, double rate);
 
+// An issue item as the ledger values it, so the form shows the figures the document gets:
+// net total m * unit price (or as typed), VAT net / 100 * r and gross net + VAT, each kept
+// at money's four decimals, half to even; only the gross unit price is R2.
+PriceFields IssueFromNettoEgysegar(double m, double nettoEgysegar, double rate);
+PriceFields IssueFromNettoOsszar(double m, double nettoOsszar, double rate);
+
 }  // namespace gabrolix::stock

@@ -14,12 +14,38 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QValidator>
 #include <algorithm>
 
 namespace gabrolix::widgets {
 
 namespace {
+
+bool IsGroupSeparator(QChar c)
+{
+    return c == hu::kThousandSeparator || c == u' ';
+}
+
+// The text without its group separators when they group the whole part in threes
+// ("12 345,5"); otherwise the text as it is, for the parse to refuse.
+QString Ungrouped(const QString& text)
+{
+    qsizetype end = text.indexOf(u',');
+    if (end < 0)
+        end = text.indexOf(u'.');
+    if (end < 0)
+        end = text.size();
+    const qsizetype start = text.startsWith(u'-') ? 1 : 0;
+    static const QRegularExpression separator(QStringLiteral("[ \\x{00A0}]"));
+    const QStringList groups = text.mid(start, end - start).split(separator);
+    if (groups.size() < 2)
+        return text;
+    for (qsizetype i = 0; i < groups.size(); ++i)
+        if (groups[i].isEmpty() || groups[i].size() > 3 || (i > 0 && groups[i].size() != 3))
+            return text;
+    return text.left(start) + groups.join(QString()) + text.mid(end);
+}
 
 int DecimalsOf(const QString& text)
 {
@@ -41,6 +67,8 @@ public:
         for (qsizetype i = 0; i < input.size(); ++i) {
             const QChar c = input[i];
             if (c == u'-' && i == 0 && negatives)
+                continue;
+            if (m_edit->m_grouped && IsGroupSeparator(c) && separators == 0)
                 continue;
             if (c == u',' || c == u'.') {
                 if (++separators > 1 || m_edit->m_digits == 0)
@@ -77,7 +105,7 @@ FlEdit::FlEdit(QWidget* parent, const QString& objectName, int digits, double mi
 
 std::optional<double> FlEdit::parse(const QString& text) const
 {
-    const QString t = text.trimmed();
+    const QString t = m_grouped ? Ungrouped(text.trimmed()) : text.trimmed();
     // An empty field is 0, which the limits judge like a typed 0.
     const std::optional<double> v = t.isEmpty() ? (m_emptyIsZero ? std::optional<double>(0.0) : std::nullopt)
                                                 : hu::ParseNumber(t);
@@ -241,6 +269,13 @@ void FlEdit::SetKeptDecimals(int decimals)
     m_kept = decimals;
 }
 
+void FlEdit::SetGrouped(bool on)
+{
+    m_grouped = on;
+    if (!m_bad)
+        showValue();
+}
+
 void FlEdit::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
@@ -254,7 +289,8 @@ void FlEdit::focusOutEvent(QFocusEvent* event)
 
 void FlEdit::showValue()
 {
-    const QString mask = m_digits > 0 ? QStringLiteral("0.") + QString(m_digits, u'0') : QStringLiteral("0");
+    const QString whole = m_grouped ? QStringLiteral("#,##0") : QStringLiteral("0");
+    const QString mask = m_digits > 0 ? whole + u'.' + QString(m_digits, u'0') : whole;
     m_showing = true;
     setText(hu::FormatFloat(mask, m_value));
     m_showing = false;

@@ -58,6 +58,9 @@ public:
     // The decimals a value of SetValue keeps while it shows Digits (a price keeps money's
     // four); -1: the digits.
     void SetKeptDecimals(int decimals);
+    // On: the value shows its thousands grouped ("6 000,00"), as amounts are shown
+    // elsewhere; a typed group separator (a space) is taken too.
+    void SetGrouped(bool on);
 
     // Runs whenever the user has typed a value the field takes.
     std::function<void()> OnChange;
@@ -84,6 +87,7 @@ private:
     Refusal m_refusal = Refusal::OnLeave;
     bool m_emptyIsZero = true;
     int m_kept = -1;
+    bool m_grouped = false;
     double m_value = 0;
     bool m_bad = false;      // the text is one the field cannot take
     bool m_showing = false;  // the text is being set from the value

@@ -52,9 +52,14 @@ int ExecModal(QDialog* dialog)
     if (g_modalHook)
         return g_modalHook(dialog);
     FitToScreen(dialog);
-    if (!dialog->parentWidget())
-        CentreOver(dialog, nullptr);
-    return dialog->exec();  // Qt centres a dialog over its owner when it has not been placed
+    // Qt centres a dialog over its owner when it has not been placed, a hidden owner too
+    // (the settings dialog owns the login): over the nearest shown window instead, or the screen.
+    QWidget* owner = dialog->parentWidget();
+    while (owner && !owner->window()->isVisible())
+        owner = owner->window()->parentWidget();
+    if (owner != dialog->parentWidget() || !owner)
+        CentreOver(dialog, owner);
+    return dialog->exec();
 }
 
 QSize ClientRoom(const QSize& screen)

@@ -47,7 +47,8 @@ PreviewWindow::PreviewWindow(const PageModel& model, QWidget* parent, QPrinter* 
     : QDialog(parent), m_model(model), m_printer(printer)
 {
     setObjectName(QStringLiteral("frmPreview"));
-    setWindowTitle(QStringLiteral("Nyomtatási kép - ") + model.title);
+    const QString name = model.heading.isEmpty() ? model.title : model.heading;
+    setWindowTitle(name.isEmpty() ? QStringLiteral("Nyomtatási kép") : QStringLiteral("Nyomtatási kép - ") + name);
     setMinimumSize(640, 457);
     resize(QSize(900, 1000).boundedTo(ScreenRoom(this)));
 

@@ -13,8 +13,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLabel>
 #include <QTableView>
+#include <algorithm>
 
 using namespace gabrolix;
 using namespace gabrolix::analysisforms;
@@ -172,6 +174,47 @@ TEST_F(ScreensTest, MonthlyMatrixPrintKeepsLongMealNamesAndBigTotalsWhole)
     ASSERT_TRUE(pages);
     EXPECT_EQ(textsOf(*pages, "qdbC10").join(' '), name);
     EXPECT_EQ(textsOf(*pages, "qdbV10").last(), "1240000");
+    gabrolix::testing::ExpectLegible(*pages);
+}
+
+// Two meals chosen: their headings show whole on the screen, and the print's matrix has
+// two columns across the page, closed by a border, with no empty columns after them.
+TEST_F(ScreensTest, MonthlyMatrixHasTheChosenColumnsOnlyAndWholeHeadings)
+{
+    data->meal("04", QString::fromUtf8("Uzsonna óvoda és iskola"), 10);
+    TfrmLekLetszHo form(ctx());
+    marchOf2024(form);
+    pickMeals(form, {1, 3});
+    form.BitBtn1->click();
+    widgets::DataSetModel* m = form.gridModel();
+    ASSERT_EQ(m->columnCount(), 3);
+    const QHeaderView* header = form.DBGrid1->horizontalHeader();
+    for (int c = 1; c < 3; ++c) {
+        const QString title = m->headerData(c, Qt::Horizontal).toString();
+        EXPECT_GT(header->sectionSize(c), header->fontMetrics().horizontalAdvance(title)) << title.toStdString();
+    }
+
+    auto pages = print(form.btnNyomtat);
+    ASSERT_TRUE(pages);
+    EXPECT_EQ(textsOf(*pages, "qdbC2"), QStringList{QString::fromUtf8("Uzsonna óvoda és iskola")});
+    EXPECT_TRUE(textsOf(*pages, "qdbC3").isEmpty());
+    EXPECT_TRUE(textsOf(*pages, "qdbV3").isEmpty());
+    // The rules of a day row: after the day, between the two columns and the closing one at
+    // the right end of the row's bottom rule.
+    QList<int> rules;
+    int rowEnd = 0;
+    for (const auto& item : pages->pages[0].items) {
+        if (item.kind != report::PageItem::Kind::Line)
+            continue;
+        if (item.source.startsWith("qrvV"))
+            rules << item.rect.x();
+        else if (item.rect.height() == 0)
+            rowEnd = std::max(rowEnd, item.rect.x() + item.rect.width());
+    }
+    std::sort(rules.begin(), rules.end());
+    rules.erase(std::unique(rules.begin(), rules.end()), rules.end());
+    ASSERT_EQ(rules.size(), 3);
+    EXPECT_NEAR(rules.last(), rowEnd, report::kUnitsPerMm);
     gabrolix::testing::ExpectLegible(*pages);
 }
 

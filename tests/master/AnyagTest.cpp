@@ -717,6 +717,20 @@ TEST_F(AnyagTest, SearchFindsNumbersAndNamesInTheCurrentOrder)
     EXPECT_EQ(browse.DBGrid1->currentIndex().row(), 0);
 }
 
+// The price and the stock value are amounts: two decimals and grouped thousands, as the
+// stock screens show them, whatever the stored fourth decimal.
+TEST_F(AnyagTest, BrowseShowsPriceAndStockValueAsAmounts)
+{
+    addAnyag("001", "0001", "Sertéscomb", 1, 458.8235);
+    exec("UPDATE \"Raktar_1\\Anyag.DB\" SET KeszletErtek = 1234567.891 WHERE NyilvSzam = '0001'");
+    TfrmTallozasAnyag browse(ctx());
+    ASSERT_EQ(browse.dsoTorzs->rowCount(), 1);
+    EXPECT_EQ(browse.dsoTorzs->headerData(7, Qt::Horizontal).toString(), "Nyilv. ár");
+    EXPECT_EQ(browse.dsoTorzs->displayText(0, 7), "458,82");
+    EXPECT_EQ(browse.dsoTorzs->headerData(9, Qt::Horizontal).toString(), "Készletérték");
+    EXPECT_EQ(browse.dsoTorzs->displayText(0, 9), "1\u00A0234\u00A0567,89");
+}
+
 TEST_F(AnyagTest, ListPrintsTwoLinesPerMaterialWithNutrientsPer100Grams)
 {
     addAnyag("001", "0001", "Búzaliszt BL55", 10, 349.9, 25, 4190);

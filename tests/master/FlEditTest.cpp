@@ -297,3 +297,26 @@ TEST(FlEditTest, KeysAndPastesTheFilterCannotTakeAreRefusedWithAMessage)
               "Hibás a bevitt adat!\rA szám 0 és 10" + nbsp + "000" + nbsp + "000 közötti lehet, legfeljebb 2 tizedesjeggyel.");
     gabrolix::widgets::SetMessageHandler(nullptr);
 }
+
+// A grouped amount shows its thousands apart and takes them typed so, in threes only.
+TEST(FlEditTest, GroupedAmountShowsAndTakesThousands)
+{
+    Edit e(2);
+    e.edit.SetTypingFilter(true);
+    e.edit.SetGrouped(true);
+    e.edit.SetValue(-1234567.5);
+    EXPECT_EQ(e.edit.text(), QString::fromUtf8("-1\u00A0234\u00A0567,50"));
+    const struct {
+        const char* typed;
+        std::optional<double> taken;
+    } cases[] = {
+        {"6 000", 6000}, {"12 345,5", 12345.5}, {"-1 000 000", -1000000}, {"6000", 6000},
+        {"1 23", std::nullopt}, {"12 3456", std::nullopt}, {"1234 567", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        e.type(QString::fromUtf8(c.typed));
+        EXPECT_EQ(e.edit.text(), QString::fromUtf8(c.typed));
+        EXPECT_EQ(e.edit.Checked(), c.taken);
+    }
+}

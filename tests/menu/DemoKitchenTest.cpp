@@ -2,6 +2,9 @@
 // its receipt through the ledger, its dishes recalculated.
 #include "DemoKitchen.h"
 
+#include "alacarte/CartAr.h"
+#include "menu/EtlapHeti.h"
+
 #include "db/Database.h"
 #include "db/Install.h"
 
@@ -44,6 +47,34 @@ TEST(DemoKitchenTest, LoadsIntoANewInstallation)
                     "\"Raktar_1\\ReceptFej.DB\" r WHERE e.FokSzam = '1000' AND r.EtelKod = e.Etelkod) AND NOT EXISTS "
                     "(SELECT 1 FROM \"Raktar_1\\Anyag.DB\" a WHERE a.FokonyviSzam = e.FokSzam AND a.NyilvSzam = e.Etelkod)"),
               0);
+
+    // À la carte: every day of the week has a line in each of the three groups, each line
+    // priced, each price's margin giving back its gross price.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM \"Raktar_1\\CartCsop.db\""), 3);
+    EXPECT_EQ(count("SELECT COUNT(DISTINCT e.Datum || e.Csoport) FROM \"Raktar_1\\CartEtlap.DB\" e JOIN "
+                    "\"Raktar_1\\CartCsop.db\" g USING (Csoport) JOIN \"Raktar_1\\CartBear.DB\" b ON "
+                    "b.FokSzam = e.FokSzam AND b.Etelkod = e.Etelkod WHERE e.NettoAnyag = -1 AND e.Letszam > 0"),
+              15);
+    EXPECT_EQ(alacarte::BuildTmpBear(db, 1, today), 4);
+    db::Statement st(db, "SELECT CASE WHEN b.FokSzam = '1000' THEN r.Netto / 100 ELSE a.NyilvAr END, b.Haszonkulcs, "
+                         "b.Fixar FROM \"Raktar_1\\CartBear.DB\" b LEFT JOIN \"Raktar_1\\ReceptFej.DB\" r ON "
+                         "r.EtelKod = b.Etelkod LEFT JOIN \"Raktar_1\\Anyag.DB\" a ON a.FokonyviSzam = b.FokSzam "
+                         "AND a.NyilvSzam = b.Etelkod");
+    int prices = 0;
+    while (st.step()) {
+        ++prices;
+        EXPECT_GT(st.real(0), 0);
+        EXPECT_GT(st.real(1), 0);
+        EXPECT_NEAR(alacarte::ArHaszonkulcsbol(st.real(0), 27, st.real(1)).brutto, st.real(2), 1.0);
+    }
+    EXPECT_EQ(prices, 4);
+
+    // The weekly menu lists the meals in the order of the day.
+    const auto rows = menu::FillTmpEtlapHeti(db, 1, monday, monday.addDays(4), {"01", "02", "03"});
+    const auto titles = menu::SorCimek(rows, menu::SorRend::TipEnorma);
+    EXPECT_EQ(QStringList(titles.begin(), titles.begin() + 3),
+              (QStringList{QString::fromUtf8("01 Tízórai óvoda"), QString::fromUtf8("02 Ebéd óvoda"),
+                           QString::fromUtf8("03 Uzsonna óvoda")}));
 }
 
 namespace {

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 
 using namespace gabrolix;
 using namespace gabrolix::menu;
@@ -97,14 +98,17 @@ TEST_F(EtlapHetiReportsTest, WeeklyPrintInBothLayouts)
         EXPECT_EQ(m.findSource(0, "QRLab11fe")->text, "50,0g");
         EXPECT_EQ(m.findSource(0, "QRLab11zs")->text, "40,0g/14g");
         EXPECT_EQ(m.findSource(0, "QRLab11so")->text, "4,00g");
-        // An empty cell reads zero; the allergen texts stay empty.
-        EXPECT_EQ(m.findSource(0, "QRLab30en")->text, "0KCal/0KJ");
-        EXPECT_EQ(m.findSource(0, "QRLab30zs")->text, "0,0g/0g");
+        // A meal row without a meal prints no figures; the allergen texts stay empty.
+        for (const char* name : {"QRLab30en", "QRCap30en", "QRLab30zs", "QRCap30zs", "QRLab56so"})
+            EXPECT_FALSE(m.findSource(0, name)) << name;
+        const QStringList all = m.texts(0);
+        EXPECT_EQ(std::count(all.begin(), all.end(), QString::fromUtf8("energia:")), 2 * rep->days());
         EXPECT_FALSE(m.findSource(0, "QRLab10all"));
         // The weekend only in the seven-day form; Saturday lunch has its dish.
         EXPECT_EQ(rep->find("QRMem15") != nullptr, rep->days() == 7);
         if (rep->days() == 7) {
             EXPECT_EQ(textsOf(m, "QRMem15"), QStringList({" Rántott hús"}));
+            EXPECT_EQ(m.findSource(0, "QRLab25en")->text, "0KCal/0KJ");  // a meal's empty day reads zero
             EXPECT_TRUE(m.findText(0, "Vasárnap"));
         } else {
             EXPECT_FALSE(m.findText(0, "Szombat"));
@@ -114,16 +118,17 @@ TEST_F(EtlapHetiReportsTest, WeeklyPrintInBothLayouts)
     }
 }
 
-// Before any build the grid is empty and every label reads zero; hand edits print as typed.
+// Before any build the grid is empty and prints no figures; hand edits print as typed,
+// and a row given only a meal by hand prints its figures.
 TEST_F(EtlapHetiReportsTest, EmptyGridAndHandEdits)
 {
     TqrpEtlapHeti rep;
     EtlapHetiRacs empty;
     const PageModel m = weekly(rep, empty);
     EXPECT_EQ(Overlaps(m, 0), QStringList());
-    EXPECT_EQ(m.findSource(0, "QRLab56en")->text, "0KCal/0KJ");
-    EXPECT_EQ(m.findSource(0, "QRLab56sz")->text, "0,0g");
-    EXPECT_EQ(m.findSource(0, "QRLab56so")->text, "0,00g");
+    for (const char* name : {"QRLab56en", "QRLab56sz", "QRLab56so", "QRCap10en"})
+        EXPECT_FALSE(m.findSource(0, name)) << name;
+    EXPECT_FALSE(m.findText(0, "0KCal/0KJ"));
     EXPECT_TRUE(textsOf(m, "QRMem10").isEmpty());
     EXPECT_EQ(imagesOf(m, "QRIm"), 0);
 
@@ -135,6 +140,11 @@ TEST_F(EtlapHetiReportsTest, EmptyGridAndHandEdits)
     EXPECT_EQ(textsOf(e, "QRMemo1").join(u' '), QString::fromUtf8("  02 Ünnepi ebéd"));  // wrapped in its column
     EXPECT_EQ(textsOf(e, "QRMem10"), QStringList({" Halászlé", " Túrós csusza"}));
     EXPECT_EQ(e.findSource(0, "QRMem10")->font.size, 10);
+    EtlapHetiRacs named;
+    named.sorCim[4] = QStringLiteral("05 Vacsora");
+    const PageModel n = weekly(five, named);
+    EXPECT_EQ(n.findSource(0, "QRLab54en")->text, "0KCal/0KJ");
+    EXPECT_FALSE(n.findSource(0, "QRLab14en"));
 }
 
 // A day's lunch of five dishes does not fit a cell's lines at the chosen size: it

@@ -167,13 +167,13 @@ TEST_F(EtlapHetiScreensTest, BuildEditAndPrintTheWeek)
     addLine(Hetfo(), "02", "004", "0001", 0.1);
     TfrmEtlapHeti s(ctx());
 
-    // Printed before any build: empty cells whose labels read zero.
+    // Printed before any build: empty rows, no zero figures.
     report::PageModel before;
     capturePreview(&before);
     s.btnNyomtat->click();
     ASSERT_EQ(before.pageCount(), 1);
-    EXPECT_EQ(before.findSource(0, "QRLab10en")->text, "0KCal/0KJ");
-    EXPECT_EQ(before.findSource(0, "QRLab10zs")->text, "0,0g/0g");
+    EXPECT_FALSE(before.findSource(0, "QRLab10en"));
+    EXPECT_FALSE(before.findText(0, "0KCal/0KJ"));
 
     choose(s.lbxEtkezesek, {"01", "02"});
     s.cmbHonap->setCurrentIndex(11);

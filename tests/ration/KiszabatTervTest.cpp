@@ -165,8 +165,8 @@ TEST_F(KiszabatTervTest, MealChoiceOffersTheMealsOpenInTheRange)
         return out;
     };
     EXPECT_EQ(names(kMasnap, QDate(2024, 3, 7)), QStringList{QString::fromUtf8("02-Ebéd")});
-    EXPECT_EQ(names(kNap, QDate(2024, 3, 7)),
-              (QStringList{QString::fromUtf8("02-Ebéd"), "01-Reggeli", "03-Vacsora"}));
+    EXPECT_EQ(names(kNap, QDate(2024, 3, 7)),  // by code, the order of the day
+              (QStringList{"01-Reggeli", QString::fromUtf8("02-Ebéd"), "03-Vacsora"}));
     EXPECT_TRUE(names(kMasnap, kNap).isEmpty());  // reversed
 }
 

@@ -106,7 +106,7 @@ TEST_F(KiszabatTorlesTest, DeletionRestoresTheDayExactly)
     QStringList listed;
     for (const NyitottEtkezes& e : KiadottEtkezesek(*db, 1, kNap))
         listed << e.etkTip;
-    EXPECT_EQ(listed, (QStringList{"02", "01", "04", "03"}));  // by name: Ebéd, Reggeli, Uzsonna, Vacsora
+    EXPECT_EQ(listed, (QStringList{"01", "02", "03", "04"}));  // by code, not by name
     ASSERT_GT(db->scalar("SELECT COUNT(*) FROM \"Leltar.db\"").toInt(), 0);
 
     const TorlesResult r = TorolNapiKiszabat(*db, input());

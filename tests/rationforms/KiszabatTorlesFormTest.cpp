@@ -66,8 +66,8 @@ TEST_F(KiszabatTorlesFormTest, DeletesTheChosenDayAfterTheQuestion)
     {
         auto f = open();
         ASSERT_EQ(f->lstEtkezesek->count(), 2);
-        EXPECT_EQ(f->lstEtkezesek->item(0)->text(), "02-Ebéd");
-        EXPECT_EQ(f->lstEtkezesek->item(1)->text(), "01-Reggeli");
+        EXPECT_EQ(f->lstEtkezesek->item(0)->text(), "01-Reggeli");
+        EXPECT_EQ(f->lstEtkezesek->item(1)->text(), "02-Ebéd");  // by code, the order of the day
         EXPECT_TRUE(f->lstEtkezesek->selectedItems().isEmpty());
         messages.clear();
         answers = {7};

@@ -82,11 +82,11 @@ TEST_F(LekTallozasKiszabatTest, PlansARangeThroughItsViewsAndPrints)
     answerRange(kNap, kMasnap);
     TfrmLekTallozasKiszabat f(ctx());
     ASSERT_TRUE(f.FormShow());
-    EXPECT_EQ(offered, (QStringList{"02-Ebéd", "01-Reggeli"}));
+    EXPECT_EQ(offered, (QStringList{"01-Reggeli", "02-Ebéd"}));  // by code, the order of the day
     EXPECT_EQ(f.KezdDatum, kNap);
     EXPECT_EQ(f.VegDatum, kMasnap);
     EXPECT_EQ(f.lblDatumTart->text(), "Dátumtartomány: 2024. 03. 05.-2024. 03. 06.");
-    EXPECT_EQ(f.lblEtkezesek->text(), "Étkezések: 02, 01, ");
+    EXPECT_EQ(f.lblEtkezesek->text(), "Étkezések: 01, 02, ");
     EXPECT_EQ(f.lblNorma->text(), "Norma (3. nézet számítja)");
 
     // View 1: by date and meal, the date first.
@@ -191,6 +191,45 @@ TEST_F(LekTallozasKiszabatTest, CancelledOrEmptyRangeClosesTheForm)
     EXPECT_FALSE(reversed.FormShow());
     EXPECT_TRUE(offered.isEmpty());
     EXPECT_EQ(reversed.View, 0);
+}
+
+// "M&ehet" with nothing to plan says why and keeps the dialog open for other dates.
+TEST_F(LekTallozasKiszabatTest, NothingToPlanSaysWhyAndKeepsTheDialog)
+{
+    exec("UPDATE \"Raktar_1\\Letszam.DB\" SET Kiadva = 1 WHERE Datum = :d", {{":d", kNap}});
+    struct Case {
+        QDate from, to;
+        bool deselect;
+        const char* says;
+    };
+    const Case cases[] = {
+        {kNap, kNap, false, "minden létszámára kiadták már a kiszabatot"},  // the day's ration issued
+        {kNap.addDays(5), kNap.addDays(6), false, "nincs megadva létszám"},
+        {kMasnap, kNap, false, "a végdátum (2024. 03. 05.) korábbi a kezdődátumnál (2024. 03. 06.)"},
+        {kMasnap, kMasnap, true, "Jelöljön ki legalább egy étkezést"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        messages.clear();
+        bool stayedOpen = false;
+        dialogs.push_back([&](QDialog* d) {
+            auto* dlg = dynamic_cast<TfrmLekUjKiszabat*>(d);
+            if (!dlg)
+                return int(QDialog::Rejected);
+            dlg->dtpKezdet->setDate(c.from);
+            dlg->dtpVeg->setDate(c.to);
+            if (c.deselect)
+                dlg->lbldselectClick();
+            dlg->btnRogzit->click();
+            stayedOpen = dlg->result() != QDialog::Accepted;
+            return int(QDialog::Rejected);
+        });
+        TfrmLekTallozasKiszabat f(ctx());
+        EXPECT_FALSE(f.FormShow());
+        EXPECT_TRUE(stayedOpen);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_TRUE(texts().front().contains(QString::fromUtf8(c.says))) << texts().front().toStdString();
+    }
 }
 
 }  // namespace

@@ -57,6 +57,7 @@ public:
     ListReport() : Report(QStringLiteral("qrpTeszt"))
     {
         setMarginsMm(10);
+        setHeadingLabel("QRLabel1");
         auto* head = addPageHeader("QRBand1", 30);
         head->addImage("QRImage1", {0, 0, 40, 20});
         head->addLabel("QRLabel1", "Anyagok listája", {45, 1, 0, 0})->setFont({.size = 16, .bold = true});
@@ -182,6 +183,7 @@ TEST_F(ReportTest, PagesCarryHeaderNumbersAndRowsInOrderInTheirColumns)
     const PageModel m = rep.prepare();
     ASSERT_GE(m.pageCount(), 3);
     EXPECT_EQ(m.title, "Gabrolix nyomtatas");
+    EXPECT_EQ(m.heading, "Anyagok listája");
 
     for (int p = 0; p < m.pageCount(); ++p) {
         SCOPED_TRACE(p);
@@ -218,6 +220,20 @@ TEST_F(ReportTest, PagesCarryHeaderNumbersAndRowsInOrderInTheirColumns)
     // The report leaves the dataset where it was.
     EXPECT_FALSE(table->Eof());
     EXPECT_EQ(table->RecNo(), 0);
+}
+
+// The preview is named by the list's heading as it stands when printed, else by the
+// print-job title; a print with neither says only what it is.
+TEST_F(ReportTest, PreviewIsNamedByTheHeading)
+{
+    using gabrolix::widgets::PreviewWindow;
+    ListReport rep;
+    rep.label("QRLabel1")->setText("Egységek listája");
+    EXPECT_EQ(PreviewWindow(rep.prepare()).windowTitle(), QString::fromUtf8("Nyomtatási kép - Egységek listája"));
+    rep.label("QRLabel1")->setText("  ");
+    EXPECT_EQ(PreviewWindow(rep.prepare()).windowTitle(), QString::fromUtf8("Nyomtatási kép - Gabrolix nyomtatas"));
+    rep.setTitle(QString());
+    EXPECT_EQ(PreviewWindow(rep.prepare()).windowTitle(), QString::fromUtf8("Nyomtatási kép"));
 }
 
 TEST_F(ReportTest, GroupsPrintHeaderRowsAndFooterWithTheirOwnCountsAndSums)

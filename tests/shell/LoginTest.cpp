@@ -4,9 +4,13 @@
 #include "base/Password.h"
 #include "db/Database.h"
 #include "shell/Password.h"
+#include "shell/RaktarKiv.h"
 #include "widgets/Modal.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -418,3 +422,26 @@ TEST_F(LoginTest, EnterWalksTheNewUserGroupToTheCreateButton)
 }
 
 }  // namespace
+
+// The start-up's login and store-room chooser belong to the settings dialog, which is
+// not shown then: they open in the middle of the screen, not over its hidden frame.
+TEST_F(LoginTest, StartUpDialogsOpenInTheMiddleOfTheScreen)
+{
+    makeDatabase(2);
+    db::Database d(dbPath);
+    widgets::SetModalHook({});
+    ASSERT_FALSE(frmSetup->isVisible());
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    TfrmPassword login(frmSetup);
+    TfrmRaktarKiv chooser(d, frmSetup);
+    for (QDialog* dlg : {static_cast<QDialog*>(&login), static_cast<QDialog*>(&chooser)}) {
+        SCOPED_TRACE(dlg->objectName().toStdString());
+        QPoint off(9999, 9999);
+        QTimer::singleShot(0, dlg, [&] {
+            off = dlg->frameGeometry().center() - screen.center();
+            dlg->reject();
+        });
+        widgets::ExecModal(dlg);
+        EXPECT_LE(off.manhattanLength(), 40) << off.x() << "," << off.y();
+    }
+}

@@ -135,7 +135,8 @@ TEST_F(ReportFrameTest, ProtocolPrintAndSavedReports)
         return file;
     });
     TqrpOffline::PrintSaved(nullptr);
-    EXPECT_EQ(dialogs.size(), 2);
+    ASSERT_EQ(dialogs.size(), 2);
+    EXPECT_EQ(dialogs[1], QString::fromUtf8("Nyomtatási kép - proba"));  // named by its file
     // Cancelled: nothing more happens.
     widgets::SetFileHook([](const widgets::FileRequest&) { return QString(); });
     TqrpOffline::PrintSaved(nullptr);

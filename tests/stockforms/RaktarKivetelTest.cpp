@@ -228,6 +228,39 @@ TEST_F(RaktarKivetelTest, ValuationAtTheRunningAverageOfItsDate)
     EXPECT_FALSE(frmSetup->GetTapValt());
 }
 
+// The item's amounts are those its ledger row gets, rounded as the ledger rounds, so the
+// line and the document total agree; every amount box groups its thousands.
+TEST_F(RaktarKivetelTest, ItemAmountsAreTheLedgersFiguresGrouped)
+{
+    post("00000001", QDate(year, 1, 1), "01", "101", "0001", 17, 7800);  // 458.8235... a unit
+    auto f = newForm();
+    f->dtpBizDatum->setDate(QDate(year, 1, 2));
+    choose(f->dbcAnyag, "0001");
+    type(f->edtMennyiseg, "2");
+    EXPECT_EQ(f->fleKiadAr->text(), "917,65");
+    EXPECT_EQ(f->fleBroar->text(), "1\u00A0165,41");
+    EXPECT_EQ(f->fleBrEar->text(), "582,71");
+    messages.clear();
+    f->btnRogzitClick();
+    ASSERT_TRUE(messages.empty()) << texts().join('|').toStdString();
+    EXPECT_EQ(f->lblBrutto->text(), "1\u00A0165,41 Ft");
+    EXPECT_EQ(f->lblNetto->text(), "917,65 Ft");
+    EXPECT_EQ(hu::FormatFloat(u"0.00", field(lastRow(), "Brutto").toDouble()), "1165,41");
+
+    // A typed net total takes a grouped text and shows its gross grouped.
+    setKiadAr(true);
+    auto k = newForm();
+    k->dtpBizDatum->setDate(QDate(year, 1, 2));
+    choose(k->dbcAnyag, "0001");
+    type(k->edtMennyiseg, "10");
+    type(k->fleKiadAr, "6 000");
+    EXPECT_DOUBLE_EQ(k->fleKiadAr->Value(), 6000);
+    EXPECT_EQ(k->fleBroar->text(), "7\u00A0620,00");
+    EXPECT_EQ(k->fleNEar->text(), "600,00");
+    type(k->edtMennyiseg, "20");
+    EXPECT_EQ(k->fleKiadAr->text(), "12\u00A0000,00");
+}
+
 TEST_F(RaktarKivetelTest, IssueBeyondStockIsRefused)
 {
     twoReceipts();

@@ -1,5 +1,6 @@
 #include "DemoKitchen.h"
 
+#include "alacarte/CartAr.h"
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/RoomTable.h"
@@ -12,6 +13,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
+#include <vector>
 
 namespace gabrolix::demo {
 
@@ -115,6 +117,38 @@ void PostReceipts(db::Database& db, const QString& csv, int storeRoom, const QDa
     }
 }
 
+// The margin of every à la carte price, worked out from its gross price and the item's net
+// cost as the price dialog does when the price is typed.
+void WorkOutMargins(db::Database& db, int storeRoom, const QDate& today)
+{
+    struct Price {
+        QString fokSzam, etelkod, afaCsoport;
+        double fixar = 0, netto = 0;
+    };
+    std::vector<Price> prices;
+    {
+        db::Statement st(db, QStringLiteral("SELECT b.FokSzam, b.Etelkod, b.AfaCsoport, b.Fixar, "
+                                            "CASE WHEN b.FokSzam = '1000' THEN r.Netto / 100 ELSE a.NyilvAr END "
+                                            "FROM %1 b LEFT JOIN %2 r ON b.FokSzam = '1000' AND r.EtelKod = b.Etelkod "
+                                            "LEFT JOIN %3 a ON a.FokonyviSzam = b.FokSzam AND a.NyilvSzam = b.Etelkod")
+                                 .arg(db::QuotedRoomTable(storeRoom, "CartBear.DB"),
+                                      db::QuotedRoomTable(storeRoom, "ReceptFej.DB"),
+                                      db::QuotedRoomTable(storeRoom, "Anyag.DB")));
+        while (st.step())
+            prices.push_back({st.value(0).toString(), st.value(1).toString(), st.value(2).toString(), st.real(3),
+                              st.real(4)});
+    }
+    db::Transaction tx(db, {storeRoom});
+    for (const Price& p : prices) {
+        const double vat = alacarte::AfaInForce(db, storeRoom, p.afaCsoport, today).afaErtek;
+        const double h = alacarte::HaszonkulcsKijelzes(alacarte::HaszonkulcsArbol(p.netto, vat, p.fixar).haszonkulcs);
+        db.exec(QStringLiteral("UPDATE %1 SET Haszonkulcs = :h WHERE FokSzam = :f AND Etelkod = :e")
+                    .arg(db::QuotedRoomTable(storeRoom, "CartBear.DB")),
+                {{QStringLiteral(":h"), h}, {QStringLiteral(":f"), p.fokSzam}, {QStringLiteral(":e"), p.etelkod}});
+    }
+    tx.commit();
+}
+
 }  // namespace
 
 QDate DemoMonday(const QDate& today)
@@ -134,7 +168,7 @@ void LoadDemoKitchen(db::Database& db, const QString& dataDir, int storeRoom, co
             db.exec(sql);
         // A week across New Year keeps only its days in the work year: the others would lie
         // before the receipt or in a year not opened yet, their rations never issued.
-        for (const char* table : {"Etlap.DB", "Letszam.DB"})
+        for (const char* table : {"Etlap.DB", "Letszam.DB", "CartEtlap.DB"})
             db.exec(QStringLiteral("DELETE FROM %1 WHERE Datum < :first OR Datum > :last")
                         .arg(db::QuotedRoomTable(storeRoom, table)),
                     {{QStringLiteral(":first"), QDate(today.year(), 1, 1)},
@@ -145,6 +179,7 @@ void LoadDemoKitchen(db::Database& db, const QString& dataDir, int storeRoom, co
     const QDate received = std::max(std::min(monday, today), QDate(today.year(), 1, 1));
     PostReceipts(db, ReadText(dir.filePath(QStringLiteral("bevetel.csv"))), storeRoom, received);
     menu::RecalcAllRecept(menu::ReceptContext{db, storeRoom, today});
+    WorkOutMargins(db, storeRoom, today);
 }
 
 }  // namespace gabrolix::demo

@@ -1,7 +1,8 @@
 #pragma once
 // The demo kitchen of ./run: master data, recipes, a week's menu and headcounts read
-// from resources/demo (konyha.sql), the receipt (bevetel.csv) posted through the stock
-// ledger, then the recipes recalculated. Nothing of it is part of the program.
+// from resources/demo (konyha.sql) with the à la carte groups, prices and menus, the
+// receipt (bevetel.csv) posted through the stock ledger, then the recipes recalculated
+// and the à la carte margins worked out. Nothing of it is part of the program.
 
 #include <QDate>
 #include <QString>

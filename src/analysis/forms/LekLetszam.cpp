@@ -11,7 +11,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
+#include <QTableView>
+#include <algorithm>
 
 namespace gabrolix::analysisforms {
 
@@ -97,12 +101,15 @@ void TfrmLekLetszHo::Run()
 std::vector<widgets::GridColumn> TfrmLekLetszHo::GridColumns(int)
 {
     std::vector<widgets::GridColumn> cols{QueryColumn("Napok", u"Napok", 130)};
+    const QFontMetrics heading = DBGrid1 ? DBGrid1->horizontalHeader()->fontMetrics() : fontMetrics();
     for (const QString& code : m_codes) {
         widgets::GridColumn c = QueryColumn("", u"", 90, QStringLiteral("###,###,##0"));
         c.field = code;
         c.title = analysis::EtkezesNev(ctx().Db(), ctx().AktivRaktar, code);
         if (c.title.isEmpty())
             c.title = code;
+        // A meal's name shows whole in its heading.
+        c.width = std::max(c.width, heading.horizontalAdvance(c.title) + 24);
         cols.push_back(c);
     }
     return cols;
@@ -115,6 +122,7 @@ void TfrmLekLetszHo::FillReport(report::Report& r)
     if (m_codes.size() > TqrpLetszHo::kColumns)
         widgets::Warning(kTiz);
     const qsizetype n = std::min<qsizetype>(m_codes.size(), TqrpLetszHo::kColumns);
+    rep.SetColumns(int(n));
     for (qsizetype i = 0; i < n; ++i) {
         const QString& code = m_codes[i];
         rep.SetLabelCaption(QStringLiteral("qdbC%1").arg(i + 1),

@@ -5,6 +5,8 @@
 #include "analysis/Letszam.h"
 #include "shell/ReportFrame.h"
 
+#include <algorithm>
+
 namespace gabrolix::analysisforms {
 
 using report::Band;
@@ -53,6 +55,7 @@ LekReport::LekReport(const QString& name, const QString& title, const ParamRows&
     setFirstPageHeader(true);
     setLastPageFooter(true);
     setPrintIfEmpty(true);
+    setHeadingLabel(titleName);
     paramBottom = params.empty() ? kParamTop - 1 : kParamTop + kLine * double(params.size()) + 1;
     head = addPageHeader(QStringLiteral("QRBand1"), paramBottom + 1);
     head->setFrame(Qt::TopEdge | Qt::BottomEdge);
@@ -161,7 +164,7 @@ void MonthReport::shadeDays(int last, const QString& totalRow, double totalPt, d
 TqrpLetszHo::TqrpLetszHo()
     : MonthReport(QStringLiteral("qrpLetszHo"), QStringLiteral("Havi létszámösszesítő"), {QStringLiteral("qrlHonap")})
 {
-    constexpr double day = 30, col = (kWidth - day) / kColumns;
+    constexpr double day = kDayWidth, col = (kWidth - day) / kColumns;
     titles = head->addChild(QStringLiteral("ChildBand1"), 12);
     titles->setFrame(Qt::BottomEdge);
     auto* nap = titles->addLabel(QStringLiteral("QRLabel4"), QStringLiteral("Nap/étk."), {0, 1, day - 1, 5});
@@ -180,11 +183,33 @@ TqrpLetszHo::TqrpLetszHo()
         v->setAlignment(kTopRight);
         // A month's total is made smaller rather than lose a digit or run into its neighbour.
         v->setFit(7, false);
-        for (Band* b : {titles, detail})
-            b->addVLine(QString(), {x - 0.1, 0, 0.2, b == titles ? 12.0 : 5.0});
+        titles->addVLine(QStringLiteral("qrvC%1").arg(i), {x - 0.1, 0, 0.2, 12.0});
+        detail->addVLine(QStringLiteral("qrvV%1").arg(i), {x - 0.1, 0, 0.2, 5.0});
     }
+    // The matrix's closing border.
+    titles->addVLine(QStringLiteral("qrvCVeg"), {kWidth - 0.2, 0, 0.2, 12.0});
+    detail->addVLine(QStringLiteral("qrvVVeg"), {kWidth - 0.2, 0, 0.2, 5.0});
     shadeDays(kColumns, analysis::kLetszHoOssz, 10, 10);
     addSummaryBand(8, false);
+}
+
+void TqrpLetszHo::SetColumns(int n)
+{
+    n = std::clamp(n, 0, kColumns);
+    const double col = (kWidth - kDayWidth) / std::max(n, 1);
+    for (int i = 1; i <= kColumns; ++i) {
+        const QString title = QStringLiteral("qdbC%1").arg(i), value = QStringLiteral("qdbV%1").arg(i);
+        const QString titleRule = QStringLiteral("qrvC%1").arg(i), valueRule = QStringLiteral("qrvV%1").arg(i);
+        for (const QString& name : {title, value, titleRule, valueRule})
+            find(name)->setEnabled(i <= n);
+        if (i > n)
+            continue;
+        const double x = kDayWidth + col * (i - 1);
+        find(title)->setGeometryMm({x + 0.5, 1, col - 1, 10.5});
+        find(value)->setGeometryMm({x, 0.5, col - 1, 4});
+        find(titleRule)->setGeometryMm({x - 0.1, 0, 0.2, 12.0});
+        find(valueRule)->setGeometryMm({x - 0.1, 0, 0.2, 5.0});
+    }
 }
 
 void TqrpLetszHo::SetLabelCaption(const QString& name, const QString& text)

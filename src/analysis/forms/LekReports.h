@@ -72,7 +72,11 @@ protected:
 class TqrpLetszHo : public MonthReport {
 public:
     static constexpr int kColumns = 10;
+    static constexpr double kDayWidth = 30;  // mm
     TqrpLetszHo();
+    // The matrix has the first n meal columns, which share the width after the day column
+    // between its rules and the closing border; the others print nothing.
+    void SetColumns(int n);
     void SetLabelCaption(const QString& name, const QString& text);
     void SetDBTextField(const QString& name, const QString& field);
 };

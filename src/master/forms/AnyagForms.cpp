@@ -45,6 +45,8 @@ BrowseDef AnyagDef()
     using widgets::GridColumn;
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
+    // Amounts as every other screen shows them: two decimals, thousands grouped.
+    const QString money = hu::kMoneyMask.toString();
     BrowseDef s;
     s.objectName = QStringLiteral("frmTallozasAnyag");
     s.caption = QStringLiteral("Nyersanyagok karbantartása");
@@ -59,9 +61,9 @@ BrowseDef AnyagDef()
         GridColumn{QStringLiteral("Mertekegyseg"), QStringLiteral("Mért. egys."), left, {}, {}, 90},
         GridColumn{QStringLiteral("MenySzorzo"), QStringLiteral("Menny. szorzó"), right, {}, {}, 110},
         GridColumn{QStringLiteral("AfaCsoport"), QStringLiteral("ÁFA csop."), right, {}, {}, 85},
-        GridColumn{QStringLiteral("NyilvAr"), QStringLiteral("Nyilv. ár"), right, {}, {}, 90},
+        GridColumn{QStringLiteral("NyilvAr"), QStringLiteral("Nyilv. ár"), right, {}, money, 90},
         GridColumn{QStringLiteral("KeszletMennyiseg"), QStringLiteral("Készletmennyiség [m.e.]"), right, {}, {}, 180},
-        GridColumn{QStringLiteral("KeszletErtek"), QStringLiteral("Készletérték"), right, {}, {}, 100},
+        GridColumn{QStringLiteral("KeszletErtek"), QStringLiteral("Készletérték"), right, {}, money, 100},
         GridColumn{QStringLiteral("Kerekites"), QStringLiteral("Kerekítés"), right, {}, {}, 80},
         GridColumn{QStringLiteral("KeszletMin"), QStringLiteral("Készlet Min."), right, {}, {}, 100},
         GridColumn{QStringLiteral("KeszletMax"), QStringLiteral("Készlet Max."), right, {}, {}, 100},

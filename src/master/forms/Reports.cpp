@@ -17,6 +17,7 @@ ListReport::ListReport(const QString& name, const QString& title) : Report(name)
 {
     setMarginsMm(10);
     setPrintIfEmpty(true);
+    setHeadingLabel(QStringLiteral("QRLabel1"));
     head = addPageHeader(QStringLiteral("QRBand1"), 30);
     head->addImage(QStringLiteral("QRImage1"), {0, 0, 40, 20});
     head->addLabel(QStringLiteral("QRLabel1"), title, {45, 1, 0, 0})->setFont({.size = 16, .bold = true});

@@ -4,6 +4,7 @@
 #include "report/Columns.h"
 
 #include <QDir>
+#include <algorithm>
 
 namespace gabrolix::menu {
 
@@ -42,6 +43,7 @@ EtlapHetiReport::EtlapHetiReport(const QString& name, int days) : Report(name), 
     setOrientation(Orientation::Landscape);
     setMarginsMm(10, 7, 10, 7);
     setPrintIfEmpty(true);
+    setHeadingLabel(QStringLiteral("qrlCim"));
 
     auto* head = addPageHeader(QStringLiteral("QRBand1"), 19);
     head->addImage(QStringLiteral("QRImage1"), {0, 0, 28, 17});
@@ -121,7 +123,8 @@ EtlapHetiReport::EtlapHetiReport(const QString& name, int days) : Report(name), 
                 const double x = x0 + 0.7 + (n.column == 1 ? half : 0);
                 const double span = n.column == 2 ? w - 1.4 : half - 1.2;
                 const double y = y1 + n.line * kLine;
-                small(grid->addLabel(QString(), QString::fromUtf16(n.caption), {x, y, 0, kLine}));
+                small(grid->addLabel(QStringLiteral("QRCap") + c + QLatin1String(n.suffix),
+                                     QString::fromUtf16(n.caption), {x, y, 0, kLine}));
                 auto* value = grid->addLabel(QStringLiteral("QRLab") + c + QLatin1String(n.suffix),
                                              QString::fromUtf16(n.design), {x, y, span, kLine});
                 small(value);
@@ -145,6 +148,8 @@ EtlapHetiReport::EtlapHetiReport(const QString& name, int days) : Report(name), 
     grid->setBeforePrint([this, raw = std::make_shared<QHash<Memo*, std::pair<QStringList, QStringList>>>()](
                              Band&, report::PrintContext&) {
         for (int r = 1; r <= 5; ++r)
+            showRowFigures(r, rowUsed(r));
+        for (int r = 1; r <= 5; ++r)
             for (int d = 0; d < m_days; ++d) {
                 auto* m = dynamic_cast<Memo*>(find(QStringLiteral("QRMem") + Cell(r, d)));
                 if (!m)
@@ -163,6 +168,37 @@ EtlapHetiReport::EtlapHetiReport(const QString& name, int days) : Report(name), 
     auto* footer = foot->addLabel(QStringLiteral("qrlFooter"), QString(), {0, 0.3, kWidth, 3.5});
     footer->setFontSize(6);
     footer->setAlignment(centre);
+}
+
+namespace {
+
+bool Blank(const QStringList& lines)
+{
+    return std::all_of(lines.begin(), lines.end(), [](const QString& l) { return l.trimmed().isEmpty(); });
+}
+
+}  // namespace
+
+bool EtlapHetiReport::rowUsed(int r) const
+{
+    if (auto* m = dynamic_cast<Memo*>(find(QStringLiteral("QRMemo%1").arg(r))); m && !Blank(m->lines()))
+        return true;
+    for (int d = 0; d < m_days; ++d)
+        if (auto* m = dynamic_cast<Memo*>(find(QStringLiteral("QRMem") + Cell(r, d))); m && !Blank(m->lines()))
+            return true;
+    return false;
+}
+
+void EtlapHetiReport::showRowFigures(int r, bool on)
+{
+    static const char* const suffixes[] = {"en", "sz", "fe", "cu", "so", "zs"};
+    for (int d = 0; d < m_days; ++d) {
+        const QString c = Cell(r, d);
+        for (const char* suffix : suffixes)
+            for (const QString& name : {QStringLiteral("QRCap"), QStringLiteral("QRLab")})
+                if (report::Element* e = find(name + c + QLatin1String(suffix)))
+                    e->setEnabled(on);
+    }
 }
 
 void EtlapHetiReport::SetMemoText(const QString& name, const QString& text)
@@ -265,6 +301,7 @@ TqrpEtlapLista::TqrpEtlapLista(const QString& picturesDir) : Report(QStringLiter
 {
     setMarginsMm(10);
     setPrintIfEmpty(true);
+    setHeadingLabel(QStringLiteral("qrlCim"));
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignTop;
     auto* head = addPageHeader(QStringLiteral("QRBand1"), 27);
     head->addImage(QStringLiteral("QRImage1"), {0, 0, 35, 19});

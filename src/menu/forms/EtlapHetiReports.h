@@ -37,6 +37,10 @@ protected:
     EtlapHetiReport(const QString& name, int days);
 
 private:
+    // A meal row with no meal and no item in any of its cells prints no nutrient figures.
+    bool rowUsed(int r) const;
+    void showRowFigures(int r, bool on);
+
     int m_days;
 };
 

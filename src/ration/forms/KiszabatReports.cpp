@@ -28,6 +28,7 @@ KiszabatReport::KiszabatReport(const QString& name, const QString& title, const 
     setFirstPageHeader(true);
     setLastPageFooter(true);
     setPrintIfEmpty(true);
+    setHeadingLabel(QStringLiteral("QRLabel1"));
 
     head = addPageHeader(QStringLiteral("QRBand1"), 40);
     head->setFrame(Qt::TopEdge | Qt::BottomEdge);

@@ -6,6 +6,7 @@
 #include "widgets/Controls.h"
 #include "widgets/EntryDateBox.h"
 #include "widgets/FormConventions.h"
+#include "widgets/Messages.h"
 #include "widgets/Modal.h"
 
 #include <QDateEdit>
@@ -97,8 +98,19 @@ TfrmUjKiszabat::TfrmUjKiszabat(shell::WorkContext& ctx, QWidget* parent, const S
     layout->setSizeConstraint(QLayout::SetFixedSize);  // a fixed-size dialog
 
     connect(btnRogzit, &QPushButton::clicked, this, [this] {
-        if (dtpKezdet->checkLimits())
-            accept();
+        if (!dtpKezdet->checkLimits())
+            return;
+        // The planning says why it has nothing to plan instead of closing without a word.
+        if (dtpVeg && lstEtkezesek->count() == 0) {
+            widgets::Warning(ration::NincsTervezhetoEtkezes(m_ctx.Db(), m_ctx.AktivRaktar, dtpKezdet->date(),
+                                                            dtpVeg->date()));
+            return;
+        }
+        if (dtpVeg && lstEtkezesek->selectedItems().isEmpty()) {
+            widgets::Warning(QStringLiteral("Jelöljön ki legalább egy étkezést a tervezéshez!"));
+            return;
+        }
+        accept();
     });
     connect(btnMegse, &QPushButton::clicked, this, &QDialog::reject);
     widgets::ConnectHelpButton(btnSugo, setup.helpTopic);

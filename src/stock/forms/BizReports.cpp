@@ -36,6 +36,7 @@ BizReport::BizReport(Kind kind)
     setMarginsMm(10);
     setPrintIfEmpty(true);
     setDefaultFont({.size = 9});
+    setHeadingLabel(QStringLiteral("qrlCim"));
 
     // Page header: logo, title, institution, user, store room, the range line, page and time.
     Band* head = addPageHeader(QStringLiteral("QRBand1"), 33);

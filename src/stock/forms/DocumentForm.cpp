@@ -197,8 +197,11 @@ void DocumentForm::build(const PriceNames& names)
     m_grossUnit = ItemNumberEdit(grpTetel, QLatin1String(names.grossUnit));
     m_netTotal = ItemNumberEdit(grpTetel, QLatin1String(names.netTotal));
     m_grossTotal = ItemNumberEdit(grpTetel, QLatin1String(names.grossTotal));
+    for (widgets::FlEdit* amount : {m_netUnit, m_grossUnit, m_netTotal, m_grossTotal})
+        amount->SetGrouped(true);
     if (names.vat) {
         m_vat = ItemNumberEdit(grpTetel, QLatin1String(names.vat));
+        m_vat->SetGrouped(true);
         m_vat->setReadOnly(true);
         m_vat->setFocusPolicy(Qt::ClickFocus);
     }
@@ -521,7 +524,9 @@ void DocumentForm::applyPrices(const stock::PriceFields& p, const widgets::FlEdi
 
 void DocumentForm::recomputeFromNetUnit()
 {
-    applyPrices(stock::FromNettoEgysegar(edtMennyiseg->Value(), m_netUnit->Value(), AfaRate()), m_netUnit);
+    // An issue shows the figures its ledger row will hold; a receipt stores what the form shows.
+    const auto from = m_kind == Kind::Issue ? stock::IssueFromNettoEgysegar : stock::FromNettoEgysegar;
+    applyPrices(from(edtMennyiseg->Value(), m_netUnit->Value(), AfaRate()), m_netUnit);
 }
 
 void DocumentForm::edtMennyisegChange()
@@ -541,7 +546,8 @@ void DocumentForm::grossUnitChange()
 
 void DocumentForm::netTotalChange()
 {
-    applyPrices(stock::FromNettoOsszar(edtMennyiseg->Value(), m_netTotal->Value(), AfaRate()), m_netTotal);
+    const auto from = m_kind == Kind::Issue ? stock::IssueFromNettoOsszar : stock::FromNettoOsszar;
+    applyPrices(from(edtMennyiseg->Value(), m_netTotal->Value(), AfaRate()), m_netTotal);
 }
 
 void DocumentForm::grossTotalChange()

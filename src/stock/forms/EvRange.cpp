@@ -161,6 +161,7 @@ report::Band* QueryPageHeader(report::Report& rep, const QString& title, double 
 {
     using report::SysData;
     rep.setMarginsMm(10);
+    rep.setHeadingLabel(QStringLiteral("QRLabel1"));
     auto* head = rep.addPageHeader(QStringLiteral("QRBand1"), heightMm);
     head->addImage(QStringLiteral("QRImage1"), {0, 0, 40, 20});
     head->addLabel(QStringLiteral("QRLabel1"), title, {45, 1, 0, 0})->setFont({.size = 16, .bold = true});
