@@ -219,7 +219,8 @@ TEST_F(EtlapHetiScreensTest, BuildEditAndPrintTheWeek)
     ASSERT_EQ(seven.pageCount(), 1);
     EXPECT_EQ(seven.findSource(0, "QRLabel1")->text, s.cmbHonap->itemText(13) + " H - V");
     EXPECT_TRUE(texts(seven, "QRMem11").isEmpty());
-    EXPECT_TRUE(seven.findSource(0, "QRLab15en"));
+    ASSERT_TRUE(seven.findSource(0, "QRLabel17"));  // the seven-day layout
+    EXPECT_EQ(seven.findSource(0, "QRLabel17")->text, QString::fromUtf8("Vasárnap"));
     EXPECT_EQ(Overlaps(seven, 0), QStringList());
 
     // No meal: the work table and the whole grid empty.
