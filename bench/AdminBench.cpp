@@ -16,13 +16,6 @@ using namespace gabrolix::bench;
 
 namespace {
 
-LedgerShape Shape(int rows)
-{
-    LedgerShape s;
-    s.rows = rows;
-    return s;
-}
-
 void BM_StoreRoomBackup(benchmark::State& state)
 {
     BenchLedger& l = Ledger(Storage::Disk, Shape(int(state.range(0))));

@@ -33,6 +33,14 @@ struct LedgerShape {
     QDate last{2024, 12, 31};  // the dates spread up to this day
 };
 
+// The default shape with this many rows.
+inline LedgerShape Shape(int rows)
+{
+    LedgerShape s;
+    s.rows = rows;
+    return s;
+}
+
 class BenchLedger {
 public:
     // `extra` writes further rows (recipes, menus) in the same transaction.

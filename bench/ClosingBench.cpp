@@ -20,13 +20,6 @@ const QDate kClosingDate(2024, 6, 30);
 const char* const kClosedTables[] = {"Raktar.DB", "Etlap.DB", "Letszam.DB", "Kiszabat.db", "CartEtlap.DB",
                                      "CartKiszabat.db"};
 
-LedgerShape Shape(int rows)
-{
-    LedgerShape s;
-    s.rows = rows;
-    return s;
-}
-
 // 2024 closed to its end and 2025 the active year: a closing up to mid-2024 is allowed.
 void ClosedYear(db::Database& db)
 {

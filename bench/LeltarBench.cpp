@@ -26,13 +26,6 @@ namespace {
 
 enum class Mode { Warm, Reopened, Cold };
 
-LedgerShape Shape(int rows)
-{
-    LedgerShape s;
-    s.rows = rows;
-    return s;
-}
-
 // What a run measured: seconds, and the rows it produced (-1: an error).
 struct Outcome {
     double seconds = 0;

@@ -29,13 +29,6 @@ using namespace gabrolix::bench;
 
 namespace {
 
-LedgerShape Shape(int rows)
-{
-    LedgerShape s;
-    s.rows = rows;
-    return s;
-}
-
 // The program's working context on the bench ledger.
 class Program {
 public:

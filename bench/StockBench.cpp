@@ -34,7 +34,7 @@ constexpr int kLater = 5;  // rows of the material after the back-dated item
 const QString kFok = QStringLiteral("101");
 const QString kMaterial = QStringLiteral("0500");
 
-LedgerShape Shape(int rows)
+LedgerShape PostingShape(int rows)
 {
     LedgerShape s;
     s.rows = rows;
@@ -57,7 +57,7 @@ Fixture& Get(Storage storage, int rows)
     if (auto it = kept.find(key); it != kept.end())
         return *it->second;
     std::erase_if(kept, [&](const auto& e) { return e.first.first != storage; });
-    auto l = std::make_unique<BenchLedger>(storage, Shape(rows));
+    auto l = std::make_unique<BenchLedger>(storage, PostingShape(rows));
     Context ctx;
     ctx.loginUser = QStringLiteral("bench");
     ctx.munkaEv = 2024;

@@ -696,7 +696,7 @@ Recovery RecoverRestore(const QString& dbPath, int lockTimeoutMs)
     RestoreLock lock(dbPath, recorded ? lockTimeoutMs : 0);
     if (!lock.held()) {
         if (QFileInfo::exists(root.filePath(kRecordFile)))
-            return {RecoveryOutcome::Busy, {}};
+            return {RecoveryOutcome::Busy, {}, {}};
         return {};
     }
     Recovery out;
@@ -704,7 +704,7 @@ Recovery RecoverRestore(const QString& dbPath, int lockTimeoutMs)
     try {
         record = ReadRecord(dbPath);
     } catch (const db::DbError& e) {
-        return {RecoveryOutcome::Failed, e.message()};
+        return {RecoveryOutcome::Failed, e.message(), {}};
     }
     if (record) {
         out.safetyCopy = record->safetyCopy;

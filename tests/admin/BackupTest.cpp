@@ -440,8 +440,9 @@ TEST_F(AdminTest, RecoveryAppliesOnlyWholeCopies)
     EXPECT_TRUE(r.detail.contains("hiányos")) << r.detail.toStdString();
     const auto after = files();
     for (const auto& [name, bytes] : before)  // the live files as they were; the record says what to do next
-        if (!name.contains("visszatoltes.naplo"))
+        if (!name.contains("visszatoltes.naplo")) {
             EXPECT_TRUE(after.count(name) && after.at(name) == bytes) << name.toStdString();
+        }
     EXPECT_TRUE(QFile::exists(dbPath + "/visszatoltes.naplo"));
     EXPECT_EQ(RecoverRestore(dbPath, 1000).outcome, RecoveryOutcome::Failed);
 }

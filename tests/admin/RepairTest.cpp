@@ -176,8 +176,9 @@ TEST_F(RepairTest, PhysicalClosingDeletesUpToTheDayAndKeepsTheStock)
     // The other store room is not touched.
     auto now = tables();
     for (const auto& [name, rows] : now)
-        if (name.startsWith("Raktar_2"))
+        if (name.startsWith("Raktar_2")) {
             EXPECT_EQ(rows, room2.at(name)) << name.toStdString();
+        }
 }
 
 // The closing's packing is the one rebuild of the file, which reads every row and

@@ -232,12 +232,14 @@ TEST_F(FrameTest, TypedFiguresTheBoxesCannotTakeStayAndIndítRefusesThemNamingTh
         EXPECT_EQ(c.edit->text(), QString::fromUtf8(c.shown));
         QStringList errors = errorTexts();
         ASSERT_EQ(errors.size(), c.keysRefused + (c.refusal.isEmpty() ? 0 : 1));
-        for (int i = 0; i < c.keysRefused; ++i)  // the range named
+        for (int i = 0; i < c.keysRefused; ++i) {  // the range named
             EXPECT_TRUE(errors.takeFirst().startsWith(QString::fromUtf8("Hibás a bevitt adat!\rA szám 1 és ")));
+        }
         EXPECT_EQ(errors, c.refusal.isEmpty() ? QStringList() : QStringList{c.refusal});
         EXPECT_EQ(form.runs, runs + (c.refusal.isEmpty() ? 1 : 0));
-        if (!c.refusal.isEmpty())
+        if (!c.refusal.isEmpty()) {
             EXPECT_EQ(form.focusWidget(), c.edit);
+        }
     }
     // The box of another screen, refused on leaving it.
     TfrmLekBeallasKisz lista(ctx());
@@ -254,8 +256,9 @@ TEST_F(FrameTest, TypedFiguresTheBoxesCannotTakeStayAndIndítRefusesThemNamingTh
         QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
         QApplication::sendEvent(lista.fleLetszam, &out);
         ASSERT_EQ(texts().size(), c.refused ? 1 : 0);
-        if (c.refused)  // the range named
+        if (c.refused) {  // the range named
             EXPECT_TRUE(texts()[0].startsWith(QString::fromUtf8("Hibás a bevitt adat!\rA szám "))) << texts()[0].toStdString();
+        }
         EXPECT_EQ(lista.fleLetszam->text(), QString::fromUtf8(c.shown));
     }
 }

@@ -586,8 +586,9 @@ TEST_F(AnyagTest, DeleteIsRefusedWhileTheLedgerOrARecipeUsesTheMaterial)
         EXPECT_EQ(messages[0].text, used ? refused : "Valóban törli az adatot?\rAz adat visszavonhatatlanul törlődik!");
         // The use that came during the question is found by the deletion itself.
         ASSERT_EQ(messages.size(), race ? 2u : 1u);
-        if (race)
+        if (race) {
             EXPECT_EQ(messages[1].text, refused);
+        }
         EXPECT_EQ(messages[0].caption, "Figyelmeztetés");
         EXPECT_EQ(field("Megnevezes", "001", "0001").isNull(), c.deleted);
         EXPECT_EQ(links("AllergenAny.DB", "001", "0001").isEmpty(), c.deleted);

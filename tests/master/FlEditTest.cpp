@@ -287,8 +287,9 @@ TEST(FlEditTest, KeysAndPastesTheFilterCannotTakeAreRefusedWithAMessage)
         }
         EXPECT_EQ(e.edit.text(), QString::fromUtf8(c.text));
         ASSERT_EQ(shown.size(), c.refusals);
-        if (c.refusals)
+        if (c.refusals) {
             EXPECT_TRUE(shown[0].startsWith(e.edit.RefusalText())) << shown[0].toStdString();
+        }
     }
     FlEdit count(nullptr, QStringLiteral("edt"), 0, 1, 10000);
     EXPECT_EQ(count.RefusalText(), "Hibás a bevitt adat!\rA szám 1 és 10" + nbsp + "000 közötti lehet, tizedesjegy nélkül.");

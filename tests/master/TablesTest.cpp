@@ -319,8 +319,9 @@ TEST_F(TablesTest, VatRowsAreEnteredWithTheirDateAndATwoDecimalRate)
             Child<QLineEdit>(d, "edtMegnev")->setText(e.rate);
             Child<QPushButton>(d, "btnRogzit")->click();
             EXPECT_EQ(texts().value(0), *e.message ? e.message : "Az új adat bekerült az adatbázisba") << e.kod;
-            if (*e.message)  // a refused entry stays as typed
+            if (*e.message) {  // a refused entry stays as typed
                 EXPECT_EQ(Child<QLineEdit>(d, "edtMegnev")->text(), e.rate) << e.kod;
+            }
             if (!*e.message)  // emptied for the next row; the date stays
                 after << Child<QLineEdit>(d, "edtAfa")->text() + Child<QLineEdit>(d, "edtCsoport")->text()
                              + Child<QLineEdit>(d, "edtMegnev")->text() + hu::DateToStr(date->date());

@@ -960,7 +960,8 @@ TEST_F(ReportFileTest, WindowsOpenWithinTheScreenOverTheirOwner)
         });
         widgets::ExecModal(d);
         EXPECT_TRUE(screen.contains(frame)) << d->objectName().toStdString();
-        if (d == &preview)  // the large one is kept on the screen instead
+        if (d == &preview) {  // the large one is kept on the screen instead
             EXPECT_LE((frame.center() - owner.frameGeometry().center()).manhattanLength(), 2);
+        }
     }
 }

@@ -255,8 +255,9 @@ TEST_F(DialogTest, LongTextGrowsTheBoxAndNothingIsCut)
                 EXPECT_GE(l->height(), l->heightForWidth(l->width()));
                 EXPECT_LE(l->minimumSizeHint().width(), l->width());
                 EXPECT_LE(area->width(), 600);
-                if (!huge)
+                if (!huge) {
                     EXPECT_GE(l->width(), l->fontMetrics().horizontalAdvance(lines[0]));
+                }
                 EXPECT_EQ(dlg->width(), 345 + area->width() - 265);
                 EXPECT_LE(dlg->frameGeometry().width(), dlg->screen()->availableGeometry().width());
                 EXPECT_GT(areaBottom, 16 + 54);

@@ -386,8 +386,8 @@ TEST(QtTranslations, QtsOwnTextsAreHungarian)
         shown << b->text().remove(u'&') << b->toolTip();
     for (const QGroupBox* g : print.findChildren<QGroupBox*>())
         shown << g->title();
-    for (const QString& english : {"Pages", "Double Sided Printing", "Off", "Long side binding"})
-        EXPECT_FALSE(shown.contains(english)) << english.toStdString();
+    for (const char* english : {"Pages", "Double Sided Printing", "Off", "Long side binding"})
+        EXPECT_FALSE(shown.contains(QString::fromUtf8(english))) << english;
     EXPECT_TRUE(shown.contains("Oldalak")) << shown.join(", ").toStdString();
     EXPECT_TRUE(shown.contains("Kétoldalas nyomtatás"));
 }

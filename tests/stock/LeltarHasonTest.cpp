@@ -19,7 +19,7 @@ class LeltarHasonTest : public StockTest {
 protected:
     LeltarHasonRefusal fill(QDate datum, bool checkMode = false)
     {
-        return FillLeltarHason(*db, {datum, 2024, 0, checkMode});
+        return FillLeltarHason(*db, {datum, 2024, 0, checkMode, {}});
     }
     SheetRow sheet(const Mat& m)
     {
