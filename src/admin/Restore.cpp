@@ -586,6 +586,9 @@ std::optional<Record> ReadRecord(const QString& dbPath)
 void RemoveStaging(const QString& dbPath)
 {
     const QDir root(dbPath);
+    // While a record is there (its removal failed) its folders are what the next start needs.
+    if (QFileInfo::exists(root.filePath(kRecordFile)))
+        return;
     for (const QString& name : root.entryList({kStagePrefix + u'*', kSavedPrefix + u'*'}, QDir::Dirs | QDir::NoDotAndDotDot))
         QDir(root.filePath(name)).removeRecursively();
 }

@@ -180,7 +180,7 @@ int DataSet::RowsKnown()
 int DataSet::RecNo()
 {
     checkActive();
-    knownRows();
+    knownRows();  // a table reads its ids here, finding its current row
     return m_pos;
 }
 

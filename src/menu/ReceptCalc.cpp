@@ -411,7 +411,7 @@ void WithdrawRecept(const ReceptContext& ctx, const QString& etelKod)
 bool DeleteRecept(const ReceptContext& ctx, const QString& etelKod)
 {
     Attach(ctx);
-    db::Transaction tx(ctx.db);
+    db::Transaction tx(ctx.db, {ctx.storeRoom});
     // Another workstation may have put the dish on a menu since the question.
     if (ReceptOnMenu(ctx, etelKod))
         return false;

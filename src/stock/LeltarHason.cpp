@@ -42,19 +42,23 @@ QString RefusalText(LeltarHasonRefusal refusal)
 void UpgradeLeltarHason(db::Database& db, int storeRoom)
 {
     const db::TableRef ref = db.resolve(db::RoomTable(storeRoom, QStringLiteral("TmpLeltarHason.db")));
-    db::Statement info(db, QStringLiteral("PRAGMA %1.table_info(%2)").arg(ref.schemaName, db::Quote(ref.table)));
-    while (info.step())
-        if (info.value(1).toString().compare(QStringLiteral("Datum"), Qt::CaseInsensitive) == 0)
-            return;
-    info.reset();
+    // Looked at under the write lock: two workstations opening an old file add the column once.
+    db::Transaction tx(db, {storeRoom});
+    {
+        db::Statement info(db, QStringLiteral("PRAGMA %1.table_info(%2)").arg(ref.schemaName, db::Quote(ref.table)));
+        while (info.step())
+            if (info.value(1).toString().compare(QStringLiteral("Datum"), Qt::CaseInsensitive) == 0)
+                return;
+    }
     const db::FieldDef datum{QStringLiteral("Datum"), db::FieldType::Date, 0};
     db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN Datum %2").arg(ref.sql(), db::SqlTypeName(datum)));
+    tx.commit();
 }
 
-std::optional<QDate> LeltarHasonDatum(db::Database& db, int storeRoom)
+std::optional<QDate> LeltarHasonDatum(db::Database& db, int storeRoom, const QString& sheet)
 {
     db.resolve(db::RoomTable(storeRoom, QStringLiteral("TmpLeltarHason.db")));
-    db::Statement st(db, QStringLiteral("SELECT MAX(Datum) FROM %1").arg(Worksheet(storeRoom)));
+    db::Statement st(db, QStringLiteral("SELECT MAX(Datum) FROM %1").arg(Worksheet(storeRoom, sheet)));
     if (!st.step() || st.isNull(0))
         return std::nullopt;
     const QDate d = QDate::fromString(st.value(0).toString().left(10), Qt::ISODate);

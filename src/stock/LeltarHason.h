@@ -49,8 +49,8 @@ bool PostValosKeszlet(db::Database& db, int storeRoom, const QString& fokSzam, c
                       std::optional<double> valos);
 
 // The worksheet's closing date: the date its book stock was taken at (every row
-// carries it); nothing while the worksheet is empty.
-std::optional<QDate> LeltarHasonDatum(db::Database& db, int storeRoom);
+// carries it); nothing while the worksheet is empty. `sheet`: as for TotalsOf.
+std::optional<QDate> LeltarHasonDatum(db::Database& db, int storeRoom, const QString& sheet = {});
 // A worksheet file of an earlier program version gets its date column (empty).
 void UpgradeLeltarHason(db::Database& db, int storeRoom);
 

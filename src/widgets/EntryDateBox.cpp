@@ -136,7 +136,8 @@ bool DateEdit::takeTyped()
 {
     if (!m_typing)
         return true;
-    if (const std::optional<QDate> d = typedDate(text()); d && *d >= minimumDate() && *d <= maximumDate()) {
+    const std::optional<QDate> d = typedDate(text());
+    if (d && *d >= minimumDate() && *d <= maximumDate()) {
         m_typing = false;
         m_tail.clear();
         setDate(*d);
@@ -148,7 +149,10 @@ bool DateEdit::takeTyped()
     if (m_refusing)
         return false;
     m_refusing = true;
-    ErrorMessage(BadDateText);
+    // A date the box cannot take is told by its range, a text that is no date by the form to type.
+    ErrorMessage(d ? QStringLiteral("Hibás dátum!\rA dátum %1 és %2 közötti lehet.")
+                         .arg(minimumDate().toString(kFormat), maximumDate().toString(kFormat))
+                   : BadDateText);
     setFocus(Qt::OtherFocusReason);
     lineEdit()->selectAll();
     m_refusing = false;

@@ -97,6 +97,19 @@ TEST(DateBoxTest, DateTypedWholeIsTakenWholeOrRefusedAndKept)
         }
 }
 
+// A date the box's range cannot take is refused by that range, not as a text that is
+// no date; the typed text stays for mending.
+TEST(DateBoxTest, DateOutsideTheBoxRangeIsRefusedNamingTheRange)
+{
+    Window w(widgets::DateBox(nullptr, "dtp"));
+    w.box->setDateRange(QDate(2026, 1, 1), QDate(2026, 12, 31));
+    w.typeAndTab(QStringLiteral("2025.11.20"));
+    EXPECT_EQ(w.box->date(), QDate(2026, 3, 4));
+    EXPECT_EQ(w.box->text(), QStringLiteral("2025.11.20"));
+    EXPECT_EQ(w.messages, QStringList({QString::fromUtf8("Hibás dátum!\rA dátum 2026. 01. 01. és 2026. 12. 31. közötti lehet.")}));
+    EXPECT_TRUE(w.box->hasFocus());
+}
+
 // Tab into the box selects its year, as the Enter order does: a date typed from there is
 // taken whole as well, and a year typed alone changes the year.
 TEST(DateBoxTest, DateTypedAfterTabbingInIsTakenWhole)

@@ -349,7 +349,7 @@ void TfrmLekLeltarHason::btnNyomtatClick()
     shell::FillReportHeader(rep, m_ctx);
     // The date the worksheet was taken at, kept with it (a reopened screen shows today in the
     // box); a worksheet of an earlier version, which kept none, prints none.
-    const std::optional<QDate> datum = stock::LeltarHasonDatum(m_ctx.Db(), m_ctx.AktivRaktar);
+    const std::optional<QDate> datum = stock::LeltarHasonDatum(m_ctx.Db(), m_ctx.AktivRaktar, sheetSql());
     rep.Fill(datum ? hu::DateToStr(*datum) : QString());
     {
         const widgets::GridFreeze freeze(dsoLeltar);
