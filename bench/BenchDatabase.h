@@ -61,6 +61,12 @@ public:
     QString path() const { return m_dir.path(); }
     QString filePath(const QString& name) const { return m_dir.filePath(name); }
     bool isValid() const { return m_dir.isValid(); }
+    // In a forked child: the folders are the parent's, not the child's to remove.
+    static void ForgetInChild()
+    {
+        for (Slot& s : Slots())
+            s[0] = '\0';
+    }
 
 private:
     using Slot = std::array<char, 1024>;

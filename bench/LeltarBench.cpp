@@ -54,6 +54,7 @@ Outcome RunOnce(BenchLedger& l, Mode mode, const std::function<long(db::Database
         return {};
     const pid_t child = fork();
     if (child == 0) {
+        BenchTempDir::ForgetInChild();
         ::close(out[0]);
         Outcome o;
         try {

@@ -90,7 +90,7 @@ QString CheckZaqField(ZaqField field, const QString& value, int maxLength)
     return {};
 }
 
-ZaqField CheckZaqSettings(const ZaqSettings& s, QString* message)
+ZaqField CheckZaqSettings(const ZaqSettings& s, QString* message, int kotegLength)
 {
     const std::pair<ZaqField, const QString&> fields[] = {{ZaqField::CegAzon, s.cegAzon},
                                                           {ZaqField::BRendAz, s.bRendAz},
@@ -99,7 +99,8 @@ ZaqField CheckZaqSettings(const ZaqSettings& s, QString* message)
                                                           {ZaqField::Koteg, s.koteg}};
     for (const auto& [field, value] : fields) {
         // The batch is the number the program itself counts up: any length of it is its own.
-        const int length = field == ZaqField::Koteg ? std::max<int>(3, int(value.size())) : 0;
+        const int length =
+            field != ZaqField::Koteg ? 0 : kotegLength > 0 ? kotegLength : std::max<int>(3, int(value.size()));
         if (const QString why = CheckZaqField(field, value, length); !why.isEmpty()) {
             if (message)
                 *message = why;

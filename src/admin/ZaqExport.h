@@ -25,8 +25,9 @@ struct ZaqSettings {
 
 enum class ZaqField { None, CegAzon, BRendAz, Egys, Adosz, Koteg };
 // The first setting the files cannot take: the identifiers name the files, so
-// only letters and digits; the tax number and the batch only digits.
-ZaqField CheckZaqSettings(const ZaqSettings& settings, QString* message = nullptr);
+// only letters and digits; the tax number and the batch only digits. `kotegLength`:
+// the batch's limit; 0: as many digits as its number has, at least three.
+ZaqField CheckZaqSettings(const ZaqSettings& settings, QString* message = nullptr, int kotegLength = 0);
 // The most characters a setting takes. The batch number grows past its three digits
 // (999 is followed by 1000), so the batch's limit is the longer of this and its number.
 int ZaqFieldLength(ZaqField field);

@@ -138,11 +138,12 @@ void TfrmZAQexport::btnExportClick()
                                                              {edtEgys, admin::ZaqField::Egys},
                                                              {edtAdosz, admin::ZaqField::Adosz},
                                                              {edtKoteg, admin::ZaqField::Koteg}};
-    for (const auto& [edit, field] : fields) {
-        if (const QString why = refusal(field, edit); !why.isEmpty()) {
-            refuse(edit, why);
-            return;
-        }
+    QString why;
+    if (const admin::ZaqField bad = admin::CheckZaqSettings(settings(), &why, m_kotegLength); bad != admin::ZaqField::None) {
+        for (const auto& [edit, field] : fields)
+            if (field == bad)
+                refuse(edit, why);
+        return;
     }
     const int chosen = dblTablo->currentIndex();
     if (chosen < 0 || chosen >= int(m_periods.size())) {
