@@ -164,7 +164,7 @@ void MonthReport::shadeDays(int last, const QString& totalRow, double totalPt, d
 TqrpLetszHo::TqrpLetszHo()
     : MonthReport(QStringLiteral("qrpLetszHo"), QStringLiteral("Havi létszámösszesítő"), {QStringLiteral("qrlHonap")})
 {
-    constexpr double day = kDayWidth, col = (kWidth - day) / kColumns;
+    constexpr double day = kDayWidth;
     titles = head->addChild(QStringLiteral("ChildBand1"), 12);
     titles->setFrame(Qt::BottomEdge);
     auto* nap = titles->addLabel(QStringLiteral("QRLabel4"), QStringLiteral("Nap/étk."), {0, 1, day - 1, 5});
@@ -172,20 +172,21 @@ TqrpLetszHo::TqrpLetszHo()
     Band* detail = addDetail(QStringLiteral("QRBand2"), 5);
     detail->setFrame(Qt::BottomEdge, 1);
     detail->addDataText(QStringLiteral("qdbV0"), QStringLiteral("Napok"), {0.5, 0.5, day - 1, 4});
+    // The meal columns: placed by SetColumns.
     for (int i = 1; i <= kColumns; ++i) {
-        const double x = day + col * (i - 1);
         // Meal names wrap inside their column, smaller where a long one needs it.
-        auto* title = titles->addMemo(QStringLiteral("qdbC%1").arg(i), {x + 0.5, 1, col - 1, 10.5});
+        auto* title = titles->addMemo(QStringLiteral("qdbC%1").arg(i), {});
         title->setFont({.size = 7, .bold = true});
         title->setAlignment(kTopCentre);
         title->setFit(6);
-        auto* v = detail->addDataText(QStringLiteral("qdbV%1").arg(i), QString(), {x, 0.5, col - 1, 4});
+        auto* v = detail->addDataText(QStringLiteral("qdbV%1").arg(i), QString(), {});
         v->setAlignment(kTopRight);
         // A month's total is made smaller rather than lose a digit or run into its neighbour.
         v->setFit(7, false);
-        titles->addVLine(QStringLiteral("qrvC%1").arg(i), {x - 0.1, 0, 0.2, 12.0});
-        detail->addVLine(QStringLiteral("qrvV%1").arg(i), {x - 0.1, 0, 0.2, 5.0});
+        titles->addVLine(QStringLiteral("qrvC%1").arg(i), {});
+        detail->addVLine(QStringLiteral("qrvV%1").arg(i), {});
     }
+    SetColumns(kColumns);
     // The matrix's closing border.
     titles->addVLine(QStringLiteral("qrvCVeg"), {kWidth - 0.2, 0, 0.2, 12.0});
     detail->addVLine(QStringLiteral("qrvVVeg"), {kWidth - 0.2, 0, 0.2, 5.0});
