@@ -19,6 +19,7 @@ namespace gabrolix::analysis {
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
+constexpr int kSorterThreads = 2;
 
 // The tables of the query by their quoted paths, and their fields as path."Field".
 struct Tables {
@@ -234,7 +235,13 @@ AnyagFelhOsszesen RunAnyagFelh(db::Database& db, const AnyagFelhParams& p, db::P
     const Stmt s = AnyagFelhSql(p);
     db::Statement st(db, s.sql);
     st.bindAll(s.params);
-    bool more = st.step();
+    bool more = false;
+    {
+        // The first step joins and sorts every ledger row of the period for the grouping
+        // (no index gives the type's name in order): helpers sort its runs meanwhile.
+        const db::SorterThreads sorter(db, kSorterThreads);
+        more = st.step();
+    }
     // Nothing reads the file: a folder it cannot go into costs the user nothing.
     (void)WriteDebugSql(QDir(debugDir).filePath(kDebugSqlFile), s);
     std::vector<MozgnemRow> rows;

@@ -961,6 +961,13 @@ QStringList QueryPlan(Database& db, const QString& sql, const Params& params)
     return out;
 }
 
+SorterThreads::SorterThreads(Database& db, int n)
+    : m_db(db), m_before(sqlite3_limit(db.handle(), SQLITE_LIMIT_WORKER_THREADS, n))
+{
+}
+
+SorterThreads::~SorterThreads() { sqlite3_limit(m_db.handle(), SQLITE_LIMIT_WORKER_THREADS, m_before); }
+
 Transaction::Transaction(Database& db) : Transaction(db, std::vector<int>{0}) {}
 
 Transaction::Transaction(Database& db, const std::vector<int>& files) : m_db(db), m_level(db.m_txDepth + 1)

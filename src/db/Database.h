@@ -226,6 +226,21 @@ private:
     bool m_open = true;
 };
 
+// Lets SQLite's sorter sort a large GROUP BY's runs on `n` worker threads while it
+// lives, beside the thread stepping the statement; the connection's setting before
+// comes back when it goes (every other statement keeps sorting on its own thread).
+class SorterThreads {
+public:
+    SorterThreads(Database& db, int n);
+    ~SorterThreads();
+    SorterThreads(const SorterThreads&) = delete;
+    SorterThreads& operator=(const SorterThreads&) = delete;
+
+private:
+    Database& m_db;
+    int m_before;
+};
+
 // How names compare in orders: a Hungarian collation (HU, or HUCI without regard
 // to case) for natural-language text, plain text for codes.
 bool IsNameField(const FieldDef& field);

@@ -238,8 +238,35 @@ TEST_F(AnyagFelhTest, TheLedgerIsReadFromTheUsageIndexAlone)
             << plan.toStdString();
         EXPECT_FALSE(plan.contains("TEMP B-TREE")) << plan.toStdString();
     }
-    const QString plan = QueryPlan(*db, AnyagFelhSql(All())).join(u'\n');
-    EXPECT_TRUE(plan.contains("SEARCH r1.Raktar USING COVERING INDEX Raktar_OrderFelh")) << plan.toStdString();
+    // The ledger is the outer loop, read once; each row finds its type, material and food
+    // group by their keys. With the materials outside, the ledger's material range would
+    // be read once per material.
+    const QStringList plan = QueryPlan(*db, AnyagFelhSql(All()));
+    const QStringList expected{
+        "SEARCH r1.Raktar USING COVERING INDEX Raktar_OrderFelh (FokSzla=? AND NyilvSzam>? AND NyilvSzam<?)",
+        "SEARCH r1.Mozgnem USING INDEX sqlite_autoindex_Mozgnem_1 (MozgnemKod=?)",
+        "SEARCH r1.Anyag USING INDEX sqlite_autoindex_Anyag_1 (FokonyviSzam=? AND NyilvSzam=?)",
+        "SEARCH r1.Anyagcsoport USING COVERING INDEX sqlite_autoindex_Anyagcsoport_1 (Kod=?) LEFT-JOIN",
+        "USE TEMP B-TREE FOR GROUP BY"};
+    EXPECT_EQ(plan, expected);
+}
+
+// The grouping's sort runs on helper threads for the run only: every other statement of
+// the connection sorts as before, also after a run that fails.
+TEST_F(AnyagFelhTest, TheSorterHelpersAreTheRunsOnly)
+{
+    const auto threads = [&] { return db->scalar("PRAGMA threads").toInt(); };
+    db->exec("PRAGMA threads = 1");
+    {
+        const db::SorterThreads sorter(*db, 2);
+        EXPECT_EQ(threads(), 2);
+    }
+    EXPECT_EQ(threads(), 1);
+    EXPECT_EQ(mozgnem(All()).size(), 5);
+    EXPECT_EQ(threads(), 1);
+    db->exec("DROP TABLE r1.Mozgnem");
+    EXPECT_ANY_THROW(mozgnem(All()));
+    EXPECT_EQ(threads(), 1);
 }
 
 }  // namespace
