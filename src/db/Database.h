@@ -229,6 +229,8 @@ private:
 // Lets SQLite's sorter sort a large GROUP BY's runs on `n` worker threads while it
 // lives, beside the thread stepping the statement; the connection's setting before
 // comes back when it goes (every other statement keeps sorting on its own thread).
+// Only for sorts by plain text and numbers: the helpers would call the Hungarian
+// collations from threads of their own.
 class SorterThreads {
 public:
     SorterThreads(Database& db, int n);

@@ -249,6 +249,15 @@ TEST_F(AnyagFelhTest, TheLedgerIsReadFromTheUsageIndexAlone)
         "SEARCH r1.Anyagcsoport USING COVERING INDEX sqlite_autoindex_Anyagcsoport_1 (Kod=?) LEFT-JOIN",
         "USE TEMP B-TREE FOR GROUP BY"};
     EXPECT_EQ(plan, expected);
+    // The sort's helper threads compare its keys as plain text, never by a collation of ours.
+    const Stmt s = AnyagFelhSql(All());
+    db::Statement code(*db, "EXPLAIN " + s.sql);
+    code.bindAll(s.params);
+    QStringList sorters;
+    while (code.step())
+        if (code.value(1).toString() == "SorterOpen")
+            sorters << code.value(5).toString();  // p4: the key's collations
+    EXPECT_EQ(sorters, QStringList{"k(3,B,B,B)"});
 }
 
 // The grouping's sort runs on helper threads for the run only: every other statement of
