@@ -1,8 +1,11 @@
 #include "db/PagedQuery.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_set>
 #include <utility>
 
@@ -32,15 +35,72 @@ QString PagedQuery::whereClause() const
     return m_sql.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + m_sql.where;
 }
 
+namespace {
+
+// The terms of an ORDER BY as select expressions: split at the commas outside
+// parentheses and quotes, each without its direction.
+QStringList OrderTerms(const QString& orderBy)
+{
+    QStringList terms;
+    QString term;
+    int depth = 0;
+    QChar quote;
+    for (const QChar c : orderBy) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u'(') {
+            ++depth;
+        } else if (c == u')') {
+            --depth;
+        } else if (c == u',' && depth == 0) {
+            terms << term.trimmed();
+            term.clear();
+            continue;
+        }
+        term += c;
+    }
+    terms << term.trimmed();
+    for (QString& t : terms) {
+        for (const QLatin1String dir : {QLatin1String(" DESC"), QLatin1String(" ASC")})
+            if (t.endsWith(dir, Qt::CaseInsensitive))
+                t = t.left(t.size() - dir.size()).trimmed();
+    }
+    return terms;
+}
+
+// The values of a row's columns [first, first + count), so that two rows SQLite
+// orders as equal (by value, BINARY) give the same bytes.
+void AppendValues(sqlite3_stmt* st, int first, int count, std::string& out)
+{
+    out.clear();
+    for (int c = first; c < first + count; ++c) {
+        const int type = sqlite3_column_type(st, c);
+        if (type == SQLITE_NULL) {
+            out += 'n';
+        } else if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+            const double v = sqlite3_column_double(st, c);
+            out += 'r';
+            out.append(reinterpret_cast<const char*>(&v), sizeof v);
+        } else {
+            const auto* bytes = static_cast<const char*>(sqlite3_column_blob(st, c));
+            const int n = sqlite3_column_bytes(st, c);
+            out += type == SQLITE_TEXT ? 't' : 'b';
+            out.append(reinterpret_cast<const char*>(&n), sizeof n);
+            out.append(bytes ? bytes : "", size_t(n));
+        }
+    }
+}
+
+}  // namespace
+
 void PagedQuery::readIds(int limit)
 {
     m_rowids.clear();
     m_totals.assign(size_t(m_sql.sums.size()), 0.0);
     m_pending = false;
-    const bool resort = !m_sql.sortKey.isEmpty();
-    // A list ordered in memory needs every id before its first row is known.
-    if (resort)
-        limit = -1;
     const auto full = [&] {
         if (limit >= 0 && int(m_rowids.size()) > limit) {
             m_rowids.pop_back();
@@ -59,6 +119,7 @@ void PagedQuery::readIds(int limit)
         }
         return;
     }
+    const bool resort = !m_sql.sortKey.isEmpty();
     const bool lookups = !m_sql.lookups.empty();
     // The keys that exist, each the bytes of its columns; a blank key matches
     // nothing, as in a join.
@@ -89,34 +150,94 @@ void PagedQuery::readIds(int limit)
     const int firstSum = int(select.size());
     select << m_sql.sums;
     const int sortColumn = int(select.size());
+    // Rows of one document repeat its partner and codes: the last answer is kept.
+    std::vector<std::pair<std::string, bool>> last;
+    const auto listed = [&](const Statement& ids) {
+        int column = 1;
+        for (size_t l = 0; l < valid.size(); ++l) {
+            const int n = int(m_sql.lookups[l].keys.size());
+            bool found = keyOf(ids, column, n, key);
+            if (found && key == last[l].first) {
+                found = last[l].second;
+            } else if (found) {
+                found = valid[l].count(key) > 0;
+                last[l] = {key, found};
+            }
+            if (!found)
+                return false;
+            column += n;
+        }
+        return true;
+    };
+    const QString source = (lookups ? m_sql.driving : m_sql.from) + whereClause();
+    if (resort && limit >= 0) {
+        // The first ids of a list ordered by its key: SQLite keeps the smallest of
+        // the rows in a bounded sorter while reading the filter's range, without
+        // sorting them all (the + keeps the key's collation but no index of it walks
+        // the whole table in key order). Rows equal in the order come by id, as
+        // below. Rows the lookups leave out may leave the page short: then more
+        // are asked for.
+        const QString keys = QStringList(select.mid(0, firstSum)).join(QStringLiteral(", "));
+        for (qint64 ask = 2 * (qint64(limit) + 1);; ask *= 4) {
+            m_rowids.clear();
+            last.assign(valid.size(), {std::string(1, '\0'), false});
+            Statement ids(m_db, QStringLiteral("SELECT %1 FROM %2 ORDER BY +%3, %4, %5 LIMIT %6")
+                                    .arg(keys, source, m_sql.sortKey, m_sql.orderBy, m_sql.rowId)
+                                    .arg(ask));
+            ids.bindAll(m_params);
+            qint64 stepped = 0;
+            while (ids.step()) {
+                ++stepped;
+                if (!listed(ids))
+                    continue;
+                m_rowids.push_back(ids.int64(0));
+                if (full())
+                    return;
+            }
+            if (stepped < ask)
+                break;
+        }
+        // A short list: read whole below, with its totals.
+        m_rowids.clear();
+        limit = -1;
+    }
+    // Ordered in memory: the ids in orderBy's order with the key (and orderBy's
+    // terms, to tell the rows that order as equal, which are then put in id
+    // order), sorted stably by the key once all are read.
+    const QStringList terms = resort ? OrderTerms(m_sql.orderBy) : QStringList();
+    const int firstTerm = sortColumn + 1;
     if (resort)
-        select << m_sql.sortKey;
+        select << m_sql.sortKey << terms;
     // The listed rows' sort keys, one after the other: offset and length (-1: blank).
     std::string keyBytes;
     std::vector<std::pair<size_t, int>> keyAt;
-    Statement ids(m_db, QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4")
-                            .arg(select.join(QStringLiteral(", ")), lookups ? m_sql.driving : m_sql.from,
-                                 whereClause(), m_sql.orderBy));
-    ids.bindAll(m_params);
-    // Rows of one document repeat its partner and codes: the last answer is kept.
-    std::vector<std::pair<std::string, bool>> last(valid.size(), {std::string(1, '\0'), false});
-    while (ids.step()) {
-        bool listed = true;
-        int column = 1;
-        for (size_t l = 0; l < valid.size() && listed; ++l) {
-            const int n = int(m_sql.lookups[l].keys.size());
-            if (!keyOf(ids, column, n, key)) {
-                listed = false;
-            } else if (key == last[l].first) {
-                listed = last[l].second;
-            } else {
-                listed = valid[l].count(key) > 0;
-                last[l] = {key, listed};
-            }
-            column += n;
+    std::string tuple, lastTuple;
+    size_t group = 0;  // where the current run of rows ordered as equal starts
+    const auto byId = [&](size_t end) {
+        if (end - group > 1) {
+            std::vector<std::pair<qint64, std::pair<size_t, int>>> run;
+            for (size_t i = group; i < end; ++i)
+                run.emplace_back(m_rowids[i], keyAt[i]);
+            std::sort(run.begin(), run.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (size_t i = group; i < end; ++i)
+                std::tie(m_rowids[i], keyAt[i]) = run[i - group];
         }
-        if (!listed)
+        group = end;
+    };
+    Statement ids(m_db, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                            .arg(select.join(QStringLiteral(", ")), source, m_sql.orderBy));
+    ids.bindAll(m_params);
+    last.assign(valid.size(), {std::string(1, '\0'), false});
+    while (ids.step()) {
+        if (!listed(ids))
             continue;
+        if (resort) {
+            AppendValues(ids.handle(), firstTerm, int(terms.size()), tuple);
+            if (tuple != lastTuple) {
+                byId(m_rowids.size());
+                lastTuple.swap(tuple);
+            }
+        }
         m_rowids.push_back(ids.int64(0));
         if (full())
             break;
@@ -134,6 +255,7 @@ void PagedQuery::readIds(int limit)
     }
     if (!resort)
         return;
+    byId(m_rowids.size());
     std::vector<int> order(m_rowids.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = int(i);

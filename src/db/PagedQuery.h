@@ -37,10 +37,13 @@ struct ListSql {
     std::vector<ListLookup> lookups = {};
     // Summed over the listed rows while their ids are read (Totals).
     QStringList sums = {};
-    // A leading key no index serves with the filter: the ids are read in
+    // A leading key no index serves with the filter: the list is ordered by
+    // "sortKey, orderBy, rowId". It opens with its first ids, the smallest rows
+    // SQLite keeps while reading the filter's range; all of them are read in
     // orderBy's order (an index's, without a sort) and then ordered stably by
-    // this column's bytes (blanks first, as SQLite orders a BINARY text), so
-    // that "sortKey, orderBy" is the list's order without SQLite sorting the rows.
+    // this column's bytes (blanks first, as SQLite orders a BINARY text), without
+    // SQLite sorting every row. orderBy's terms are then plain expressions, each
+    // with ASC or DESC at most.
     QString sortKey = {};
 };
 

@@ -211,8 +211,10 @@ void LekBiz::prepare(db::PagedQuery& q, const Selection& sel, const QString& biz
     const bool one = datum.isValid();
     if (one)
         sql.where += QStringLiteral(" AND r.BizSzam = :bizszam AND r.Datum = :datum");
-    // The date order is the date index's own: no sort. By number, the ids read
-    // in it are ordered by number in memory, instead of SQLite sorting a year of rows.
+    // The date order is the date index's own: no sort. By number, the first screen's
+    // ids are the smallest SQLite keeps while reading the period's range of that
+    // index; the rest, read in date order, are ordered by number in memory,
+    // instead of SQLite sorting a year of rows.
     sql.orderBy = QStringLiteral("r.Datum, r.BizSzam, r.FokSzla, r.NyilvSzam");
     if (sel.bizszamFirst)
         sql.sortKey = QStringLiteral("r.BizSzam");
