@@ -94,6 +94,18 @@ void AppendValues(sqlite3_stmt* st, int first, int count, std::string& out)
     }
 }
 
+// Binds those of `params` the statement names.
+void BindNamed(Statement& st, const Params& params)
+{
+    for (const auto& [name, value] : params) {
+        QByteArray key = name.toUtf8();
+        if (!key.startsWith(':'))
+            key.prepend(':');
+        if (sqlite3_bind_parameter_index(st.handle(), key.constData()) > 0)
+            st.bind(name, value);
+    }
+}
+
 }  // namespace
 
 void PagedQuery::readIds(int limit)
@@ -170,6 +182,57 @@ void PagedQuery::readIds(int limit)
         return true;
     };
     const QString source = (lookups ? m_sql.driving : m_sql.from) + whereClause();
+    const QString keys = QStringList(select.mid(0, firstSum)).join(QStringLiteral(", "));
+    if (resort && limit >= 0 && !m_sql.keyWalk.isEmpty()) {
+        // Along the key's index first: its first entries the filter's indexed
+        // terms let through, up to where a key ends, are where the list starts
+        // unless the numbering puts others first; then they are too few and the
+        // filter's range is read below.
+        const int walk = 8 * (limit + 1);
+        std::vector<qint64> hits;
+        size_t whole = 0;  // the hits of the keys walked to their end
+        int visited = 0;
+        {
+            Statement w(m_db, m_sql.keyWalk + QStringLiteral(" LIMIT %1").arg(walk));
+            BindNamed(w, m_params);
+            std::string entryKey, lastKey;
+            while (w.step()) {
+                AppendValues(w.handle(), 1, 1, entryKey);
+                if (visited++ > 0 && entryKey != lastKey) {
+                    whole = hits.size();
+                    if (int(whole) > 2 * limit)
+                        break;
+                }
+                lastKey.swap(entryKey);
+                if (w.int64(2))
+                    hits.push_back(w.int64(0));
+            }
+        }
+        if (visited < walk)
+            whole = hits.size();  // the index walked to its end
+        if (int(whole) > limit) {
+            QString idList;
+            for (size_t i = 0; i < whole; ++i)
+                idList += (i ? QStringLiteral(",") : QString()) + QString::number(hits[i]);
+            Statement ids(m_db, QStringLiteral("SELECT %1 FROM json_each(:pagedIds) pagedIds CROSS JOIN %2 "
+                                               "%3 %4 = pagedIds.value ORDER BY +%5, %6, %4")
+                                    .arg(keys, lookups ? m_sql.driving : m_sql.from,
+                                         m_sql.where.isEmpty() ? QStringLiteral("WHERE")
+                                                               : QStringLiteral("WHERE (%1) AND").arg(m_sql.where),
+                                         m_sql.rowId, m_sql.sortKey, m_sql.orderBy));
+            ids.bindAll(m_params);
+            ids.bind(QStringLiteral(":pagedIds"), QString(u'[' + idList + u']'));
+            last.assign(valid.size(), {std::string(1, '\0'), false});
+            while (ids.step()) {
+                if (!listed(ids))
+                    continue;
+                m_rowids.push_back(ids.int64(0));
+                if (full())
+                    return;
+            }
+            m_rowids.clear();
+        }
+    }
     if (resort && limit >= 0) {
         // The first ids of a list ordered by its key: SQLite keeps the smallest of
         // the rows in a bounded sorter while reading the filter's range, without
@@ -177,7 +240,6 @@ void PagedQuery::readIds(int limit)
         // the whole table in key order). Rows equal in the order come by id, as
         // below. Rows the lookups leave out may leave the page short: then more
         // are asked for.
-        const QString keys = QStringList(select.mid(0, firstSum)).join(QStringLiteral(", "));
         for (qint64 ask = 2 * (qint64(limit) + 1);; ask *= 4) {
             m_rowids.clear();
             last.assign(valid.size(), {std::string(1, '\0'), false});

@@ -45,6 +45,11 @@ struct ListSql {
     // SQLite sorting every row. orderBy's terms are then plain expressions, each
     // with ASC or DESC at most.
     QString sortKey = {};
+    // With sortKey, where the first screen is looked for first: the driving
+    // table's rows in the key's order as one of its indexes holds them, without
+    // a filter or a LIMIT (one is added), as "id, key, hit", hit telling whether
+    // the filter's terms that index holds let the row through.
+    QString keyWalk = {};
 };
 
 class PagedQuery : public DataSet {

@@ -341,7 +341,8 @@ TEST_F(PagedQueryTest, ShortListsReadAllTheirIdsAtOnce)
 // A long list ordered by a key in memory opens with its first ids alone, the
 // smallest of the filter's rows; read whole, it is the order SQLite gives the
 // key and then the list's order (rows equal in both by id), whichever rows the
-// numbering puts first and whichever rows the lookups leave out.
+// numbering puts first and whichever rows the lookups leave out, looked for
+// along the key first or not.
 TEST_F(PagedQueryTest, AListOrderedInMemoryOpensWithItsFirstIdsAndReadsTheRestInTheSameOrder)
 {
     const struct {
@@ -359,8 +360,11 @@ TEST_F(PagedQueryTest, AListOrderedInMemoryOpensWithItsFirstIdsAndReadsTheRestIn
          "CASE x % 5 WHEN 0 THEN NULL WHEN 1 THEN '' ELSE printf('%d', x % 5) END", "'0001'"},
         // Two rows in three left out: the first rows asked for are not enough.
         {"most materials missing", "printf('%08d', x)", "CASE x % 3 WHEN 0 THEN '0002' ELSE '0009' END"},
+        // More rows of one number than the walk along the key reads.
+        {"one number", "'00000001'", "'0001'"},
+        {"a few numbers on all days", "printf('%08d', x % 3)", "'0002'"},
     };
-    const int n = 8 * PagedQuery::kFirstIds;
+    const int n = 9 * PagedQuery::kFirstIds;
     for (const auto& c : cases) {
         db->exec("DELETE FROM \"Raktar.DB\"");
         db->exec(QStringLiteral("WITH RECURSIVE i(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM i WHERE x < %1), "
@@ -383,11 +387,17 @@ TEST_F(PagedQueryTest, AListOrderedInMemoryOpensWithItsFirstIdsAndReadsTheRestIn
             }
         }
         ASSERT_GT(int(expected.size()), PagedQuery::kFirstIds) << c.what;
-        for (bool lookups : {false, true}) {
-            SCOPED_TRACE(std::string(c.what) + (lookups ? ", lookups in memory" : ", joins"));
+        for (int variant = 0; variant < 4; ++variant) {
+            const bool lookups = variant % 2, walk = variant / 2;
+            SCOPED_TRACE(std::string(c.what) + (lookups ? ", lookups in memory" : ", joins")
+                         + (walk ? ", along the key first" : ""));
             ListSql sql = List(lookups);
             sql.where = where;
             sql.sortKey = "r.BizSzam";
+            // Within a number against the list's order, so that a number walked in part shows.
+            if (walk)
+                sql.keyWalk = "SELECT r.rowid, r.BizSzam, r.BK = :bk AND r.Datum >= '2024-01-01' "
+                              "FROM \"Raktar.DB\" r ORDER BY r.BizSzam, r.rowid DESC";
             sql.columns += ", r.rowid AS Id";
             PagedQuery p(*db);
             p.SetSQL(sql);
