@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <unordered_set>
 #include <utility>
 
@@ -37,60 +36,21 @@ QString PagedQuery::whereClause() const
 
 namespace {
 
-// The terms of an ORDER BY as select expressions: split at the commas outside
-// parentheses and quotes, each without its direction.
-QStringList OrderTerms(const QString& orderBy)
-{
-    QStringList terms;
-    QString term;
-    int depth = 0;
-    QChar quote;
-    for (const QChar c : orderBy) {
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == u'\'' || c == u'"') {
-            quote = c;
-        } else if (c == u'(') {
-            ++depth;
-        } else if (c == u')') {
-            --depth;
-        } else if (c == u',' && depth == 0) {
-            terms << term.trimmed();
-            term.clear();
-            continue;
-        }
-        term += c;
-    }
-    terms << term.trimmed();
-    for (QString& t : terms) {
-        for (const QLatin1String dir : {QLatin1String(" DESC"), QLatin1String(" ASC")})
-            if (t.endsWith(dir, Qt::CaseInsensitive))
-                t = t.left(t.size() - dir.size()).trimmed();
-    }
-    return terms;
-}
-
-// The values of a row's columns [first, first + count), so that two rows SQLite
-// orders as equal (by value, BINARY) give the same bytes.
-void AppendValues(sqlite3_stmt* st, int first, int count, std::string& out)
+// A column's value as bytes, equal for two values SQLite orders as equal (BINARY).
+void ValueBytes(sqlite3_stmt* st, int column, std::string& out)
 {
     out.clear();
-    for (int c = first; c < first + count; ++c) {
-        const int type = sqlite3_column_type(st, c);
-        if (type == SQLITE_NULL) {
-            out += 'n';
-        } else if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
-            const double v = sqlite3_column_double(st, c);
-            out += 'r';
-            out.append(reinterpret_cast<const char*>(&v), sizeof v);
-        } else {
-            const auto* bytes = static_cast<const char*>(sqlite3_column_blob(st, c));
-            const int n = sqlite3_column_bytes(st, c);
-            out += type == SQLITE_TEXT ? 't' : 'b';
-            out.append(reinterpret_cast<const char*>(&n), sizeof n);
-            out.append(bytes ? bytes : "", size_t(n));
-        }
+    const int type = sqlite3_column_type(st, column);
+    if (type == SQLITE_NULL) {
+        out += 'n';
+    } else if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+        const double v = sqlite3_column_double(st, column);
+        out += 'r';
+        out.append(reinterpret_cast<const char*>(&v), sizeof v);
+    } else {
+        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(st, column));
+        out += type == SQLITE_TEXT ? 't' : 'b';
+        out.append(bytes ? bytes : "", size_t(sqlite3_column_bytes(st, column)));
     }
 }
 
@@ -197,7 +157,7 @@ void PagedQuery::readIds(int limit)
             BindNamed(w, m_params);
             std::string entryKey, lastKey;
             while (w.step()) {
-                AppendValues(w.handle(), 1, 1, entryKey);
+                ValueBytes(w.handle(), 1, entryKey);
                 if (visited++ > 0 && entryKey != lastKey) {
                     whole = hits.size();
                     if (int(whole) > 2 * limit)
@@ -237,9 +197,8 @@ void PagedQuery::readIds(int limit)
         // The first ids of a list ordered by its key: SQLite keeps the smallest of
         // the rows in a bounded sorter while reading the filter's range, without
         // sorting them all (the + keeps the key's collation but no index of it walks
-        // the whole table in key order). Rows equal in the order come by id, as
-        // below. Rows the lookups leave out may leave the page short: then more
-        // are asked for.
+        // the whole table in key order). Rows the lookups leave out may leave the
+        // page short: then more are asked for.
         for (qint64 ask = 2 * (qint64(limit) + 1);; ask *= 4) {
             m_rowids.clear();
             last.assign(valid.size(), {std::string(1, '\0'), false});
@@ -263,43 +222,21 @@ void PagedQuery::readIds(int limit)
         m_rowids.clear();
         limit = -1;
     }
-    // Ordered in memory: the ids in orderBy's order with the key (and orderBy's
-    // terms, to tell the rows that order as equal, which are then put in id
-    // order), sorted stably by the key once all are read.
-    const QStringList terms = resort ? OrderTerms(m_sql.orderBy) : QStringList();
-    const int firstTerm = sortColumn + 1;
+    // Ordered in memory: the ids in orderBy's order (and by id where it orders
+    // rows as equal) with the key, sorted stably by the key once all are read.
     if (resort)
-        select << m_sql.sortKey << terms;
+        select << m_sql.sortKey;
     // The listed rows' sort keys, one after the other: offset and length (-1: blank).
     std::string keyBytes;
     std::vector<std::pair<size_t, int>> keyAt;
-    std::string tuple, lastTuple;
-    size_t group = 0;  // where the current run of rows ordered as equal starts
-    const auto byId = [&](size_t end) {
-        if (end - group > 1) {
-            std::vector<std::pair<qint64, std::pair<size_t, int>>> run;
-            for (size_t i = group; i < end; ++i)
-                run.emplace_back(m_rowids[i], keyAt[i]);
-            std::sort(run.begin(), run.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-            for (size_t i = group; i < end; ++i)
-                std::tie(m_rowids[i], keyAt[i]) = run[i - group];
-        }
-        group = end;
-    };
     Statement ids(m_db, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
-                            .arg(select.join(QStringLiteral(", ")), source, m_sql.orderBy));
+                            .arg(select.join(QStringLiteral(", ")), source,
+                                 resort ? m_sql.orderBy + QStringLiteral(", ") + m_sql.rowId : m_sql.orderBy));
     ids.bindAll(m_params);
     last.assign(valid.size(), {std::string(1, '\0'), false});
     while (ids.step()) {
         if (!listed(ids))
             continue;
-        if (resort) {
-            AppendValues(ids.handle(), firstTerm, int(terms.size()), tuple);
-            if (tuple != lastTuple) {
-                byId(m_rowids.size());
-                lastTuple.swap(tuple);
-            }
-        }
         m_rowids.push_back(ids.int64(0));
         if (full())
             break;
@@ -317,7 +254,6 @@ void PagedQuery::readIds(int limit)
     }
     if (!resort)
         return;
-    byId(m_rowids.size());
     std::vector<int> order(m_rowids.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = int(i);

@@ -40,10 +40,9 @@ struct ListSql {
     // A leading key no index serves with the filter: the list is ordered by
     // "sortKey, orderBy, rowId". It opens with its first ids, the smallest rows
     // SQLite keeps while reading the filter's range; all of them are read in
-    // orderBy's order (an index's, without a sort) and then ordered stably by
-    // this column's bytes (blanks first, as SQLite orders a BINARY text), without
-    // SQLite sorting every row. orderBy's terms are then plain expressions, each
-    // with ASC or DESC at most.
+    // "orderBy, rowId" order (an index's, without a sort, when orderBy names the
+    // index's whole order) and then ordered stably by this column's bytes (blanks
+    // first, as SQLite orders a BINARY text), without SQLite sorting every row.
     QString sortKey = {};
     // With sortKey, where the first screen is looked for first: the driving
     // table's rows in the key's order as one of its indexes holds them, without

@@ -356,10 +356,15 @@ TEST_F(LekBizTest, ByNumberTheFirstRowsShowAtOnceAndTheRestFollowInTheSameOrder)
 {
     const struct {
         const char* what;
-        const char* number;  // of x and its day d
+        const char* number;    // of x and its day d
+        const char* material;  // of x
     } cases[] = {
-        {"numbers led by the year", "substr(d, 3, 2) || '/' || printf('%05d', (:n - x) / 4)"},
-        {"numbers begun anew each year", "printf('%08d', x % 150)"},
+        {"numbers led by the year", "substr(d, 3, 2) || '/' || printf('%05d', (:n - x) / 4)",
+         "CASE x % 3 WHEN 0 THEN '0001' WHEN 1 THEN '0002' ELSE '0012' END"},
+        {"numbers begun anew each year", "printf('%08d', x % 150)",
+         "CASE x % 3 WHEN 0 THEN '0001' WHEN 1 THEN '0002' ELSE '0012' END"},
+        // Items equal but for their values: in the order of the ledger's list index.
+        {"one number a day of one material", "printf('%08d', x % 365)", "'0001'"},
     };
     const int n = 1200;
     for (const auto& c : cases) {
@@ -370,15 +375,14 @@ TEST_F(LekBizTest, ByNumberTheFirstRowsShowAtOnceAndTheRestFollowInTheSameOrder)
                  "v(x, d) AS (SELECT x, date((:y - 1) || '-07-01', '+' || (x % 365) || ' days') FROM i) "
                  "INSERT INTO \"Raktar_1\\Raktar.DB\" (BizSzam, Datum, BK, Mozgnem, FokSzla, NyilvSzam, PartAzon, "
                  "AfaKod, TetelMenny, TetelErtek, AfaErtek, Brutto, KiAr, KeszletMenny, KeszletErtek, Stat) "
-                 "SELECT %1, d, CASE x % 4 WHEN 0 THEN 'KI' ELSE 'BE' END, '01', '101', "
-                 "CASE x % 3 WHEN 0 THEN '0001' WHEN 1 THEN '0002' ELSE '0012' END, '00002', '01', 1, x, "
-                 "0.27 * x, 1.27 * x, 10, x, x, 0 FROM v")
-                 .arg(QLatin1String(c.number)),
+                 "SELECT %1, d, CASE x % 4 WHEN 0 THEN 'KI' ELSE 'BE' END, '01', '101', %2, '00002', '01', 1, "
+                 ":n - x, 0.27 * (:n - x), 1.27 * (:n - x), 10, x, x, 0 FROM v")
+                 .arg(QLatin1String(c.number), QLatin1String(c.material)),
              {{":n", n}, {":y", year}});
         QStringList expected;
         {
             db::Statement st(database(), "SELECT TetelErtek FROM \"Raktar_1\\Raktar.DB\" WHERE BK = 'BE' AND "
-                                         "Datum >= :from ORDER BY BizSzam, Datum, FokSzla, NyilvSzam, rowid");
+                                         "Datum >= :from ORDER BY BizSzam, Datum, FokSzla, NyilvSzam, TetelErtek");
             st.bind(":from", QDate(year, 1, 1));
             while (st.step())
                 expected << st.value(0).toString();
@@ -410,12 +414,20 @@ TEST_F(LekBizTest, ByNumberTheFirstRowsShowAtOnceAndTheRestFollowInTheSameOrder)
         EXPECT_EQ(f.pnlStatus->text(), "Összesítés: Nettó: " + hu::FormatMoney(sums.real(0)) + "  Áfa: "
                                            + hu::FormatMoney(sums.real(1)) + "  Bruttó: " + hu::FormatMoney(sums.real(2)));
 
-        // The walk along the numbers reads the number index alone, in its order.
-        QStringList plan;
-        db::Statement st(database(), "EXPLAIN QUERY PLAN " + f.qryLista->SQL().keyWalk + " LIMIT 10");
-        while (st.step())
-            plan << st.value(3).toString();
-        EXPECT_EQ(plan, QStringList({"SCAN r USING COVERING INDEX Raktar_OrderBizSzam"}));
+        // The walk along the numbers reads the number index alone, in its order; the
+        // rest, the list index's range in its order, by id where it holds rows as equal.
+        const db::ListSql& sql = f.qryLista->SQL();
+        const auto plan = [&](const QString& select) {
+            QStringList out;
+            db::Statement st(database(), "EXPLAIN QUERY PLAN " + select);
+            while (st.step())
+                out << st.value(3).toString();
+            return out;
+        };
+        EXPECT_EQ(plan(sql.keyWalk + " LIMIT 10"), QStringList({"SCAN r USING COVERING INDEX Raktar_OrderBizSzam"}));
+        EXPECT_EQ(plan("SELECT " + sql.rowId + " FROM " + sql.driving + " WHERE " + sql.where + " ORDER BY "
+                       + sql.orderBy + ", " + sql.rowId),
+                  QStringList({"SEARCH r USING COVERING INDEX Raktar_OrderLista (BK=? AND Datum>? AND Datum<?)"}));
     }
 }
 

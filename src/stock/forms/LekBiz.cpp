@@ -217,7 +217,10 @@ void LekBiz::prepare(db::PagedQuery& q, const Selection& sel, const QString& biz
     // keeps while reading the period's range of the date index; the rest, read in
     // date order, are ordered by number in memory, instead of SQLite sorting a
     // year of rows.
-    sql.orderBy = QStringLiteral("r.Datum, r.BizSzam, r.FokSzla, r.NyilvSzam");
+    // OrderLista's whole order after the direction: rows equal in the first four
+    // come as the index holds them, whichever way the ids are read.
+    sql.orderBy = QStringLiteral("r.Datum, r.BizSzam, r.FokSzla, r.NyilvSzam, r.Mozgnem, r.PartAzon, r.AfaKod, "
+                                 "r.TetelMenny, r.TetelErtek, r.AfaErtek, r.Brutto");
     if (sel.bizszamFirst) {
         sql.sortKey = QStringLiteral("r.BizSzam");
         // OrderBizSzam in number order: where numbers of this period come first
