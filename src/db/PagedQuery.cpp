@@ -1,5 +1,7 @@
 #include "db/PagedQuery.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -32,15 +34,45 @@ QString PagedQuery::whereClause() const
     return m_sql.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + m_sql.where;
 }
 
+namespace {
+
+// A column's value as bytes, equal for two values SQLite orders as equal (BINARY).
+void ValueBytes(sqlite3_stmt* st, int column, std::string& out)
+{
+    out.clear();
+    const int type = sqlite3_column_type(st, column);
+    if (type == SQLITE_NULL) {
+        out += 'n';
+    } else if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+        const double v = sqlite3_column_double(st, column);
+        out += 'r';
+        out.append(reinterpret_cast<const char*>(&v), sizeof v);
+    } else {
+        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(st, column));
+        out += type == SQLITE_TEXT ? 't' : 'b';
+        out.append(bytes ? bytes : "", size_t(sqlite3_column_bytes(st, column)));
+    }
+}
+
+// Binds those of `params` the statement names.
+void BindNamed(Statement& st, const Params& params)
+{
+    for (const auto& [name, value] : params) {
+        QByteArray key = name.toUtf8();
+        if (!key.startsWith(':'))
+            key.prepend(':');
+        if (sqlite3_bind_parameter_index(st.handle(), key.constData()) > 0)
+            st.bind(name, value);
+    }
+}
+
+}  // namespace
+
 void PagedQuery::readIds(int limit)
 {
     m_rowids.clear();
     m_totals.assign(size_t(m_sql.sums.size()), 0.0);
     m_pending = false;
-    const bool resort = !m_sql.sortKey.isEmpty();
-    // A list ordered in memory needs every id before its first row is known.
-    if (resort)
-        limit = -1;
     const auto full = [&] {
         if (limit >= 0 && int(m_rowids.size()) > limit) {
             m_rowids.pop_back();
@@ -59,6 +91,7 @@ void PagedQuery::readIds(int limit)
         }
         return;
     }
+    const bool resort = !m_sql.sortKey.isEmpty();
     const bool lookups = !m_sql.lookups.empty();
     // The keys that exist, each the bytes of its columns; a blank key matches
     // nothing, as in a join.
@@ -89,33 +122,120 @@ void PagedQuery::readIds(int limit)
     const int firstSum = int(select.size());
     select << m_sql.sums;
     const int sortColumn = int(select.size());
+    // Rows of one document repeat its partner and codes: the last answer is kept.
+    std::vector<std::pair<std::string, bool>> last;
+    const auto listed = [&](const Statement& ids) {
+        int column = 1;
+        for (size_t l = 0; l < valid.size(); ++l) {
+            const int n = int(m_sql.lookups[l].keys.size());
+            bool found = keyOf(ids, column, n, key);
+            if (found && key == last[l].first) {
+                found = last[l].second;
+            } else if (found) {
+                found = valid[l].count(key) > 0;
+                last[l] = {key, found};
+            }
+            if (!found)
+                return false;
+            column += n;
+        }
+        return true;
+    };
+    const QString source = (lookups ? m_sql.driving : m_sql.from) + whereClause();
+    const QString keys = QStringList(select.mid(0, firstSum)).join(QStringLiteral(", "));
+    if (resort && limit >= 0 && !m_sql.keyWalk.isEmpty()) {
+        // Along the key's index first: its first entries the filter's indexed
+        // terms let through, up to where a key ends, are where the list starts
+        // unless the numbering puts others first; then they are too few and the
+        // filter's range is read below.
+        const int walk = 8 * (limit + 1);
+        std::vector<qint64> hits;
+        size_t whole = 0;  // the hits of the keys walked to their end
+        int visited = 0;
+        {
+            Statement w(m_db, m_sql.keyWalk + QStringLiteral(" LIMIT %1").arg(walk));
+            BindNamed(w, m_params);
+            std::string entryKey, lastKey;
+            while (w.step()) {
+                ValueBytes(w.handle(), 1, entryKey);
+                if (visited++ > 0 && entryKey != lastKey) {
+                    whole = hits.size();
+                    if (int(whole) > 2 * limit)
+                        break;
+                }
+                lastKey.swap(entryKey);
+                if (w.int64(2))
+                    hits.push_back(w.int64(0));
+            }
+        }
+        if (visited < walk)
+            whole = hits.size();  // the index walked to its end
+        if (int(whole) > limit) {
+            QString idList;
+            for (size_t i = 0; i < whole; ++i)
+                idList += (i ? QStringLiteral(",") : QString()) + QString::number(hits[i]);
+            Statement ids(m_db, QStringLiteral("SELECT %1 FROM json_each(:pagedIds) pagedIds CROSS JOIN %2 "
+                                               "%3 %4 = pagedIds.value ORDER BY +%5, %6, %4")
+                                    .arg(keys, lookups ? m_sql.driving : m_sql.from,
+                                         m_sql.where.isEmpty() ? QStringLiteral("WHERE")
+                                                               : QStringLiteral("WHERE (%1) AND").arg(m_sql.where),
+                                         m_sql.rowId, m_sql.sortKey, m_sql.orderBy));
+            ids.bindAll(m_params);
+            ids.bind(QStringLiteral(":pagedIds"), QString(u'[' + idList + u']'));
+            last.assign(valid.size(), {std::string(1, '\0'), false});
+            while (ids.step()) {
+                if (!listed(ids))
+                    continue;
+                m_rowids.push_back(ids.int64(0));
+                if (full())
+                    return;
+            }
+            m_rowids.clear();
+        }
+    }
+    if (resort && limit >= 0) {
+        // The first ids of a list ordered by its key: SQLite keeps the smallest of
+        // the rows in a bounded sorter while reading the filter's range, without
+        // sorting them all (the + keeps the key's collation but no index of it walks
+        // the whole table in key order). Rows the lookups leave out may leave the
+        // page short: then more are asked for.
+        for (qint64 ask = 2 * (qint64(limit) + 1);; ask *= 4) {
+            m_rowids.clear();
+            last.assign(valid.size(), {std::string(1, '\0'), false});
+            Statement ids(m_db, QStringLiteral("SELECT %1 FROM %2 ORDER BY +%3, %4, %5 LIMIT %6")
+                                    .arg(keys, source, m_sql.sortKey, m_sql.orderBy, m_sql.rowId)
+                                    .arg(ask));
+            ids.bindAll(m_params);
+            qint64 stepped = 0;
+            while (ids.step()) {
+                ++stepped;
+                if (!listed(ids))
+                    continue;
+                m_rowids.push_back(ids.int64(0));
+                if (full())
+                    return;
+            }
+            if (stepped < ask)
+                break;
+        }
+        // A short list: read whole below, with its totals.
+        m_rowids.clear();
+        limit = -1;
+    }
+    // Ordered in memory: the ids in orderBy's order (and by id where it orders
+    // rows as equal) with the key, sorted stably by the key once all are read.
     if (resort)
         select << m_sql.sortKey;
     // The listed rows' sort keys, one after the other: offset and length (-1: blank).
     std::string keyBytes;
     std::vector<std::pair<size_t, int>> keyAt;
-    Statement ids(m_db, QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4")
-                            .arg(select.join(QStringLiteral(", ")), lookups ? m_sql.driving : m_sql.from,
-                                 whereClause(), m_sql.orderBy));
+    Statement ids(m_db, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                            .arg(select.join(QStringLiteral(", ")), source,
+                                 resort ? m_sql.orderBy + QStringLiteral(", ") + m_sql.rowId : m_sql.orderBy));
     ids.bindAll(m_params);
-    // Rows of one document repeat its partner and codes: the last answer is kept.
-    std::vector<std::pair<std::string, bool>> last(valid.size(), {std::string(1, '\0'), false});
+    last.assign(valid.size(), {std::string(1, '\0'), false});
     while (ids.step()) {
-        bool listed = true;
-        int column = 1;
-        for (size_t l = 0; l < valid.size() && listed; ++l) {
-            const int n = int(m_sql.lookups[l].keys.size());
-            if (!keyOf(ids, column, n, key)) {
-                listed = false;
-            } else if (key == last[l].first) {
-                listed = last[l].second;
-            } else {
-                listed = valid[l].count(key) > 0;
-                last[l] = {key, listed};
-            }
-            column += n;
-        }
-        if (!listed)
+        if (!listed(ids))
             continue;
         m_rowids.push_back(ids.int64(0));
         if (full())

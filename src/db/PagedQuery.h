@@ -37,11 +37,18 @@ struct ListSql {
     std::vector<ListLookup> lookups = {};
     // Summed over the listed rows while their ids are read (Totals).
     QStringList sums = {};
-    // A leading key no index serves with the filter: the ids are read in
-    // orderBy's order (an index's, without a sort) and then ordered stably by
-    // this column's bytes (blanks first, as SQLite orders a BINARY text), so
-    // that "sortKey, orderBy" is the list's order without SQLite sorting the rows.
+    // A leading key no index serves with the filter: the list is ordered by
+    // "sortKey, orderBy, rowId". It opens with its first ids, the smallest rows
+    // SQLite keeps while reading the filter's range; all of them are read in
+    // "orderBy, rowId" order (an index's, without a sort, when orderBy names the
+    // index's whole order) and then ordered stably by this column's bytes (blanks
+    // first, as SQLite orders a BINARY text), without SQLite sorting every row.
     QString sortKey = {};
+    // With sortKey, where the first screen is looked for first: the driving
+    // table's rows in the key's order as one of its indexes holds them, without
+    // a filter or a LIMIT (one is added), as "id, key, hit", hit telling whether
+    // the filter's terms that index holds let the row through.
+    QString keyWalk = {};
 };
 
 class PagedQuery : public DataSet {

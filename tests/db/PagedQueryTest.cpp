@@ -314,9 +314,8 @@ TEST_F(PagedQueryTest, ALongListOpensWithItsFirstIdsAndReadsTheRestWhenAsked)
     }
 }
 
-// Lists that cannot show a first row before all are read: short ones and those
-// ordered in memory.
-TEST_F(PagedQueryTest, ShortAndMemoryOrderedListsReadAllTheirIdsAtOnce)
+// A short list cannot show a first row before all are read: it reads all its ids at once.
+TEST_F(PagedQueryTest, ShortListsReadAllTheirIdsAtOnce)
 {
     {
         Transaction tx(*db);
@@ -324,22 +323,100 @@ TEST_F(PagedQueryTest, ShortAndMemoryOrderedListsReadAllTheirIdsAtOnce)
             row("2024-01-05", i % 2 ? "0001" : "0002", "00002", 1);
         tx.commit();
     }
-    ListSql byKey = List(true);
-    byKey.sortKey = "r.NyilvSzam";
-    PagedQuery sorted(*db);
-    sorted.SetSQL(byKey);
-    sorted.SetParam("bk", "BE");
-    sorted.Open();
-    EXPECT_FALSE(sorted.RowsPending());
-    EXPECT_EQ(sorted.RowsKnown(), PagedQuery::kFirstIds + 5);
-    EXPECT_EQ(sorted.FieldByName("Anyag").AsString(), "Liszt");
+    for (const char* key : {"", "r.NyilvSzam"}) {
+        SCOPED_TRACE(key);
+        ListSql shortList = List(true);
+        shortList.where = "r.BK = :bk AND r.NyilvSzam = '0001'";
+        shortList.sortKey = key;
+        PagedQuery few(*db);
+        few.SetSQL(shortList);
+        few.SetParam("bk", "BE");
+        few.Open();
+        EXPECT_FALSE(few.RowsPending());
+        EXPECT_EQ(few.RowsKnown(), (PagedQuery::kFirstIds + 5) / 2);
+        EXPECT_DOUBLE_EQ(few.Totals()[0], (PagedQuery::kFirstIds + 5) / 2);
+    }
+}
 
-    ListSql shortList = List(true);
-    shortList.where = "r.BK = :bk AND r.NyilvSzam = '0001'";
-    PagedQuery few(*db);
-    few.SetSQL(shortList);
-    few.SetParam("bk", "BE");
-    few.Open();
-    EXPECT_FALSE(few.RowsPending());
-    EXPECT_EQ(few.RowsKnown(), (PagedQuery::kFirstIds + 5) / 2);
+// A long list ordered by a key in memory opens with its first ids alone, the
+// smallest of the filter's rows; read whole, it is the order SQLite gives the
+// key and then the list's order (rows equal in both by id), whichever rows the
+// numbering puts first and whichever rows the lookups leave out, looked for
+// along the key first or not.
+TEST_F(PagedQueryTest, AListOrderedInMemoryOpensWithItsFirstIdsAndReadsTheRestInTheSameOrder)
+{
+    const struct {
+        const char* what;
+        const char* number;    // of x = 1..n
+        const char* material;  // of x
+    } cases[] = {
+        {"numbers following the dates", "printf('%08d', x / 3)", "'0001'"},
+        {"numbers against the dates", "printf('%08d', 99999 - x / 3)", "'0002'"},
+        // The other year's rows, left out by the filter, sort first.
+        {"numbers led by the year", "substr(d, 3, 2) || '/' || printf('%05d', x % 700)", "'0001'"},
+        // Blanks first; one number on many days; rows equal but for the partner,
+        // which orders them against their ids in the ledger's list index.
+        {"blanks and numbers on many days",
+         "CASE x % 5 WHEN 0 THEN NULL WHEN 1 THEN '' ELSE printf('%d', x % 5) END", "'0001'"},
+        // Two rows in three left out: the first rows asked for are not enough.
+        {"most materials missing", "printf('%08d', x)", "CASE x % 3 WHEN 0 THEN '0002' ELSE '0009' END"},
+        // More rows of one number than the walk along the key reads.
+        {"one number", "'00000001'", "'0001'"},
+        {"a few numbers on all days", "printf('%08d', x % 3)", "'0002'"},
+    };
+    const int n = 9 * PagedQuery::kFirstIds;
+    for (const auto& c : cases) {
+        db->exec("DELETE FROM \"Raktar.DB\"");
+        db->exec(QStringLiteral("WITH RECURSIVE i(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM i WHERE x < %1), "
+                                "v(x, d) AS (SELECT x, date('2023-07-01', '+' || (x % 365) || ' days') FROM i) "
+                                "INSERT INTO \"Raktar.DB\" (BizSzam, Datum, BK, Mozgnem, FokSzla, NyilvSzam, PartAzon, "
+                                "TetelErtek) SELECT %2, d, 'BE', '01', '101', %3, "
+                                "CASE x % 2 WHEN 0 THEN '00003' ELSE '00002' END, x FROM v")
+                     .arg(n)
+                     .arg(QLatin1String(c.number), QLatin1String(c.material)));
+        const QString where = "r.BK = :bk AND r.Datum >= '2024-01-01'";
+        std::vector<qint64> expected;
+        double total = 0;
+        {
+            Statement st(*db, "SELECT r.rowid, r.TetelErtek FROM " + List(false).from + " WHERE " + where
+                                  + " ORDER BY r.BizSzam, r.Datum, r.NyilvSzam, r.rowid");
+            st.bind(":bk", "BE");
+            while (st.step()) {
+                expected.push_back(st.int64(0));
+                total += st.real(1);
+            }
+        }
+        ASSERT_GT(int(expected.size()), PagedQuery::kFirstIds) << c.what;
+        for (int variant = 0; variant < 4; ++variant) {
+            const bool lookups = variant % 2, walk = variant / 2;
+            SCOPED_TRACE(std::string(c.what) + (lookups ? ", lookups in memory" : ", joins")
+                         + (walk ? ", along the key first" : ""));
+            ListSql sql = List(lookups);
+            sql.where = where;
+            sql.sortKey = "r.BizSzam";
+            // Within a number against the list's order, so that a number walked in part shows.
+            if (walk)
+                sql.keyWalk = "SELECT r.rowid, r.BizSzam, r.BK = :bk AND r.Datum >= '2024-01-01' "
+                              "FROM \"Raktar.DB\" r ORDER BY r.BizSzam, r.rowid DESC";
+            sql.columns += ", r.rowid AS Id";
+            PagedQuery p(*db);
+            p.SetSQL(sql);
+            p.SetParam("bk", "BE");
+            p.Open();
+            EXPECT_TRUE(p.RowsPending());
+            ASSERT_EQ(p.RowsKnown(), PagedQuery::kFirstIds);
+            const auto ids = [&](int count) {
+                std::vector<qint64> out;
+                for (int i = 0; i < count; ++i)
+                    out.push_back(p.ValueAt(i, p.FieldIndex("Id")).toLongLong());
+                return out;
+            };
+            EXPECT_EQ(ids(PagedQuery::kFirstIds),
+                      std::vector<qint64>(expected.begin(), expected.begin() + PagedQuery::kFirstIds));
+            EXPECT_TRUE(p.RowsPending());
+            ASSERT_EQ(p.RecordCount(), int(expected.size()));
+            EXPECT_EQ(ids(p.RecordCount()), expected);
+            EXPECT_DOUBLE_EQ(p.Totals()[0], total);
+        }
+    }
 }

@@ -11,6 +11,8 @@
 #include "widgets/Lookup.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QItemSelectionModel>
 #include <QDateEdit>
 #include <QFile>
 #include <QLabel>
@@ -344,6 +346,89 @@ TEST_F(LekBizTest, AHundredThousandRowsReadOnlyTheShownPages)
     EXPECT_LE(f.qryLista->RowsRead() - before, 256);
     const QAbstractItemModel* m = f.DBGrid1->model();
     EXPECT_EQ(m->data(m->index(n - 1, 2)).toString(), QString::number(n / 20 + 1).rightJustified(8, u'0'));
+}
+
+// By number the list shows its first rows at once, the smallest numbers of the
+// period, whether the year before numbers lower or its numbers begin anew; the
+// rest come below them when the event loop comes back, in the same order and
+// with the grid's row kept.
+TEST_F(LekBizTest, ByNumberTheFirstRowsShowAtOnceAndTheRestFollowInTheSameOrder)
+{
+    const struct {
+        const char* what;
+        const char* number;    // of x and its day d
+        const char* material;  // of x
+    } cases[] = {
+        {"numbers led by the year", "substr(d, 3, 2) || '/' || printf('%05d', (:n - x) / 4)",
+         "CASE x % 3 WHEN 0 THEN '0001' WHEN 1 THEN '0002' ELSE '0012' END"},
+        {"numbers begun anew each year", "printf('%08d', x % 150)",
+         "CASE x % 3 WHEN 0 THEN '0001' WHEN 1 THEN '0002' ELSE '0012' END"},
+        // Items equal but for their values: in the order of the ledger's list index.
+        {"one number a day of one material", "printf('%08d', x % 365)", "'0001'"},
+    };
+    const int n = 1200;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        exec("DELETE FROM \"Raktar_1\\Raktar.DB\"");
+        exec(QStringLiteral(
+                 "WITH RECURSIVE i(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM i WHERE x < :n), "
+                 "v(x, d) AS (SELECT x, date((:y - 1) || '-07-01', '+' || (x % 365) || ' days') FROM i) "
+                 "INSERT INTO \"Raktar_1\\Raktar.DB\" (BizSzam, Datum, BK, Mozgnem, FokSzla, NyilvSzam, PartAzon, "
+                 "AfaKod, TetelMenny, TetelErtek, AfaErtek, Brutto, KiAr, KeszletMenny, KeszletErtek, Stat) "
+                 "SELECT %1, d, CASE x % 4 WHEN 0 THEN 'KI' ELSE 'BE' END, '01', '101', %2, '00002', '01', 1, "
+                 ":n - x, 0.27 * (:n - x), 1.27 * (:n - x), 10, x, x, 0 FROM v")
+                 .arg(QLatin1String(c.number), QLatin1String(c.material)),
+             {{":n", n}, {":y", year}});
+        QStringList expected;
+        {
+            db::Statement st(database(), "SELECT TetelErtek FROM \"Raktar_1\\Raktar.DB\" WHERE BK = 'BE' AND "
+                                         "Datum >= :from ORDER BY BizSzam, Datum, FokSzla, NyilvSzam, TetelErtek");
+            st.bind(":from", QDate(year, 1, 1));
+            while (st.step())
+                expected << st.value(0).toString();
+        }
+        ASSERT_GT(expected.size(), db::PagedQuery::kFirstIds);
+        TfrmLekBevbiz f(ctx());
+        f.comRendez->setCurrentIndex(1);
+        run(f);
+        EXPECT_TRUE(f.qryLista->RowsPending());
+        const QAbstractItemModel* m = f.DBGrid1->model();
+        ASSERT_EQ(m->rowCount(), db::PagedQuery::kFirstIds);
+        const int ertek = f.qryLista->FieldIndex("TetelErtek");
+        QStringList first;
+        for (int i = 0; i < db::PagedQuery::kFirstIds; ++i)
+            first << f.qryLista->ValueAt(i, ertek).toString();
+        EXPECT_EQ(first, expected.mid(0, db::PagedQuery::kFirstIds));
+        EXPECT_TRUE(f.pnlStatus->text().isEmpty()) << "the totals come with the rest";
+        f.DBGrid1->selectionModel()->setCurrentIndex(m->index(7, 0), QItemSelectionModel::ClearAndSelect);
+
+        QCoreApplication::processEvents();
+        EXPECT_EQ(m->rowCount(), expected.size());
+        EXPECT_EQ(f.DBGrid1->currentIndex().row(), 7);
+        EXPECT_EQ(f.qryLista->FieldByName("TetelErtek").AsString(), expected[7]);
+        EXPECT_EQ(column(*f.qryLista, "TetelErtek"), expected);
+        db::Statement sums(database(), "SELECT TOTAL(TetelErtek), TOTAL(AfaErtek), TOTAL(Brutto) FROM "
+                                       "\"Raktar_1\\Raktar.DB\" WHERE BK = 'BE' AND Datum >= :from");
+        sums.bind(":from", QDate(year, 1, 1));
+        ASSERT_TRUE(sums.step());
+        EXPECT_EQ(f.pnlStatus->text(), "Összesítés: Nettó: " + hu::FormatMoney(sums.real(0)) + "  Áfa: "
+                                           + hu::FormatMoney(sums.real(1)) + "  Bruttó: " + hu::FormatMoney(sums.real(2)));
+
+        // The walk along the numbers reads the number index alone, in its order; the
+        // rest, the list index's range in its order, by id where it holds rows as equal.
+        const db::ListSql& sql = f.qryLista->SQL();
+        const auto plan = [&](const QString& select) {
+            QStringList out;
+            db::Statement st(database(), "EXPLAIN QUERY PLAN " + select);
+            while (st.step())
+                out << st.value(3).toString();
+            return out;
+        };
+        EXPECT_EQ(plan(sql.keyWalk + " LIMIT 10"), QStringList({"SCAN r USING COVERING INDEX Raktar_OrderBizSzam"}));
+        EXPECT_EQ(plan("SELECT " + sql.rowId + " FROM " + sql.driving + " WHERE " + sql.where + " ORDER BY "
+                       + sql.orderBy + ", " + sql.rowId),
+                  QStringList({"SEARCH r USING COVERING INDEX Raktar_OrderLista (BK=? AND Datum>? AND Datum<?)"}));
+    }
 }
 
 // Items deleted (by another workstation) after the list was shown: the print reads the

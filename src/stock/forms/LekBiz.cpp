@@ -198,12 +198,13 @@ void LekBiz::prepare(db::PagedQuery& q, const Selection& sel, const QString& biz
     sql.sums = {QStringLiteral("r.TetelErtek"), QStringLiteral("r.AfaErtek"), QStringLiteral("r.Brutto")};
     // An empty pattern matches every number ("%" + "" + "%"), and a ticked-off filter
     // every code: no LIKE per row then (a blank code is not listed anyway, by its join).
-    sql.where = QStringLiteral("r.BK = :bk AND r.Datum >= :datumtol AND r.Datum <= :datumig "
-                               "AND r.Mozgnem >= :moztol AND r.Mozgnem <= :mozig");
+    // The terms the number index holds (number, date, direction) come first.
+    QString indexed = QStringLiteral("r.BK = :bk AND r.Datum >= :datumtol AND r.Datum <= :datumig");
     if (sel.szuro != QStringLiteral("%%"))
-        sql.where += QStringLiteral(" AND r.BizSzam LIKE :szuro ESCAPE '\\'");
+        indexed += QStringLiteral(" AND r.BizSzam LIKE :szuro ESCAPE '\\'");
     else
-        sql.where += QStringLiteral(" AND r.BizSzam IS NOT NULL");
+        indexed += QStringLiteral(" AND r.BizSzam IS NOT NULL");
+    sql.where = indexed + QStringLiteral(" AND r.Mozgnem >= :moztol AND r.Mozgnem <= :mozig");
     if (sel.szuro2 != QStringLiteral("%"))
         sql.where += QStringLiteral(" AND r.PartAzon LIKE :szuro2");
     if (sel.szuro3 != QStringLiteral("%"))
@@ -211,11 +212,22 @@ void LekBiz::prepare(db::PagedQuery& q, const Selection& sel, const QString& biz
     const bool one = datum.isValid();
     if (one)
         sql.where += QStringLiteral(" AND r.BizSzam = :bizszam AND r.Datum = :datum");
-    // The date order is the date index's own: no sort. By number, the ids read
-    // in it are ordered by number in memory, instead of SQLite sorting a year of rows.
-    sql.orderBy = QStringLiteral("r.Datum, r.BizSzam, r.FokSzla, r.NyilvSzam");
-    if (sel.bizszamFirst)
+    // The date order is the date index's own: no sort. By number, the first screen's
+    // ids are looked for along the number index, else they are the smallest SQLite
+    // keeps while reading the period's range of the date index; the rest, read in
+    // date order, are ordered by number in memory, instead of SQLite sorting a
+    // year of rows.
+    // OrderLista's whole order after the direction: rows equal in the first four
+    // come as the index holds them, whichever way the ids are read.
+    sql.orderBy = QStringLiteral("r.Datum, r.BizSzam, r.FokSzla, r.NyilvSzam, r.Mozgnem, r.PartAzon, r.AfaKod, "
+                                 "r.TetelMenny, r.TetelErtek, r.AfaErtek, r.Brutto");
+    if (sel.bizszamFirst) {
         sql.sortKey = QStringLiteral("r.BizSzam");
+        // OrderBizSzam in number order: where numbers of this period come first
+        // (a numbering begun anew each year), the first screen is found in its
+        // first entries.
+        sql.keyWalk = QStringLiteral("SELECT r.rowid, r.BizSzam, %1 FROM %2 ORDER BY r.BizSzam").arg(indexed, sql.driving);
+    }
     sql.rowId = QStringLiteral("r.rowid");
     q.SetSQL(sql);
     q.SetParam(QStringLiteral(":bk"), bk());
