@@ -127,10 +127,16 @@ protected:
     virtual int rowCount() = 0;
     virtual int knownRows() { return rowCount(); }
     virtual QVariant rowValue(int position, int field) = 0;
+    // A row's cell as SQLite stored it, for the typed readers to convert without a
+    // QVariant; false when the dataset keeps its rows otherwise (rowValue then).
+    virtual bool rowRaw(int /*position*/, int /*field*/, RawValue& /*out*/) { return false; }
     virtual qint64 bookmarkAt(int position) = 0;
     virtual int positionOf(qint64 bookmark) = 0;  // -1 when gone
 
     QVariant currentValue(int field);
+    // The current row's stored cell (a null one when there is no row); false while
+    // editing or inserting, or when the dataset has no stored cells.
+    bool currentRaw(int field, RawValue& out);
     void setBufferValue(int field, const QVariant& value);
     void checkActive() const;
     // Posts a pending edit; the row count (0: positioned nowhere), or the rows
@@ -188,6 +194,7 @@ protected:
     const std::vector<FieldDef>& fieldDefs() const override { return m_ref.def->fields; }
     int rowCount() override;
     QVariant rowValue(int position, int field) override;
+    bool rowRaw(int position, int field, RawValue& out) override;
     qint64 bookmarkAt(int position) override;
     int positionOf(qint64 bookmark) override;
 
@@ -231,6 +238,11 @@ protected:
     QVariant rowValue(int position, int field) override
     {
         return m_rows.value(position, field, m_fields[size_t(field)].type);
+    }
+    bool rowRaw(int position, int field, RawValue& out) override
+    {
+        out = m_rows.raw(position, field);
+        return true;
     }
     qint64 bookmarkAt(int position) override { return position; }
     int positionOf(qint64 bookmark) override { return bookmark < qint64(m_rows.rows()) ? int(bookmark) : -1; }

@@ -270,6 +270,16 @@ QVariant PagedQuery::rowValue(int position, int field)
     return m_rows.value(slot, field, m_fields[size_t(field)].type);
 }
 
+bool PagedQuery::rowRaw(int position, int field, RawValue& out)
+{
+    out = RawValue{};
+    if (position < 0 || position >= int(m_rowids.size()) || field < 0 || field >= int(m_fields.size()))
+        return true;
+    if (const int slot = m_rows.slotOf(m_db, m_rowids, position, m_params); slot >= 0)
+        out = m_rows.raw(slot, field);
+    return true;
+}
+
 int PagedQuery::positionOf(qint64 bookmark)
 {
     readRest();

@@ -73,29 +73,6 @@ int RowStore::append(sqlite3_stmt* stmt, int first)
     return row;
 }
 
-RawValue RowStore::raw(int row, int column) const
-{
-    const Cell& cell = m_cells[size_t(row) * size_t(m_columns) + size_t(column)];
-    RawValue v;
-    v.storage = cell.storage;
-    switch (cell.storage) {
-    case SQLITE_INTEGER:
-        v.integer = cell.bits;
-        break;
-    case SQLITE_FLOAT:
-        std::memcpy(&v.real, &cell.bits, sizeof v.real);
-        break;
-    case SQLITE_TEXT:
-    case SQLITE_BLOB:
-        v.data = m_data.data() + cell.bits;
-        v.bytes = cell.bytes;
-        break;
-    default:
-        break;
-    }
-    return v;
-}
-
 void RowPages::setSql(const QString& sql, int columns, int key, int first)
 {
     m_sql = sql;
@@ -114,11 +91,9 @@ void RowPages::clear()
     m_lastId = -1;
 }
 
-int RowPages::slotOf(Database& db, const std::vector<qint64>& ids, int position, const Params& params)
+int RowPages::findSlot(Database& db, const std::vector<qint64>& ids, int position, const Params& params)
 {
     const qint64 id = ids[size_t(position)];
-    if (id == m_lastId)
-        return m_lastSlot;
     if (const auto it = m_slot.constFind(id); it != m_slot.constEnd()) {
         m_lastId = id;
         m_lastSlot = *it;

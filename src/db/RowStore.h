@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QVariant>
+#include <cstring>
 #include <vector>
 
 struct sqlite3_stmt;
@@ -35,7 +36,34 @@ public:
     // Appends the statement's current row from column `first` on; its index.
     int append(sqlite3_stmt* stmt, int first = 0);
 
-    RawValue raw(int row, int column) const;
+    RawValue raw(int row, int column) const
+    {
+        RawValue v;
+        raw(row, column, v);
+        return v;
+    }
+    // Fills `out` in place: the readers of every field of a row call it per field.
+    void raw(int row, int column, RawValue& out) const
+    {
+        const Cell& cell = m_cells[size_t(row) * size_t(m_columns) + size_t(column)];
+        out = RawValue{};
+        out.storage = cell.storage;
+        switch (cell.storage) {
+        case 1:  // SQLITE_INTEGER
+            out.integer = cell.bits;
+            break;
+        case 2:  // SQLITE_FLOAT
+            std::memcpy(&out.real, &cell.bits, sizeof out.real);
+            break;
+        case 3:  // SQLITE_TEXT
+        case 4:  // SQLITE_BLOB
+            out.data = m_data.data() + cell.bits;
+            out.bytes = cell.bytes;
+            break;
+        default:
+            break;
+        }
+    }
     QVariant value(int row, int column, FieldType type) const { return RawToVariant(raw(row, column), type); }
 
 private:
@@ -72,13 +100,19 @@ public:
     bool contains(qint64 id) const { return m_slot.contains(id); }
 
     // The slot of `ids[position]`, its page read first when needed; -1 when it is gone.
-    int slotOf(Database& db, const std::vector<qint64>& ids, int position, const Params& params = {});
+    int slotOf(Database& db, const std::vector<qint64>& ids, int position, const Params& params = {})
+    {
+        return ids[size_t(position)] == m_lastId ? m_lastSlot : findSlot(db, ids, position, params);
+    }
     QVariant value(int slot, int column, FieldType type) const { return m_store.value(slot, column, type); }
     RawValue raw(int slot, int column) const { return m_store.raw(slot, column); }
+    void raw(int slot, int column, RawValue& out) const { m_store.raw(slot, column, out); }
     // Rows read from the database since the statement was set (the ids not counted).
     qint64 rowsRead() const { return m_rowsRead; }
 
 private:
+    int findSlot(Database& db, const std::vector<qint64>& ids, int position, const Params& params);
+
     QString m_sql;
     int m_key = 0, m_first = 1;
     RowStore m_store;
