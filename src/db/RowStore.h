@@ -32,6 +32,8 @@ public:
     void reset(int columns);
     int columns() const { return m_columns; }
     int rows() const { return m_columns > 0 ? int(m_cells.size() / size_t(m_columns)) : 0; }
+    size_t bytes() const { return m_data.size(); }
+    void reserve(int rows, size_t bytes);
 
     // Appends the statement's current row from column `first` on; its index.
     int append(sqlite3_stmt* stmt, int first = 0);
@@ -121,6 +123,7 @@ private:
     qint64 m_lastId = -1;
     int m_lastSlot = -1;
     qint64 m_rowsRead = 0;
+    size_t m_bytesPerRow = 0;  // of text and bytes, the most a fill took
 };
 
 }  // namespace gabrolix::db
