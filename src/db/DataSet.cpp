@@ -96,10 +96,9 @@ void Field::SetValue(const QVariant& value) const { m_ds->setBufferValue(m_index
 
 DataSet::~DataSet() = default;
 
-void DataSet::checkActive() const
+void DataSet::notActive()
 {
-    if (m_state == State::Inactive)
-        throw DbError(QStringLiteral("Az adathalmaz nincs megnyitva."));
+    throw DbError(QStringLiteral("Az adathalmaz nincs megnyitva."));
 }
 
 void DataSet::Open()
@@ -378,6 +377,7 @@ Table::Table(Database& db, const QString& tableName) : Table(db, db.resolve(tabl
 
 Table::Table(Database& db, const TableRef& ref) : m_db(db), m_ref(ref)
 {
+    m_defs = &m_ref.def->fields;
     applyOrder();
     QStringList cols{QStringLiteral("rowid")};
     for (const FieldDef& f : m_ref.def->fields)
@@ -577,10 +577,8 @@ void Table::invalidate()
     m_loaded = false;
 }
 
-void Table::ensureLoaded()
+void Table::load()
 {
-    if (m_loaded)
-        return;
     Params params;
     const QString sql = QStringLiteral("SELECT rowid FROM %1%2 ORDER BY %3")
                             .arg(m_ref.sql(), whereClause(params), m_orderSql);
@@ -842,7 +840,7 @@ void Table::EmptyTable()
 
 // ---------------------------------------------------------------- Query
 
-Query::Query(Database& db, const QString& sql) : m_db(db), m_sql(sql) {}
+Query::Query(Database& db, const QString& sql) : m_db(db), m_sql(sql) { m_defs = &m_fields; }
 
 void Query::SetSQL(const QString& sql)
 {

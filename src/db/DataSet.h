@@ -70,6 +70,9 @@ class DataSet {
 public:
     enum class State { Inactive, Browse, Edit, Insert };
 
+    DataSet() = default;
+    DataSet(const DataSet&) = delete;  // m_defs points into the dataset itself
+    DataSet& operator=(const DataSet&) = delete;
     virtual ~DataSet();
 
     void Open();
@@ -98,8 +101,8 @@ public:
     qint64 GetBookmark();
     void GotoBookmark(qint64 bookmark);
 
-    int FieldCount() const { return int(fieldDefs().size()); }
-    const FieldDef& FieldDefAt(int index) const { return fieldDefs().at(size_t(index)); }
+    int FieldCount() const { return int(defs().size()); }
+    const FieldDef& FieldDefAt(int index) const { return defs().at(size_t(index)); }
     int FieldIndex(const QString& name) const;  // -1 when there is no such field
     Field FieldByName(const QString& name);      // throws FieldError for an unknown name
     Field Fields(int index);
@@ -138,7 +141,16 @@ protected:
     // editing or inserting, or when the dataset has no stored cells.
     bool currentRaw(int field, RawValue& out);
     void setBufferValue(int field, const QVariant& value);
-    void checkActive() const;
+    void checkActive() const
+    {
+        if (m_state == State::Inactive)
+            notActive();
+    }
+    [[noreturn]] static void notActive();
+    // The field list without a virtual call, for the readers of every field of
+    // every row: the datasets whose list is a member of theirs point it here.
+    const std::vector<FieldDef>& defs() const { return m_defs ? *m_defs : fieldDefs(); }
+    const std::vector<FieldDef>* m_defs = nullptr;
     // Posts a pending edit; the row count (0: positioned nowhere), or the rows
     // known when they are at least `needed` (a move within them counts nothing).
     int beginMove(int needed = std::numeric_limits<int>::max());
@@ -201,7 +213,12 @@ protected:
 private:
     void applyOrder();
     void invalidate();      // row ids must be read again before the next move
-    void ensureLoaded();
+    void ensureLoaded()
+    {
+        if (!m_loaded)
+            load();
+    }
+    void load();
     QString whereClause(Params& params) const;
 
     Database& m_db;

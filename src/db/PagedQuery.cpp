@@ -8,11 +8,12 @@
 
 namespace gabrolix::db {
 
-PagedQuery::PagedQuery(Database& db) : m_db(db) {}
+PagedQuery::PagedQuery(Database& db) : m_db(db) { m_defs = &m_fields; }
 
 PagedQuery::PagedQuery(Database& db, const QString& idSql, const QString& rowSql, const QString& keyField)
     : m_db(db), m_idSql(idSql), m_rowSql(rowSql), m_keyField(keyField)
 {
+    m_defs = &m_fields;
 }
 
 void PagedQuery::SetSQL(const ListSql& sql)
