@@ -49,7 +49,6 @@ bool Matches(const QVariant& have, const QVariant& want, FieldType type, LocateO
 // ---------------------------------------------------------------- Field
 
 const QString& Field::FieldName() const { return m_ds->FieldDefAt(m_index).name; }
-FieldType Field::DataType() const { return m_ds->FieldDefAt(m_index).type; }
 int Field::Size() const { return m_ds->FieldDefAt(m_index).size; }
 QVariant Field::Value() const { return m_ds->currentValue(m_index); }
 
@@ -602,12 +601,6 @@ void Table::load()
         m_pos = -1;
         m_eof = m_bof = true;
     }
-}
-
-int Table::rowCount()
-{
-    ensureLoaded();
-    return int(m_rowids.size());
 }
 
 QVariant Table::rowValue(int position, int field)

@@ -204,7 +204,12 @@ protected:
     void doOpen() override;
     void doClose() override;
     const std::vector<FieldDef>& fieldDefs() const override { return m_ref.def->fields; }
-    int rowCount() override;
+    int rowCount() override
+    {
+        ensureLoaded();
+        return int(m_rowids.size());
+    }
+    int knownRows() override { return Table::rowCount(); }
     QVariant rowValue(int position, int field) override;
     bool rowRaw(int position, int field, RawValue& out) override;
     qint64 bookmarkAt(int position) override;
@@ -272,5 +277,7 @@ private:
     RowStore m_rows;
 };
 
+// Inline: an export asks it of every field of every row.
+inline FieldType Field::DataType() const { return m_ds->FieldDefAt(m_index).type; }
 
 }  // namespace gabrolix::db
