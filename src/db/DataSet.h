@@ -71,7 +71,7 @@ public:
     enum class State { Inactive, Browse, Edit, Insert };
 
     DataSet() = default;
-    DataSet(const DataSet&) = delete;  // m_defs points into the dataset itself
+    DataSet(const DataSet&) = delete;  // m_defs may point into the dataset itself
     DataSet& operator=(const DataSet&) = delete;
     virtual ~DataSet();
 
@@ -263,7 +263,7 @@ protected:
     }
     bool rowRaw(int position, int field, RawValue& out) override
     {
-        out = m_rows.raw(position, field);
+        m_rows.raw(position, field, out);
         return true;
     }
     qint64 bookmarkAt(int position) override { return position; }

@@ -273,11 +273,13 @@ QVariant PagedQuery::rowValue(int position, int field)
 
 bool PagedQuery::rowRaw(int position, int field, RawValue& out)
 {
-    out = RawValue{};
-    if (position < 0 || position >= int(m_rowids.size()) || field < 0 || field >= int(m_fields.size()))
-        return true;
-    if (const int slot = m_rows.slotOf(m_db, m_rowids, position, m_params); slot >= 0)
-        out = m_rows.raw(slot, field);
+    const int slot = position >= 0 && position < int(m_rowids.size()) && field >= 0 && field < int(m_fields.size())
+        ? m_rows.slotOf(m_db, m_rowids, position, m_params)
+        : -1;
+    if (slot >= 0)
+        m_rows.raw(slot, field, out);
+    else
+        out = RawValue{};  // gone meanwhile: reads as blank
     return true;
 }
 
