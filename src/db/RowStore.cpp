@@ -51,9 +51,50 @@ void RowStore::reset(int columns)
     m_data.clear();
 }
 
+struct RowStore::Spare {
+    // The most kept: the row cache of a table of 64 fields.
+    static constexpr size_t kMaxCells = size_t(RowPages::kMaxCachedRows + RowPages::kPageRows) * 64;
+    static constexpr size_t kMaxBytes = kMaxCells * 16;
+    std::vector<Cell> cells;
+    std::vector<char> data;
+    bool* gone;
+    ~Spare() { *gone = true; }
+};
+
+RowStore::Spare* RowStore::spare()
+{
+    // The flag outlives the spare, so a store destroyed after its thread's spare
+    // (a static one at exit) keeps its buffers to itself.
+    static thread_local bool gone = false;
+    static thread_local Spare kept{{}, {}, &gone};
+    return gone ? nullptr : &kept;
+}
+
+RowStore::~RowStore()
+{
+    Spare* s = spare();
+    if (!s)
+        return;
+    if (m_cells.capacity() > s->cells.capacity() && m_cells.capacity() <= Spare::kMaxCells) {
+        m_cells.clear();
+        s->cells.swap(m_cells);
+    }
+    if (m_data.capacity() > s->data.capacity() && m_data.capacity() <= Spare::kMaxBytes) {
+        m_data.clear();
+        s->data.swap(m_data);
+    }
+}
+
 void RowStore::reserve(int rows, size_t bytes)
 {
-    m_cells.reserve(size_t(rows) * size_t(m_columns));
+    const size_t cells = size_t(rows) * size_t(m_columns);
+    if (Spare* s = spare()) {
+        if (m_cells.empty() && s->cells.capacity() > m_cells.capacity())
+            s->cells.swap(m_cells);
+        if (m_data.empty() && s->data.capacity() > m_data.capacity())
+            s->data.swap(m_data);
+    }
+    m_cells.reserve(cells);
     m_data.reserve(bytes);
 }
 

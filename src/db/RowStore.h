@@ -27,6 +27,9 @@ void SetNamedParam(Params& params, const QString& name, const QVariant& value);
 class RowStore {
 public:
     explicit RowStore(int columns = 0) : m_columns(columns) {}
+    RowStore(const RowStore&) = default;
+    RowStore& operator=(const RowStore&) = default;
+    ~RowStore();
 
     // Empties the store for rows of `columns` cells.
     void reset(int columns);
@@ -74,6 +77,12 @@ private:
         int storage = 5;
         int bytes = 0;
     };
+    // The buffers of a store gone stay for the next store of the same thread
+    // (up to a table's row cache): a screen or an export opening table after
+    // table then fills memory already in use instead of fresh pages.
+    struct Spare;
+    static Spare* spare();
+
     int m_columns = 0;
     std::vector<Cell> m_cells;
     std::vector<char> m_data;
