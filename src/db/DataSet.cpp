@@ -49,16 +49,44 @@ bool Matches(const QVariant& have, const QVariant& want, FieldType type, LocateO
 // ---------------------------------------------------------------- Field
 
 const QString& Field::FieldName() const { return m_ds->FieldDefAt(m_index).name; }
-FieldType Field::DataType() const { return m_ds->FieldDefAt(m_index).type; }
 int Field::Size() const { return m_ds->FieldDefAt(m_index).size; }
 QVariant Field::Value() const { return m_ds->currentValue(m_index); }
-bool Field::IsNull() const { return Value().isNull(); }
-QString Field::AsString() const { return VariantToString(Value(), DataType()); }
-qint64 Field::AsInteger() const { return VariantToInt(Value()); }
-double Field::AsFloat() const { return VariantToDouble(Value()); }
-Money Field::AsMoney() const { return Money::fromDouble(VariantToDouble(Value())); }
+
+// The typed readers convert a stored cell without a QVariant where the dataset has it.
+
+bool Field::IsNull() const
+{
+    RawValue raw;
+    return m_ds->currentRaw(m_index, raw) ? raw.storage == SQLITE_NULL : Value().isNull();
+}
+
+QString Field::AsString() const
+{
+    RawValue raw;
+    return m_ds->currentRaw(m_index, raw) ? RawToString(raw, DataType()) : VariantToString(Value(), DataType());
+}
+
+qint64 Field::AsInteger() const
+{
+    RawValue raw;
+    return m_ds->currentRaw(m_index, raw) ? RawToInteger(raw, DataType()) : VariantToInt(Value());
+}
+
+double Field::AsFloat() const
+{
+    RawValue raw;
+    return m_ds->currentRaw(m_index, raw) ? RawToDouble(raw, DataType()) : VariantToDouble(Value());
+}
+
+Money Field::AsMoney() const { return Money::fromDouble(AsFloat()); }
 bool Field::AsBoolean() const { return VariantToBool(Value()); }
-QDate Field::AsDate() const { return VariantToDate(Value()); }
+
+QDate Field::AsDate() const
+{
+    RawValue raw;
+    return m_ds->currentRaw(m_index, raw) ? RawToDate(raw, DataType()) : VariantToDate(Value());
+}
+
 QDateTime Field::AsDateTime() const { return VariantToDateTime(Value()); }
 QString Field::AsPlainText() const { return VariantToPlainText(Value(), DataType()); }
 void Field::SetValue(const QVariant& value) const { m_ds->setBufferValue(m_index, value); }
@@ -67,10 +95,9 @@ void Field::SetValue(const QVariant& value) const { m_ds->setBufferValue(m_index
 
 DataSet::~DataSet() = default;
 
-void DataSet::checkActive() const
+void DataSet::notActive()
 {
-    if (m_state == State::Inactive)
-        throw DbError(QStringLiteral("Az adathalmaz nincs megnyitva."));
+    throw DbError(QStringLiteral("Az adathalmaz nincs megnyitva."));
 }
 
 void DataSet::Open()
@@ -269,6 +296,19 @@ QVariant DataSet::currentValue(int field)
     return rowValue(m_pos, field);
 }
 
+bool DataSet::currentRaw(int field, RawValue& out)
+{
+    checkActive();
+    if (m_state == State::Edit || m_state == State::Insert)
+        return false;
+    const int known = knownRows();  // a table reads its ids here, finding its current row
+    if (m_pos < 0 || (m_pos >= known && m_pos >= rowCount())) {
+        out = RawValue{};
+        return true;
+    }
+    return rowRaw(m_pos, field, out);
+}
+
 void DataSet::setBufferValue(int field, const QVariant& value)
 {
     if (m_state != State::Edit && m_state != State::Insert)
@@ -336,6 +376,7 @@ Table::Table(Database& db, const QString& tableName) : Table(db, db.resolve(tabl
 
 Table::Table(Database& db, const TableRef& ref) : m_db(db), m_ref(ref)
 {
+    m_defs = &m_ref.def->fields;
     applyOrder();
     QStringList cols{QStringLiteral("rowid")};
     for (const FieldDef& f : m_ref.def->fields)
@@ -535,10 +576,8 @@ void Table::invalidate()
     m_loaded = false;
 }
 
-void Table::ensureLoaded()
+void Table::load()
 {
-    if (m_loaded)
-        return;
     Params params;
     const QString sql = QStringLiteral("SELECT rowid FROM %1%2 ORDER BY %3")
                             .arg(m_ref.sql(), whereClause(params), m_orderSql);
@@ -564,21 +603,28 @@ void Table::ensureLoaded()
     }
 }
 
-int Table::rowCount()
-{
-    ensureLoaded();
-    return int(m_rowids.size());
-}
-
 QVariant Table::rowValue(int position, int field)
 {
-    ensureLoaded();
-    if (position < 0 || position >= int(m_rowids.size()) || field < 0 || field >= FieldCount())
+    if (field < 0 || field >= FieldCount())
         return QVariant();
-    const int slot = m_rows.slotOf(m_db, m_rowids, position);
-    if (slot < 0)
-        return QVariant();  // deleted by someone else meanwhile: reads as blank
-    return m_rows.value(slot, field, m_ref.def->fields[size_t(field)].type);
+    RawValue raw;
+    rowRaw(position, field, raw);
+    return RawToVariant(raw, m_ref.def->fields[size_t(field)].type);
+}
+
+bool Table::rowRaw(int position, int field, RawValue& out)
+{
+    ensureLoaded();
+    const int slot = position >= 0 && position < int(m_rowids.size()) && field >= 0
+            && field < int(m_ref.def->fields.size())
+        ? m_rows.slotOf(m_db, m_rowids, position)
+        : -1;
+    // A row deleted by someone else meanwhile reads as blank.
+    if (slot >= 0)
+        m_rows.raw(slot, field, out);
+    else
+        out = RawValue{};
+    return true;
 }
 
 qint64 Table::bookmarkAt(int position)
@@ -787,7 +833,7 @@ void Table::EmptyTable()
 
 // ---------------------------------------------------------------- Query
 
-Query::Query(Database& db, const QString& sql) : m_db(db), m_sql(sql) {}
+Query::Query(Database& db, const QString& sql) : m_db(db), m_sql(sql) { m_defs = &m_fields; }
 
 void Query::SetSQL(const QString& sql)
 {

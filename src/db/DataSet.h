@@ -70,6 +70,9 @@ class DataSet {
 public:
     enum class State { Inactive, Browse, Edit, Insert };
 
+    DataSet() = default;
+    DataSet(const DataSet&) = delete;  // m_defs may point into the dataset itself
+    DataSet& operator=(const DataSet&) = delete;
     virtual ~DataSet();
 
     void Open();
@@ -98,8 +101,8 @@ public:
     qint64 GetBookmark();
     void GotoBookmark(qint64 bookmark);
 
-    int FieldCount() const { return int(fieldDefs().size()); }
-    const FieldDef& FieldDefAt(int index) const { return fieldDefs().at(size_t(index)); }
+    int FieldCount() const { return int(defs().size()); }
+    const FieldDef& FieldDefAt(int index) const { return defs().at(size_t(index)); }
     int FieldIndex(const QString& name) const;  // -1 when there is no such field
     Field FieldByName(const QString& name);      // throws FieldError for an unknown name
     Field Fields(int index);
@@ -127,12 +130,27 @@ protected:
     virtual int rowCount() = 0;
     virtual int knownRows() { return rowCount(); }
     virtual QVariant rowValue(int position, int field) = 0;
+    // A row's cell as SQLite stored it, for the typed readers to convert without a
+    // QVariant; false when the dataset keeps its rows otherwise (rowValue then).
+    virtual bool rowRaw(int /*position*/, int /*field*/, RawValue& /*out*/) { return false; }
     virtual qint64 bookmarkAt(int position) = 0;
     virtual int positionOf(qint64 bookmark) = 0;  // -1 when gone
 
     QVariant currentValue(int field);
+    // The current row's stored cell (a null one when there is no row); false while
+    // editing or inserting, or when the dataset has no stored cells.
+    bool currentRaw(int field, RawValue& out);
     void setBufferValue(int field, const QVariant& value);
-    void checkActive() const;
+    void checkActive() const
+    {
+        if (m_state == State::Inactive)
+            notActive();
+    }
+    [[noreturn]] static void notActive();
+    // The field list without a virtual call, for the readers of every field of
+    // every row: the datasets whose list is a member of theirs point it here.
+    const std::vector<FieldDef>& defs() const { return m_defs ? *m_defs : fieldDefs(); }
+    const std::vector<FieldDef>* m_defs = nullptr;
     // Posts a pending edit; the row count (0: positioned nowhere), or the rows
     // known when they are at least `needed` (a move within them counts nothing).
     int beginMove(int needed = std::numeric_limits<int>::max());
@@ -186,15 +204,26 @@ protected:
     void doOpen() override;
     void doClose() override;
     const std::vector<FieldDef>& fieldDefs() const override { return m_ref.def->fields; }
-    int rowCount() override;
+    int rowCount() override
+    {
+        ensureLoaded();
+        return int(m_rowids.size());
+    }
+    int knownRows() override { return Table::rowCount(); }
     QVariant rowValue(int position, int field) override;
+    bool rowRaw(int position, int field, RawValue& out) override;
     qint64 bookmarkAt(int position) override;
     int positionOf(qint64 bookmark) override;
 
 private:
     void applyOrder();
     void invalidate();      // row ids must be read again before the next move
-    void ensureLoaded();
+    void ensureLoaded()
+    {
+        if (!m_loaded)
+            load();
+    }
+    void load();
     QString whereClause(Params& params) const;
 
     Database& m_db;
@@ -232,6 +261,11 @@ protected:
     {
         return m_rows.value(position, field, m_fields[size_t(field)].type);
     }
+    bool rowRaw(int position, int field, RawValue& out) override
+    {
+        m_rows.raw(position, field, out);
+        return true;
+    }
     qint64 bookmarkAt(int position) override { return position; }
     int positionOf(qint64 bookmark) override { return bookmark < qint64(m_rows.rows()) ? int(bookmark) : -1; }
 
@@ -243,5 +277,7 @@ private:
     RowStore m_rows;
 };
 
+// Inline: an export asks it of every field of every row.
+inline FieldType Field::DataType() const { return m_ds->FieldDefAt(m_index).type; }
 
 }  // namespace gabrolix::db

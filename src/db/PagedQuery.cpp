@@ -10,11 +10,12 @@
 
 namespace gabrolix::db {
 
-PagedQuery::PagedQuery(Database& db) : m_db(db) {}
+PagedQuery::PagedQuery(Database& db) : m_db(db) { m_defs = &m_fields; }
 
 PagedQuery::PagedQuery(Database& db, const QString& idSql, const QString& rowSql, const QString& keyField)
     : m_db(db), m_idSql(idSql), m_rowSql(rowSql), m_keyField(keyField)
 {
+    m_defs = &m_fields;
 }
 
 void PagedQuery::SetSQL(const ListSql& sql)
@@ -388,6 +389,18 @@ QVariant PagedQuery::rowValue(int position, int field)
     if (slot < 0)
         return QVariant();  // gone meanwhile: reads as blank
     return m_rows.value(slot, field, m_fields[size_t(field)].type);
+}
+
+bool PagedQuery::rowRaw(int position, int field, RawValue& out)
+{
+    const int slot = position >= 0 && position < int(m_rowids.size()) && field >= 0 && field < int(m_fields.size())
+        ? m_rows.slotOf(m_db, m_rowids, position, m_params)
+        : -1;
+    if (slot >= 0)
+        m_rows.raw(slot, field, out);
+    else
+        out = RawValue{};  // gone meanwhile: reads as blank
+    return true;
 }
 
 int PagedQuery::positionOf(qint64 bookmark)

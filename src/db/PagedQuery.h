@@ -87,6 +87,7 @@ protected:
     int rowCount() override;
     int knownRows() override { return int(m_rowids.size()); }
     QVariant rowValue(int position, int field) override;
+    bool rowRaw(int position, int field, RawValue& out) override;
     qint64 bookmarkAt(int position) override { return m_rowids[size_t(position)]; }
     int positionOf(qint64 bookmark) override;
 

@@ -51,49 +51,87 @@ void RowStore::reset(int columns)
     m_data.clear();
 }
 
+struct RowStore::Spare {
+    // The most kept: the row cache of a table of 64 fields.
+    static constexpr size_t kMaxCells = size_t(RowPages::kMaxCachedRows + RowPages::kPageRows) * 64;
+    static constexpr size_t kMaxBytes = kMaxCells * 16;
+    std::vector<Cell> cells;
+    std::vector<char> data;
+    bool* gone;
+    ~Spare() { *gone = true; }
+};
+
+RowStore::Spare* RowStore::spare()
+{
+    // The flag outlives the spare, so a store destroyed after its thread's spare
+    // (a static one at exit) keeps its buffers to itself.
+    static thread_local bool gone = false;
+    static thread_local Spare kept{{}, {}, &gone};
+    return gone ? nullptr : &kept;
+}
+
+RowStore::~RowStore()
+{
+    Spare* s = spare();
+    if (!s)
+        return;
+    if (m_cells.capacity() > s->cells.capacity() && m_cells.capacity() <= Spare::kMaxCells) {
+        m_cells.clear();
+        s->cells.swap(m_cells);
+    }
+    if (m_data.capacity() > s->data.capacity() && m_data.capacity() <= Spare::kMaxBytes) {
+        m_data.clear();
+        s->data.swap(m_data);
+    }
+}
+
+void RowStore::reserve(int rows, size_t bytes)
+{
+    const size_t cells = size_t(rows) * size_t(m_columns);
+    if (Spare* s = spare()) {
+        if (m_cells.empty() && s->cells.capacity() > m_cells.capacity())
+            s->cells.swap(m_cells);
+        if (m_data.empty() && s->data.capacity() > m_data.capacity())
+            s->data.swap(m_data);
+    }
+    m_cells.reserve(cells);
+    m_data.reserve(bytes);
+}
+
 int RowStore::append(sqlite3_stmt* stmt, int first)
 {
     const int row = rows();
     for (int c = 0; c < m_columns; ++c) {
-        const RawValue v = ColumnRaw(stmt, first + c);
+        // One look-up of the cell, its type and contents read from it (the statement
+        // is this connection's, used on one thread).
+        sqlite3_value* v = sqlite3_column_value(stmt, first + c);
         Cell cell;
-        cell.storage = v.storage;
-        cell.bytes = v.bytes;
-        if (v.storage == SQLITE_INTEGER) {
-            cell.bits = v.integer;
-        } else if (v.storage == SQLITE_FLOAT) {
-            std::memcpy(&cell.bits, &v.real, sizeof v.real);
-        } else if (v.storage == SQLITE_TEXT || v.storage == SQLITE_BLOB) {
+        cell.storage = sqlite3_value_type(v);
+        switch (cell.storage) {
+        case SQLITE_INTEGER:
+            cell.bits = sqlite3_value_int64(v);
+            break;
+        case SQLITE_FLOAT: {
+            const double real = sqlite3_value_double(v);
+            std::memcpy(&cell.bits, &real, sizeof real);
+            break;
+        }
+        case SQLITE_TEXT:
+        case SQLITE_BLOB: {
+            const char* data = cell.storage == SQLITE_TEXT ? reinterpret_cast<const char*>(sqlite3_value_text(v))
+                                                           : static_cast<const char*>(sqlite3_value_blob(v));
+            cell.bytes = sqlite3_value_bytes(v);
             cell.bits = qint64(m_data.size());
-            if (v.bytes > 0)
-                m_data.insert(m_data.end(), v.data, v.data + v.bytes);
+            if (cell.bytes > 0)
+                m_data.insert(m_data.end(), data, data + cell.bytes);
+            break;
+        }
+        default:
+            break;
         }
         m_cells.push_back(cell);
     }
     return row;
-}
-
-RawValue RowStore::raw(int row, int column) const
-{
-    const Cell& cell = m_cells[size_t(row) * size_t(m_columns) + size_t(column)];
-    RawValue v;
-    v.storage = cell.storage;
-    switch (cell.storage) {
-    case SQLITE_INTEGER:
-        v.integer = cell.bits;
-        break;
-    case SQLITE_FLOAT:
-        std::memcpy(&v.real, &cell.bits, sizeof v.real);
-        break;
-    case SQLITE_TEXT:
-    case SQLITE_BLOB:
-        v.data = m_data.data() + cell.bits;
-        v.bytes = cell.bytes;
-        break;
-    default:
-        break;
-    }
-    return v;
 }
 
 void RowPages::setSql(const QString& sql, int columns, int key, int first)
@@ -114,11 +152,9 @@ void RowPages::clear()
     m_lastId = -1;
 }
 
-int RowPages::slotOf(Database& db, const std::vector<qint64>& ids, int position, const Params& params)
+int RowPages::findSlot(Database& db, const std::vector<qint64>& ids, int position, const Params& params)
 {
     const qint64 id = ids[size_t(position)];
-    if (id == m_lastId)
-        return m_lastSlot;
     if (const auto it = m_slot.constFind(id); it != m_slot.constEnd()) {
         m_lastId = id;
         m_lastSlot = *it;
@@ -126,6 +162,13 @@ int RowPages::slotOf(Database& db, const std::vector<qint64>& ids, int position,
     }
     if (m_slot.size() > kMaxCachedRows)
         clear();
+    if (m_store.rows() == 0) {
+        // Room for what the cache holds at most, so a long walk does not grow it
+        // row by row (the bytes as the last fill took).
+        const int rows = std::min(int(ids.size()), kMaxCachedRows + kPageRows);
+        m_store.reserve(rows, m_bytesPerRow * size_t(rows));
+        m_slot.reserve(rows);
+    }
     const int start = position - position % kPageRows;
     const int end = std::min(int(ids.size()), start + kPageRows);
     std::vector<qint64> missing;
@@ -148,12 +191,14 @@ int RowPages::slotOf(Database& db, const std::vector<qint64>& ids, int position,
             sqlite3_bind_null(h, first + i);
     }
     while (st.step()) {
-        const qint64 rid = st.int64(m_key);
+        const qint64 rid = sqlite3_column_int64(h, m_key);
         if (!m_slot.contains(rid)) {
             m_slot.insert(rid, m_store.append(h, m_first));
             ++m_rowsRead;
         }
     }
+    if (m_store.rows() > 0)
+        m_bytesPerRow = std::max(m_bytesPerRow, m_store.bytes() / size_t(m_store.rows()) + 1);
     const auto it = m_slot.constFind(id);
     if (it == m_slot.constEnd())
         return -1;

@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QVariant>
+#include <cstring>
 #include <vector>
 
 struct sqlite3_stmt;
@@ -26,16 +27,48 @@ void SetNamedParam(Params& params, const QString& name, const QVariant& value);
 class RowStore {
 public:
     explicit RowStore(int columns = 0) : m_columns(columns) {}
+    RowStore(const RowStore&) = default;
+    RowStore& operator=(const RowStore&) = default;
+    ~RowStore();
 
     // Empties the store for rows of `columns` cells.
     void reset(int columns);
     int columns() const { return m_columns; }
     int rows() const { return m_columns > 0 ? int(m_cells.size() / size_t(m_columns)) : 0; }
+    size_t bytes() const { return m_data.size(); }
+    void reserve(int rows, size_t bytes);
 
     // Appends the statement's current row from column `first` on; its index.
     int append(sqlite3_stmt* stmt, int first = 0);
 
-    RawValue raw(int row, int column) const;
+    RawValue raw(int row, int column) const
+    {
+        RawValue v;
+        raw(row, column, v);
+        return v;
+    }
+    // Fills `out` in place: the readers of every field of a row call it per field.
+    void raw(int row, int column, RawValue& out) const
+    {
+        const Cell& cell = m_cells[size_t(row) * size_t(m_columns) + size_t(column)];
+        out = RawValue{};
+        out.storage = cell.storage;
+        switch (cell.storage) {
+        case 1:  // SQLITE_INTEGER
+            out.integer = cell.bits;
+            break;
+        case 2:  // SQLITE_FLOAT
+            std::memcpy(&out.real, &cell.bits, sizeof out.real);
+            break;
+        case 3:  // SQLITE_TEXT
+        case 4:  // SQLITE_BLOB
+            out.data = m_data.data() + cell.bits;
+            out.bytes = cell.bytes;
+            break;
+        default:
+            break;
+        }
+    }
     QVariant value(int row, int column, FieldType type) const { return RawToVariant(raw(row, column), type); }
 
 private:
@@ -44,6 +77,12 @@ private:
         int storage = 5;
         int bytes = 0;
     };
+    // The buffers of a store gone stay for the next store of the same thread
+    // (up to a table's row cache): a screen or an export opening table after
+    // table then fills memory already in use instead of fresh pages.
+    struct Spare;
+    static Spare* spare();
+
     int m_columns = 0;
     std::vector<Cell> m_cells;
     std::vector<char> m_data;
@@ -72,13 +111,19 @@ public:
     bool contains(qint64 id) const { return m_slot.contains(id); }
 
     // The slot of `ids[position]`, its page read first when needed; -1 when it is gone.
-    int slotOf(Database& db, const std::vector<qint64>& ids, int position, const Params& params = {});
+    int slotOf(Database& db, const std::vector<qint64>& ids, int position, const Params& params = {})
+    {
+        return ids[size_t(position)] == m_lastId ? m_lastSlot : findSlot(db, ids, position, params);
+    }
     QVariant value(int slot, int column, FieldType type) const { return m_store.value(slot, column, type); }
     RawValue raw(int slot, int column) const { return m_store.raw(slot, column); }
+    void raw(int slot, int column, RawValue& out) const { m_store.raw(slot, column, out); }
     // Rows read from the database since the statement was set (the ids not counted).
     qint64 rowsRead() const { return m_rowsRead; }
 
 private:
+    int findSlot(Database& db, const std::vector<qint64>& ids, int position, const Params& params);
+
     QString m_sql;
     int m_key = 0, m_first = 1;
     RowStore m_store;
@@ -87,6 +132,7 @@ private:
     qint64 m_lastId = -1;
     int m_lastSlot = -1;
     qint64 m_rowsRead = 0;
+    size_t m_bytesPerRow = 0;  // of text and bytes, the most a fill took
 };
 
 }  // namespace gabrolix::db

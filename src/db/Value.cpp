@@ -333,6 +333,50 @@ QVariant RawToVariant(const RawValue& raw, FieldType type)
     }
 }
 
+QString RawToString(const RawValue& raw, FieldType type)
+{
+    if (raw.storage == SQLITE_NULL)
+        return QString();
+    if (raw.storage == SQLITE_TEXT && (type == FieldType::Alpha || type == FieldType::Memo))
+        return QString::fromUtf8(raw.data, raw.bytes);
+    return VariantToString(RawToVariant(raw, type), type);
+}
+
+double RawToDouble(const RawValue& raw, FieldType type)
+{
+    if (raw.storage == SQLITE_NULL)
+        return 0.0;
+    if (type != FieldType::Logical) {
+        if (raw.storage == SQLITE_FLOAT)
+            return raw.real;
+        if (raw.storage == SQLITE_INTEGER)
+            return double(raw.integer);
+    }
+    return VariantToDouble(RawToVariant(raw, type));
+}
+
+qint64 RawToInteger(const RawValue& raw, FieldType type)
+{
+    if (raw.storage == SQLITE_NULL)
+        return 0;
+    if (raw.storage == SQLITE_INTEGER
+        && (type == FieldType::Short || type == FieldType::Long || type == FieldType::AutoInc))
+        return raw.integer;
+    return VariantToInt(RawToVariant(raw, type));
+}
+
+QDate RawToDate(const RawValue& raw, FieldType type)
+{
+    if (raw.storage == SQLITE_NULL)
+        return QDate();
+    if (raw.storage == SQLITE_TEXT && type == FieldType::Date) {
+        const QDate d = ParseIsoDate(reinterpret_cast<const unsigned char*>(raw.data), raw.bytes);
+        if (d.isValid())
+            return d;
+    }
+    return VariantToDate(RawToVariant(raw, type));
+}
+
 QVariant ColumnValue(sqlite3_stmt* stmt, int column, FieldType type)
 {
     return RawToVariant(ColumnRaw(stmt, column), type);

@@ -39,6 +39,13 @@ struct RawValue {
 RawValue ColumnRaw(sqlite3_stmt* stmt, int column);
 // Converts a stored value by the field's type: dates, times and logical values.
 QVariant RawToVariant(const RawValue& raw, FieldType type);
+// What the typed readers below (VariantToString and the rest) give for
+// RawToVariant(raw, type), without making the QVariant where the cell is the
+// usual one: a text field's text, a number, an ISO date.
+QString RawToString(const RawValue& raw, FieldType type);
+double RawToDouble(const RawValue& raw, FieldType type);
+qint64 RawToInteger(const RawValue& raw, FieldType type);
+QDate RawToDate(const RawValue& raw, FieldType type);
 
 // Reads a column, converting dates, times and logical values by the declared type.
 QVariant ColumnValue(sqlite3_stmt* stmt, int column);

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <QFile>
+#include <cmath>
 #include <functional>
 
 using namespace gabrolix;
@@ -514,4 +515,156 @@ TEST_F(DbTest, ConnectionWorkTablesArePrivateAndLockNoFile)
     // Not part of a store room: its structure check neither asks for them nor minds them.
     EXPECT_TRUE(db->checkStructure(1).isEmpty());
     EXPECT_EQ(other.scalar("SELECT COUNT(*) FROM \"TmpTervKiszabat_2.db\"").toInt(), 0);
+}
+
+// The typed readers convert a stored cell directly; whatever storage class a cell
+// has (files written by other programs hold text in number fields and the like),
+// they must give what the cell's value gives.
+TEST_F(DbTest, TypedReadersAgreeWithTheValueForEveryStorageClass)
+{
+    struct Case {
+        const char* table;
+        const char* field;
+        QVariant stored;
+    };
+    const QByteArray blob("AB\0C", 4);
+    const Case cases[] = {
+        {"Anyag.DB", "Megnevezes", QString("Liszt  BL55")},
+        {"Anyag.DB", "Megnevezes", blob},
+        {"Anyag.DB", "Megnevezes", QVariant()},
+        {"Anyag.DB", "KeszletMennyiseg", 2.5},
+        {"Anyag.DB", "KeszletMennyiseg", qint64(3)},
+        {"Anyag.DB", "KeszletMennyiseg", QString("1,5")},
+        {"Anyag.DB", "KeszletMennyiseg", QString("abc")},
+        {"Anyag.DB", "KeszletMennyiseg", blob},
+        {"Anyag.DB", "KeszletErtek", -0.0001},
+        {"Anyag.DB", "Kerekites", qint64(9007199254740993)},
+        {"Anyag.DB", "Kerekites", 7.5},
+        {"Anyag.DB", "Kerekites", QString("x12")},
+        {"Anyag.DB", "Hso", qint64(2)},
+        {"Anyag.DB", "Hso", 0.5},
+        {"Anyag.DB", "Hso", QString("true")},
+        {"Raktar.DB", "Datum", QString("2024-03-05")},
+        {"Raktar.DB", "Datum", QString("2024-02-30")},
+        {"Raktar.DB", "Datum", QString("2024. 03. 05.")},
+        {"Raktar.DB", "Datum", qint64(20240305)},
+        {"Raktar.DB", "Datum", 2.25},
+        {"Raktar.DB", "Datum", QString("2024-03-05T10:20:00")},
+        {"Raktar.DB", "RaktAzon", qint64(42)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString("%1 %2 %3").arg(c.table, c.field, c.stored.toString()).toStdString());
+        db->exec(QString("DELETE FROM \"%1\"").arg(c.table));
+        const QString keys = QString(c.table) == "Anyag.DB" ? "FokonyviSzam, NyilvSzam" : "FokSzla, NyilvSzam";
+        db->exec(QString("INSERT INTO \"%1\" (%2, \"%3\") VALUES ('012', '0001', :v)").arg(c.table, keys, c.field),
+                 {{":v", c.stored}});
+        Table t(*db, c.table);
+        t.Open();
+        ASSERT_EQ(t.RecordCount(), 1);
+        const Field f = t.FieldByName(c.field);
+        const QVariant v = f.Value();
+        EXPECT_EQ(f.IsNull(), v.isNull());
+        EXPECT_EQ(f.AsString(), VariantToString(v, f.DataType()));
+        EXPECT_EQ(f.AsString().isNull(), VariantToString(v, f.DataType()).isNull());
+        const double d = f.AsFloat(), vd = VariantToDouble(v);
+        EXPECT_TRUE(d == vd || (std::isnan(d) && std::isnan(vd))) << d << " " << vd;
+        EXPECT_EQ(f.AsInteger(), VariantToInt(v));
+        EXPECT_EQ(f.AsDate(), VariantToDate(v));
+        EXPECT_EQ(f.AsMoney(), Money::fromDouble(vd));
+    }
+    // What they give for the usual cells.
+    db->exec("DELETE FROM \"Raktar.DB\"");
+    db->exec("INSERT INTO \"Raktar.DB\" (FokSzla, BizSzam, Datum, TetelMenny, Stat) VALUES ('012', 'B-1', :d, 2, 1)",
+             {{":d", QDate(2024, 3, 5)}});
+    Table t(*db, "Raktar.DB");
+    t.Open();
+    EXPECT_EQ(t.FieldByName("BizSzam").AsString(), "B-1");
+    EXPECT_EQ(t.FieldByName("Datum").AsDate(), QDate(2024, 3, 5));
+    EXPECT_EQ(t.FieldByName("TetelMenny").AsFloat(), 2.0);
+    EXPECT_EQ(t.FieldByName("Stat").AsFloat(), 1.0);
+    EXPECT_TRUE(t.FieldByName("Lejarat").IsNull());
+    EXPECT_TRUE(t.FieldByName("Lejarat").AsString().isEmpty());
+    EXPECT_FALSE(t.FieldByName("Lejarat").AsDate().isValid());
+    EXPECT_EQ(t.FieldByName("KeszletMenny").AsFloat(), 0.0);
+    t.Edit();  // the edit buffer is read, not the stored row
+    t.FieldByName("BizSzam").SetString("B-2");
+    t.FieldByName("TetelMenny").SetFloat(4.5);
+    EXPECT_EQ(t.FieldByName("BizSzam").AsString(), "B-2");
+    EXPECT_EQ(t.FieldByName("TetelMenny").AsFloat(), 4.5);
+    t.Cancel();
+    EXPECT_EQ(t.FieldByName("BizSzam").AsString(), "B-1");
+}
+
+// A walk past what the row cache holds, reading every field: another
+// workstation deletes and changes rows the walk has not read yet; positions,
+// bookmarks and a seek back to rows read long before stay right.
+TEST_F(DbTest, LongWalkReadsEveryFieldAcrossPagesWhileAnotherConnectionChangesRows)
+{
+    constexpr int kRows = RowPages::kMaxCachedRows + 3 * RowPages::kPageRows + 5;
+    auto biz = [](int i) { return QString("B").repeated(i % 8); };  // text of varying length, blank at 0
+    {
+        Transaction tx(*db);
+        for (int i = 0; i < kRows; ++i)
+            db->exec("INSERT INTO \"Raktar.DB\" (FokSzla, NyilvSzam, BizSzam, Datum, TetelMenny) "
+                     "VALUES ('012', :n, :b, :d, :q)",
+                     {{":n", QString::number(kRows - 1 - i % kRows).rightJustified(4, '0')},
+                      {":b", biz(i)},
+                      {":d", QDate(2024, 1, 1).addDays(i % 300)},
+                      {":q", i}});
+        tx.commit();
+    }
+    // OrderCal runs against the insertion order: position p holds row kRows - 1 - p.
+    auto rowAt = [&](int pos) { return kRows - 1 - pos; };
+    Table t(*db, "Raktar.DB");
+    t.SetIndexName("OrderCal");
+    t.Open();
+    const int fields = t.FieldCount();
+    const int q = t.FieldIndex("TetelMenny"), b = t.FieldIndex("BizSzam"), d = t.FieldIndex("Datum");
+    const int deletedAt = 3 * RowPages::kPageRows + 7, changedAt = 3 * RowPages::kPageRows + 1;
+    qint64 mark = -1;
+    int blanks = 0;
+    for (int pos = 0; !t.Eof(); t.Next(), ++pos) {
+        ASSERT_EQ(t.RecNo(), pos);
+        if (pos == 2 * RowPages::kPageRows + 5) {  // the next page is not read yet
+            Database other(tmp.path());
+            other.exec("DELETE FROM \"Raktar_1\\Raktar.DB\" WHERE TetelMenny = :q", {{":q", rowAt(deletedAt)}});
+            other.exec("UPDATE \"Raktar_1\\Raktar.DB\" SET BizSzam = 'MÁSIK', TetelMenny = -1 WHERE TetelMenny = :q",
+                       {{":q", rowAt(changedAt)}});
+        }
+        if (pos == 1000)
+            mark = t.GetBookmark();
+        QStringList all;
+        for (int c = 0; c < fields; ++c)
+            all << t.Fields(c).AsString();
+        if (pos == deletedAt) {
+            EXPECT_TRUE(t.Fields(q).IsNull());  // gone meanwhile: a blank row, still counted
+            EXPECT_TRUE(all.join("").isEmpty());
+            ++blanks;
+            continue;
+        }
+        const int row = rowAt(pos);
+        if (pos == changedAt) {
+            EXPECT_EQ(all[b], "MÁSIK");
+            EXPECT_EQ(t.Fields(q).AsFloat(), -1.0);
+            continue;
+        }
+        ASSERT_EQ(t.Fields(q).AsFloat(), double(row)) << pos;
+        ASSERT_EQ(all[b], biz(row)) << pos;
+        ASSERT_EQ(t.Fields(d).AsDate(), QDate(2024, 1, 1).addDays(row % 300)) << pos;
+    }
+    EXPECT_EQ(blanks, 1);
+    EXPECT_EQ(t.RecordCount(), kRows);  // until refreshed
+    for (const int pos : {10, 1000, kRows - 1, 3}) {  // back to rows the cache let go
+        t.MoveTo(pos);
+        EXPECT_EQ(t.RecNo(), pos);
+        EXPECT_EQ(t.Fields(q).AsFloat(), double(rowAt(pos)));
+        EXPECT_EQ(t.Fields(b).AsString(), biz(rowAt(pos)));
+    }
+    t.GotoBookmark(mark);
+    EXPECT_EQ(t.RecNo(), 1000);
+    EXPECT_EQ(t.Fields(q).AsInteger(), rowAt(1000));
+    t.Refresh();
+    EXPECT_EQ(t.RecordCount(), kRows - 1);
+    EXPECT_EQ(t.Fields(q).AsInteger(), rowAt(1000));  // the current row kept
+    EXPECT_EQ(t.RecNo(), 999);                        // one row before it is gone
 }
