@@ -142,6 +142,21 @@ void PagedQuery::readIds(int limit)
         }
         return true;
     };
+    // The listed ids of `ids` until the first screen is full (true) or they end;
+    // `stepped` counts the rows read.
+    const auto firstIds = [&](Statement& ids, qint64* stepped = nullptr) {
+        last.assign(valid.size(), {std::string(1, '\0'), false});
+        while (ids.step()) {
+            if (stepped)
+                ++*stepped;
+            if (!listed(ids))
+                continue;
+            m_rowids.push_back(ids.int64(0));
+            if (full())
+                return true;
+        }
+        return false;
+    };
     const QString source = (lookups ? m_sql.driving : m_sql.from) + whereClause();
     const QString keys = QStringList(select.mid(0, firstSum)).join(QStringLiteral(", "));
     if (resort && limit >= 0 && !m_sql.keyWalk.isEmpty()) {
@@ -183,14 +198,8 @@ void PagedQuery::readIds(int limit)
                                          m_sql.rowId, m_sql.sortKey, m_sql.orderBy));
             ids.bindAll(m_params);
             ids.bind(QStringLiteral(":pagedIds"), QString(u'[' + idList + u']'));
-            last.assign(valid.size(), {std::string(1, '\0'), false});
-            while (ids.step()) {
-                if (!listed(ids))
-                    continue;
-                m_rowids.push_back(ids.int64(0));
-                if (full())
-                    return;
-            }
+            if (firstIds(ids))
+                return;
             m_rowids.clear();
         }
     }
@@ -202,20 +211,13 @@ void PagedQuery::readIds(int limit)
         // page short: then more are asked for.
         for (qint64 ask = 2 * (qint64(limit) + 1);; ask *= 4) {
             m_rowids.clear();
-            last.assign(valid.size(), {std::string(1, '\0'), false});
             Statement ids(m_db, QStringLiteral("SELECT %1 FROM %2 ORDER BY +%3, %4, %5 LIMIT %6")
                                     .arg(keys, source, m_sql.sortKey, m_sql.orderBy, m_sql.rowId)
                                     .arg(ask));
             ids.bindAll(m_params);
             qint64 stepped = 0;
-            while (ids.step()) {
-                ++stepped;
-                if (!listed(ids))
-                    continue;
-                m_rowids.push_back(ids.int64(0));
-                if (full())
-                    return;
-            }
+            if (firstIds(ids, &stepped))
+                return;
             if (stepped < ask)
                 break;
         }
