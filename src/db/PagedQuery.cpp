@@ -212,8 +212,8 @@ void PagedQuery::readIds(int limit)
         for (qint64 ask = 2 * (qint64(limit) + 1);; ask *= 4) {
             m_rowids.clear();
             Statement ids(m_db, QStringLiteral("SELECT %1 FROM %2 ORDER BY +%3, %4, %5 LIMIT %6")
-                                    .arg(keys, source, m_sql.sortKey, m_sql.orderBy, m_sql.rowId)
-                                    .arg(ask));
+                                    .arg(keys, source, m_sql.sortKey, m_sql.orderBy, m_sql.rowId,
+                                         QString::number(ask)));
             ids.bindAll(m_params);
             qint64 stepped = 0;
             if (firstIds(ids, &stepped))

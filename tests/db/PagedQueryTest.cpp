@@ -420,3 +420,33 @@ TEST_F(PagedQueryTest, AListOrderedInMemoryOpensWithItsFirstIdsAndReadsTheRestIn
         }
     }
 }
+
+// The list's own SQL is taken as it stands, whatever "%" its literals hold.
+TEST_F(PagedQueryTest, AListOrderedInMemoryKeepsThePercentSignsOfItsFilter)
+{
+    db->exec("WITH RECURSIVE i(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM i WHERE x < 2000) "
+             "INSERT INTO \"Raktar.DB\" (BizSzam, Datum, BK, Mozgnem, FokSzla, NyilvSzam, PartAzon, TetelErtek) "
+             "SELECT printf('%05d', 2000 - x), date('2024-01-01', '+' || (x % 300) || ' days'), 'BE', '01', '101', "
+             "'0001', '00002', x FROM i");
+    const QString where = "r.BK = :bk AND r.BizSzam NOT LIKE '%1%'";
+    std::vector<qint64> expected;
+    {
+        Statement st(*db, "SELECT r.rowid FROM " + List(false).from + " WHERE " + where
+                              + " ORDER BY r.BizSzam, r.Datum, r.rowid");
+        st.bind(":bk", "BE");
+        while (st.step())
+            expected.push_back(st.int64(0));
+    }
+    ASSERT_GT(int(expected.size()), PagedQuery::kFirstIds);
+    ListSql sql = List(false);
+    sql.where = where;
+    sql.sortKey = "r.BizSzam";
+    sql.columns += ", r.rowid AS Id";
+    PagedQuery p(*db);
+    p.SetSQL(sql);
+    p.SetParam("bk", "BE");
+    p.Open();
+    ASSERT_EQ(p.RowsKnown(), PagedQuery::kFirstIds);
+    for (int i = 0; i < PagedQuery::kFirstIds; ++i)
+        ASSERT_EQ(p.ValueAt(i, p.FieldIndex("Id")).toLongLong(), expected[size_t(i)]) << "row " << i;
+}
