@@ -65,7 +65,8 @@ class RestoreError : public Error {
 public:
     enum class Kind {
         Refused,     // the archive does not fit: nothing was touched
-        Locked,      // another workstation holds a file being replaced: nothing was touched
+        Locked,      // another workstation holds a file being replaced, or the restore's own
+                     // lock file cannot be opened: nothing was touched
         SafetyCopy,  // the current state could not be saved: nothing was touched
     };
     RestoreError(Kind kind, const QString& message) : Error(message), m_kind(kind) {}
@@ -114,7 +115,8 @@ enum class RecoveryOutcome {
     Finished,  // a restore cut off while it replaced the files is finished from its staged copies
     Undone,    // it could not be finished: the state before it is back
     Busy,      // another workstation restores or holds the files: the database must not be opened yet
-    Failed,    // neither: the files are half-way, the database must not be opened
+    Failed,    // neither (or its record is not whole, or its lock file cannot be opened):
+               // the files may be half-way, the database must not be opened
 };
 
 struct Recovery {

@@ -21,10 +21,13 @@
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace gabrolix::admin {
@@ -205,40 +208,56 @@ QString QuickCheck(db::Database& d, const QString& schema)
     return problems == QStringList{QStringLiteral("ok")} ? QString() : problems.join(u"; ");
 }
 
-// Every staged database opens, checks clean and has our tables for its place.
+// Every staged database opens, checks clean and has our tables for its place,
+// once it has had the upgrade a store room's file gets when it is opened.
 void Verify(const QString& stage, const Target& target, const Staged& staged)
 {
     auto broken = [](const QString& file, const QString& why) {
         Refuse(QStringLiteral("A mentésben lévő adatbázis hibás: %1\r%2").arg(file, why));
     };
+    auto newer = [](const QString& file, const QStringList& what) {
+        Refuse(QStringLiteral("A mentést a program egy újabb változata készítette, ez a változat nem töltheti vissza.\r"
+                              "%1: %2\rTelepítse a program újabb változatát!")
+                   .arg(file, what.mid(0, 3).join(QStringLiteral("; "))));
+    };
+    // What the check found: the file is of the other place, of a newer program, or broken.
+    auto judge = [&](const QString& file, const QStringList& problems, const QStringList& unknown,
+                     const std::function<bool()>& otherPlace, const QString& otherText) {
+        if (!problems.isEmpty() && otherPlace())
+            Refuse(otherText);
+        if (!unknown.isEmpty())
+            newer(file, unknown);
+        if (!problems.isEmpty())
+            broken(file, problems.mid(0, 3).join(u'\r'));
+    };
     try {
+        QStringList unknown;
         if (target.scope == Scope::StoreRoom) {
             const QString dir = StoreDirName(target.storeRoom);
             db::Database d(QDir(stage).filePath(dir));
             if (const QString bad = QuickCheck(d, QStringLiteral("main")); !bad.isEmpty())
                 broken(kDbFile, bad);
-            if (const QStringList p = d.checkFileAs(db::TableLocation::StoreRoom); !p.isEmpty()) {
-                if (d.checkFileAs(db::TableLocation::Root).isEmpty())
-                    Refuse(kWholeArchive);
-                broken(kDbFile, p.mid(0, 3).join(u'\r'));
+            try {
+                d.upgradeFileAsStoreRoom();
+            } catch (const db::DbError& e) {
+                Refuse(QStringLiteral("A mentésben lévő adatbázis nem frissíthető: %1\r%2").arg(kDbFile, e.message()));
             }
+            const QStringList p = d.checkFileAs(db::TableLocation::StoreRoom, &unknown);
+            judge(kDbFile, p, unknown, [&] { return d.checkFileAs(db::TableLocation::Root).isEmpty(); }, kWholeArchive);
             return;
         }
         db::Database d(stage);
         if (const QString bad = QuickCheck(d, QStringLiteral("main")); !bad.isEmpty())
             broken(kDbFile, bad);
-        if (const QStringList p = d.checkStructure(0); !p.isEmpty()) {
-            if (d.checkFileAs(db::TableLocation::StoreRoom).isEmpty())
-                Refuse(kStoreArchive);
-            broken(kDbFile, p.mid(0, 3).join(u'\r'));
-        }
+        const QStringList p = d.checkStructure(0, &unknown);
+        judge(kDbFile, p, unknown, [&] { return d.checkFileAs(db::TableLocation::StoreRoom).isEmpty(); }, kStoreArchive);
         for (int n : staged.rooms) {
             const QString file = StoreDirName(n) + u'/' + kDbFile;
-            const QStringList p = d.checkStructure(n);
-            if (!p.isEmpty())
-                broken(file, p.mid(0, 3).join(u'\r'));
+            d.attach(n);  // upgrades it as it would any store room opened
             if (const QString bad = QuickCheck(d, QStringLiteral("r%1").arg(n)); !bad.isEmpty())
                 broken(file, bad);
+            unknown.clear();
+            judge(file, d.checkStructure(n, &unknown), unknown, [] { return false; }, QString());
         }
     } catch (const db::DbError& e) {
         Refuse(QStringLiteral("A mentésben lévő fájl nem Gabrolix adatbázis.\r%1").arg(e.message()));
@@ -396,31 +415,87 @@ void Step(const RestoreRequest& r, RestoreStep step)
 // database, and finishes or undoes the restore. A lock on a file beside it
 // lets one workstation at a time restore or recover.
 const QString kRecordFile = QStringLiteral("visszatoltes.naplo");
+const QString kNewRecordFile = QStringLiteral("visszatoltes.naplo.uj");  // written, then renamed over the record
 const QString kLockFile = QStringLiteral("visszatoltes.zar");
 const QString kStagePrefix = QStringLiteral("visszatoltes-");
 const QString kSavedPrefix = QStringLiteral("allapot-");
 
-// Data and name of a file or folder on the disk, or false.
-bool Sync(const QString& path, bool folder)
+// Who may use the files a restore leaves beside the database: whoever may use
+// the database file, as SQLite gives its journals the database file's mode (and
+// its owner, when it runs as root). Any workstation may have to finish the restore.
+struct Access {
+    mode_t mode = 0644;
+    uid_t uid = uid_t(-1);
+    gid_t gid = gid_t(-1);
+};
+
+Access AccessOf(const QString& dbPath)
+{
+    Access a;
+    struct stat st {};
+    if (::stat(QFile::encodeName(QDir(dbPath).filePath(kDbFile)).constData(), &st) == 0) {
+        a.mode = st.st_mode & 0777;
+        a.uid = st.st_uid;
+        a.gid = st.st_gid;
+    }
+    return a;
+}
+
+// Gives a file or folder of our own that access (a folder may be entered by
+// whoever may read it). Where the file system keeps no modes it stays as it is.
+void Share(int fd, const Access& a, bool folder)
+{
+    struct stat st {};
+    const bool root = ::geteuid() == 0;
+    if (::fstat(fd, &st) != 0 || (st.st_uid != ::geteuid() && !root))
+        return;
+    const mode_t want = folder ? a.mode | ((a.mode & 0444) >> 2) : a.mode;
+    if ((st.st_mode & 0777) != want && ::fchmod(fd, want) != 0)
+        return;
+    if (root && a.uid != uid_t(-1) && (st.st_uid != a.uid || st.st_gid != a.gid) && ::fchown(fd, a.uid, a.gid) != 0) {
+        // stays the creator's
+    }
+}
+
+// The reason an open() failed, in words.
+QString OpenFailure(int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM: return QStringLiteral("nincs hozzá jogosultság");
+    case EROFS: return QStringLiteral("a mappa csak olvasható");
+    case ENOENT:
+    case ENOTDIR: return QStringLiteral("a mappa nem található");
+    case ENOSPC:
+    case EDQUOT: return QStringLiteral("nincs elég hely a lemezen");
+    default: return QStringLiteral("rendszerhiba %1").arg(error);
+    }
+}
+
+// Data and name of a file or folder on the disk, with `access` when given, or false.
+bool Sync(const QString& path, bool folder, const Access* access = nullptr)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), (folder ? O_DIRECTORY : 0) | O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
+    if (access)
+        Share(fd, *access, folder);
     const bool ok = ::fsync(fd) == 0;
     ::close(fd);
     return ok;
 }
 
-// Every file and folder below `dir` (none of them open in SQLite), and `dir` itself.
-void SyncTree(const QString& dir)
+// Every file and folder below `dir` (none of them open in SQLite), and `dir`
+// itself, on the disk and open to whoever may use the database.
+void SyncTree(const QString& dir, const Access& access)
 {
     QDirIterator it(dir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        if (!Sync(path, it.fileInfo().isDir()))
+        if (!Sync(path, it.fileInfo().isDir(), &access))
             throw db::DbError(QStringLiteral("A fájl nem írható lemezre: %1").arg(path));
     }
-    if (!Sync(dir, true))
+    if (!Sync(dir, true, &access))
         throw db::DbError(QStringLiteral("A mappa nem írható lemezre: %1").arg(dir));
 }
 
@@ -430,10 +505,15 @@ class RestoreLock {
 public:
     RestoreLock(const QString& dbPath, int timeoutMs)
     {
-        m_fd = ::open(QFile::encodeName(QDir(dbPath).filePath(kLockFile)).constData(), O_RDWR | O_CREAT | O_CLOEXEC,
-                      0644);
-        if (m_fd < 0)
+        const QString path = QDir(dbPath).filePath(kLockFile);
+        const Access access = AccessOf(dbPath);
+        m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, access.mode);
+        if (m_fd < 0) {
+            m_error = QStringLiteral("A visszatöltés zárfájlja nem nyitható meg: %1\r(%2)")
+                          .arg(QDir::toNativeSeparators(path), OpenFailure(errno));
             return;
+        }
+        Share(m_fd, access, false);
         QElapsedTimer clock;
         clock.start();
         for (;;) {
@@ -456,10 +536,13 @@ public:
     }
     Q_DISABLE_COPY(RestoreLock)
     bool held() const { return m_held; }
+    // Why the lock file could not be opened; empty when it was (held or not).
+    const QString& error() const { return m_error; }
 
 private:
     int m_fd = -1;
     bool m_held = false;
+    QString m_error;
 };
 
 struct Record {
@@ -484,8 +567,43 @@ QMap<QString, qint64> FolderFiles(const QString& folder, const FileSet& set)
 // A folder still holds what the record says: applying it makes the files whole.
 void CheckFolder(const QString& folder, const QMap<QString, qint64>& expected, const FileSet& set)
 {
-    if (!QFileInfo(folder).isDir() || FolderFiles(folder, set) != expected)
+    const QFileInfo fi(folder);
+    if (fi.isSymLink() || !fi.isDir() || FolderFiles(folder, set) != expected)
         throw db::DbError(QStringLiteral("A visszatöltés ideiglenes mappája hiányos: %1").arg(folder));
+}
+
+// Whether the record says of every file what applying either folder makes of it.
+// Applying a folder removes the files it does not hold, so a list that leaves
+// out what a restore always has would remove live files: the root's database
+// (whole database) or the store room's is in both folders, every database file
+// of the record in one of them at least, and the archive brought a store room.
+bool Complete(const Record& r)
+{
+    const FileSet& set = r.files;
+    auto sized = [&](const QMap<QString, qint64>& list) {
+        for (auto it = list.begin(); it != list.end(); ++it) {
+            const bool database = set.dbFiles.contains(it.key());
+            if (!database && !set.versionFiles.contains(it.key()))
+                return false;
+            if (it.value() < (database ? 1 : 0))
+                return false;
+            if (!database && !list.contains(it.key().section(u'/', 0, 0) + u'/' + kDbFile))
+                return false;  // a version file without its store room
+        }
+        return true;
+    };
+    if (!sized(r.stagedFiles) || !sized(r.savedFiles))
+        return false;
+    const QString always = set.dbFiles.contains(kDbFile) ? kDbFile : set.dbFiles.value(0);
+    if (!r.stagedFiles.contains(always) || !r.savedFiles.contains(always))
+        return false;
+    bool room = false;
+    for (const QString& rel : set.dbFiles) {
+        if (!r.stagedFiles.contains(rel) && !r.savedFiles.contains(rel))
+            return false;
+        room = room || (rel != kDbFile && r.stagedFiles.contains(rel));
+    }
+    return room;
 }
 
 QJsonObject ToJson(const QMap<QString, qint64>& files)
@@ -531,12 +649,15 @@ void WriteRecord(const QString& dbPath, const Record& r)
     o[QStringLiteral("uj_fajlok")] = ToJson(r.stagedFiles);
     o[QStringLiteral("regi_fajlok")] = ToJson(r.savedFiles);
     const QDir root(dbPath);
-    const QString temp = root.filePath(kRecordFile + QStringLiteral(".uj"));
+    const QString temp = root.filePath(kNewRecordFile);
     QFile f(temp);
     const QByteArray text = QJsonDocument(o).toJson();
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(text) != text.size() || !f.flush()
-        || ::fsync(f.handle()) != 0)
-        throw db::DbError(QStringLiteral("A visszatöltés naplója nem írható: %1").arg(temp));
+    const QString unwritable = QStringLiteral("A visszatöltés naplója nem írható: %1").arg(temp);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw db::DbError(unwritable);
+    Share(f.handle(), AccessOf(dbPath), false);
+    if (f.write(text) != text.size() || !f.flush() || ::fsync(f.handle()) != 0)
+        throw db::DbError(unwritable);
     f.close();
     if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(root.filePath(kRecordFile)).constData()) != 0
         || !Sync(dbPath, true))
@@ -549,7 +670,8 @@ void RemoveRecord(const QString& dbPath)
     Sync(dbPath, true);
 }
 
-// The record, or nothing when there is none; throws DbError when it cannot be read.
+// The record, or nothing when there is none; throws DbError when it cannot be read
+// or does not say of every file what to make of it (then nothing may be applied).
 std::optional<Record> ReadRecord(const QString& dbPath)
 {
     QFile f(QDir(dbPath).filePath(kRecordFile));
@@ -579,18 +701,35 @@ std::optional<Record> ReadRecord(const QString& dbPath)
                                       [](const QString& rel) { return ValidRelative(rel, kVersionFile); });
     if (!valid)
         throw db::DbError(bad);
+    if (!Complete(r))
+        throw db::DbError(QStringLiteral("A visszatöltés naplója nem sorolja fel a visszatöltés minden fájlját "
+                                         "a méretével, ezért a program egyetlen fájlhoz sem nyúlt: %1")
+                              .arg(f.fileName()));
     return r;
 }
 
-// The staging folders of restores that no record names any more.
+// The entries of the alias root named like a restore's staging folders.
+QFileInfoList StagingEntries(const QDir& root)
+{
+    return root.entryInfoList({kStagePrefix + u'*', kSavedPrefix + u'*'},
+                              QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+// The staging folders of restores that no record names any more, and a record
+// never renamed into place (cut off while it was written).
 void RemoveStaging(const QString& dbPath)
 {
     const QDir root(dbPath);
+    QFile::remove(root.filePath(kNewRecordFile));
     // While a record is there (its removal failed) its folders are what the next start needs.
     if (QFileInfo::exists(root.filePath(kRecordFile)))
         return;
-    for (const QString& name : root.entryList({kStagePrefix + u'*', kSavedPrefix + u'*'}, QDir::Dirs | QDir::NoDotAndDotDot))
-        QDir(root.filePath(name)).removeRecursively();
+    for (const QFileInfo& fi : StagingEntries(root)) {
+        if (fi.isSymLink())
+            QFile::remove(fi.filePath());  // the link only, never what it points to
+        else if (fi.isDir())
+            QDir(fi.filePath()).removeRecursively();
+    }
 }
 
 }  // namespace
@@ -600,12 +739,18 @@ RestoreResult RestoreArchive(const RestoreRequest& r)
     Step(r, RestoreStep::Checking);
     const QString root = r.target.dbPath;
     RestoreLock lock(root, r.lockTimeoutMs);
+    if (!lock.error().isEmpty())
+        throw RestoreError(Kind::Locked, lock.error());
     if (!lock.held())
         throw RestoreError(Kind::Locked, QStringLiteral("Egy másik munkaállomáson éppen visszatöltés folyik.\r"
                                                         "Próbálja újra, amikor ott befejeződött!"));
     if (QFileInfo::exists(QDir(root).filePath(kRecordFile)))
         throw RestoreError(Kind::Locked, QStringLiteral("Egy korábbi visszatöltés félbeszakadt.\r"
                                                         "Indítsa újra a programot: induláskor befejezi vagy visszavonja."));
+    // A store room's archive replaces a store room that is there: undoing it puts that one back.
+    if (r.target.scope == Scope::StoreRoom
+        && !QFileInfo::exists(QDir(root).filePath(StoreDirName(r.target.storeRoom) + u'/' + kDbFile)))
+        Refuse(QStringLiteral("A(z) %1. raktár nem található.").arg(r.target.storeRoom));
     // The copies lie beside the database, so that any workstation can finish the restore.
     QTemporaryDir stage(QDir(root).filePath(kStagePrefix + QStringLiteral("XXXXXX")));
     if (!stage.isValid())
@@ -651,8 +796,12 @@ RestoreResult RestoreArchive(const RestoreRequest& r)
     Record record{true, QFileInfo(stage.path()).fileName(), QFileInfo(saved.path()).fileName(), r.safetyCopy,
                   swap.files(), FolderFiles(stage.path(), swap.files()), FolderFiles(saved.path(), swap.files())};
     try {
-        SyncTree(stage.path());
-        SyncTree(saved.path());
+        // What the next start could not apply is not begun.
+        if (!Complete(record))
+            throw db::DbError(QStringLiteral("A visszatöltés fájljai változtak a mentés közben."));
+        const Access access = AccessOf(root);
+        SyncTree(stage.path(), access);
+        SyncTree(saved.path(), access);
         WriteRecord(root, record);
     } catch (const std::exception& e) {
         RemoveRecord(root);
@@ -675,6 +824,7 @@ RestoreResult RestoreArchive(const RestoreRequest& r)
         record.forward = false;
         WriteRecord(root, record);
         Step(r, RestoreStep::RollingBack);
+        CheckFolder(saved.path(), record.savedFiles, record.files);
         swap.apply(saved.path(), nullptr);
         RemoveRecord(root);
         RemoveStaging(root);
@@ -690,7 +840,7 @@ RestoreResult RestoreArchive(const RestoreRequest& r)
 Recovery RecoverRestore(const QString& dbPath, int lockTimeoutMs)
 {
     const QDir root(dbPath);
-    const bool stray = !root.entryList({kStagePrefix + u'*', kSavedPrefix + u'*'}, QDir::Dirs | QDir::NoDotAndDotDot).isEmpty();
+    const bool stray = !StagingEntries(root).isEmpty() || QFileInfo::exists(root.filePath(kNewRecordFile));
     const bool recorded = QFileInfo::exists(root.filePath(kRecordFile));
     if (!recorded && !stray)
         return {};
@@ -698,9 +848,11 @@ Recovery RecoverRestore(const QString& dbPath, int lockTimeoutMs)
     // workstation is preparing are no reason to wait.
     RestoreLock lock(dbPath, recorded ? lockTimeoutMs : 0);
     if (!lock.held()) {
-        if (QFileInfo::exists(root.filePath(kRecordFile)))
-            return {RecoveryOutcome::Busy, {}, {}};
-        return {};
+        if (!QFileInfo::exists(root.filePath(kRecordFile)))
+            return {};
+        if (!lock.error().isEmpty())
+            return {RecoveryOutcome::Failed, lock.error(), {}};
+        return {RecoveryOutcome::Busy, {}, {}};
     }
     Recovery out;
     std::optional<Record> record;

@@ -270,7 +270,7 @@ void Database::attach(int storeRoom)
     m_attached.push_back(storeRoom);
     if (std::find(m_indexesChecked.begin(), m_indexesChecked.end(), storeRoom) == m_indexesChecked.end()) {
         m_indexesChecked.push_back(storeRoom);
-        upgradeIndexes(storeRoom);
+        upgradeStoreRoom(storeRoom);
     }
 }
 
@@ -443,6 +443,23 @@ void Database::raise(int rc, const QString& context) const
 
 void Database::raiseMessage(int rc, int ext, const QString& msg, const QString& context) const
 {
+    if (ext == SQLITE_READONLY_DBMOVED || rc == SQLITE_READONLY_DBMOVED) {
+        // A restore on another workstation removed the file this connection has open, or put
+        // another in its place: nothing written here would reach the file the others use.
+        QString whose = QStringLiteral("Az adatbázis egyik fájlját");
+        for (int n : m_attached) {
+            int moved = 0;
+            const QByteArray schema = QByteArray("r") + QByteArray::number(n);
+            if (sqlite3_file_control(m_db, schema.constData(), SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved)
+                whose = QStringLiteral("A(z) %1. raktár adatbázisát").arg(n);
+        }
+        if (int moved = 0; sqlite3_file_control(m_db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved)
+            whose = QStringLiteral("Az adatbázist (felhasználók, raktárak)");
+        throw DbError(whose
+                      + QStringLiteral(" egy másik munkaállomás lecserélte vagy törölte (visszatöltés).\r"
+                                       "A programot újra kell indítani, addig itt semmi sem menthető.\r(%1)")
+                            .arg(msg));
+    }
     const int primary = (rc & 0xff) == SQLITE_OK ? (ext & 0xff) : (rc & 0xff);
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
         throw DatabaseLocked(QStringLiteral("Az adatbázist egy másik felhasználó zárolja. Próbálja újra később!"));
@@ -785,29 +802,36 @@ std::vector<int> Database::writeFiles(const QString& tableName)
     return {ref.storeRoom > 0 ? ref.storeRoom : Transaction::kRoot};
 }
 
-QStringList Database::checkStructure(int storeRoom)
+QStringList Database::checkStructure(int storeRoom, QStringList* newer)
 {
     if (storeRoom <= 0)
-        return checkSchema(QStringLiteral("main"), schema::RootTables());
+        return checkSchema(QStringLiteral("main"), schema::RootTables(), newer);
     attach(storeRoom);
-    return checkSchema(QStringLiteral("r%1").arg(storeRoom), schema::StoreRoomTables());
+    return checkSchema(QStringLiteral("r%1").arg(storeRoom), schema::StoreRoomTables(), newer);
 }
 
-QStringList Database::checkFileAs(TableLocation location)
+QStringList Database::checkFileAs(TableLocation location, QStringList* newer)
 {
     return checkSchema(QStringLiteral("main"),
-                       location == TableLocation::Root ? schema::RootTables() : schema::StoreRoomTables());
+                       location == TableLocation::Root ? schema::RootTables() : schema::StoreRoomTables(), newer);
 }
 
-QStringList Database::checkSchema(const QString& schemaName, const std::vector<TableDef>& tables)
+QStringList Database::checkSchema(const QString& schemaName, const std::vector<TableDef>& tables, QStringList* newer)
 {
     QStringList problems;
+    QStringList& unknowns = newer ? *newer : problems;
+    if (newer) {
+        for (const QString& name : tableNames(schemaName))
+            if (std::none_of(tables.begin(), tables.end(),
+                             [&](const TableDef& def) { return def.name().compare(name, Qt::CaseInsensitive) == 0; }))
+                unknowns << QStringLiteral("ismeretlen tábla: %1").arg(name);
+    }
     for (const TableDef& def : tables) {
         const QString table = def.name();
         std::vector<std::pair<QString, QString>> unknown;
         const std::vector<FieldDef> actual = liveFields(schemaName, table, &unknown);
         for (const auto& [field, decl] : unknown)
-            problems << QStringLiteral("%1.%2: ismeretlen mezőtípus (%3)").arg(table, field, decl);
+            unknowns << QStringLiteral("%1.%2: ismeretlen mezőtípus (%3)").arg(table, field, decl);
         if (actual.empty()) {
             problems << QStringLiteral("Hiányzó tábla: %1").arg(def.fileName);
             continue;
@@ -830,7 +854,7 @@ QStringList Database::checkSchema(const QString& schemaName, const std::vector<T
         }
         for (const FieldDef& have : actual)
             if (!def.field(have.name) && !(def.foodGroupColumns && IsNormColumn(have)))
-                problems << QStringLiteral("%1: fölösleges mező: %2").arg(table, have.name);
+                unknowns << QStringLiteral("%1: fölösleges mező: %2").arg(table, have.name);
         problems << IndexProblems(*this, schemaName, def);
     }
     return problems;

@@ -143,10 +143,15 @@ public:
     void recreateTable(const QString& tableName, const std::vector<FieldDef>& fields,
                        const QStringList& primaryKey = {});
     // Differences between a directory's file and the registry; empty when they agree.
-    QStringList checkStructure(int storeRoom);
+    // With `newer`, what only a newer program explains (a table, a column or a field
+    // type this one does not know) goes there instead of into the result.
+    QStringList checkStructure(int storeRoom, QStringList* newer = nullptr);
     // The same for this directory's own file checked as the root or as a store
     // room (a copy of a store room's file opened on its own).
-    QStringList checkFileAs(TableLocation location);
+    QStringList checkFileAs(TableLocation location, QStringList* newer = nullptr);
+    // This directory's own file, a store room's opened on its own, given the columns
+    // and indexes a store room's file gets when it is attached. Throws DbError.
+    void upgradeFileAsStoreRoom();
 
     // For the layer's own classes.
     sqlite3* handle() const { return m_db; }
@@ -167,10 +172,14 @@ private:
     // are read as numbers and listed in *unknown as (name, declared type).
     std::vector<FieldDef> liveFields(const QString& schemaName, const QString& table,
                                      std::vector<std::pair<QString, QString>>* unknown = nullptr);
-    // Gives an attached store room's file the indexes the registry declares and it lacks.
-    void upgradeIndexes(int storeRoom);
+    // Gives an attached store room's file what upgradeStoreRoomFile() adds, waiting
+    // for no other workstation and failing silently: the next start tries again.
+    void upgradeStoreRoom(int storeRoom);
+    // Gives the store room's file of a schema ("r1", or "main" for a file opened on
+    // its own) the columns and indexes the registry declares and it lacks.
+    void upgradeStoreRoomFile(const QString& schemaName);
     void insertFixedRows(const QString& schemaName);
-    QStringList checkSchema(const QString& schemaName, const std::vector<TableDef>& tables);
+    QStringList checkSchema(const QString& schemaName, const std::vector<TableDef>& tables, QStringList* newer);
     // The schemas of the files a transaction writes, root first, then by store room.
     QStringList writeTargets(const std::vector<int>& files);
     // BEGIN and the write lock of every schema; on failure nothing is held.

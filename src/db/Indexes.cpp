@@ -1,8 +1,10 @@
 // The registry's secondary indexes in a file: how one is created, whether the
 // file's index has the declared shape, and the upgrade that gives an existing
-// file the indexes a newer program declares (run when the file is attached).
+// store room's file the columns and indexes a newer program declares (run when
+// the file is attached, and on a restored archive's copy before it is checked).
 #include "db/Database.h"
 #include "db/SqlText.h"
+#include "db/Value.h"
 
 #include <QSet>
 
@@ -112,13 +114,36 @@ QStringList IndexProblems(Database& db, const QString& schemaName, const TableDe
     return problems;
 }
 
-void Database::upgradeIndexes(int storeRoom)
+void Database::upgradeStoreRoom(int storeRoom)
 {
-    const QString schemaName = QStringLiteral("r%1").arg(storeRoom);
+    // Another workstation holding the file is waited for a moment only: the program
+    // works without the new indexes, only slower, and the next start tries again.
+    const int limit = m_lockWaitMs;
+    m_lockWaitMs = 0;
+    try {
+        upgradeStoreRoomFile(QStringLiteral("r%1").arg(storeRoom));
+    } catch (const DbError&) {
+        // Locked, or a read-only file: as above.
+    }
+    m_lockWaitMs = limit;
+}
+
+void Database::upgradeFileAsStoreRoom()
+{
+    upgradeStoreRoomFile(QStringLiteral("main"));
+}
+
+void Database::upgradeStoreRoomFile(const QString& schemaName)
+{
     // What is missing or of another shape, among the tables the file has (a
     // missing table is the repair's work; work tables carry run-time columns).
+    struct Outdated {
+        std::vector<std::pair<const TableDef*, const FieldDef*>> columns;
+        std::vector<std::pair<const TableDef*, const IndexDef*>> indexes;
+        bool empty() const { return columns.empty() && indexes.empty(); }
+    };
     const auto outdated = [&] {
-        std::vector<std::pair<const TableDef*, const IndexDef*>> out;
+        Outdated out;
         QSet<QString> present;
         {
             Statement st(*this, QStringLiteral("SELECT lower(name) FROM %1.sqlite_master WHERE type = 'table'")
@@ -126,34 +151,41 @@ void Database::upgradeIndexes(int storeRoom)
             while (st.step())
                 present.insert(st.value(0).toString());
         }
+        for (const auto& [table, field] : schema::AddedColumns()) {
+            const TableDef* def = schema::FindTable(table);
+            if (!def || !present.contains(def->name().toLower()))
+                continue;
+            const std::vector<FieldDef> live = liveFields(schemaName, def->name());
+            if (std::none_of(live.begin(), live.end(),
+                             [&](const FieldDef& f) { return f.name.compare(field, Qt::CaseInsensitive) == 0; }))
+                out.columns.emplace_back(def, def->field(field));
+        }
         const QSet<QString> unique = UniqueIndexes(*this, schemaName);
         for (const TableDef& def : schema::StoreRoomTables()) {
             if (def.recreatedAtRunTime || !present.contains(def.name().toLower()))
                 continue;
             for (const IndexDef& ix : def.indexes)
                 if (!Matches(*this, schemaName, unique, def, ix))
-                    out.emplace_back(&def, &ix);
+                    out.indexes.emplace_back(&def, &ix);
         }
         return out;
     };
-    // Another workstation holding the file is waited for a moment only: the program
-    // works without the new indexes, only slower, and the next start tries again.
-    const int limit = m_lockWaitMs;
-    m_lockWaitMs = 0;
-    try {
-        if (!outdated().empty()) {
-            // Looked at again under the write lock: another workstation may have built them meanwhile.
-            Transaction tx(*this, {storeRoom});
-            for (const auto& [def, ix] : outdated()) {
-                exec(QStringLiteral("DROP INDEX IF EXISTS %1.%2").arg(schemaName, Quote(IndexSqlName(def->name(), *ix))));
-                exec(CreateIndexSql(schemaName, *def, *ix));
-            }
-            tx.commit();
-        }
-    } catch (const DbError&) {
-        // Locked, or a read-only file: as above.
+    if (outdated().empty())
+        return;
+    // Looked at again under the write lock: another workstation may have done it meanwhile.
+    Transaction tx(*this, {schemaName == u"main" ? Transaction::kRoot : schemaName.mid(1).toInt()});
+    const Outdated todo = outdated();
+    for (const auto& [def, field] : todo.columns) {
+        QString column = Quote(field->name) + u' ' + SqlTypeName(*field);
+        if (field->type == FieldType::Alpha)
+            column += QStringLiteral(" CONSTRAINT %1 CHECK(length(%1) <= %2)").arg(Quote(field->name)).arg(field->size);
+        exec(QStringLiteral("ALTER TABLE %1.%2 ADD COLUMN %3").arg(schemaName, Quote(def->name()), column));
     }
-    m_lockWaitMs = limit;
+    for (const auto& [def, ix] : todo.indexes) {
+        exec(QStringLiteral("DROP INDEX IF EXISTS %1.%2").arg(schemaName, Quote(IndexSqlName(def->name(), *ix))));
+        exec(CreateIndexSql(schemaName, *def, *ix));
+    }
+    tx.commit();
 }
 
 }  // namespace gabrolix::db

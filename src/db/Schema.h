@@ -87,6 +87,9 @@ const TableDef* FindTable(const QString& name);
 QString LogicalName(const QString& fileName);
 // The rows every new store room gets.
 const std::vector<FixedRow>& StoreRoomFixedRows();
+// Columns added to store-room tables after files were made without them, each the
+// last of its table: (table, field). A file gets them when it is attached.
+const std::vector<std::pair<QString, QString>>& AddedColumns();
 
 }  // namespace schema
 }  // namespace gabrolix::db

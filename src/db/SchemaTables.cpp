@@ -461,6 +461,11 @@ std::vector<FixedRow> BuildStoreRoomFixedRows() {
     };
 }
 
+std::vector<std::pair<QString, QString>> BuildAddedColumns() {
+    // The inventory-difference worksheet keeps its closing date.
+    return {{"TmpLeltarHason", "Datum"}};
+}
+
 // Each list built once, on first use.
 template <auto Build>
 const auto& Built() {
@@ -474,5 +479,6 @@ const std::vector<TableDef>& StoreRoomTables() { return Built<BuildStoreRoomTabl
 const std::vector<TableDef>& RootTables() { return Built<BuildRootTables>(); }
 const std::vector<TableDef>& ConnectionTables() { return Built<BuildConnectionTables>(); }
 const std::vector<FixedRow>& StoreRoomFixedRows() { return Built<BuildStoreRoomFixedRows>(); }
+const std::vector<std::pair<QString, QString>>& AddedColumns() { return Built<BuildAddedColumns>(); }
 
 }  // namespace gabrolix::db::schema

@@ -2,12 +2,16 @@
 // after a failure, archives refused with the folder untouched, and a backup
 // taken while another process keeps posting.
 #include "AdminFixture.h"
+#include "../TwoProcesses.h"
 
 #include "admin/Repair.h"
 #include "admin/Zip.h"
 #include "db/DbError.h"
 
+#include <QDirIterator>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -85,6 +89,60 @@ void ExpectRefusal(const RestoreRequest& request, RestoreError::Kind kind, const
             EXPECT_FALSE(e.message().contains(english, Qt::CaseInsensitive)) << e.message().toStdString();
         }
     }
+}
+
+// Store room n's file as the program wrote it before the ledger's OrderFelh index
+// and the worksheet's date column; opened on its own, as attaching would upgrade it.
+void MakeOlder(const QString& dbPath, int n, bool index, bool column)
+{
+    gabrolix::db::Database own(QDir(dbPath).filePath(StoreDirName(n)));
+    if (index)
+        own.exec("DROP INDEX main.Raktar_OrderFelh");
+    if (column)
+        own.exec("ALTER TABLE main.TmpLeltarHason DROP COLUMN Datum");
+}
+
+// Whether store room n's file has the index and the column, and its ledger rows.
+std::tuple<bool, bool, int> Carries(const QString& dbPath, int n)
+{
+    gabrolix::db::Database own(QDir(dbPath).filePath(StoreDirName(n)));
+    return {own.scalar("SELECT COUNT(*) FROM main.sqlite_master WHERE type = 'index' AND name = 'Raktar_OrderFelh'")
+                    .toInt()
+                == 1,
+            own.scalar("SELECT COUNT(*) FROM pragma_table_info('TmpLeltarHason') WHERE name = 'Datum'").toInt() == 1,
+            own.scalar("SELECT COUNT(*) FROM main.Raktar").toInt()};
+}
+
+// The one folder of the alias root whose name matches.
+QString Folder(const QString& dbPath, const char* pattern)
+{
+    const QStringList names = QDir(dbPath).entryList({pattern}, QDir::Dirs | QDir::NoDotAndDotDot);
+    return names.size() == 1 ? QDir(dbPath).filePath(names.front()) : QString();
+}
+
+// Every file and folder below `dir` open to every user, as a database folder shared by
+// workstations logged in as different users is.
+void ShareWithEveryone(const QString& dir)
+{
+    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), it.fileInfo().isDir() ? 0777 : 0666), 0);
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(dir).constData(), 0777), 0);
+}
+
+// `body` run by a workstation logged in as another user: a child process of root
+// that takes the user id. Its result, or -1 when it did not end normally.
+int AsUser(uid_t uid, const std::function<int()>& body)
+{
+    Workstation other([&](Workstation&) {
+        if (::setgid(uid) != 0 || ::setuid(uid) != 0)
+            return 90;
+        ::umask(022);
+        return body();
+    });
+    return other.finish();
 }
 
 }  // namespace
@@ -218,6 +276,19 @@ TEST_F(AdminTest, UnfitArchivesAreRefusedWithNothingTouched)
     };
     QByteArray spoilt = roomDb;
     spoilt.replace(0, 16, "not a database!!");
+    // The store room's file as a newer program would leave it.
+    auto newer = [&](const char* sql) {
+        const QString dir = QDir(tmp.path()).filePath("ujabb");
+        QDir(dir).removeRecursively();
+        QDir().mkpath(dir);
+        QFile f(dir + "/gabrolix.sqlite");
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(roomDb) == roomDb.size());
+        f.close();
+        gabrolix::db::Database(dir).exec(sql);
+        return Read(dir + "/gabrolix.sqlite");
+    };
+    const QByteArray newerTable = newer("CREATE TABLE main.Ujdonsag (Azon INTEGER)");
+    const QByteArray newerColumn = newer("ALTER TABLE main.Anyag ADD COLUMN Ujdonsag FLOAT");
     const QString truncated = QDir(tmp.path()).filePath("csonka.zip");
     {
         QFile f(truncated);
@@ -245,6 +316,9 @@ TEST_F(AdminTest, UnfitArchivesAreRefusedWithNothingTouched)
         {"without the active store room", Scope::Database,
          {{"gabrolix.sqlite", rootDb}, {"Raktar_2/gabrolix.sqlite", roomDb}}, {}, "aktív"},
         {"not a database", Scope::StoreRoom, {{"gabrolix.sqlite", spoilt}}, {}, "nem Gabrolix adatbázis"},
+        {"a table of a newer program", Scope::StoreRoom, {{"gabrolix.sqlite", newerTable}}, {}, "újabb változata"},
+        {"a column of a newer program", Scope::Database,
+         {{"gabrolix.sqlite", rootDb}, {"Raktar_1/gabrolix.sqlite", newerColumn}}, {}, "újabb változata"},
         {"empty archive", Scope::StoreRoom, {}, {}, "üres"},
         {"empty archive as the whole database", Scope::Database, {}, {}, "üres"},
         {"folders only", Scope::Database, {{"Raktar_1/", ""}}, {}, "üres"},
@@ -445,6 +519,256 @@ TEST_F(AdminTest, RecoveryAppliesOnlyWholeCopies)
         }
     EXPECT_TRUE(QFile::exists(dbPath + "/visszatoltes.naplo"));
     EXPECT_EQ(RecoverRestore(dbPath, 1000).outcome, RecoveryOutcome::Failed);
+}
+
+// An archive of a store room made before its file had the ledger's OrderFelh index
+// or the worksheet's date column gets both on the way in, whichever is missing and
+// whether it comes alone or in a whole database's archive.
+TEST_F(AdminTest, ArchivesOfOlderFilesAreUpgradedAndRestored)
+{
+    close();
+    struct Case {
+        const char* what;
+        bool index, column;
+    };
+    for (const Case& c : {Case{"without the index", true, false}, Case{"without the column", false, true},
+                          Case{"without either", true, true}}) {
+        for (const Scope scope : {Scope::StoreRoom, Scope::Database}) {
+            SCOPED_TRACE(std::string(c.what) + (scope == Scope::StoreRoom ? ", store room" : ", whole database"));
+            MakeOlder(dbPath, 1, c.index, c.column);
+            ASSERT_EQ(Carries(dbPath, 1), std::make_tuple(!c.index, !c.column, 3));
+            const QString archive = backup(scope, 1, "regi.zip");
+            try {
+                const RestoreResult r = RestoreArchive(request(scope, 1, archive));
+                EXPECT_EQ(r.outcome, RestoreOutcome::Restored) << r.detail.toStdString();
+            } catch (const RestoreError& e) {
+                ADD_FAILURE() << e.message().toStdString();
+            }
+            EXPECT_EQ(Carries(dbPath, 1), std::make_tuple(true, true, 3));
+        }
+    }
+}
+
+// A restore whose rollback meets a saved state no longer whole stops there: it
+// removes no live file for a copy that is missing, and the record stays.
+TEST_F(AdminTest, RollbackFromAnIncompleteSavedStateTouchesNothingMore)
+{
+    const QString archive = backup(Scope::Database, 0, "teljes.zip");
+    close();
+    RestoreRequest req = request(Scope::Database, 1, archive);
+    req.beforeReplace = [](const QString& rel) {
+        if (rel == "Raktar_2/gabrolix.sqlite")
+            throw gabrolix::db::DbError("lemez megtelt");
+    };
+    req.onStep = [&](RestoreStep s) {
+        if (s == RestoreStep::RollingBack)
+            QFile::remove(Folder(dbPath, "allapot-*") + "/Raktar_2/gabrolix.sqlite");
+    };
+    const RestoreResult r = RestoreArchive(req);
+    EXPECT_EQ(r.outcome, RestoreOutcome::RollbackFailed);
+    EXPECT_TRUE(r.detail.contains("hiányos")) << r.detail.toStdString();
+    EXPECT_TRUE(QFile::exists(dbPath + "/Raktar_2/gabrolix.sqlite"));
+    EXPECT_TRUE(QFile::exists(dbPath + "/visszatoltes.naplo"));
+}
+
+// A record must say of every file what a folder makes of it before any folder is
+// applied: applying one removes what it does not hold. A record whose lists leave
+// out the root's database, or are empty beside empty folders, touches nothing.
+TEST_F(AdminTest, RecordThatDoesNotNameEveryFileTouchesNothing)
+{
+    const QString archive = backup(Scope::Database, 0, "teljes.zip");
+    close();
+    struct Case {
+        const char* what;
+        std::function<void(QJsonObject&)> edit;
+        bool emptyFolders;
+    };
+    const std::vector<Case> cases = {
+        {"empty lists beside empty folders",
+         [](QJsonObject& o) {
+             o["uj_fajlok"] = QJsonObject();
+             o["regi_fajlok"] = QJsonObject();
+         },
+         true},
+        {"the root's database left out",
+         [](QJsonObject& o) {
+             for (const char* list : {"uj_fajlok", "regi_fajlok"}) {
+                 QJsonObject files = o[list].toObject();
+                 files.remove("gabrolix.sqlite");
+                 o[list] = files;
+             }
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RestoreRequest req = request(Scope::Database, 1, archive);
+        req.beforeReplace = [](const QString&) { throw 1; };  // stops as a kill would
+        EXPECT_THROW(RestoreArchive(req), int);
+        for (const char* prefix : {"visszatoltes-*", "allapot-*"}) {
+            const QString folder = Folder(dbPath, prefix);
+            if (c.emptyFolders) {
+                ASSERT_TRUE(QDir(folder).removeRecursively());
+                ASSERT_TRUE(QDir().mkpath(folder));
+            } else {
+                QFile::remove(folder + "/gabrolix.sqlite");
+            }
+        }
+        QFile record(dbPath + "/visszatoltes.naplo");
+        ASSERT_TRUE(record.open(QIODevice::ReadWrite));
+        QJsonObject o = QJsonDocument::fromJson(record.readAll()).object();
+        c.edit(o);
+        record.resize(0);
+        record.write(QJsonDocument(o).toJson());
+        record.close();
+
+        const auto before = files();
+        const Recovery r = RecoverRestore(dbPath, 1000);
+        EXPECT_EQ(r.outcome, RecoveryOutcome::Failed);
+        EXPECT_TRUE(r.detail.contains("nem sorolja fel")) << r.detail.toStdString();
+        EXPECT_TRUE(files() == before);
+        // Cleared by hand, as an administrator would after putting the safety copy back.
+        QFile::remove(dbPath + "/visszatoltes.naplo");
+        EXPECT_EQ(RecoverRestore(dbPath, 1000).outcome, RecoveryOutcome::None);
+    }
+}
+
+// The start's cleaning removes what a restore left beside the database: a
+// staging folder's name on a link removes the link, never what it points to, and
+// a record cut off before it was renamed into place goes too.
+TEST_F(AdminTest, StartupCleaningFollowsNoLinkAndRemovesAnUnfinishedRecord)
+{
+    close();
+    const QString outside = QDir(tmp.path()).filePath("kint");
+    QDir().mkpath(outside + "/belul");
+    for (const char* file : {"/fontos.txt", "/belul/fontos.txt"}) {
+        QFile f(outside + file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("marad");
+    }
+    ASSERT_TRUE(QFile::link(outside, dbPath + "/allapot-abc123"));
+    ASSERT_TRUE(QFile::link(outside + "/fontos.txt", dbPath + "/visszatoltes-abc123"));
+    {
+        QFile f(dbPath + "/visszatoltes.naplo.uj");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("{\"irany\": \"vissza");
+    }
+    EXPECT_EQ(RecoverRestore(dbPath, 1000).outcome, RecoveryOutcome::None);
+    EXPECT_TRUE(QFile::exists(outside + "/fontos.txt"));
+    EXPECT_TRUE(QFile::exists(outside + "/belul/fontos.txt"));
+    EXPECT_EQ(QDir(dbPath).entryList({"visszatoltes-*", "visszatoltes.naplo*", "allapot-*"},
+                                     QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+              QStringList());
+}
+
+// The restore's lock file, its record and its folders are open to whoever may use
+// the database file: a workstation logged in as another user finishes a restore
+// cut off on the first one. A folder the user may not write is named as such, not
+// taken for another workstation's restore.
+TEST_F(AdminTest, RestoreFilesServeEveryUserOfTheDatabase)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "skipped: taking other user ids needs root";
+    const QString archive = backup(Scope::Database, 0, "teljes.zip");
+    const auto restored = tables();
+    db->exec("INSERT INTO \"login.DB\" (LoginName, Password, SecurLevel) VALUES ('uj', 'y', 3)");
+    close();
+    BackupFolder(programPath);
+    ShareWithEveryone(tmp.path());
+
+    EXPECT_EQ(AsUser(40001,
+                     [&] {
+                         RestoreRequest req = request(Scope::Database, 1, archive);
+                         req.afterReplace = [](const QString&) { throw 1; };  // stops as a kill would
+                         try {
+                             RestoreArchive(req);
+                         } catch (int) {
+                             return 0;
+                         }
+                         return 1;
+                     }),
+              0);
+    ASSERT_TRUE(QFile::exists(dbPath + "/visszatoltes.naplo"));
+    EXPECT_EQ(QFileInfo(dbPath + "/visszatoltes.zar").permissions(),
+              QFileInfo(dbPath + "/gabrolix.sqlite").permissions());
+    EXPECT_EQ(AsUser(40002, [&] { return int(RecoverRestore(dbPath, 1000).outcome); }),
+              int(RecoveryOutcome::Finished));
+    open();
+    EXPECT_EQ(tables(), restored);
+    close();
+
+    const QString said = QDir(tmp.path()).filePath("valasz.txt");
+    QFile::remove(dbPath + "/visszatoltes.zar");
+    ASSERT_EQ(::chmod(QFile::encodeName(dbPath).constData(), 0755), 0);
+    EXPECT_EQ(AsUser(40003,
+                     [&] {
+                         try {
+                             RestoreArchive(request(Scope::Database, 1, archive));
+                         } catch (const RestoreError& e) {
+                             QFile f(said);
+                             if (f.open(QIODevice::WriteOnly))
+                                 f.write(e.message().toUtf8());
+                             return e.kind() == RestoreError::Kind::Locked ? 0 : 2;
+                         }
+                         return 1;
+                     }),
+              0);
+    const QString text = QString::fromUtf8(Read(said));
+    EXPECT_TRUE(text.contains("zárfájlja nem nyitható meg") && text.contains("jogosultság")) << text.toStdString();
+    EXPECT_FALSE(text.contains("másik munkaállomáson")) << text.toStdString();
+    ::chmod(QFile::encodeName(dbPath).constData(), 0777);
+}
+
+// A workstation working in a store room that a restore elsewhere removed, or
+// removed and made anew, is told so in Hungarian and that it must restart, not
+// shown the engine's English text with the SQL of the posting.
+TEST_F(AdminTest, WorkstationInAStoreRoomARestoreReplacedIsToldToRestart)
+{
+    const QString whole = backup(Scope::Database, 0, "teljes.zip");
+    close();
+    // The same database without store room 2.
+    const QString withoutRoom2 = QDir(tmp.path()).filePath("raktar2nelkul.zip");
+    WriteRaw(withoutRoom2, {{"gabrolix.sqlite", Read(dbPath + "/gabrolix.sqlite")},
+                            {"Raktar_1/gabrolix.sqlite", Read(dbPath + "/Raktar_1/gabrolix.sqlite")}});
+
+    const QString said = QDir(tmp.path()).filePath("valasz.txt");
+    gabrolix::testing::OtherWorkstation other([&](gabrolix::testing::OtherWorkstation& self) {
+        open();
+        int n = 0;
+        auto receipt = [&] { return post(2, Receipt(QStringLiteral("2400%1").arg(20 + n++, 4, 10, QChar('0')),
+                                                     QDate(2024, 8, 1), "0001", 1, 250)); };
+        if (!receipt().posted)
+            return 3;
+        self.send('r');
+        while (self.receive() == 'p') {
+            QString text = QStringLiteral("posted");
+            try {
+                receipt();
+            } catch (const gabrolix::db::DbError& e) {
+                text = e.message();
+            }
+            QFile f(said);
+            if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0)
+                return 4;
+            f.close();
+            self.send('d');
+        }
+        return 0;
+    });
+    ASSERT_EQ(other.receive(), 'r');
+    for (const QString& archive : {withoutRoom2, whole}) {
+        SCOPED_TRACE(archive.toStdString());
+        ASSERT_EQ(RestoreArchive(request(Scope::Database, 1, archive)).outcome, RestoreOutcome::Restored);
+        other.send('p');
+        ASSERT_EQ(other.receive(), 'd');
+        const QString text = QString::fromUtf8(Read(said));
+        EXPECT_TRUE(text.startsWith("A(z) 2. raktár adatbázisát egy másik munkaállomás lecserélte vagy törölte"))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains("újra kell indítani")) << text.toStdString();
+        EXPECT_FALSE(text.contains("UPDATE") || text.contains("Adatbázis hiba")) << text.toStdString();
+    }
+    other.send('q');
+    EXPECT_EQ(other.wait(), 0);
 }
 
 // An entry that inflates to more than its headers declare is cut off at the

@@ -18,6 +18,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QTimer>
 #include <stdexcept>
@@ -144,6 +145,43 @@ TEST_F(AdminFormsTest, InterruptedRestoreIsFinishedAndTheUserToldAtStart)
     messages.clear();
     EXPECT_TRUE(adminforms::FinishInterruptedRestore(ctx()));
     EXPECT_TRUE(messages.empty());
+}
+
+// Open descriptors of this process on files below `dir`.
+int FilesOpenBelow(const QString& dir)
+{
+    const QString root = QFileInfo(dir).canonicalFilePath() + u'/';
+    int n = 0;
+    for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::AllEntries | QDir::System))
+        n += fd.symLinkTarget().startsWith(root) ? 1 : 0;
+    return n;
+}
+
+// A restore whose undo fails too leaves the files half-way, and its record sends
+// the next start to the undo, which would take any work done meanwhile with it:
+// the program ends, naming the safety copy, without opening the database again.
+TEST_F(AdminFormsTest, RestoreWhoseUndoFailedEndsTheProgram)
+{
+    ctx().CloseDb();
+    db::Database(dbPath, db::Database::Mode::Create).createStoreRoom(2);
+    const QString archive = tmp.filePath("teljes.zip");
+    admin::MakeBackup({dbPath, admin::Scope::Database, 0}, archive, tmp.filePath("mentes"));
+    // Store room 2 is gone, and a folder stands where its version file was: the
+    // restore cannot write that file, nor its undo remove it.
+    ASSERT_TRUE(QFile::remove(dbPath + "/Raktar_2/gabrolix.sqlite"));
+    ASSERT_TRUE(QFile::remove(dbPath + "/Raktar_2/db_version.txt"));
+    ASSERT_TRUE(QDir().mkpath(dbPath + "/Raktar_2/db_version.txt"));
+    ctx().MaxRaktar = 2;
+    main->ApplyRights();
+    chooseFile(archive);
+    answers = {6};
+    trigger("Visszatltsadotthelyrl1Click");
+    EXPECT_TRUE(shown("HIBA!", "A mentés hibás, nem tölthető vissza!"));
+    EXPECT_TRUE(shown("HIBA!", "A rendszer visszaállítása sikertelen!"));
+    EXPECT_TRUE(shown("HIBA!", "A biztonsági másolat: " + QDir::toNativeSeparators(admin::SafetyCopyPath(programPath))));
+    EXPECT_FALSE(main->AskExit);  // closed without the question
+    EXPECT_EQ(FilesOpenBelow(dbPath), 0);
+    EXPECT_TRUE(QFile::exists(dbPath + "/visszatoltes.naplo"));
 }
 
 TEST_F(AdminFormsTest, RepairPacksTheStoreRoomAndOffersTheStockCheck)

@@ -90,10 +90,10 @@ TEST(Install, StructureCheckReportsDifferences)
 }
 
 // A store room written by an earlier program: an index the registry now declares
-// is missing, another has an older shape. Opening the file builds both, unless
-// another workstation holds it (then nothing waits and the next open does it);
-// until then the structure check names them.
-TEST(Install, OpeningGivesAStoreRoomTheIndexesTheRegistryDeclares)
+// is missing, another has an older shape, a column added later is not there.
+// Opening the file builds them, unless another workstation holds it (then nothing
+// waits and the next open does it); until then the structure check names them.
+TEST(Install, OpeningGivesAStoreRoomTheColumnsAndIndexesTheRegistryDeclares)
 {
     QTemporaryDir tmp;
     Database old(tmp.path(), Database::Mode::Create);
@@ -105,6 +105,8 @@ TEST(Install, OpeningGivesAStoreRoomTheIndexesTheRegistryDeclares)
     old.exec("DROP INDEX r1.Raktar_OrderFelh");
     old.exec("DROP INDEX r1.Raktar_OrderCal");
     old.exec("CREATE INDEX r1.Raktar_OrderCal ON Raktar (FokSzla, NyilvSzam, Datum)");
+    old.exec("INSERT INTO \"Raktar_1\\TmpLeltarHason.db\" (FokSzam, NyilvSzam) VALUES ('101', '0001')");
+    old.exec("ALTER TABLE r1.TmpLeltarHason DROP COLUMN Datum");
     {
         // Another workstation is writing the store room.
         Transaction busy(old);
@@ -113,7 +115,7 @@ TEST(Install, OpeningGivesAStoreRoomTheIndexesTheRegistryDeclares)
         other.setDefaultStoreRoom(1);
         const QStringList problems = other.checkStructure(1);
         EXPECT_EQ(problems, QStringList({"Raktar: eltérő index: OrderCal", "Raktar: hiányzó index: OrderLista",
-                                         "Raktar: hiányzó index: OrderFelh"}))
+                                         "Raktar: hiányzó index: OrderFelh", "TmpLeltarHason: hiányzó mező: Datum"}))
             << problems.join('\n').toStdString();
     }
     Database next(tmp.path());
@@ -128,4 +130,6 @@ TEST(Install, OpeningGivesAStoreRoomTheIndexesTheRegistryDeclares)
                           "WHERE FokSzla = '101' AND NyilvSzam = '0001' AND BK = 'BE'")
                   .toInt(),
               1);
+    // The worksheet's row stays, with no date yet.
+    EXPECT_EQ(next.scalar("SELECT COUNT(*) FROM \"Raktar_1\\TmpLeltarHason.db\" WHERE Datum IS NULL").toInt(), 1);
 }

@@ -36,6 +36,14 @@ void Tell(const QString& caption, int kind, const QString& text)
     frmDialog->ShowMessage(caption, kind, text, QStringLiteral("OK"));
 }
 
+// The end of the message of files left half-way: where the state before is kept.
+QString HalfWayEnd(const QString& safetyCopy)
+{
+    return (safetyCopy.isEmpty() ? QString()
+                                 : QStringLiteral("\rA biztonsági másolat: ") + QDir::toNativeSeparators(safetyCopy))
+           + QStringLiteral("\rLépjen kapcsolatba a program eladójával!");
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- animation
@@ -258,18 +266,22 @@ void TfrmBackup::RestoreFromFile(admin::Scope scope)
             r.safetyCopy = admin::SafetyCopyPath(m_ctx.ProgramPath);
             r.onStep = [this](admin::RestoreStep s) { restoreStep(s); };
             r.progress = [this] { progress(); };
-            // Our own connection goes first and is opened again whatever happens.
+            // Our own connection goes first and is opened again, unless the files are left half-way.
             m_ctx.CloseDb();
+            DatabaseWithheld = false;
             struct Reopen {
                 shell::WorkContext& ctx;
+                const bool& withheld;
                 ~Reopen()
                 {
+                    if (withheld)
+                        return;
                     try {
                         ctx.Db().setDefaultStoreRoom(ctx.AktivRaktar);
                     } catch (...) {  // the next use reports it
                     }
                 }
-            } reopen{m_ctx};
+            } reopen{m_ctx, DatabaseWithheld};
             const QString unchanged = QStringLiteral("\rAz adatbázis nem változott.");
             try {
                 const admin::RestoreResult result = admin::RestoreArchive(r);
@@ -285,9 +297,12 @@ void TfrmBackup::RestoreFromFile(admin::Scope scope)
                                         "mert a mentés visszatöltése nem sikerült"));
                     break;
                 case admin::RestoreOutcome::RollbackFailed:
+                    // The record points the next start at the undo: work done meanwhile would be lost by it.
+                    DatabaseWithheld = true;
                     if (Ask(QStringLiteral("HIBA!"), 2,
-                            QStringLiteral("Súlyos hiba!!!\rA rendszer visszaállítása sikertelen!\r"
-                                           "Lépjen kapcsolatba a program eladójával!"),
+                            QStringLiteral("Súlyos hiba!!!\rA rendszer visszaállítása sikertelen!\r") + result.detail
+                                + QStringLiteral("\rA program kilép, induláskor újra megkísérli a visszaállítást.")
+                                + HalfWayEnd(r.safetyCopy),
                             QStringLiteral("OK"), QStringLiteral("Súgó"))
                         == 8)
                         help();
@@ -312,7 +327,8 @@ void TfrmBackup::RestoreFromFile(admin::Scope scope)
                 }
             }
             show();
-            CheckDbVersion();
+            if (!DatabaseWithheld)
+                CheckDbVersion();
         }
     } else if (answer == 8) {
         help();
@@ -354,11 +370,7 @@ bool FinishInterruptedRestore(shell::WorkContext& ctx)
         Tell(QStringLiteral("HIBA!"), 2,
              cut + QStringLiteral("Súlyos hiba!!!\rA visszatöltés nem fejezhető be, és az eredeti állapot sem állítható "
                                   "vissza!\r")
-                 + r.detail
-                 + (r.safetyCopy.isEmpty() ? QString()
-                                           : QStringLiteral("\rA biztonsági másolat: ")
-                                                 + QDir::toNativeSeparators(r.safetyCopy))
-                 + QStringLiteral("\rLépjen kapcsolatba a program eladójával!"));
+                 + r.detail + HalfWayEnd(r.safetyCopy));
         return false;
     }
     return true;

@@ -40,6 +40,9 @@ public:
 
     // False from creation until an operation has ended; closing is refused meanwhile.
     bool Finished = false;
+    // After a restore whose rollback failed: the database was not opened again and
+    // the program must end, so that the next start undoes the restore before any work.
+    bool DatabaseWithheld = false;
 
     // The whole database or the active store room into a file chosen in the save dialog.
     void BackupToFile(admin::Scope scope);

@@ -75,6 +75,11 @@ void RestoreFromFile(TFormMain* owner, WorkContext& ctx, admin::Scope scope)
     {
         TfrmBackup form(ctx, owner);
         form.RestoreFromFile(scope);
+        if (form.DatabaseWithheld) {
+            // As at a start whose recovery failed: nothing opens the half-way files.
+            owner->ForceClose();
+            return;
+        }
     }
     // What the restored files may hold otherwise: the store rooms and the work year.
     db::Database& db = ctx.Db();
