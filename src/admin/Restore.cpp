@@ -395,10 +395,6 @@ void Step(const RestoreRequest& r, RestoreStep step)
 // state before. Every workstation looks for it at start, before it opens the
 // database, and finishes or undoes the restore. A lock on a file beside it
 // lets one workstation at a time restore or recover.
-const QString kRecordFile = QStringLiteral("visszatoltes.naplo");
-const QString kLockFile = QStringLiteral("visszatoltes.zar");
-const QString kStagePrefix = QStringLiteral("visszatoltes-");
-const QString kSavedPrefix = QStringLiteral("allapot-");
 
 // Data and name of a file or folder on the disk, or false.
 bool Sync(const QString& path, bool folder)
