@@ -31,6 +31,13 @@ struct Target {
 
 inline const QString kDbFile = QStringLiteral("gabrolix.sqlite");
 inline const QString kVersionFile = QStringLiteral("db_version.txt");
+// A restore's names in the alias root: its record (written beside under a longer
+// name first), the lock of the one workstation restoring, and its staging folders.
+inline const QString kRecordFile = QStringLiteral("visszatoltes.naplo");
+inline const QString kNewRecordFile = QStringLiteral("visszatoltes.naplo.uj");
+inline const QString kLockFile = QStringLiteral("visszatoltes.zar");
+inline const QString kStagePrefix = QStringLiteral("visszatoltes-");
+inline const QString kSavedPrefix = QStringLiteral("allapot-");
 
 // The folder of store room n below the alias root: "Raktar_<n>".
 QString StoreDirName(int n);

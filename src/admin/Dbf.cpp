@@ -34,14 +34,17 @@ DbfFile::DbfFile(const QString& path) : m_path(path)
     if (!m_handle)
         throw Error(QStringLiteral("A dBase fájl nem nyitható meg: %1").arg(QDir::toNativeSeparators(path)));
     // The header's record count decides how far every reader walks: a file that holds
-    // fewer records than it claims is damaged, and nothing of it is read.
+    // fewer records than it claims is damaged, and nothing of it is read. The count is
+    // taken from the header's own four bytes: the library drops the top bit of it.
+    // Read and measured on the library's own handle: it may have opened the name with the other extension case.
     const DBFHandle h = H(m_handle);
-    const qint64 claimed = qint64(h->nHeaderLength) + qint64(h->nRecords) * h->nRecordLength;
-    // Measured on the library's own handle: it may have opened the name with the other extension case.
+    unsigned char count[4] = {};
+    const bool read = h->sHooks.FSeek(h->fp, 4, SEEK_SET) == 0 && h->sHooks.FRead(count, 1, 4, h->fp) == 4;
+    const quint32 records = quint32(count[0]) | quint32(count[1]) << 8 | quint32(count[2]) << 16 | quint32(count[3]) << 24;
+    const qint64 claimed = qint64(h->nHeaderLength) + qint64(records) * h->nRecordLength;
     h->sHooks.FSeek(h->fp, 0, SEEK_END);
     const qint64 size = qint64(h->sHooks.FTell(h->fp));
-    if (h->nRecords < 0 || claimed > size) {
-        const int records = h->nRecords;
+    if (!read || qint64(records) != qint64(h->nRecords) || claimed > size) {
         const qint64 held = h->nRecordLength > 0 ? qMax<qint64>(0, size - h->nHeaderLength) / h->nRecordLength : 0;
         DBFClose(h);
         m_handle = nullptr;

@@ -414,11 +414,6 @@ void Step(const RestoreRequest& r, RestoreStep step)
 // state before. Every workstation looks for it at start, before it opens the
 // database, and finishes or undoes the restore. A lock on a file beside it
 // lets one workstation at a time restore or recover.
-const QString kRecordFile = QStringLiteral("visszatoltes.naplo");
-const QString kNewRecordFile = QStringLiteral("visszatoltes.naplo.uj");  // written, then renamed over the record
-const QString kLockFile = QStringLiteral("visszatoltes.zar");
-const QString kStagePrefix = QStringLiteral("visszatoltes-");
-const QString kSavedPrefix = QStringLiteral("allapot-");
 
 // Who may use the files a restore leaves beside the database: whoever may use
 // the database file, as SQLite gives its journals the database file's mode (and

@@ -1,5 +1,6 @@
 #include "admin/SqlConsole.h"
 
+#include "admin/Backup.h"
 #include "admin/Error.h"
 #include "db/SqlText.h"
 #include "db/Value.h"
@@ -9,8 +10,12 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
+#include <climits>
 #include <cstdio>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace gabrolix::admin {
 
@@ -21,14 +26,82 @@ int Authorizer(void* self, int action, const char* a1, const char* a2, const cha
     return static_cast<SqlConsole*>(self)->authorize(action, a1, a2);
 }
 
-// The path a file name means, with links resolved as far as the path exists.
-QString Canonical(const QString& path)
+// The file SQLite opens for a name: the full path name SQLite makes of it (a
+// relative name is the working directory's), with every link in it followed as
+// the system follows it, a dangling last one included (a new file is made at
+// its target). Empty when that cannot be told.
+QString OpenedPath(sqlite3* db, const char* name)
 {
-    const QFileInfo fi(QDir::current().absoluteFilePath(path));
-    if (fi.exists())
-        return fi.canonicalFilePath();
-    const QString dir = QFileInfo(fi.absolutePath()).canonicalFilePath();
-    return dir.isEmpty() ? QDir::cleanPath(fi.absoluteFilePath()) : QDir(dir).filePath(fi.fileName());
+    sqlite3_vfs* vfs = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_VFS_POINTER, &vfs) != SQLITE_OK || !vfs)
+        vfs = sqlite3_vfs_find(nullptr);
+    std::vector<char> full(size_t(vfs->mxPathname) + 1, '\0');
+    if (vfs->xFullPathname(vfs, name, int(full.size()), full.data()) != SQLITE_OK)
+        return {};
+    QStringList todo = QFile::decodeName(full.data()).split(u'/', Qt::SkipEmptyParts);
+    QStringList done;  // free of links, so ".." may drop its last name
+    int links = 0;
+    while (!todo.isEmpty()) {
+        const QString part = todo.takeFirst();
+        if (part == u".")
+            continue;
+        if (part == u"..") {
+            if (!done.isEmpty())
+                done.removeLast();
+            continue;
+        }
+        done << part;
+        const QByteArray path = QFile::encodeName(u'/' + done.join(u'/'));
+        struct stat st {};
+        if (::lstat(path.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            continue;
+        QByteArray target(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(path.constData(), target.data(), size_t(target.size()));
+        if (++links > 40 || n <= 0 || n >= target.size())
+            return {};
+        target.truncate(n);
+        done.removeLast();
+        if (target.startsWith('/'))
+            done.clear();
+        todo = QFile::decodeName(target).split(u'/', Qt::SkipEmptyParts) + todo;
+    }
+    return u'/' + done.join(u'/');
+}
+
+// What the program keeps under these names below the database folder (`parts`,
+// its path there name by name), or empty when it keeps nothing there. Every
+// workstation reads them: a database written at such a name stops them all at
+// start. Told apart as a share that ignores case and trailing dots sees them.
+QString OwnFile(const QStringList& parts)
+{
+    if (parts.isEmpty())
+        return QStringLiteral("az adatbázis mappája");
+    auto plain = [](QString name) {
+        while (name.endsWith(u'.') || name.endsWith(u' '))
+            name.chop(1);
+        return name.toLower();
+    };
+    static const QRegularExpression storeRoom(QStringLiteral("^raktar_\\d+$"));
+    static const QRegularExpression sqliteOwn(QStringLiteral("-(journal|wal|shm|mj[0-9a-f]+)$"));
+    const QString first = plain(parts.first());
+    if (storeRoom.match(first).hasMatch())
+        return QStringLiteral("a raktár mappája");
+    if (first.startsWith(kRecordFile) || first == kLockFile || first.startsWith(kStagePrefix)
+        || first.startsWith(kSavedPrefix))
+        return QStringLiteral("a visszatöltés fájlja");
+    if (parts.size() == 1 && (first == kDbFile || first == kVersionFile))
+        return QStringLiteral("az adatbázis fájlja");
+    if (sqliteOwn.match(plain(parts.last())).hasMatch())
+        return QStringLiteral("az SQLite naplófájlja");
+    return {};
+}
+
+bool StatementRunning(sqlite3* db)
+{
+    for (sqlite3_stmt* st = sqlite3_next_stmt(db, nullptr); st; st = sqlite3_next_stmt(db, st))
+        if (sqlite3_stmt_busy(st))
+            return true;
+    return false;
 }
 
 enum class PragmaUse { Refused, Reads, ReadsWithoutValue };
@@ -91,10 +164,14 @@ int SqlConsole::authorize(int action, const char* a1, const char* a2)
         // SQLite takes such a name as a URI with a path of its own, not as a file name.
         if (file.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive))
             return refuse(QStringLiteral("URI fájlnév nem csatolható: %1").arg(file));
-        const QString path = Canonical(file);
-        if (m_root.isEmpty() || !(path == m_root || path.startsWith(m_root + u'/')))
+        const QString path = OpenedPath(m_db->handle(), a1);
+        if (m_root.isEmpty() || path.isEmpty() || !(path == m_root || path.startsWith(m_root + u'/')))
             return refuse(QStringLiteral("Csak az adatbázis könyvtárában lévő fájl csatolható: %1")
                               .arg(QDir::toNativeSeparators(file)));
+        const QString own = OwnFile(path.mid(m_root.size()).split(u'/', Qt::SkipEmptyParts));
+        if (!own.isEmpty())
+            return refuse(QStringLiteral("A program saját neve nem írható és nem csatolható (%1): %2")
+                              .arg(own, QDir::toNativeSeparators(file)));
         return SQLITE_OK;
     }
     case SQLITE_DETACH: {
@@ -104,6 +181,14 @@ int SqlConsole::authorize(int action, const char* a1, const char* a2)
             return refuse(QStringLiteral("A program adatbázisai nem választhatók le: %1").arg(QString::fromUtf8(a1)));
         return SQLITE_OK;
     }
+    case SQLITE_TRANSACTION:
+    case SQLITE_SAVEPOINT:
+        // SQLite's own, inside a statement running (a VACUUM), end with it.
+        if (m_layer || StatementRunning(m_db->handle()))
+            return SQLITE_OK;
+        return refuse(QStringLiteral("A konzol minden utasítást önmagában, azonnal lezárva futtat: tranzakció "
+                                     "(BEGIN, COMMIT, ROLLBACK, SAVEPOINT, RELEASE) itt nem nyitható és nem zárható, "
+                                     "mert a nyitva maradt tranzakció a többi munkaállomást feltartaná."));
     case SQLITE_FUNCTION:
         // fts3_tokenizer takes and hands out native addresses: as good as loading an extension.
         if (a2 && (qstricmp(a2, "load_extension") == 0 || qstricmp(a2, "fts3_tokenizer") == 0))

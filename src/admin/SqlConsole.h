@@ -3,8 +3,10 @@
 // own dialect ("Raktar_1\Anyag.DB" names a store room's table) on a connection
 // of its own to the alias, so that nothing typed there can leave the program's
 // connection in a transaction or with files attached. An authorizer keeps the
-// statements inside the database folder: no ATTACH of a file outside it, no
-// extensions, no pragma but those that read, no detaching the store rooms.
+// statements inside the database folder: no ATTACH (nor VACUUM INTO) of a file
+// outside it or at a name the program keeps there, no extensions, no pragma but
+// those that read, no detaching the store rooms; and no transaction statement,
+// so that every statement ends holding no lock another workstation waits for.
 // The last query's rows can be saved as SQLresult.db.
 
 #include "db/DataSet.h"

@@ -1,6 +1,7 @@
 #include "db/Database.h"
 #include "db/RoomTable.h"
 #include "db/FoodGroups.h"
+#include "db/LocalFolder.h"
 
 #include "base/Rounding.h"
 #include "db/SqlText.h"
@@ -132,8 +133,10 @@ Database::LockWaitHook& LockWaitHookSlot()
 constexpr const char* kCacheSize = "cache_size=-8192";
 // A store room's file is read through a memory map: a range of the ledger's
 // indexes costs no copy into the page cache, and the system reads the pages
-// around each one it misses, where the pages of neighbouring days lie.
+// around each one it misses, where the pages of neighbouring days lie. Only on a
+// local file system (LocalFolder.h); elsewhere every page is read.
 constexpr const char* kStoreRoomMmap = "mmap_size=1073741824";
+constexpr const char* kNoMmap = "mmap_size=0";
 
 const QRegularExpression& StoreDirPattern()
 {
@@ -263,7 +266,8 @@ void Database::attach(int storeRoom)
     sqlite3_finalize(st);
     if (rc != SQLITE_DONE && rc != SQLITE_OK)
         raise(rc, QString::fromUtf8(sql));
-    for (const char* p : {"journal_mode=DELETE", "synchronous=FULL", kCacheSize, kStoreRoomMmap}) {
+    for (const char* p : {"journal_mode=DELETE", "synchronous=FULL", kCacheSize,
+                          MemoryMappedReads(dir) ? kStoreRoomMmap : kNoMmap}) {
         const QByteArray pragma = QStringLiteral("PRAGMA r%1.%2").arg(storeRoom).arg(QLatin1String(p)).toUtf8();
         sqlite3_exec(m_db, pragma.constData(), nullptr, nullptr, nullptr);
     }

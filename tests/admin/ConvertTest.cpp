@@ -301,7 +301,7 @@ TEST_F(ConvertTest, AFileShorterThanItsHeaderClaimsIsRefused)
     const struct {
         quint32 claimed;
         int cut;  // bytes cut from the end
-    } damaged[] = {{200000, 0}, {1000000, 0}, {0xffffffffu, 0}, {2, 10}};
+    } damaged[] = {{200000, 0}, {1000000, 0}, {0xffffffffu, 0}, {0x80000002u, 0}, {2, 10}};
     for (const auto& d : damaged) {
         SCOPED_TRACE(d.claimed);
         write(d.claimed, d.cut);
@@ -309,7 +309,9 @@ TEST_F(ConvertTest, AFileShorterThanItsHeaderClaimsIsRefused)
             ImportFokszam(context());
             ADD_FAILURE();
         } catch (const Error& e) {
-            EXPECT_TRUE(e.message().startsWith(QStringLiteral("A dBase fájl sérült"))) << e.what();
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("A dBase fájl sérült: a fejléce szerint %1 rekordot")
+                                                   .arg(d.claimed)))
+                << e.what();
         }
         EXPECT_THROW(CheckImportFiles(ImportStep::Fokszam, dir), Error);
     }

@@ -2,6 +2,7 @@
 // connection, the filter, the orders, check, index rebuild and pack, the code-page
 // conversion with its mark, dBase files read-only; and the SQL console with its
 // authorizer and the saved result table.
+#include "../TwoProcesses.h"
 #include "AdminFixture.h"
 #include "DbfWriter.h"
 
@@ -207,9 +208,42 @@ TEST_F(TableEditTest, TheConsoleSpeaksTheProgramsDialectOnItsOwnConnection)
     EXPECT_EQ(q.RecordCount(), 2);
     EXPECT_EQ(console.Exec("UPDATE \"Anyag.DB\" SET Csoport = '02' WHERE NyilvSzam = '0001'"), 1);
     EXPECT_EQ(db->scalar("SELECT Csoport FROM \"Raktar_1\\Anyag.DB\" WHERE NyilvSzam = '0001'").toString(), "02");
-    // A transaction left open in the console holds only the console's connection.
-    console.Exec("BEGIN");
-    EXPECT_FALSE(db->inTransaction());
+}
+
+// Every statement of the console ends with its locks let go: another workstation
+// opens the database and posts at once while the console stays open.
+TEST_F(TableEditTest, TheConsoleHoldsNoLockAnotherWorkstationWaitsFor)
+{
+    const char* const openers[] = {"BEGIN EXCLUSIVE", "BEGIN IMMEDIATE", "BEGIN", "SAVEPOINT s"};
+    close();
+    gabrolix::testing::OtherWorkstation other([&](gabrolix::testing::OtherWorkstation& self) {
+        for (int round = 0; self.receive() == 'p'; ++round) {
+            bool posted = false;
+            try {
+                open();
+                db->setLockWaitLimit(1000);
+                const QString biz = QStringLiteral("24%1").arg(100 + round, 6, 10, QChar('0'));
+                posted = post(1, Receipt(biz, QDate(2024, 9, 2), "0001", 1, 300)).posted;
+            } catch (const std::exception&) {
+            }
+            close();
+            self.send(posted ? 'y' : 'n');
+        }
+        return 0;
+    });
+    for (const char* sql : openers) {
+        SCOPED_TRACE(sql);
+        SqlConsole console(dbPath, 1);
+        ExpectRefused(console, QLatin1String(sql));
+        // A read after it, as a transaction left open would keep it.
+        EXPECT_EQ(console.RunQuery("SELECT COUNT(*) FROM \"Raktar.DB\"").RecordCount(), 1);
+        other.send('p');
+        EXPECT_EQ(other.receive(), 'y');
+        for (const char* end : {"COMMIT", "ROLLBACK", "RELEASE s"})
+            ExpectRefused(console, QLatin1String(end));
+    }
+    other.send('q');
+    EXPECT_EQ(other.wait(), 0);
 }
 
 TEST_F(TableEditTest, TheAuthorizerKeepsStatementsInsideTheDatabaseFolder)
@@ -291,6 +325,56 @@ TEST_F(TableEditTest, TheAuthorizerRefusesUriFileNames)
         QFile::remove(outside);
     }
     QDir::setCurrent(cwd);
+}
+
+// A database written, or a file attached, at a name the program keeps in its
+// folder would stop every workstation at start (a restore's record) or pass for
+// a store room or a journal: refused however the name is spelt.
+TEST_F(TableEditTest, TheConsoleWritesNoneOfTheProgramsOwnNames)
+{
+    const QString root = QFileInfo(dbPath).canonicalFilePath();
+    const QString alias = QDir(tmp.path()).filePath("alias");
+    ASSERT_TRUE(QFile::link(root, alias));
+    ASSERT_TRUE(QFile::link(QDir(root).filePath("Raktar_1"), QDir(root).filePath("tukor")));
+    ASSERT_TRUE(QFile::link(QDir(root).filePath("visszatoltes.naplo"), QDir(root).filePath("uj.sqlite")));
+    auto listing = [&] {
+        QStringList all;
+        for (const QString& dir : {root, QString(root + "/Raktar_1")})
+            all += QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        return all;
+    };
+    const QStringList before = listing();
+    const QString cwd = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(root));
+    const QString names[] = {
+        root + "/visszatoltes.naplo", "visszatoltes.naplo", "./VISSZATOLTES.NAPLO", "Raktar_1/../visszatoltes.naplo",
+        "nincs/../visszatoltes.naplo", alias + "/visszatoltes.naplo", "uj.sqlite", "visszatoltes.naplo.uj",
+        "visszatoltes.zar", "visszatoltes-123", "allapot-123", "Raktar_1/masik.sqlite", "tukor/masik.sqlite",
+        "raktar_3", "Raktar_1/gabrolix.sqlite", "gabrolix.sqlite", "GABROLIX.SQLITE.", "db_version.txt",
+        "gabrolix.sqlite-journal", "masik.sqlite-wal", "masik.sqlite-shm", "file:visszatoltes.naplo",
+    };
+    {
+        SqlConsole console(dbPath, 1);
+        for (const QString& name : names) {
+            ExpectRefused(console, QStringLiteral("VACUUM INTO '%1'").arg(name));
+            ExpectRefused(console, QStringLiteral("VACUUM INTO ('%1' || '')").arg(name));
+            ExpectRefused(console, QStringLiteral("ATTACH '%1' AS masik").arg(name));
+        }
+        EXPECT_EQ(listing(), before);
+        // The Superuser's schema work stays: a copy of its own, tables made, altered, dropped.
+        console.Exec("VACUUM");
+        console.Exec("VACUUM INTO 'mentes.sqlite'");
+        console.Exec("ATTACH 'mentes.sqlite' AS mentes");
+        EXPECT_EQ(console.RunQuery("SELECT COUNT(*) FROM mentes.login").ValueAt(0, 0).toInt(), 1);
+        console.Exec("DETACH mentes");
+        console.Exec("CREATE TABLE r1.Proba (x)");
+        console.Exec("ALTER TABLE r1.Proba ADD COLUMN y");
+        console.Exec("DROP TABLE r1.Proba");
+    }
+    QDir::setCurrent(cwd);
+    EXPECT_EQ(RecoverRestore(dbPath, 0).outcome, RecoveryOutcome::None);
+    open();
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM \"Anyag.DB\"").toInt(), 2);
 }
 
 TEST_F(TableEditTest, TheResultIsSavedAsATableTheEditorOpens)
