@@ -24,6 +24,13 @@ bool IsCompound(const QWidget* w)
 
 RunState::RunState(QAbstractButton* print, QObject* parent) : QObject(parent), m_print(print) {}
 
+void RunState::SetExport(QAbstractButton* exportButton)
+{
+    m_export = exportButton;
+    if (m_export)
+        m_export->setEnabled(!Stale());
+}
+
 void RunState::WatchControls(QWidget* root, std::initializer_list<const QWidget*> except)
 {
     const auto left = [&](const QWidget* w) {
@@ -61,12 +68,27 @@ void RunState::Watch(QWidget* w)
     }
 }
 
+RunState::Running::Running(RunState& state, QAbstractButton* runButton) : m_button(runButton)
+{
+    if (m_button)
+        m_button->setEnabled(false);
+    state.setStale();
+}
+
+RunState::Running::~Running()
+{
+    if (m_button)
+        m_button->setEnabled(true);
+}
+
 void RunState::Ran(bool printable)
 {
     m_ran = true;
     m_changed = false;
     if (m_print)
         m_print->setEnabled(printable);
+    if (m_export)
+        m_export->setEnabled(true);
 }
 
 void RunState::Printable(bool printable)
@@ -77,11 +99,17 @@ void RunState::Printable(bool printable)
 
 void RunState::changed()
 {
-    if (!m_ran || m_changed)
-        return;
+    if (m_ran && !m_changed)
+        setStale();
+}
+
+void RunState::setStale()
+{
+    m_ran = true;
     m_changed = true;
-    if (m_print)
-        m_print->setEnabled(false);
+    for (QAbstractButton* b : {m_print, m_export})
+        if (b)
+            b->setEnabled(false);
 }
 
 }  // namespace gabrolix::widgets

@@ -1,9 +1,11 @@
-// Every query screen's print against its last run: after a run, each control the
-// user can change is changed in turn; the print is then refused as stale until "Indít"
-// runs again, unless the control only chooses how the shown rows are printed or
-// filtered (those leave the print as it was). Over the March fixture (LekFixture.h).
+// Every query screen's print and export against its last run: after a run, each
+// control the user can change is changed in turn; the print is then refused as stale
+// until "Indít" runs again, unless the control only chooses how the shown rows are
+// printed or filtered (those leave the print as it was). A run that fails leaves the
+// result stale as well. Over the March fixture (LekFixture.h).
 
 #include "ControlChanges.h"
+#include "FailingReads.h"
 #include "LekFixture.h"
 
 #include "analysis/forms/LekAnyagHo.h"
@@ -12,6 +14,7 @@
 #include "analysis/forms/LekLetszam.h"
 #include "analysis/forms/LekTap.h"
 #include "stock/forms/LekAnyag.h"
+#include "stock/forms/LekBiz.h"
 #include "stock/forms/LekLeltar.h"
 #include "stock/forms/LekLeltarHason.h"
 #include "stock/forms/LekMozgOssz.h"
@@ -21,6 +24,9 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 using namespace gabrolix;
 
@@ -39,23 +45,47 @@ QueryScreen Screen(const char* name, QStringList printOnly = {})
             std::move(printOnly)};
 }
 
-// The run state, "Indít" and "&Nyomtat" of a screen of either frame.
+// The run state, "Indít", "&Nyomtat" and "&Export" (nullptr: none) of a screen of either frame.
 struct Frame {
     widgets::RunState* state = nullptr;
-    QPushButton *run = nullptr, *print = nullptr;
-    std::function<void()> printClick;
+    QPushButton *run = nullptr, *print = nullptr, *exporter = nullptr;
+    std::function<void()> printClick, exportClick;
 };
 
 Frame FrameOf(QDialog* d)
 {
     if (auto* lek = dynamic_cast<analysisforms::TfrmLek*>(d))
-        return {lek->runState, lek->BitBtn1, lek->btnNyomtat, [lek] { lek->btnNyomtatClick(); }};
+        return {lek->runState, lek->BitBtn1, lek->btnNyomtat, lek->btnExport, [lek] { lek->btnNyomtatClick(); },
+                [lek] { lek->btnExportClick(); }};
     auto* q = dynamic_cast<stockforms::QueryScreen*>(d);
-    return {q->runState, q->findChild<QPushButton*>("BitBtn1"), q->btnNyomtat, [q] { q->btnNyomtatClick(); }};
+    return {q->runState, q->findChild<QPushButton*>("BitBtn1"), q->btnNyomtat, q->btnExport,
+            [q] { q->btnNyomtatClick(); }, [q] { q->btnExportClick(); }};
 }
 
 class QueryPrintsTest : public LekTest {
 protected:
+    // March with every meal, so that the runs have rows to print.
+    static void chooseMarch(QDialog* form)
+    {
+        if (form->findChild<QLabel*>("lblSelect"))
+            static_cast<analysisforms::TfrmLek*>(form)->lblSelectClick();
+        if (auto* honap = form->findChild<QComboBox*>("cmbHonap"))
+            honap->setCurrentIndex(2);
+        for (const char* last : {"dtpDatumig", "dtpDatum"})
+            if (auto* ig = form->findChild<QDateEdit*>(last); ig && ig->isEnabled())
+                ig->setDate(QDate(2024, 3, 31));
+    }
+    // Whether the screen's export handler, called as it is, writes a file.
+    bool exportWrites(const Frame& f)
+    {
+        const QString file = tmp.filePath(QStringLiteral("refused.csv"));
+        QFile::remove(file);
+        widgets::SetFileHook([&](const widgets::FileRequest&) { return file; });
+        f.exportClick();
+        widgets::SetFileHook({});
+        return QFile::exists(file);
+    }
+
     void SetUp() override
     {
         LekTest::SetUp();
@@ -75,9 +105,10 @@ protected:
     }
 };
 
-TEST_F(QueryPrintsTest, AChangedParameterRefusesThePrintUntilTheNextRun)
+// Every screen whose print states the parameters of its run.
+std::vector<QueryScreen> PrintingScreens()
 {
-    const QueryScreen screens[] = {
+    return {
         Screen<analysisforms::TfrmLekTapReszl>("frmLekTapReszl"),
         Screen<analysisforms::TfrmLekTapReszlKisz>("frmLekTapReszlKisz"),
         Screen<analysisforms::TfrmLekTapCsop>("frmLekTapCsop"),
@@ -94,24 +125,22 @@ TEST_F(QueryPrintsTest, AChangedParameterRefusesThePrintUntilTheNextRun)
         Screen<stockforms::TfrmLekMozgOssz>("frmLekMozgOssz"),
         Screen<stockforms::TfrmLekAnyag>("frmLekAnyag", {"edtAnyagKod"}),
         Screen<stockforms::TfrmLekLeltar>("frmLekLeltar", {"chkNullas", "chkFokSzam", "dbcFokSzam", "comOrder"}),
-        Screen<stockforms::TfrmLekLeltarHason>("frmLekLeltarHason", {"comOrder", "chkErrorPrint"}),
+        // The worksheet's print is dated by the sheet itself: no control stales it.
+        Screen<stockforms::TfrmLekLeltarHason>("frmLekLeltarHason", {"comOrder", "chkErrorPrint", "dtpDatum"}),
     };
-    for (const QueryScreen& s : screens) {
+}
+
+TEST_F(QueryPrintsTest, AChangedParameterRefusesThePrintUntilTheNextRun)
+{
+    for (const QueryScreen& s : PrintingScreens()) {
         SCOPED_TRACE(s.name);
         const std::unique_ptr<QDialog> form = s.make(ctx());
         const Frame f = FrameOf(form.get());
         ASSERT_TRUE(f.state && f.run && f.print);
-        // March with every meal, so that the runs have rows to print.
-        if (form->findChild<QLabel*>("lblSelect"))
-            static_cast<analysisforms::TfrmLek*>(form.get())->lblSelectClick();
-        if (auto* honap = form->findChild<QComboBox*>("cmbHonap"))
-            honap->setCurrentIndex(2);
-        for (const char* last : {"dtpDatumig", "dtpDatum"})
-            if (auto* ig = form->findChild<QDateEdit*>(last); ig && ig->isEnabled())
-                ig->setDate(QDate(2024, 3, 31));
+        chooseMarch(form.get());
         f.run->click();
         ASSERT_TRUE(f.state->Current());
-        int changed = 0, refused = 0;  // refused: a print offered before the change
+        int changed = 0, watched = 0, refused = 0;  // refused: a print offered before the change
         for (QWidget* w : gabrolix::testing::InputControls(form.get())) {
             const QString name = w->objectName();
             SCOPED_TRACE(name.toStdString());
@@ -123,18 +152,108 @@ TEST_F(QueryPrintsTest, AChangedParameterRefusesThePrintUntilTheNextRun)
                 EXPECT_FALSE(f.state->Stale());
                 continue;
             }
+            ++watched;
             EXPECT_TRUE(f.state->Stale());
             EXPECT_FALSE(f.print->isEnabled());
             const int shown = dialogsShown;
             f.printClick();
             EXPECT_EQ(dialogsShown, shown);  // no preview
+            // Nor are the old rows written out under the new parameters.
+            if (f.exporter) {
+                EXPECT_FALSE(f.exporter->isEnabled());
+                EXPECT_FALSE(exportWrites(f));
+            }
             refused += printable ? 1 : 0;
             f.run->click();
             EXPECT_TRUE(f.state->Current());
         }
         EXPECT_GT(changed, 0);
-        EXPECT_GT(refused, 0);
+        if (watched > 0)
+            EXPECT_GT(refused, 0);
+        else
+            EXPECT_EQ(std::string(s.name), "frmLekLeltarHason");
     }
+}
+
+// A run that fails (here every read of the store room refused) leaves the result
+// stale: neither printed nor exported, whatever the screen's print otherwise allows
+// (the balance screens print before any run), until a run ends well.
+TEST_F(QueryPrintsTest, AFailedRunRefusesThePrintAndTheExportUntilARunEndsWell)
+{
+    std::vector<QueryScreen> screens = PrintingScreens();
+    // The document lists print from the selection of their run.
+    screens.push_back(Screen<stockforms::TfrmLekBevbiz>("frmLekBevbiz"));
+    for (const QueryScreen& s : screens) {
+        SCOPED_TRACE(s.name);
+        // A failed "Új" leaves the stored worksheet as it was, printable (LekLeltarHasonTest).
+        if (std::string(s.name) == "frmLekLeltarHason")
+            continue;
+        const std::unique_ptr<QDialog> form = s.make(ctx());
+        const Frame f = FrameOf(form.get());
+        ASSERT_TRUE(f.state && f.run && f.print);
+        chooseMarch(form.get());
+        for (const bool fails : {false, true, false}) {
+            SCOPED_TRACE(fails ? "failing" : "ending well");
+            const qsizetype before = errors.size();
+            {
+                std::optional<gabrolix::testing::FailingReads> failing;
+                if (fails)
+                    failing.emplace(database());
+                f.run->click();
+            }
+            EXPECT_EQ(errors.size() > before, fails);
+            EXPECT_TRUE(f.run->isEnabled());
+            EXPECT_EQ(f.state->Current(), !fails);
+            EXPECT_EQ(f.state->Stale(), fails);
+            if (f.exporter) {
+                EXPECT_EQ(f.exporter->isEnabled(), !fails);
+                EXPECT_EQ(exportWrites(f), !fails);
+            }
+            if (!fails) {
+                EXPECT_TRUE(f.print->isEnabled());
+                continue;
+            }
+            EXPECT_FALSE(f.print->isEnabled());
+            const int shown = dialogsShown;
+            f.printClick();
+            EXPECT_EQ(dialogsShown, shown);  // no preview
+        }
+    }
+}
+
+// Another workstation holds the store room's file past the wait: the balance's run
+// for April fails, and March's figures are not printed under April's dates; once the
+// lock is gone the run and the print are April's.
+TEST_F(QueryPrintsTest, ABalanceRunThatMeetsALockLeavesNothingToPrint)
+{
+    analysisforms::TfrmLekBeallas form(ctx());
+    form.dtpDatumtol->setDate(QDate(2024, 3, 1));
+    form.dtpDatumig->setDate(QDate(2024, 3, 31));
+    form.BitBtn1->click();
+    const QString march = form.lblAnyag->text();
+    form.dtpDatumtol->setDate(QDate(2024, 4, 1));
+    form.dtpDatumig->setDate(QDate(2024, 4, 30));
+    database().setLockWaitLimit(0);
+    {
+        const gabrolix::testing::LockedByAnother other(dbPath);
+        ASSERT_TRUE(other.locked());
+        form.BitBtn1->click();
+    }
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(QString::fromUtf8("zárolja"))) << errors[0].toStdString();
+    EXPECT_EQ(form.lblAnyag->text(), march);
+    EXPECT_TRUE(form.BitBtn1->isEnabled());
+    EXPECT_FALSE(form.btnNyomtat->isEnabled());
+    const int shown = dialogsShown;
+    form.btnNyomtatClick();
+    EXPECT_EQ(dialogsShown, shown);
+
+    form.BitBtn1->click();
+    EXPECT_NE(form.lblAnyag->text(), march);
+    const auto pages = print(form.btnNyomtat);
+    ASSERT_TRUE(pages);
+    EXPECT_EQ(textsOf(*pages, "qrlHonap"), QStringList{analysisforms::DatumText({QDate(2024, 4, 1), QDate(2024, 4, 30)})});
+    EXPECT_EQ(textsOf(*pages, "qrlAnyag"), QStringList{form.lblAnyag->text()});
 }
 
 }  // namespace

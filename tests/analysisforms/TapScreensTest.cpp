@@ -280,8 +280,8 @@ TEST_F(TapScreensTest, FoodGroupsOfTheDayNotIssuedYetOpenedFromTheRationForm)
         shown = true;
         EXPECT_EQ(form->dtpDatumtol->date(), QDate(2024, 3, 11));
         EXPECT_TRUE(form->dtpDatumtol->isEnabled());
-        // The day's headcount may be corrected.
-        EXPECT_TRUE(form->fleLetszam->isEnabled());
+        // The day's headcount is shown, not typed over; the days may be.
+        EXPECT_FALSE(form->fleLetszam->isEnabled());
         EXPECT_TRUE(form->fleNapszam->isEnabled());
         // 120 and 135: 128 persons, 1 day.
         clickMeal(form->lbxEtkezesek, 0);

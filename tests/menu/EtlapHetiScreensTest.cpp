@@ -2,6 +2,7 @@
 // driven by their controls: the week list, the meal choice, the build, the grid
 // as edited, the prints as page models, the refusals.
 #include "EtlapHetiFixture.h"
+#include "FailingReads.h"
 
 #include "base/HuFormat.h"
 #include "db/DataSet.h"
@@ -11,6 +12,7 @@
 #include "menu/forms/LekEtlapLista.h"
 #include "menu/forms/LekValtozatossagi.h"
 #include "widgets/DataSetModel.h"
+#include "widgets/FormConventions.h"
 #include "widgets/ReportPreview.h"
 
 #include <QCheckBox>
@@ -26,6 +28,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
+#include <functional>
 
 using namespace gabrolix;
 using namespace gabrolix::menu;
@@ -230,6 +233,48 @@ TEST_F(EtlapHetiScreensTest, BuildEditAndPrintTheWeek)
     EXPECT_TRUE(s.Edit[0]->text().isEmpty());
     EXPECT_TRUE(s.Memo[0][1]->toPlainText().isEmpty());
     EXPECT_EQ(s.Racs().Cellak[0][0].AllergenDb, 0);
+}
+
+// A build that fails (every read of the store room refused) leaves nothing to print,
+// not the last build under its caption, until a build ends well: the weekly print and
+// the list alike.
+TEST_F(EtlapHetiScreensTest, AFailedBuildRefusesThePrintUntilABuildEndsWell)
+{
+    TfrmEtlapHeti week(ctx());
+    choose(week.lbxEtkezesek, {"01", "02"});
+    week.cmbHonap->setCurrentIndex(11);
+    TfrmLekEtlapLista list(ctx());
+    list.dtpDatumtol->setDate(Hetfo());
+    list.dtpDatumig->setDate(Hetfo().addDays(6));
+    choose(list.lbxEtkezesek, {"02"});
+    QStringList errors;
+    widgets::SetErrorHandler([&](QWidget*, const QString& m) { errors << m; });
+    const auto check = [&](QPushButton* run, QPushButton* print, const std::function<void()>& printClick) {
+        run->click();
+        ASSERT_TRUE(print->isEnabled());
+        errors.clear();
+        {
+            const gabrolix::testing::FailingReads failing(database());
+            run->click();
+        }
+        EXPECT_EQ(errors.size(), 1);
+        EXPECT_TRUE(run->isEnabled());
+        EXPECT_FALSE(print->isEnabled());
+        const int previews = dialogsShown;
+        printClick();
+        EXPECT_EQ(dialogsShown, previews);
+        run->click();
+        EXPECT_TRUE(print->isEnabled());
+    };
+    {
+        SCOPED_TRACE("week");
+        check(week.BitBtn1, week.btnNyomtat, [&] { week.btnNyomtatClick(); });
+    }
+    {
+        SCOPED_TRACE("list");
+        check(list.BitBtn1, list.btnNyomtat, [&] { list.btnNyomtatClick(); });
+    }
+    widgets::SetErrorHandler({});
 }
 
 // ---------------------------------------------------------------- the list

@@ -3,6 +3,7 @@
 // the whole worksheet, the print of the differing rows only, the export, counts
 // kept across a reopen, and the check mode the database repair opens.
 #include "DocumentFixture.h"
+#include "FailingReads.h"
 
 #include "base/HuFormat.h"
 #include "ScreenChecks.h"
@@ -89,6 +90,20 @@ protected:
             QCoreApplication::processEvents();
     }
     QString status() const { return Spaces(form->pnlStatus->text()); }
+    // Presses "&Nyomtat": the date the preview's header shows (empty: no preview).
+    QString printedDate()
+    {
+        report::PageModel pages;
+        dialogs.push_back([&](QDialog* d) {
+            if (auto* preview = dynamic_cast<widgets::PreviewWindow*>(d))
+                pages = preview->model();
+            return int(QDialog::Accepted);
+        });
+        form->btnNyomtat->click();
+        dialogs.clear();
+        const auto* label = pages.pageCount() > 0 ? pages.findSource(0, "qrlDatum") : nullptr;
+        return label ? label->text : QString();
+    }
 
     std::unique_ptr<TfrmLekLeltarHason> form;
     QStringList helpTopics;
@@ -215,16 +230,34 @@ TEST_F(LekLeltarHasonTest, ThePrintIsDatedByTheWorksheet)
     form.reset();
     open();
     EXPECT_EQ(form->dtpDatum->date(), today);
-    report::PageModel pages;
-    dialogs.push_back([&](QDialog* d) {
-        if (auto* preview = dynamic_cast<widgets::PreviewWindow*>(d))
-            pages = preview->model();
-        return int(QDialog::Accepted);
-    });
-    form->btnNyomtat->click();
-    ASSERT_GT(pages.pageCount(), 0);
-    ASSERT_TRUE(pages.findSource(0, "qrlDatum"));
-    EXPECT_EQ(pages.findSource(0, "qrlDatum")->text, hu::DateToStr(day));
+    EXPECT_EQ(printedDate(), hu::DateToStr(day));
+}
+
+// The date box is no parameter of the worksheet's print: touched after "Új" it leaves
+// the print offered, dated by the worksheet, counts included; so does an "Új" that
+// fails, since it leaves the stored worksheet as it was.
+TEST_F(LekLeltarHasonTest, TheDateBoxAndAFailedNewLeaveTheWorksheetPrintable)
+{
+    fill();
+    open();
+    form->dtpDatum->setDate(day);
+    form->BitBtn1->click();
+    count("0001", "10");
+    form->dtpDatum->setDate(day.addDays(3));
+    EXPECT_TRUE(form->btnNyomtat->isEnabled());
+    EXPECT_EQ(printedDate(), hu::DateToStr(day));
+
+    const qsizetype shown = texts().size();
+    {
+        const gabrolix::testing::FailingReads failing(database());
+        form->BitBtn1->click();
+    }
+    EXPECT_GT(texts().size(), shown);
+    EXPECT_TRUE(form->BitBtn1->isEnabled());
+    EXPECT_EQ(cell("0001", kValos), "10,000");
+    EXPECT_TRUE(form->btnNyomtat->isEnabled());
+    EXPECT_TRUE(form->btnExport->isEnabled());
+    EXPECT_EQ(printedDate(), hu::DateToStr(day));
 }
 
 // A worksheet file without the date column gets it, empty, and keeps its rows.

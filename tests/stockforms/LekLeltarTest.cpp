@@ -3,6 +3,7 @@
 // as a page model, the export, the help topics and the menu items.
 #include "MasterFixture.h"
 
+#include "base/HuFormat.h"
 #include "db/DataSet.h"
 #include "db/Database.h"
 #include "widgets/ReportPreview.h"
@@ -399,6 +400,16 @@ TEST_F(LekLeltarTest, ExportOfTheVisibleRows)
     EXPECT_TRUE(text.contains("\"Liszt\""));
     EXPECT_TRUE(text.contains("\"Szappan\""));
     EXPECT_FALSE(text.contains("\"Cukor\""));
+    // The day the stock was computed for closes every line, the header's field names included.
+    const QStringList lines = text.split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].startsWith("\"FokSzam\";\"NyilvSzam\";")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].endsWith(";\"Datum\"")) << lines[0].toStdString();
+    const QString datum = ";\"" + hu::DateToStr(QDate(2024, 12, 31)) + "\"";
+    for (const QString& line : lines.mid(1)) {
+        EXPECT_TRUE(line.endsWith(datum)) << line.toStdString();
+        EXPECT_EQ(line.count("\";\""), lines[0].count("\";\""));
+    }
 }
 
 

@@ -24,7 +24,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -177,7 +176,6 @@ TfrmLek::TfrmLek(shell::WorkContext& ctx, LekDef def, QWidget* parent)
     BitBtn1 = widgets::Button(this, "BitBtn1", QStringLiteral("Indít"));
     BitBtn1->setDefault(true);
     btnNyomtat = widgets::Button(this, "btnNyomtat", QStringLiteral("&Nyomtat"));
-    runState = new widgets::RunState(btnNyomtat, this);
     btnSugo = widgets::Button(this, "btnSugo", QStringLiteral("&Súgó"));
     btnKilep = widgets::Button(this, "btnKilep", QStringLiteral("&Bezár"));
     QHBoxLayout* buttons = nullptr;
@@ -187,6 +185,8 @@ TfrmLek::TfrmLek(shell::WorkContext& ctx, LekDef def, QWidget* parent)
     } else {
         buttons = widgets::ButtonRow({BitBtn1, btnNyomtat}, {btnSugo, btnKilep});
     }
+    runState = new widgets::RunState(btnNyomtat, this);
+    runState->SetExport(btnExport);
 
     m_body = new QVBoxLayout;
     auto* layout = new QVBoxLayout(this);
@@ -495,17 +495,9 @@ void TfrmLek::BitBtn1Click()
         return;
     if (!LetszamNapok())
         return;
-    BitBtn1->setEnabled(false);
-    // However the run ends: "Indít" back, the grids attached, "&Nyomtat" as the result has rows.
-    const auto restore = qScopeGuard([this] {
-        BitBtn1->setEnabled(true);
-        bool rows = false;
-        try {
-            rows = HasRows();
-        } catch (...) {
-        }
-        runState->Ran(m_def.printAlways || rows);
-    });
+    // However the run ends: "Indít" back, the grids attached; a run that fails leaves
+    // the result stale, whatever the screen's print otherwise allows.
+    const widgets::RunState::Running running(*runState, BitBtn1);
     {
         widgets::GridFreeze freeze({gridModel(0), gridModel(1)}, [this] { attachGrids(); });
         // The result may be made anew: no grid keeps a table that goes.
@@ -516,12 +508,14 @@ void TfrmLek::BitBtn1Click()
             CollectEtkKodok();
         Run();
     }
+    // "&Nyomtat" as the result has rows.
+    runState->Ran(m_def.printAlways || HasRows());
     AfterRun();
 }
 
 void TfrmLek::btnNyomtatClick()
 {
-    // The controls no longer say what the rows were computed with.
+    // The controls no longer say what the rows were computed with, or their run failed.
     if (runState->Stale())
         return;
     std::unique_ptr<report::Report> rep = CreateReport();
@@ -538,6 +532,9 @@ void TfrmLek::btnNyomtatClick()
 
 void TfrmLek::btnExportClick()
 {
+    // As the print: the rows were computed with other controls, or their run failed.
+    if (runState->Stale())
+        return;
     db::DataSet* ds = ExportData();
     if (!ds)
         return;

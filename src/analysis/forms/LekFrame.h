@@ -111,8 +111,8 @@ public:
 
     // The chosen meal codes as the last CollectEtkKodok found them.
     QStringList EtkKodok;
-    // Whether the shown result still answers the controls: a change after a run
-    // disables "&Nyomtat" until the next one.
+    // Whether the shown result still answers the controls: a change after a run, or a
+    // run that fails, disables "&Nyomtat" and "&Export" until a run ends well.
     widgets::RunState* runState = nullptr;
 
     // ---- handlers

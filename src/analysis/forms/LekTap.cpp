@@ -186,6 +186,10 @@ TapCsopForm::TapCsopForm(shell::WorkContext& ctx, analysis::RationSource source,
     splitter->setStretchFactor(0, 2);
     splitter->setStretchFactor(1, 3);
     body()->addWidget(splitter, 1);
+    // The day's headcount, shown: the figures are those of the day the ration's work
+    // table holds, whatever the date box says; the days may be typed.
+    if (Day())
+        fleLetszam->setEnabled(false);
     lblKimaradt = addBoldLabel("lblKimaradt", {});
     lblKimaradt->setWordWrap(true);
     lblKimaradt->setStyleSheet(QStringLiteral("color: maroon;"));

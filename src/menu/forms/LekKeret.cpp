@@ -92,16 +92,11 @@ void LekKeret::cmbEvChange()
 }
 
 LekKeret::Fut::Fut(const LekKeret& keret)
-    : m_button(keret.BitBtn1), m_progress(std::make_unique<shell::ProgressMessage>())
+    : m_running(*keret.runState, keret.BitBtn1), m_progress(std::make_unique<shell::ProgressMessage>())
 {
-    m_button->setEnabled(false);
 }
 
-LekKeret::Fut::~Fut()
-{
-    m_progress.reset();
-    m_button->setEnabled(true);
-}
+LekKeret::Fut::~Fut() = default;
 
 QStringList LekKeret::SelectedItems() const
 {

@@ -5,6 +5,8 @@
 // "&Nyomtat", "&Súgó" and "&Bezár". A screen derives from it beside QDialog, so
 // the controls are its own members by their names.
 
+#include "widgets/RunState.h"
+
 #include <QAbstractItemView>
 #include <QStringList>
 #include <memory>
@@ -19,9 +21,6 @@ class QPushButton;
 
 namespace gabrolix::shell {
 class ProgressMessage;
-}
-namespace gabrolix::widgets {
-class RunState;
 }
 
 namespace gabrolix::menu {
@@ -38,7 +37,8 @@ public:
     QLabel* lbldselect = nullptr;
     QPushButton *BitBtn1 = nullptr, *btnNyomtat = nullptr, *btnSugo = nullptr, *btnKilep = nullptr;
     // Whether what "Indít" built still answers the controls the screen watches (those
-    // its print's header states): a change of one disables "&Nyomtat" until the next run.
+    // its print's header states): a change of one, or a build that fails, disables
+    // "&Nyomtat" until a build ends well.
     widgets::RunState* runState = nullptr;
 
     // " Összes kijelölése ": every meal (nothing more on a single-choice list), no
@@ -65,7 +65,8 @@ protected:
     // The selected items in list order.
     QStringList SelectedItems() const;
 
-    // While a query runs: "Indít" disabled and the progress box up; both undone however it ends.
+    // While a query runs: "Indít" disabled and the progress box up, both undone however
+    // it ends; what was built stale until the screen tells runState it ran.
     class Fut {
     public:
         explicit Fut(const LekKeret& keret);
@@ -74,7 +75,7 @@ protected:
         Fut& operator=(const Fut&) = delete;
 
     private:
-        QPushButton* m_button;
+        widgets::RunState::Running m_running;
         std::unique_ptr<shell::ProgressMessage> m_progress;
     };
 };

@@ -28,7 +28,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QSet>
 #include <QSignalBlocker>
 #include <QTableView>
@@ -417,6 +416,7 @@ void TfrmLekAnyag::BitBtn1Click()
 {
     if (!CheckYearBox(cmbEv))
         return;
+    const widgets::RunState::Running running(*runState, BitBtn1);
     const widgets::GridFreeze freeze(dsoKarton);
     const shell::ProgressMessage progress;
     qryKarton->Close();

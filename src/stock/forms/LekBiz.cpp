@@ -15,6 +15,7 @@
 #include "widgets/DataSetModel.h"
 #include "widgets/FormConventions.h"
 #include "widgets/Lookup.h"
+#include "widgets/RunState.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -249,6 +250,7 @@ void LekBiz::prepare(db::PagedQuery& q, const Selection& sel, const QString& biz
 
 void LekBiz::BitBtn1Click()
 {
+    const widgets::RunState::Running running(*runState, BitBtn1);
     const shell::ProgressMessage progress;
 
     dsLista->setEnabled(false);
@@ -256,7 +258,6 @@ void LekBiz::BitBtn1Click()
     prepare(*qryLista, m_shown);
     qryLista->Open();
     const bool any = !qryLista->IsEmpty();
-    btnNyomtat->setEnabled(any);
     pnlStatus->clear();
     if (any) {
         // Summed as the ids were read, shown once all are (a long list reads the rest
@@ -304,6 +305,7 @@ void LekBiz::BitBtn1Click()
         dsLista->attach(DBGrid1);
     }
     dsLista->setEnabled(true);
+    runState->Ran(any);
 }
 
 void LekBiz::dtpDatumtolChange()
@@ -327,7 +329,7 @@ std::unique_ptr<BizReport> LekBiz::makeReport() const
 
 void LekBiz::btnNyomtatClick()
 {
-    if (!qryLista->Active() || qryLista->IsEmpty())
+    if (!qryLista->Active() || qryLista->IsEmpty() || runState->Stale())
         return;
     // Printed from a query of its own, read now: an item another workstation deleted
     // since the list was shown is no blank document in the print. One document: the

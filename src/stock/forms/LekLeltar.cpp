@@ -25,7 +25,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -220,9 +219,8 @@ void TfrmLekLeltar::CalcLeltar()
     if (!CheckYearBox(cmbEv))
         return;
     {
+        const widgets::RunState::Running running(*runState, BitBtn1);
         const shell::ProgressMessage progress;
-        BitBtn1->setEnabled(false);
-        const auto enable = qScopeGuard([this] { BitBtn1->setEnabled(true); });
         // A failed run leaves the grid attached again, over whatever the table holds.
         const widgets::GridFreeze freeze(dsoLeltar, [this] {
             if (!tblLeltar->Active())
@@ -231,7 +229,6 @@ void TfrmLekLeltar::CalcLeltar()
         tblLeltar->SetFiltered(false);
         tblLeltar->SetFilter(QString());
         tblLeltar->Close();
-        btnNyomtat->setEnabled(false);
 
         stock::LeltarParams p;
         p.datum = dtpDatum->date();
@@ -247,6 +244,8 @@ void TfrmLekLeltar::CalcLeltar()
         // An earlier year is counted to its own end only: the box and the print show that day.
         if (r.end != p.datum)
             dtpDatum->setDate(r.end);
+        // The file names the day too: its rows alone do not say which day they are.
+        setExportColumns({{QStringLiteral("Datum"), hu::DateToStr(r.end)}});
 
         tblLeltar->Open();
         tblLeltar->First();

@@ -214,7 +214,8 @@ TfrmLekLeltarHason::TfrmLekLeltarHason(shell::WorkContext& ctx, QWidget* parent)
     connect(comOrder, &QComboBox::currentIndexChanged, this,
             [this](int entry) { widgets::Guarded(this, [&] { comOrderChange(entry); }); });
     connectQueryButtons();
-    watchRun({dtpDatum});
+    // The date box is no parameter of the print: the worksheet keeps the date it was
+    // taken at, and a failed "Új" leaves the stored sheet, counts and date as they were.
     widgets::ApplyFormConventions(this);
 }
 

@@ -21,7 +21,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTableView>
@@ -256,9 +255,8 @@ void TfrmLekMozgOssz::SpeedButton2Click()
 void TfrmLekMozgOssz::BitBtn1Click()
 {
     {
+        const widgets::RunState::Running running(*runState, BitBtn1);
         const shell::ProgressMessage progress;
-        BitBtn1->setEnabled(false);
-        const auto enable = qScopeGuard([this] { BitBtn1->setEnabled(true); });
         const widgets::GridFreeze freeze(dsoMozgOssz);
         qryMozgOssz->Close();
         qryMozgOssz->SetSQL(stock::MozgOsszSql(m_ctx.AktivRaktar, chkNyito->isChecked()));

@@ -29,6 +29,7 @@ QHBoxLayout* QueryScreen::makeQueryButtons()
     btnSugo = widgets::Button(this, "btnSugo", QStringLiteral("&Súgó"));
     btnKilep = widgets::Button(this, "btnKilep", QStringLiteral("&Bezár"));
     runState = new widgets::RunState(btnNyomtat, this);
+    runState->SetExport(btnExport);
     connect(btnKilep, &QPushButton::clicked, this, &QDialog::reject);
     return widgets::ButtonRow({btnNyomtat, btnExport}, {btnSugo, btnKilep});
 }
@@ -57,15 +58,16 @@ void QueryScreen::setExport(db::DataSet* rows, widgets::DataSetModel* grid, cons
 
 void QueryScreen::btnExportClick()
 {
-    if (!m_exportRows || !m_exportRows->Active())
+    // As the print: the rows were computed with other controls, or their run failed.
+    if (!m_exportRows || !m_exportRows->Active() || runState->Stale())
         return;
     if (m_exportHold == ExportGrid::Reselect) {
-        shell::ExportWithProgress(this, *m_exportRows, m_exportFile);
+        shell::ExportWithProgress(this, *m_exportRows, m_exportFile, m_exportColumns);
         m_exportGrid->showCurrent();
         return;
     }
     const widgets::GridFreeze freeze(m_exportGrid);
-    shell::ExportWithProgress(this, *m_exportRows, m_exportFile);
+    shell::ExportWithProgress(this, *m_exportRows, m_exportFile, m_exportColumns);
 }
 
 }  // namespace gabrolix::stockforms

@@ -7,6 +7,7 @@
 #include <QString>
 #include <initializer_list>
 
+#include "shell/CsvExport.h"
 #include "stock/forms/ScreenFwd.h"
 
 class QHBoxLayout;
@@ -24,7 +25,7 @@ class QueryScreen : public QDialog {
 public:
     virtual void btnNyomtatClick() = 0;
     // The listed rows into the screen's file; nothing before the first run (the grid
-    // shows nothing then).
+    // shows nothing then), nor while the result is stale.
     void btnExportClick();
     void btnSugoClick();
 
@@ -32,7 +33,8 @@ public:
                 *btnKilep = nullptr;
     QTableView* DBGrid1 = nullptr;
     // Whether the shown result still answers the controls its run read (made with the
-    // buttons): a change of one disables "&Nyomtat" until the next run.
+    // buttons): a change of one, or a run that fails, disables "&Nyomtat" and "&Export"
+    // until a run ends well.
     widgets::RunState* runState = nullptr;
 
 protected:
@@ -50,6 +52,8 @@ protected:
     // What "&Export" writes: `rows`, shown through `grid`, into `fileName`.
     void setExport(db::DataSet* rows, widgets::DataSetModel* grid, const QString& fileName,
                    ExportGrid hold = ExportGrid::Freeze);
+    // Columns the export writes after the rows' own (what the last run was computed for).
+    void setExportColumns(shell::CsvColumns columns) { m_exportColumns = std::move(columns); }
 
     shell::WorkContext& m_ctx;
     QString m_helpTopic;
@@ -59,6 +63,7 @@ private:
     widgets::DataSetModel* m_exportGrid = nullptr;
     QString m_exportFile;
     ExportGrid m_exportHold = ExportGrid::Freeze;
+    shell::CsvColumns m_exportColumns;
 };
 
 }  // namespace gabrolix::stockforms
