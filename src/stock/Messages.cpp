@@ -22,6 +22,8 @@ const struct {
     {MessageId::NoMaterial, kErr, kError, u"Hibás értékadás!\rNem adott meg anyagnevet!"},
     {MessageId::BadBizSzam, kErr, kError, u"Hibás értékadás!\rA bizonylat sorszáma csak pozitív egész szám lehet!"},
     {MessageId::OutsideWorkYear, kWarn, kWarning, u"A megadott dátum kívül esik a munkaéven!\rFolytathatja a munkát."},
+    {MessageId::BeforeWorkYear, kWarn, kWarning,
+     u"A munkaév első napja előtti dátumra nem vihet fel anyagmozgást!\rA legkorábbi megengedett dátum: %1"},
     {MessageId::DuplicateMaterial, kErr, kError,
      u"Ezen a bizonylaton már létezik ilyen anyag!\rEgy bizonylaton nem lehetnek azonos anyagok!"},
     {MessageId::DuplicateMaterialNamed, kErr, kError,
@@ -84,6 +86,11 @@ Message MakeMessage(MessageId id, const QString& megnevezes, const QString& used
     else if (text.contains(QLatin1String("%1")))
         text = text.arg(megnevezes);
     return {id, QString::fromUtf16(m.caption), m.kind, text};
+}
+
+Message BeforeWorkYearMessage(const QDate& first)
+{
+    return MakeMessage(MessageId::BeforeWorkYear, first.toString(QStringLiteral("yyyy. MM. dd.")));
 }
 
 Message UnknownAfaKodMessage(const QStringList& codes)

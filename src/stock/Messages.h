@@ -3,6 +3,7 @@
 // in the order the form shows them, and the control a refusal puts the focus on.
 // The ledger shows nothing itself; the forms pass these to the message dialog.
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -13,6 +14,7 @@ enum class MessageId {
     NoMaterial,          // no material chosen (or it is not in Anyag.DB)
     BadBizSzam,          // the document number is not 8 digits
     OutsideWorkYear,     // warning only: the posting goes on
+    BeforeWorkYear,      // the date lies before the work year: `megnevezes` is the first day allowed
     DuplicateMaterial,   // the material is already on the document
     DuplicateMaterialNamed,  // the same, as the automatic issue document says it
     PartnerDiffers,      // the document already has another partner
@@ -56,6 +58,9 @@ struct Message {
 // (Renumbered: the number proposed, and `used` the number the document got;
 // DocumentRefused: the refused items, one a line).
 Message MakeMessage(MessageId id, const QString& megnevezes = QString(), const QString& used = QString());
+
+// The BeforeWorkYear message naming `first`, the first day a posting may carry.
+Message BeforeWorkYearMessage(const QDate& first);
 
 // The UnknownAfaKod warning for these codes ("" for an item without a code).
 Message UnknownAfaKodMessage(const QStringList& codes);

@@ -177,6 +177,23 @@ TEST_F(CartKiszabatTest, TheIssueMarksExactlyTheComputedLinesAndCannotRunTwice)
     EXPECT_EQ(count("CartKiszabat.db"), 2);
 }
 
+// An à la carte day before the work year: its document refuses the first line with the
+// work year's message, and nothing is posted or marked.
+TEST_F(CartKiszabatTest, ADayBeforeTheWorkYearIsNotIssued)
+{
+    const QDate early(2023, 12, 20);
+    const qint64 a = matLine("01", kRound[0], 1, 2, early);
+    compute({"01"}, early);
+    const int rows = count("Raktar.DB");
+    const stock::Figures before = figures(kRound[0]);
+    const auto r = kiad({"01"}, early);
+    EXPECT_FALSE(r.issued);
+    EXPECT_EQ(count("Raktar.DB"), rows);
+    EXPECT_DOUBLE_EQ(figures(kRound[0]).keszletMennyiseg, before.keszletMennyiseg);
+    EXPECT_EQ(netto(a), kNemKiadott);
+    EXPECT_TRUE(shown.contains(BeforeWorkYearMessage(QDate(2024, 1, 1)).text)) << shown.join("|").toStdString();
+}
+
 TEST_F(CartKiszabatTest, AllTotalsZeroPostsNothingButMarksAndArchives)
 {
     const qint64 a = matLine("01", kRound[2], 1, 2);

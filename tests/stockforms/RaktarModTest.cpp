@@ -198,6 +198,9 @@ TEST_F(RaktarModTest, DeletionAsksRefusesRationRowsAndReadsTheClosingAgain)
 TEST_F(RaktarModTest, ModifyHandsTheRowToTheEntryForm)
 {
     fill();
+    exec("INSERT INTO \"Raktar_1\\Raktar.DB\" (BizSzam, Datum, BK, Mozgnem, FokSzla, NyilvSzam, TetelMenny, "
+         "TetelErtek, KeszletMenny, KeszletErtek) VALUES ('00000077', :d, 'KI', '03', '101', '0002', 0, 0, 0, 0)",
+         {{":d", QDate(year - 1, 12, 20)}});
     browse(&TfrmRaktarMod::ShowKiModify, [&](TfrmRaktarMod& f) {
         // A ration row: the question first; "Nem" opens nothing.
         select(f, "00000014");
@@ -229,6 +232,17 @@ TEST_F(RaktarModTest, ModifyHandsTheRowToTheEntryForm)
         EXPECT_DOUBLE_EQ(f.Query1->FieldByName("TetelMenny").AsFloat(), 3);
         EXPECT_DOUBLE_EQ(f.Query1->FieldByName("KeszletMenny").AsFloat(), 5);
         EXPECT_DOUBLE_EQ(anyag("101", "0001", "KeszletMennyiseg").toDouble(), 5);
+
+        // An item dated before the work year (written before the rule): refused before any form
+        // opens, whose date box would put another day in its place.
+        messages.clear();
+        select(f, "00000077");
+        const int shownBefore = dialogsShown;
+        f.btnModosit->click();
+        EXPECT_EQ(texts(), QStringList({QString("A munkaév első napja előtti dátumra nem vihet fel anyagmozgást!\r"
+                                                "A legkorábbi megengedett dátum: %1. 01. 01.")
+                                            .arg(year)}));
+        EXPECT_EQ(dialogsShown, shownBefore);
 
         // A month closed meanwhile: refused before any form opens.
         exec("INSERT INTO \"Raktar_1\\Napizaras.DB\" (Datum) VALUES (:d)", {{":d", day(31)}});

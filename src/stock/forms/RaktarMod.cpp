@@ -204,10 +204,16 @@ bool TfrmRaktarMod::current(Current& out)
 
 bool TfrmRaktarMod::stillOpen(const QDate& datum)
 {
-    // The list's limit is the closing read at opening; another workstation may have closed the month since.
-    if (stock::StockLedger(m_ctx.Db(), stock::ContextFrom(m_ctx)).CheckLezartHo(datum))
+    // The list's limit is the closing read at opening; another workstation may have closed the
+    // month since. An item dated before the work year is not changed either (its deletion is
+    // what mends it).
+    stock::StockLedger ledger(m_ctx.Db(), stock::ContextFrom(m_ctx));
+    const std::optional<QDate> closed = ledger.LastClosedDate();
+    const std::optional<stock::Message> why =
+        stock::PostingDateRefusal(datum, closed.value_or(QDate()), ledger.context().munkaEv);
+    if (!why)
         return true;
-    Show(stock::MakeMessage(stock::MessageId::ClosedMonth));
+    Show(*why);
     return false;
 }
 
