@@ -52,13 +52,22 @@ const struct {
     {MessageId::DocumentIsKiszabat, kWarnPlain, kWarning,
      u"Ez a bizonylat a napi kiszabat kiadása, itt nem törölhető!\r"
      u"Kiszabatot az Adatkarbantartás / Karbantartás / Napi kiszabat törlés menüponttal lehet törölni."},
+    {MessageId::DocumentIsCartKiszabat, kWarnPlain, kWarning,
+     u"Ez a bizonylat az A la Carte kiszabat kiadása, itt nem törölhető!\r"
+     u"Tételeit az Adatkarbantartás / Karbantartás / Kiadási bizonylat tétel módosítás menüponttal lehet javítani."},
     {MessageId::DocumentDeleted, kInfo, kInformation, u"A bizonylat sikeresen törölve lett."},
     {MessageId::DocumentRefused, kWarn, kWarning,
      u"A bizonylat nem lett törölve, egyetlen tétele sem!\r"
      u"Az alábbi tételek törlésével a készletek negatívba fordulnának:\r%1"},
     {MessageId::KiszabatModify, kWarnPlain, kWarning,
      u"Kiszabatot javítani csak kiszabat törléssel, és újbóli felvitellel ajánlott!\rValóban módosít?"},
+    {MessageId::CartKiszabatModify, kWarnPlain, kWarning,
+     u"A la Carte kiszabatos tétel! Törölni nem lehet, csak itt módosítani;\r"
+     u"a módosítás az A la Carte kiszabat archivált sorait nem változtatja meg.\rValóban módosít?"},
     {MessageId::KiszabatDelete, u"Hiba!", kError, u"Kiszabatos tétel! Törölni a kiszabat törlésénél lehet!"},
+    {MessageId::CartKiszabatDelete, u"Hiba!", kError,
+     u"A la Carte kiszabatos tétel! Nem törölhető, javítani a\r"
+     u"Kiadási bizonylat tétel módosítás menüpontban lehet!"},
     {MessageId::DeleteQuestion, kWarnPlain, kWarning, u"Valóban törölni akarja a rekordot?"},
     {MessageId::TabloBackwards, kErr, kError, u"Hibás időszak!\rA záró dátum nem lehet korábbi a kezdő dátumnál!"},
     {MessageId::TabloOverlap, kWarn, kWarning,

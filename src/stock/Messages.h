@@ -33,10 +33,13 @@ enum class MessageId {
     Renumbered,          // the proposed number was taken meanwhile: the document got the next free one
     DocumentNotFound,    // no hand-entered issue document of that number and date
     DocumentIsKiszabat,  // the number and date are a ration issue's: the day's ration deletion removes it
+    DocumentIsCartKiszabat,  // the number and date are an à la carte issue's: only its items can be corrected
     DocumentDeleted,     // every item of the issue document is gone
     DocumentRefused,     // the issue document stays whole: `megnevezes` lists the items refused
     KiszabatModify,      // question before a ration-issue item goes to the issue form
+    CartKiszabatModify,  // the same for an à la carte issue's item, which no deletion removes
     KiszabatDelete,      // a ration-issue item is deleted with its day's ration only
+    CartKiszabatDelete,  // an à la carte issue's item is not deleted: it is corrected by the modify
     DeleteQuestion,      // question before an item is deleted
     TabloBackwards,      // a summary period that ends before it starts
     TabloOverlap,        // a summary period starting before `megnevezes`, the day after the last saved one

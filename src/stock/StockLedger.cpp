@@ -765,13 +765,18 @@ DocumentDeleteResult StockLedger::DeleteKiadasiBizonylat(const QString& bizSzam,
 
 std::optional<Message> StockLedger::KiadasiBizonylatMissing(const QString& bizSzam, const QDate& datum)
 {
-    Statement st(m_db, QStringLiteral("SELECT MAX(COALESCE(Stat, 0) = 0 AND Mozgnem IS NOT '08'), MAX(COALESCE(Stat, 0) <> 0) "
+    Statement st(m_db, QStringLiteral("SELECT MAX(COALESCE(Stat, 0) = 0 AND Mozgnem IS NOT '08'), "
+                                      "MAX(COALESCE(Stat, 0) <> 0 AND Mozgnem IS NOT '08'), "
+                                      "MAX(COALESCE(Stat, 0) <> 0 AND Mozgnem IS '08') "
                                       "FROM %1 WHERE BizSzam = :b AND Datum = :d AND BK = 'KI'")
                            .arg(m_raktar));
     st.bind(QStringLiteral(":b"), bizSzam).bind(QStringLiteral(":d"), datum);
     st.step();
     if (st.int64(0) == 1)
         return std::nullopt;
+    // The day's ration deletion takes a menu ration issue back, never an à la carte one.
+    if (st.int64(2) == 1)
+        return MakeMessage(MessageId::DocumentIsCartKiszabat);
     return MakeMessage(st.int64(1) == 1 ? MessageId::DocumentIsKiszabat : MessageId::DocumentNotFound);
 }
 

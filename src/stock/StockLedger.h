@@ -161,7 +161,7 @@ public:
     // is deleted and the message says why.
     DocumentDeleteResult DeleteKiadasiBizonylat(const QString& bizSzam, const QDate& datum);
     // Why there is no hand-entered issue document of that number and date to delete
-    // (none at all, or a ration issue's); nothing when there is one.
+    // (none at all, a menu ration issue's, or an à la carte issue's); nothing when there is one.
     std::optional<Message> KiadasiBizonylatMissing(const QString& bizSzam, const QDate& datum);
     // Walks one material from the row `startRaktAzon` (0: from its first row),
     // passing over `leaveOut`; the write pass also updates Anyag.DB.

@@ -156,7 +156,9 @@ TEST_F(RaktarModTest, DeletionAsksRefusesRationRowsAndReadsTheClosingAgain)
         } cases[] = {
             {"answered Nem", "00000013", kNem, nullptr, 0},
             {"a ration row", "00000014", kIgen, "Kiszabatos tétel! Törölni a kiszabat törlésénél lehet!", 0},
-            {"an à la carte row", "00000015", kIgen, "Kiszabatos tétel! Törölni a kiszabat törlésénél lehet!", 0},
+            // The day's ration deletion leaves it: sent to the modify instead.
+            {"an à la carte row", "00000015", kIgen,
+             "A la Carte kiszabatos tétel! Nem törölhető, javítani a\rKiadási bizonylat tétel módosítás menüpontban lehet!", 0},
             {"a hand issue", "00000013", kIgen, nullptr, 1},
         };
         int deleted = 0;
@@ -212,8 +214,18 @@ TEST_F(RaktarModTest, ModifyHandsTheRowToTheEntryForm)
                                         "Valóban módosít?"}));
         EXPECT_EQ(dialogsShown, shown);
         EXPECT_TRUE(tapValt());
+        // An à la carte row: no deletion removes it, so its question does not advise one.
+        select(f, "00000015");
+        messages.clear();
+        answers = {kNem};
+        f.btnModosit->click();
+        EXPECT_EQ(texts(), QStringList({"A la Carte kiszabatos tétel! Törölni nem lehet, csak itt módosítani;\r"
+                                        "a módosítás az A la Carte kiszabat archivált sorait nem változtatja meg.\r"
+                                        "Valóban módosít?"}));
+        EXPECT_EQ(dialogsShown, shown);
 
         // "Igen": the issue form on that row; the running stock column shows the new walk.
+        select(f, "00000014");
         messages.clear();
         answers = {kIgen};
         dialogs.push_back([&](QDialog* d) {

@@ -224,7 +224,11 @@ void TfrmRaktarMod::btnModositClick()
     Current c;
     if (!current(c))
         return;
-    if (!receipt() && c.stat && !Ask(stock::MakeMessage(stock::MessageId::KiszabatModify)))
+    // An à la carte issue's items go by no deletion: its warning does not send them to one.
+    const stock::RaktarModMark mark = stock::MarkOf(c.stat, c.mozgnem);
+    if (!receipt() && mark != stock::RaktarModMark::None
+        && !Ask(stock::MakeMessage(mark == stock::RaktarModMark::ALaCarte ? stock::MessageId::CartKiszabatModify
+                                                                          : stock::MessageId::KiszabatModify)))
         return;
     if (!stillOpen(c.datum))
         return;
@@ -254,9 +258,12 @@ void TfrmRaktarMod::btnTorolClick()
     Current c;
     if (!current(c))
         return;
-    // A ration issue's items go with their day's ration only.
-    if (!receipt() && c.stat) {
-        Show(stock::MakeMessage(stock::MessageId::KiszabatDelete));
+    // A ration issue's items go with their day's ration only; an à la carte issue's are
+    // corrected by the modify.
+    const stock::RaktarModMark mark = stock::MarkOf(c.stat, c.mozgnem);
+    if (!receipt() && mark != stock::RaktarModMark::None) {
+        Show(stock::MakeMessage(mark == stock::RaktarModMark::ALaCarte ? stock::MessageId::CartKiszabatDelete
+                                                                       : stock::MessageId::KiszabatDelete));
         return;
     }
     {
