@@ -74,7 +74,7 @@ void TfrmRaktarAutoKivetel::SetBizDatum(const QDate& datum)
 QDate TfrmRaktarAutoKivetel::MinBizDatum()
 {
     const std::optional<QDate> closed = m_ledger.LastClosedDate();
-    return closed ? closed->addDays(1) : QDate();
+    return stock::FirstPostingDate(closed.value_or(QDate()), m_ledger.context().munkaEv);
 }
 
 void TfrmRaktarAutoKivetel::edtBizSorszExit()

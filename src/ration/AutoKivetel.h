@@ -54,7 +54,8 @@ namespace gabrolix::ration {
 
 class TfrmRaktarAutoKivetel {
 public:
-    // Context: loginUser, kiadAr, displayTetelWarning and storeRoom are used.
+    // Context: loginUser, kiadAr, displayTetelWarning, storeRoom and munkaEv (no line
+    // before the work year) are used.
     TfrmRaktarAutoKivetel(db::Database& db, const stock::Context& context);
     ~TfrmRaktarAutoKivetel();  // rolls back postings not committed
     TfrmRaktarAutoKivetel(const TfrmRaktarAutoKivetel&) = delete;
@@ -83,7 +84,8 @@ public:
     const QString& lblCim() const { return m_cim; }
     void SetBizDatum(const QDate& datum);
     const QDate& BizDatum() const { return m_datum; }
-    // The earliest document date: the day after the last closed month (invalid: none closed).
+    // The earliest document date: the day after the last closed month, not before the work
+    // year (invalid: neither bounds it).
     QDate MinBizDatum();
     const QString& edtBizSorsz() const { return m_bizSzam; }
     void SetBizSorsz(const QString& text) { m_bizSzam = text; }

@@ -22,6 +22,8 @@ const struct {
     {MessageId::NoMaterial, kErr, kError, u"Hibás értékadás!\rNem adott meg anyagnevet!"},
     {MessageId::BadBizSzam, kErr, kError, u"Hibás értékadás!\rA bizonylat sorszáma csak pozitív egész szám lehet!"},
     {MessageId::OutsideWorkYear, kWarn, kWarning, u"A megadott dátum kívül esik a munkaéven!\rFolytathatja a munkát."},
+    {MessageId::BeforeWorkYear, kWarn, kWarning,
+     u"A munkaév első napja előtti dátumra nem vihet fel anyagmozgást!\rA legkorábbi megengedett dátum: %1"},
     {MessageId::DuplicateMaterial, kErr, kError,
      u"Ezen a bizonylaton már létezik ilyen anyag!\rEgy bizonylaton nem lehetnek azonos anyagok!"},
     {MessageId::DuplicateMaterialNamed, kErr, kError,
@@ -50,13 +52,22 @@ const struct {
     {MessageId::DocumentIsKiszabat, kWarnPlain, kWarning,
      u"Ez a bizonylat a napi kiszabat kiadása, itt nem törölhető!\r"
      u"Kiszabatot az Adatkarbantartás / Karbantartás / Napi kiszabat törlés menüponttal lehet törölni."},
+    {MessageId::DocumentIsCartKiszabat, kWarnPlain, kWarning,
+     u"Ez a bizonylat az A la Carte kiszabat kiadása, itt nem törölhető!\r"
+     u"Tételeit az Adatkarbantartás / Karbantartás / Kiadási bizonylat tétel módosítás menüponttal lehet javítani."},
     {MessageId::DocumentDeleted, kInfo, kInformation, u"A bizonylat sikeresen törölve lett."},
     {MessageId::DocumentRefused, kWarn, kWarning,
      u"A bizonylat nem lett törölve, egyetlen tétele sem!\r"
      u"Az alábbi tételek törlésével a készletek negatívba fordulnának:\r%1"},
     {MessageId::KiszabatModify, kWarnPlain, kWarning,
      u"Kiszabatot javítani csak kiszabat törléssel, és újbóli felvitellel ajánlott!\rValóban módosít?"},
+    {MessageId::CartKiszabatModify, kWarnPlain, kWarning,
+     u"A la Carte kiszabatos tétel! Törölni nem lehet, csak itt módosítani;\r"
+     u"a módosítás az A la Carte kiszabat archivált sorait nem változtatja meg.\rValóban módosít?"},
     {MessageId::KiszabatDelete, u"Hiba!", kError, u"Kiszabatos tétel! Törölni a kiszabat törlésénél lehet!"},
+    {MessageId::CartKiszabatDelete, u"Hiba!", kError,
+     u"A la Carte kiszabatos tétel! Nem törölhető, javítani a\r"
+     u"Kiadási bizonylat tétel módosítás menüpontban lehet!"},
     {MessageId::DeleteQuestion, kWarnPlain, kWarning, u"Valóban törölni akarja a rekordot?"},
     {MessageId::TabloBackwards, kErr, kError, u"Hibás időszak!\rA záró dátum nem lehet korábbi a kezdő dátumnál!"},
     {MessageId::TabloOverlap, kWarn, kWarning,
@@ -84,6 +95,11 @@ Message MakeMessage(MessageId id, const QString& megnevezes, const QString& used
     else if (text.contains(QLatin1String("%1")))
         text = text.arg(megnevezes);
     return {id, QString::fromUtf16(m.caption), m.kind, text};
+}
+
+Message BeforeWorkYearMessage(const QDate& first)
+{
+    return MakeMessage(MessageId::BeforeWorkYear, first.toString(QStringLiteral("yyyy. MM. dd.")));
 }
 
 Message UnknownAfaKodMessage(const QStringList& codes)

@@ -3,6 +3,7 @@
 // in the order the form shows them, and the control a refusal puts the focus on.
 // The ledger shows nothing itself; the forms pass these to the message dialog.
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -13,6 +14,7 @@ enum class MessageId {
     NoMaterial,          // no material chosen (or it is not in Anyag.DB)
     BadBizSzam,          // the document number is not 8 digits
     OutsideWorkYear,     // warning only: the posting goes on
+    BeforeWorkYear,      // the date lies before the work year: `megnevezes` is the first day allowed
     DuplicateMaterial,   // the material is already on the document
     DuplicateMaterialNamed,  // the same, as the automatic issue document says it
     PartnerDiffers,      // the document already has another partner
@@ -31,10 +33,13 @@ enum class MessageId {
     Renumbered,          // the proposed number was taken meanwhile: the document got the next free one
     DocumentNotFound,    // no hand-entered issue document of that number and date
     DocumentIsKiszabat,  // the number and date are a ration issue's: the day's ration deletion removes it
+    DocumentIsCartKiszabat,  // the number and date are an à la carte issue's: only its items can be corrected
     DocumentDeleted,     // every item of the issue document is gone
     DocumentRefused,     // the issue document stays whole: `megnevezes` lists the items refused
     KiszabatModify,      // question before a ration-issue item goes to the issue form
+    CartKiszabatModify,  // the same for an à la carte issue's item, which no deletion removes
     KiszabatDelete,      // a ration-issue item is deleted with its day's ration only
+    CartKiszabatDelete,  // an à la carte issue's item is not deleted: it is corrected by the modify
     DeleteQuestion,      // question before an item is deleted
     TabloBackwards,      // a summary period that ends before it starts
     TabloOverlap,        // a summary period starting before `megnevezes`, the day after the last saved one
@@ -56,6 +61,9 @@ struct Message {
 // (Renumbered: the number proposed, and `used` the number the document got;
 // DocumentRefused: the refused items, one a line).
 Message MakeMessage(MessageId id, const QString& megnevezes = QString(), const QString& used = QString());
+
+// The BeforeWorkYear message naming `first`, the first day a posting may carry.
+Message BeforeWorkYearMessage(const QDate& first);
 
 // The UnknownAfaKod warning for these codes ("" for an item without a code).
 Message UnknownAfaKodMessage(const QStringList& codes);

@@ -93,6 +93,26 @@ QString StockLedger::t(const char* table) const
     return db::QuotedRoomTable(m_ctx.storeRoom, table);
 }
 
+QDate FirstPostingDate(const QDate& lezart, int munkaEv)
+{
+    const QDate afterClosed = lezart.isValid() ? lezart.addDays(1) : QDate();
+    if (munkaEv <= 0)
+        return afterClosed;
+    const QDate yearStart(munkaEv, 1, 1);
+    return afterClosed.isValid() && afterClosed > yearStart ? afterClosed : yearStart;
+}
+
+std::optional<Message> PostingDateRefusal(const QDate& datum, const QDate& lezart, int munkaEv)
+{
+    // A row before the work year would enter the running figures and the price, but no
+    // book stock of the year, which counts from its first day.
+    if (munkaEv > 0 && datum < QDate(munkaEv, 1, 1))
+        return BeforeWorkYearMessage(FirstPostingDate(lezart, munkaEv));
+    if (lezart.isValid() && datum <= lezart)
+        return MakeMessage(MessageId::ClosedMonth);
+    return std::nullopt;
+}
+
 // ---------------------------------------------------------------- reading
 
 std::optional<StockLedger::Material> StockLedger::material(const QString& fokSzla, const QString& nyilvSzam)
@@ -463,11 +483,13 @@ PostResult StockLedger::PostRaktarTetel(const TetelInput& input)
     }
     const qint64 self = old ? old->raktAzon : 0;  // left out of the checks
 
-    // The closing is read now, not when the form opened; a change must not touch a closed month either.
+    // The closing is read now, not when the form opened; a change must not touch a closed
+    // month, nor a day before the work year, either.
     const std::optional<QDate> closed = LastClosedDate();
-    const auto open = [&](const QDate& d) { return !closed || *closed < d; };
-    if (!open(in.datum) || (old && !open(old->datum)))
-        return refuse(Refusal::ClosedMonth, MakeMessage(MessageId::ClosedMonth), Focus::BizDatum);
+    for (const QDate& d : {in.datum, old ? old->datum : in.datum})
+        if (std::optional<Message> why = PostingDateRefusal(d, closed.value_or(QDate()), m_ctx.munkaEv))
+            return refuse(why->id == MessageId::ClosedMonth ? Refusal::ClosedMonth : Refusal::BeforeWorkYear,
+                          std::move(*why), Focus::BizDatum);
 
     const std::optional<Material> mat = material(in.fokSzla, in.nyilvSzam);
     if (!mat)
@@ -743,13 +765,18 @@ DocumentDeleteResult StockLedger::DeleteKiadasiBizonylat(const QString& bizSzam,
 
 std::optional<Message> StockLedger::KiadasiBizonylatMissing(const QString& bizSzam, const QDate& datum)
 {
-    Statement st(m_db, QStringLiteral("SELECT MAX(COALESCE(Stat, 0) = 0 AND Mozgnem IS NOT '08'), MAX(COALESCE(Stat, 0) <> 0) "
+    Statement st(m_db, QStringLiteral("SELECT MAX(COALESCE(Stat, 0) = 0 AND Mozgnem IS NOT '08'), "
+                                      "MAX(COALESCE(Stat, 0) <> 0 AND Mozgnem IS NOT '08'), "
+                                      "MAX(COALESCE(Stat, 0) <> 0 AND Mozgnem IS '08') "
                                       "FROM %1 WHERE BizSzam = :b AND Datum = :d AND BK = 'KI'")
                            .arg(m_raktar));
     st.bind(QStringLiteral(":b"), bizSzam).bind(QStringLiteral(":d"), datum);
     st.step();
     if (st.int64(0) == 1)
         return std::nullopt;
+    // The day's ration deletion takes a menu ration issue back, never an à la carte one.
+    if (st.int64(2) == 1)
+        return MakeMessage(MessageId::DocumentIsCartKiszabat);
     return MakeMessage(st.int64(1) == 1 ? MessageId::DocumentIsKiszabat : MessageId::DocumentNotFound);
 }
 

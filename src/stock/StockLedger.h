@@ -63,6 +63,7 @@ enum class Refusal {
     None,
     NoRow,          // the row to change or delete does not exist
     ClosedMonth,
+    BeforeWorkYear, // book stock counts from the work year's first day
     NoMaterial,
     BadBizSzam,
     Duplicate,
@@ -130,6 +131,14 @@ struct WalkResult {
 
 enum class Pass { DryRun, Write };
 
+// The first day a posting may carry: after the last closed day `lezart` (invalid: none
+// closed) and not before January 1 of the work year `munkaEv` (0: no work year). Invalid
+// when nothing bounds it.
+QDate FirstPostingDate(const QDate& lezart, int munkaEv);
+// Why a posting may not carry `datum`: a day before the work year (the message names the
+// first day allowed) or in a closed month; nothing when it may.
+std::optional<Message> PostingDateRefusal(const QDate& datum, const QDate& lezart, int munkaEv);
+
 struct SorszamInfo {
     QString sorszam;          // "2024/00001"
     bool newDocument = false; // the document has no rows yet
@@ -152,7 +161,7 @@ public:
     // is deleted and the message says why.
     DocumentDeleteResult DeleteKiadasiBizonylat(const QString& bizSzam, const QDate& datum);
     // Why there is no hand-entered issue document of that number and date to delete
-    // (none at all, or a ration issue's); nothing when there is one.
+    // (none at all, a menu ration issue's, or an à la carte issue's); nothing when there is one.
     std::optional<Message> KiadasiBizonylatMissing(const QString& bizSzam, const QDate& datum);
     // Walks one material from the row `startRaktAzon` (0: from its first row),
     // passing over `leaveOut`; the write pass also updates Anyag.DB.

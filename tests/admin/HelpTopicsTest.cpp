@@ -1,5 +1,7 @@
-// The help pages: the table of contents reaches every topic, and every page's
-// links to other pages land on a page that exists.
+// The help pages: the table of contents reaches every topic, every page's links to
+// other pages land on a page that exists, and what some pages quote.
+#include "stock/Messages.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -55,4 +57,18 @@ TEST(HelpTopics, DeletionPagesSendAnALaCarteIssueToTheModify)
         EXPECT_TRUE(text.contains(QStringLiteral("<a href=\"RaktarKiMod.htm\">Kiadási bizonylat tétel módosítás</a>")))
             << page;
     }
+}
+
+// The issue-document deletion's page quotes each reason it gives for a number it does not
+// delete, as the screen words it.
+TEST(HelpTopics, IssueDocumentDeletionPageQuotesItsReasons)
+{
+    using namespace gabrolix::stock;
+    const QString text = Read(QStringLiteral(GABROLIX_RESOURCES "/HtmlHelp/KibizTorles.htm")).simplified();
+    ASSERT_FALSE(text.isEmpty());
+    for (MessageId id : {MessageId::DocumentNotFound, MessageId::DocumentIsKiszabat, MessageId::DocumentIsCartKiszabat}) {
+        const QString said = MakeMessage(id).text.replace(u'\r', u' ');
+        EXPECT_TRUE(text.contains(QStringLiteral("„") + said + QStringLiteral("”"))) << said.toStdString();
+    }
+    EXPECT_TRUE(text.contains(QStringLiteral("az ablak nyitva marad")));
 }

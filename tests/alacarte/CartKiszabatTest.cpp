@@ -177,6 +177,47 @@ TEST_F(CartKiszabatTest, TheIssueMarksExactlyTheComputedLinesAndCannotRunTwice)
     EXPECT_EQ(count("CartKiszabat.db"), 2);
 }
 
+// The issue-document deletion takes only hand-entered documents, the day's ration deletion
+// only menu ration issues: an issued à la carte day's number is told where its items are
+// corrected, and nothing goes.
+TEST_F(CartKiszabatTest, TheIssueDocumentDeletionSendsAnIssuedDayToTheItemModify)
+{
+    matLine("01", kRound[1], 0.5, 4);
+    compute({"01"});
+    const auto r = kiad({"01"});
+    ASSERT_TRUE(r.issued);
+    const std::optional<Message> missing = ledger->KiadasiBizonylatMissing(r.bizSzam, kNap);
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->id, MessageId::DocumentIsCartKiszabat);
+    EXPECT_TRUE(missing->text.contains("Kiadási bizonylat tétel módosítás menüpont")) << missing->text.toStdString();
+    EXPECT_FALSE(missing->text.contains("Napi kiszabat törlés"));
+
+    const QByteArray before = snapshot();
+    const DocumentDeleteResult d = ledger->DeleteKiadasiBizonylat(r.bizSzam, kNap);
+    EXPECT_FALSE(d.deleted);
+    ASSERT_EQ(d.messages.size(), 1u);
+    EXPECT_EQ(d.messages[0].id, MessageId::DocumentIsCartKiszabat);
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(ledgerRows(), 1);
+}
+
+// An à la carte day before the work year: its document refuses the first line with the
+// work year's message, and nothing is posted or marked.
+TEST_F(CartKiszabatTest, ADayBeforeTheWorkYearIsNotIssued)
+{
+    const QDate early(2023, 12, 20);
+    const qint64 a = matLine("01", kRound[0], 1, 2, early);
+    compute({"01"}, early);
+    const int rows = count("Raktar.DB");
+    const stock::Figures before = figures(kRound[0]);
+    const auto r = kiad({"01"}, early);
+    EXPECT_FALSE(r.issued);
+    EXPECT_EQ(count("Raktar.DB"), rows);
+    EXPECT_DOUBLE_EQ(figures(kRound[0]).keszletMennyiseg, before.keszletMennyiseg);
+    EXPECT_EQ(netto(a), kNemKiadott);
+    EXPECT_TRUE(shown.contains(BeforeWorkYearMessage(QDate(2024, 1, 1)).text)) << shown.join("|").toStdString();
+}
+
 TEST_F(CartKiszabatTest, AllTotalsZeroPostsNothingButMarksAndArchives)
 {
     const qint64 a = matLine("01", kRound[2], 1, 2);

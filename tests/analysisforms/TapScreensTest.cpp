@@ -5,8 +5,8 @@
 
 #include "LekFixture.h"
 
+#include "analysis/NutrientScreens.h"
 #include "analysis/forms/LekTap.h"
-#include "ration/NutrientScreens.h"
 #include "widgets/FlEdit.h"
 #include "widgets/Lookup.h"
 
@@ -268,9 +268,9 @@ TEST_F(TapScreensTest, FoodGroupsOfTheDayNotIssuedYetOpenedFromTheRationForm)
 {
     seedPlannedDay();
     RegisterRationHooks();
-    const auto& open = ration::NutrientScreens::csoportos;
+    const auto& open = analysis::NutrientScreens::csoportos;
     ASSERT_TRUE(open);
-    ASSERT_TRUE(ration::NutrientScreens::reszletes);
+    ASSERT_TRUE(analysis::NutrientScreens::reszletes);
     bool shown = false;
     dialogs.push_back([&](QDialog* d) {
         auto* form = dynamic_cast<TfrmLekTapCsopKisz*>(d);

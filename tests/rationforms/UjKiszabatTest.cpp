@@ -92,6 +92,21 @@ TEST_F(UjKiszabatTest, ClosedDayTypedStaysAndIsRefused)
     EXPECT_NE(f.result(), int(QDialog::Accepted));
 }
 
+// Nothing closed yet: the work year's first day bounds the ration's date all the same.
+TEST_F(UjKiszabatTest, DayBeforeTheWorkYearIsRefused)
+{
+    ctx().MunkaEv = QStringLiteral("2024");
+    TfrmUjKiszabat f(ctx());
+    EXPECT_EQ(f.dtpKezdet->earliest(), QDate(2024, 1, 1));
+    f.dtpKezdet->setDate(QDate(2023, 11, 20));  // as typed: the box's own limits put nothing back
+    messages.clear();
+    f.btnRogzit->click();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, QString::fromUtf8("A munkaév első napja előtti dátumra nem vihet fel anyagmozgást!\r"
+                                                  "A legkorábbi megengedett dátum: 2024. 01. 01."));
+    EXPECT_NE(f.result(), int(QDialog::Accepted));
+}
+
 TEST_F(UjKiszabatTest, MehetAndMegseCloseTheDialog)
 {
     TfrmUjKiszabat f(ctx());

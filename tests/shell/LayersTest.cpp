@@ -1,41 +1,87 @@
-// The layers' includes point downwards only: the shell, the shared controls, the
-// reports and the table engine know no subsystem; the working context knows
-// nothing above the table engine; a subsystem's logic knows no screen.
+// The layers' includes point downwards only. Every file of src/ has a place: its
+// level (the table engine below the shell, the subsystems in the order they build
+// on each other) and its tier (logic, or screens: forms, controls, reports, the
+// shell's windows). A file includes only what lies at its level or below, and
+// logic includes no screen.
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
-#include <vector>
+#include <optional>
 
 namespace {
 
-const QString kSubsystems = QStringLiteral("master|stock|menu|ration|analysis|alacarte|admin");
-
-struct Rule {
-    const char* dir;      // under src/
-    bool recursive;
-    QString forbidden;    // a pattern over the included path
+struct Place {
+    int level;
+    bool screen;
 };
 
-QStringList Violations(const Rule& rule)
+// Longest prefix first: "shell/core/" before "shell/", "stock/forms/" before "stock/".
+std::optional<Place> PlaceOf(const QString& path)
+{
+    struct Layer {
+        const char* prefix;
+        Place place;
+    };
+    static const Layer layers[] = {
+        {"base/", {0, false}},
+        {"db/", {1, false}},
+        {"shell/core/", {2, false}},
+        {"report/", {3, true}},
+        {"widgets/", {4, true}},
+        {"shell/", {5, true}},
+        {"master/forms/", {6, true}},
+        {"master/", {6, false}},
+        {"stock/forms/", {7, true}},
+        {"stock/", {7, false}},
+        {"analysis/forms/", {8, true}},
+        {"analysis/", {8, false}},
+        {"menu/forms/", {9, true}},
+        {"menu/", {9, false}},
+        {"ration/forms/", {10, true}},
+        {"ration/", {10, false}},
+        {"alacarte/forms/", {11, true}},
+        {"alacarte/", {11, false}},
+        {"admin/forms/", {12, true}},
+        {"admin/", {12, false}},
+        {"dbconfig/", {13, false}},
+        {"app/", {14, true}},
+    };
+    for (const Layer& l : layers)
+        if (path.startsWith(QLatin1String(l.prefix)))
+            return l.place;
+    return std::nullopt;
+}
+
+// A file of `from` may include `to`: both have a place, `to` lies at its level or below,
+// and logic includes no screen.
+bool Allowed(const QString& from, const QString& to)
+{
+    const std::optional<Place> here = PlaceOf(from);
+    const std::optional<Place> there = PlaceOf(to);
+    return here && there && there->level <= here->level && (!there->screen || here->screen);
+}
+
+// "from -> to" for every include of src/ that is not allowed.
+QStringList Violations()
 {
     const QDir src(QStringLiteral(GABROLIX_RESOURCES "/../src"));
     const QRegularExpression include(QStringLiteral("^\\s*#\\s*include\\s*\"([^\"]+)\""),
                                      QRegularExpression::MultilineOption);
-    const QRegularExpression forbidden(rule.forbidden);
     QStringList out;
-    QDirIterator it(src.filePath(QString::fromLatin1(rule.dir)), {QStringLiteral("*.h"), QStringLiteral("*.cpp")},
-                    QDir::Files, rule.recursive ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
+    QDirIterator it(src.path(), {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) {
         QFile f(it.next());
         if (!f.open(QIODevice::ReadOnly))
             continue;
+        const QString from = src.relativeFilePath(f.fileName());
         const QString text = QString::fromUtf8(f.readAll());
         for (auto m = include.globalMatch(text); m.hasNext();) {
-            const QString target = m.next().captured(1);
-            if (forbidden.match(target).hasMatch())
-                out << src.relativeFilePath(f.fileName()) + QStringLiteral(" -> ") + target;
+            const QString to = m.next().captured(1);
+            if (!Allowed(from, to))
+                out << from + QStringLiteral(" -> ") + to;
         }
     }
     return out;
@@ -45,22 +91,33 @@ QStringList Violations(const Rule& rule)
 
 TEST(Layers, IncludesPointDownwards)
 {
-    const QString anySubsystem = QStringLiteral("^(%1)/").arg(kSubsystems);
-    const QString aboveTheEngine = QStringLiteral("^(%1|widgets|report)/|^shell/(?!core/)").arg(kSubsystems);
-    std::vector<Rule> rules = {
-        {"shell", true, anySubsystem},
-        {"shell/core", true, aboveTheEngine},
-        {"widgets", true, anySubsystem},
-        {"report", true, anySubsystem},
-        {"db", true, aboveTheEngine},
-        {"base", true, aboveTheEngine},
-    };
-    // The logic beside the screens: no form, control, report or shell screen.
-    for (const char* logic : {"master", "stock", "menu", "ration", "analysis", "alacarte", "admin"})
-        rules.push_back({logic, false, QStringLiteral("/forms/|^(widgets|report)/|^shell/(?!core/)")});
     ASSERT_TRUE(QFile::exists(QStringLiteral(GABROLIX_RESOURCES "/../src/shell/core/WorkContext.h")));
-    for (const Rule& r : rules) {
-        const QStringList v = Violations(r);
-        EXPECT_TRUE(v.isEmpty()) << r.dir << ": " << v.join(QStringLiteral(", ")).toStdString();
-    }
+    const QStringList v = Violations();
+    EXPECT_TRUE(v.isEmpty()) << v.join(QStringLiteral("\n")).toStdString();
+}
+
+// The order itself, so that no include is let through by moving its layer.
+TEST(Layers, TheOrderForbidsWhatPointsUp)
+{
+    const struct {
+        const char* from;
+        const char* to;
+        bool allowed;
+    } cases[] = {
+        {"ration/forms/X.cpp", "analysis/Y.h", true},
+        {"analysis/forms/X.cpp", "ration/Y.h", false},
+        {"menu/forms/X.cpp", "analysis/Frame.h", true},
+        {"stock/X.cpp", "stock/forms/Y.h", false},
+        {"stock/X.cpp", "widgets/Y.h", false},
+        {"stock/X.cpp", "shell/core/WorkContext.h", true},
+        {"shell/core/X.cpp", "shell/Y.h", false},
+        {"db/X.cpp", "shell/core/WorkContext.h", false},
+        {"widgets/X.cpp", "report/Y.h", true},
+        {"report/X.cpp", "widgets/Y.h", false},
+        {"shell/X.cpp", "master/Y.h", false},
+        {"app/main.cpp", "admin/forms/Y.h", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Allowed(QString::fromLatin1(c.from), QString::fromLatin1(c.to)), c.allowed) << c.from << " -> " << c.to;
+    EXPECT_FALSE(Allowed(QStringLiteral("stock/X.cpp"), QStringLiteral("Unknown.h"))) << "an include of no layer";
 }

@@ -171,7 +171,10 @@ TEST_F(CorrectionTest, DocumentsThatAreNotFound)
     TetelInput ration = Issue("00000013", D(2, 3), kLiszt, 1, "07");
     ration.origin = Origin::Automatic;
     post(ration);
-    TetelInput alacarte = Issue("00000014", D(2, 3), kLiszt, 1, "08");
+    // Typed on the issue form with the à la carte movement type, and as the à la carte issue posts it.
+    post(Issue("00000014", D(2, 3), kLiszt, 1, "08"));
+    TetelInput alacarte = Issue("00000015", D(2, 3), kLiszt, 1, "08");
+    alacarte.origin = Origin::Automatic;
     post(alacarte);
 
     const MessageId notFound = MessageId::DocumentNotFound;
@@ -186,7 +189,9 @@ TEST_F(CorrectionTest, DocumentsThatAreNotFound)
         {"a receipt's number", "00000001", D(1, 10), notFound},
         // Said where it is deleted: with the day's ration.
         {"a ration issue", "00000013", D(2, 3), MessageId::DocumentIsKiszabat},
-        {"an à la carte issue", "00000014", D(2, 3), notFound},
+        {"an issue typed with the à la carte movement type", "00000014", D(2, 3), notFound},
+        // No deletion takes it: said where its items are corrected.
+        {"an à la carte issue", "00000015", D(2, 3), MessageId::DocumentIsCartKiszabat},
     };
     const QByteArray before = snapshot();
     for (const auto& c : cases) {

@@ -4,6 +4,7 @@
 #include "StockFixture.h"
 
 #include "db/DbError.h"
+#include "stock/Leltar.h"
 
 #include <QRegularExpression>
 #include <set>
@@ -191,6 +192,78 @@ TEST_F(StockTest, ClosedMonthIsReadAtEveryOperation)
     EXPECT_EQ(snapshot(), before);
 
     post(Receipt("00000003", D(2, 1), kLiszt, 1, 1));
+}
+
+// Book stock counts from the work year's first day: a row dated before it would enter
+// the running figures and the price but no book stock of the year. Such a date is
+// refused like a closed month, by every kind of posting, naming the first day allowed;
+// an item already there can still be deleted, which brings the two back together.
+TEST_F(StockTest, DayBeforeTheWorkYearIsRefused)
+{
+    const qint64 opening = post(Receipt("00000001", D(1, 2), kLiszt, 30, 450));
+    // One posted before the rule, behind it.
+    const Context year = ctx;
+    Context noYear = ctx;
+    noYear.munkaEv = 0;
+    setContext(noYear);
+    const qint64 early = post(Receipt("00000002", D(11, 20, 2023), kLiszt, 1, 50));
+    setContext(year);
+
+    TetelInput automatic = Issue("00000003", D(12, 31, 2023), kLiszt, 1, "07");
+    automatic.origin = Origin::Automatic;
+    const struct {
+        const char* name;
+        std::optional<QDate> closed;
+        TetelInput in;
+        const char* first;  // the first day allowed, as named; nullptr: the closed month's message
+    } cases[] = {
+        {"a receipt", {}, Receipt("00000004", D(11, 20, 2023), kLiszt, 1, 50), "2024. 01. 01."},
+        {"an issue", {}, Issue("00000004", D(12, 31, 2023), kLiszt, 1), "2024. 01. 01."},
+        {"an automatic issue", {}, automatic, "2024. 01. 01."},
+        {"an item moved before the year", {}, Modify(opening, Receipt("00000001", D(12, 31, 2023), kLiszt, 30, 450)),
+         "2024. 01. 01."},
+        {"an item from before the year changed", {}, Modify(early, Receipt("00000002", D(1, 3), kLiszt, 1, 50)),
+         "2024. 01. 01."},
+        {"the last year half closed", D(6, 30, 2023), Receipt("00000004", D(8, 1, 2023), kLiszt, 1, 50),
+         "2024. 01. 01."},
+        {"the year closed into March", D(3, 31), Receipt("00000004", D(12, 1, 2023), kLiszt, 1, 50), "2024. 04. 01."},
+        {"a closed day of the year", D(3, 31), Receipt("00000004", D(2, 1), kLiszt, 1, 50), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db->exec("DELETE FROM \"Napizaras.DB\"");
+        if (c.closed)
+            closeMonth(*c.closed);
+        const QByteArray before = snapshot();
+        const PostResult r = ledger->PostRaktarTetel(c.in);
+        EXPECT_FALSE(r.posted);
+        EXPECT_EQ(r.focus, Focus::BizDatum);
+        ASSERT_EQ(r.messages.size(), 1u);
+        if (c.first) {
+            EXPECT_EQ(r.refusal, Refusal::BeforeWorkYear);
+            EXPECT_EQ(r.messages[0].caption, "Figyelmeztetés!");
+            EXPECT_EQ(r.messages[0].text, QString("A munkaév első napja előtti dátumra nem vihet fel anyagmozgást!\r"
+                                                  "A legkorábbi megengedett dátum: %1")
+                                              .arg(c.first));
+        } else {
+            EXPECT_EQ(r.refusal, Refusal::ClosedMonth);
+        }
+        EXPECT_EQ(snapshot(), before);
+    }
+    db->exec("DELETE FROM \"Napizaras.DB\"");
+
+    // After the work year: only the warning.
+    const PostResult later = ledger->PostRaktarTetel(Receipt("00000005", D(1, 4, 2025), kLiszt, 1, 50));
+    EXPECT_TRUE(later.posted);
+    EXPECT_EQ(Ids(later.messages), std::vector<MessageId>{MessageId::OutsideWorkYear});
+
+    // The item from before the year goes, and the running figures are the book stock again.
+    EXPECT_TRUE(ledger->DeleteRaktarTetel(early).deleted);
+    const LeltarResult book = CalcLeltar(*db, {D(12, 31, 2025), 0, 2024, 1}, false);
+    ASSERT_EQ(book.rows.size(), 1u);
+    EXPECT_DOUBLE_EQ(book.rows[0].keszletMenny, figures(kLiszt).keszletMennyiseg);
+    EXPECT_NEAR(book.rows[0].nyilvAr, figures(kLiszt).nyilvAr, 1e-4);
+    expectConsistent();
 }
 
 // Every check refuses with its message and focus, and writes nothing.

@@ -74,32 +74,42 @@ TEST_F(RaktarBevitelTest, NewModeStartsFromTheDefaults)
 
 TEST_F(RaktarBevitelTest, DateBoxLimits)
 {
-    ctx().LezartHoDat = QDate(today.year(), 1, 31);
-    TfrmRaktarBevitel f(ctx());
-    EXPECT_EQ(f.dtpBizDatum->earliest(), QDate(today.year(), 2, 1));
-    EXPECT_EQ(f.dtpBizDatum->latest(), QDate(today.year() + 1, 12, 31));
+    {
+        ctx().LezartHoDat = QDate(today.year(), 1, 31);
+        TfrmRaktarBevitel f(ctx());
+        EXPECT_EQ(f.dtpBizDatum->earliest(), QDate(today.year(), 2, 1));
+        EXPECT_EQ(f.dtpBizDatum->latest(), QDate(today.year() + 1, 12, 31));
+    }
+    // Nothing closed, or only days of the year before: the work year's first day.
+    for (const QDate& lezart : {QDate(), QDate(today.year() - 1, 6, 30)}) {
+        ctx().LezartHoDat = lezart;
+        TfrmRaktarBevitel f(ctx());
+        EXPECT_EQ(f.dtpBizDatum->earliest(), QDate(today.year(), 1, 1));
+    }
 }
 
 // A date typed before the earliest one (a closed month) stays in the box and is refused
-// with the closed-month message, one before the work year with the work year's; nothing
-// is posted. One past the last year is refused with the last day it may be.
+// with the closed-month message, one before the work year with the work year's naming
+// the first day allowed, closed month or not; nothing is posted. One past the last year
+// is refused with the last day it may be.
 TEST_F(RaktarBevitelTest, DateOutsideTheBoxLimitsStaysTypedAndIsRefused)
 {
-    ctx().LezartHoDat = today.addDays(-1);
+    const QString beforeYear("A munkaév első napja előtti dátumra nem vihet fel anyagmozgást!\r"
+                             "A legkorábbi megengedett dátum: %1");
     const struct {
+        QDate lezart;
         QDate typed;
         QString message;
     } cases[] = {
-        {today.addDays(-1), "Már lezárta ezt a hónapot!\rErre a hónapra anyagmozgást nem vihet fel!"},
-        {QDate(today.year() + 2, 1, 1),
+        {today.addDays(-1), today.addDays(-1), "Már lezárta ezt a hónapot!\rErre a hónapra anyagmozgást nem vihet fel!"},
+        {today.addDays(-1), QDate(today.year() + 2, 1, 1),
          QString("Hibás a bevitt adat!\rA dátum legkésőbb %1. 12. 31. lehet.").arg(today.year() + 1)},
-        {QDate(today.year() - 1, 12, 20),
-         QString("A dátum a munkaév (%1) előtti!\rLegkorábban %2 napra vihet fel anyagmozgást.")
-             .arg(today.year())
-             .arg(today.toString("yyyy. MM. dd."))},
+        {today.addDays(-1), QDate(today.year() - 1, 12, 20), beforeYear.arg(today.toString("yyyy. MM. dd."))},
+        {QDate(), QDate(today.year() - 1, 11, 20), beforeYear.arg(QString("%1. 01. 01.").arg(today.year()))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed.toString(Qt::ISODate).toStdString());
+        ctx().LezartHoDat = c.lezart;
         auto f = newForm();
         EXPECT_EQ(f->dtpBizDatum->date(), today);
         type(f->edtMennyiseg, "1");

@@ -156,7 +156,9 @@ TEST_F(RaktarModTest, DeletionAsksRefusesRationRowsAndReadsTheClosingAgain)
         } cases[] = {
             {"answered Nem", "00000013", kNem, nullptr, 0},
             {"a ration row", "00000014", kIgen, "Kiszabatos tétel! Törölni a kiszabat törlésénél lehet!", 0},
-            {"an à la carte row", "00000015", kIgen, "Kiszabatos tétel! Törölni a kiszabat törlésénél lehet!", 0},
+            // The day's ration deletion leaves it: sent to the modify instead.
+            {"an à la carte row", "00000015", kIgen,
+             "A la Carte kiszabatos tétel! Nem törölhető, javítani a\rKiadási bizonylat tétel módosítás menüpontban lehet!", 0},
             {"a hand issue", "00000013", kIgen, nullptr, 1},
         };
         int deleted = 0;
@@ -198,6 +200,9 @@ TEST_F(RaktarModTest, DeletionAsksRefusesRationRowsAndReadsTheClosingAgain)
 TEST_F(RaktarModTest, ModifyHandsTheRowToTheEntryForm)
 {
     fill();
+    exec("INSERT INTO \"Raktar_1\\Raktar.DB\" (BizSzam, Datum, BK, Mozgnem, FokSzla, NyilvSzam, TetelMenny, "
+         "TetelErtek, KeszletMenny, KeszletErtek) VALUES ('00000077', :d, 'KI', '03', '101', '0002', 0, 0, 0, 0)",
+         {{":d", QDate(year - 1, 12, 20)}});
     browse(&TfrmRaktarMod::ShowKiModify, [&](TfrmRaktarMod& f) {
         // A ration row: the question first; "Nem" opens nothing.
         select(f, "00000014");
@@ -209,8 +214,18 @@ TEST_F(RaktarModTest, ModifyHandsTheRowToTheEntryForm)
                                         "Valóban módosít?"}));
         EXPECT_EQ(dialogsShown, shown);
         EXPECT_TRUE(tapValt());
+        // An à la carte row: no deletion removes it, so its question does not advise one.
+        select(f, "00000015");
+        messages.clear();
+        answers = {kNem};
+        f.btnModosit->click();
+        EXPECT_EQ(texts(), QStringList({"A la Carte kiszabatos tétel! Törölni nem lehet, csak itt módosítani;\r"
+                                        "a módosítás az A la Carte kiszabat archivált sorait nem változtatja meg.\r"
+                                        "Valóban módosít?"}));
+        EXPECT_EQ(dialogsShown, shown);
 
         // "Igen": the issue form on that row; the running stock column shows the new walk.
+        select(f, "00000014");
         messages.clear();
         answers = {kIgen};
         dialogs.push_back([&](QDialog* d) {
@@ -229,6 +244,17 @@ TEST_F(RaktarModTest, ModifyHandsTheRowToTheEntryForm)
         EXPECT_DOUBLE_EQ(f.Query1->FieldByName("TetelMenny").AsFloat(), 3);
         EXPECT_DOUBLE_EQ(f.Query1->FieldByName("KeszletMenny").AsFloat(), 5);
         EXPECT_DOUBLE_EQ(anyag("101", "0001", "KeszletMennyiseg").toDouble(), 5);
+
+        // An item dated before the work year (written before the rule): refused before any form
+        // opens, whose date box would put another day in its place.
+        messages.clear();
+        select(f, "00000077");
+        const int shownBefore = dialogsShown;
+        f.btnModosit->click();
+        EXPECT_EQ(texts(), QStringList({QString("A munkaév első napja előtti dátumra nem vihet fel anyagmozgást!\r"
+                                                "A legkorábbi megengedett dátum: %1. 01. 01.")
+                                            .arg(year)}));
+        EXPECT_EQ(dialogsShown, shownBefore);
 
         // A month closed meanwhile: refused before any form opens.
         exec("INSERT INTO \"Raktar_1\\Napizaras.DB\" (Datum) VALUES (:d)", {{":d", day(31)}});

@@ -1,9 +1,9 @@
 #include "analysis/forms/LekTap.h"
 
+#include "analysis/NutrientScreens.h"
 #include "analysis/forms/TapReports.h"
 #include "base/HuFormat.h"
 #include "db/PrivateTable.h"
-#include "ration/NutrientScreens.h"
 #include "shell/core/WorkContext.h"
 #include "stock/forms/EvRange.h"
 #include "widgets/Controls.h"
@@ -291,8 +291,8 @@ void OpenOneDay(QWidget* owner, shell::WorkContext& ctx, const QDate& datum)
 
 void RegisterRationHooks()
 {
-    ration::NutrientScreens::reszletes = OpenOneDay<TfrmLekTapReszlKisz>;
-    ration::NutrientScreens::csoportos = OpenOneDay<TfrmLekTapCsopKisz>;
+    analysis::NutrientScreens::reszletes = OpenOneDay<TfrmLekTapReszlKisz>;
+    analysis::NutrientScreens::csoportos = OpenOneDay<TfrmLekTapCsopKisz>;
 }
 
 }  // namespace gabrolix::analysisforms

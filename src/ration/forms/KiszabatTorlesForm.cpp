@@ -63,8 +63,9 @@ TfrmKiszabatTorles::TfrmKiszabatTorles(shell::WorkContext& ctx, QWidget* parent)
     widgets::ConnectHelpButton(btnSugo, QStringLiteral("KiszabatTorles.htm"));
     widgets::ApplyFormConventions(this);
 
-    // FormCreate: today, no day up to the last closed one, the meals issued on it.
-    stockforms::LimitLedgerDate(dtpKezdet, m_ctx.LezartHoDat, m_ctx.WorkYear());
+    // FormCreate: today, no day up to the last closed one, the meals issued on it. No
+    // work-year bound: a day issued before the work year can still be taken back.
+    stockforms::LimitLedgerDate(dtpKezdet, m_ctx.LezartHoDat, 0);
     dtpKezdet->setDateWithin(QDate::currentDate());
     connect(dtpKezdet, &QDateEdit::dateChanged, this, [this] { widgets::Guarded(this, [this] { FillEtkezesek(); }); });
     widgets::Guarded(this, [this] { FillEtkezesek(); });

@@ -1,5 +1,6 @@
 #include "ration/forms/TallozasKiszabat.h"
 
+#include "analysis/NutrientScreens.h"
 #include "base/HuFormat.h"
 #include "db/DataSet.h"
 #include "db/Value.h"
@@ -7,7 +8,6 @@
 #include "ration/AutoKivetel.h"
 #include "ration/Kiszabat.h"
 #include "ration/KiszabatKiadas.h"
-#include "ration/NutrientScreens.h"
 #include "ration/forms/AutoKivetelForm.h"
 #include "ration/forms/KiszabatScreen.h"
 #include "ration/forms/KiszabatReports.h"
@@ -297,8 +297,8 @@ void TfrmTallozasKiszabat::setCaption()
 
 void TfrmTallozasKiszabat::setTapButtons(bool enabled)
 {
-    btnTap->setEnabled(enabled && bool(ration::NutrientScreens::reszletes));
-    btnTapCs->setEnabled(enabled && bool(ration::NutrientScreens::csoportos));
+    btnTap->setEnabled(enabled && bool(analysis::NutrientScreens::reszletes));
+    btnTapCs->setEnabled(enabled && bool(analysis::NutrientScreens::csoportos));
 }
 
 void TfrmTallozasKiszabat::bindGrid(db::DataSet* ds, QStringList titles)
@@ -597,13 +597,13 @@ void TfrmTallozasKiszabat::btnExportClick()
 
 void TfrmTallozasKiszabat::btnTapClick()
 {
-    if (const auto& open = ration::NutrientScreens::reszletes)
+    if (const auto& open = analysis::NutrientScreens::reszletes)
         open(this, m_ctx, KiszabatDatum);
 }
 
 void TfrmTallozasKiszabat::btnTapCsClick()
 {
-    if (const auto& open = ration::NutrientScreens::csoportos)
+    if (const auto& open = analysis::NutrientScreens::csoportos)
         open(this, m_ctx, KiszabatDatum);
 }
 

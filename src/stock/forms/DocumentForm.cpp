@@ -50,17 +50,12 @@ widgets::FlEdit* ItemNumberEdit(QWidget* parent, const QString& objectName, int 
 
 void LimitLedgerDate(widgets::EntryDateBox* box, const QDate& lezart, int munkaEv, const QDate& latest)
 {
-    box->setLimits(lezart.isValid() ? lezart.addDays(1) : QDate(), latest);
-    box->OnRefuse = [box, munkaEv](bool below) {
-        if (below && munkaEv > 0 && box->date() < QDate(munkaEv, 1, 1)) {
-            frmDialog->ShowMessage(QStringLiteral("Figyelmeztetés!"), stock::kWarning,
-                                   QStringLiteral("A dátum a munkaév (%1) előtti!\r"
-                                                  "Legkorábban %2 napra vihet fel anyagmozgást.")
-                                       .arg(munkaEv)
-                                       .arg(box->earliest().toString(QStringLiteral("yyyy. MM. dd."))),
-                                   QStringLiteral("OK"));
-        } else if (below) {
-            const stock::Message m = stock::MakeMessage(stock::MessageId::ClosedMonth);
+    box->setLimits(stock::FirstPostingDate(lezart, munkaEv), latest);
+    box->OnRefuse = [box, lezart, munkaEv](bool below) {
+        if (below) {
+            // The posting's own refusal of the day: before the work year, or in a closed month.
+            const stock::Message m = stock::PostingDateRefusal(box->date(), lezart, munkaEv)
+                                         .value_or(stock::MakeMessage(stock::MessageId::ClosedMonth));
             frmDialog->ShowMessage(m.caption, m.kind, m.text, QStringLiteral("OK"));
         } else {
             widgets::ErrorMessage(widgets::FlEdit::ErrorText + QStringLiteral("\rA dátum legkésőbb %1 lehet.")

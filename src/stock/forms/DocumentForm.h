@@ -36,10 +36,10 @@ namespace gabrolix::stockforms {
 // adat!" as it is left, and a value the program sets keeps money's four decimals.
 widgets::FlEdit* ItemNumberEdit(QWidget* parent, const QString& objectName, int digits = 2);
 
-// The date of a stock movement: no day up to the last closed one (`lezart`), none after
-// `latest` (invalid: no limit). A date typed outside stays and is refused: a closed day
-// with the posting's own closed-month message, a day before the work year `munkaEv`
-// (0: none) with one about the work year.
+// The date of a stock movement: no day up to the last closed one (`lezart`), none before
+// the work year `munkaEv` (0: no such bound), none after `latest` (invalid: no limit). A
+// date typed outside stays and is refused with the posting's own message: the closed
+// month, or the work year's naming the first day allowed.
 void LimitLedgerDate(widgets::EntryDateBox* box, const QDate& lezart, int munkaEv, const QDate& latest = QDate());
 
 class DocumentForm : public QDialog {

@@ -25,9 +25,10 @@ TfrmKibizTorles::TfrmKibizTorles(shell::WorkContext& ctx, QWidget* parent) : QDi
     setWindowTitle(QStringLiteral("Kiadási bizonylat törlése"));
 
     // A closed day typed stays in the box and is refused, rather than Qt's minimum
-    // silently putting another day back.
+    // silently putting another day back. No work-year bound: a document dated before
+    // the work year can still be taken back.
     dtpKezdet = new widgets::EntryDateBox(this, "dtpKezdet");
-    LimitLedgerDate(dtpKezdet, m_ctx.LezartHoDat, m_ctx.WorkYear());
+    LimitLedgerDate(dtpKezdet, m_ctx.LezartHoDat, 0);
     dtpKezdet->setDateWithin(QDate::currentDate());
     edtBizSorsz = widgets::Named(new QLineEdit(this), "edtBizSorsz");
     Label3 = new QLabel(QStringLiteral("A kézi kiadási bizonylatokat lehet csak törölni! Kiszabatot törölni a kiszabat "

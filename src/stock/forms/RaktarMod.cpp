@@ -204,10 +204,16 @@ bool TfrmRaktarMod::current(Current& out)
 
 bool TfrmRaktarMod::stillOpen(const QDate& datum)
 {
-    // The list's limit is the closing read at opening; another workstation may have closed the month since.
-    if (stock::StockLedger(m_ctx.Db(), stock::ContextFrom(m_ctx)).CheckLezartHo(datum))
+    // The list's limit is the closing read at opening; another workstation may have closed the
+    // month since. An item dated before the work year is not changed either (its deletion is
+    // what mends it).
+    stock::StockLedger ledger(m_ctx.Db(), stock::ContextFrom(m_ctx));
+    const std::optional<QDate> closed = ledger.LastClosedDate();
+    const std::optional<stock::Message> why =
+        stock::PostingDateRefusal(datum, closed.value_or(QDate()), ledger.context().munkaEv);
+    if (!why)
         return true;
-    Show(stock::MakeMessage(stock::MessageId::ClosedMonth));
+    Show(*why);
     return false;
 }
 
@@ -218,7 +224,11 @@ void TfrmRaktarMod::btnModositClick()
     Current c;
     if (!current(c))
         return;
-    if (!receipt() && c.stat && !Ask(stock::MakeMessage(stock::MessageId::KiszabatModify)))
+    // An à la carte issue's items go by no deletion: its warning does not send them to one.
+    const stock::RaktarModMark mark = stock::MarkOf(c.stat, c.mozgnem);
+    if (!receipt() && mark != stock::RaktarModMark::None
+        && !Ask(stock::MakeMessage(mark == stock::RaktarModMark::ALaCarte ? stock::MessageId::CartKiszabatModify
+                                                                          : stock::MessageId::KiszabatModify)))
         return;
     if (!stillOpen(c.datum))
         return;
@@ -248,9 +258,12 @@ void TfrmRaktarMod::btnTorolClick()
     Current c;
     if (!current(c))
         return;
-    // A ration issue's items go with their day's ration only.
-    if (!receipt() && c.stat) {
-        Show(stock::MakeMessage(stock::MessageId::KiszabatDelete));
+    // A ration issue's items go with their day's ration only; an à la carte issue's are
+    // corrected by the modify.
+    const stock::RaktarModMark mark = stock::MarkOf(c.stat, c.mozgnem);
+    if (!receipt() && mark != stock::RaktarModMark::None) {
+        Show(stock::MakeMessage(mark == stock::RaktarModMark::ALaCarte ? stock::MessageId::CartKiszabatDelete
+                                                                       : stock::MessageId::KiszabatDelete));
         return;
     }
     {
