@@ -4,7 +4,6 @@
 #include "widgets/Messages.h"
 
 #include <QCalendarWidget>
-#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -123,9 +122,12 @@ void DateEdit::keyPressEvent(QKeyEvent* event)
         return;
     default:
         // Straight to the text, past the part-by-part editing: the keys stand as typed.
+        // To the text alone, not through the application, which would hand a key the text
+        // ignores (Shift, Ctrl) back up to this box and round again; ignored here, it goes
+        // on up once.
         {
             const QSignalBlocker block(edit);
-            QCoreApplication::sendEvent(edit, event);
+            static_cast<QObject*>(edit)->event(event);
         }
         edit->update();
         return;

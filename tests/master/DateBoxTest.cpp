@@ -176,3 +176,89 @@ TEST(DateBoxTest, CalendarOffersOnlyTheDaysWithinTheLimits)
     c->window()->close();
     EXPECT_EQ(box->date(), QDate(2026, 3, 4));
 }
+
+namespace {
+
+// The state of a line edit's text, cursor and selection, put on another one.
+void CopyEditState(const QLineEdit* from, QLineEdit* to)
+{
+    to->setText(from->text());
+    if (!from->hasSelectedText()) {
+        to->setCursorPosition(from->cursorPosition());
+        return;
+    }
+    const int start = from->selectionStart(), length = from->selectedText().size();
+    if (from->cursorPosition() == start)
+        to->setSelection(start + length, -length);
+    else
+        to->setSelection(start, length);
+}
+
+// Counts the key presses that reach the window past its widgets.
+struct KeyCounter : QObject {
+    int presses = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress)
+            ++presses;
+        return false;
+    }
+};
+
+}  // namespace
+
+// While a date is typed, and after it was refused, every key ends in the box: the text
+// as a plain line edit leaves it, and a key the text does not take reaches the window
+// once, never handed back to the box again. Up and Down step a date only: a text that is
+// none is refused, as it stands.
+TEST(DateBoxTest, EveryKeyWhileTypingEndsInTheBox)
+{
+    const Qt::Key keys[] = {Qt::Key_Left,   Qt::Key_Right, Qt::Key_Up, Qt::Key_Down, Qt::Key_Home, Qt::Key_End,
+                            Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_A, Qt::Key_B,  Qt::Key_K,    Qt::Key_5};
+    const Qt::KeyboardModifiers modifiers[] = {Qt::NoModifier, Qt::ShiftModifier, Qt::ControlModifier,
+                                               Qt::ShiftModifier | Qt::ControlModifier};
+    for (const bool refused : {false, true})
+        for (const Qt::Key key : keys)
+            for (const Qt::KeyboardModifiers mods : modifiers) {
+                SCOPED_TRACE(QString("%1 key %2 modifiers %3")
+                                 .arg(refused ? "refused" : "typing")
+                                 .arg(QKeySequence(key).toString())
+                                 .arg(int(mods))
+                                 .toStdString());
+                Window w(new widgets::EntryDateBox(nullptr, "dtp"));
+                w.box->setFocus(Qt::TabFocusReason);
+                w.box->selectAll();
+                QTest::keyClicks(w.box, "2026.03.0");
+                if (refused) {
+                    QTest::keyClick(w.box, Qt::Key_Tab);
+                    ASSERT_EQ(w.messages.size(), 1);
+                }
+                ASSERT_TRUE(w.box->hasFocus());
+                QLineEdit* edit = w.box->findChild<QLineEdit*>();
+                QWidget plainWindow;
+                auto* plain = new QLineEdit(&plainWindow);
+                CopyEditState(edit, plain);
+                KeyCounter counter, plainCounter;
+                w.dialog.installEventFilter(&counter);
+                plainWindow.installEventFilter(&plainCounter);
+                const QString before = edit->text();
+                const qsizetype shown = w.messages.size();
+                QTest::keyClick(w.box, key, mods);
+                if (key == Qt::Key_Up || key == Qt::Key_Down) {
+                    EXPECT_EQ(edit->text(), before);
+                    EXPECT_EQ(w.messages.size(), shown + 1);
+                    EXPECT_EQ(w.messages.last(), widgets::DateEdit::BadDateText);
+                    // Only the modifier keys, which nothing takes, reach the window.
+                    const int modifierKeys = (mods & Qt::ShiftModifier ? 1 : 0) + (mods & Qt::ControlModifier ? 1 : 0);
+                    EXPECT_EQ(counter.presses, modifierKeys);
+                } else {
+                    QTest::keyClick(plain, key, mods);
+                    EXPECT_EQ(edit->text(), plain->text());
+                    EXPECT_EQ(edit->selectedText(), plain->selectedText());
+                    EXPECT_EQ(counter.presses, plainCounter.presses) << "taken, or ignored once";
+                    EXPECT_EQ(w.messages.size(), shown);
+                }
+                EXPECT_EQ(w.box->date(), QDate(2026, 3, 4));
+                EXPECT_TRUE(w.box->hasFocus());
+            }
+}
