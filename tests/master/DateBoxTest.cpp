@@ -262,3 +262,81 @@ TEST(DateBoxTest, EveryKeyWhileTypingEndsInTheBox)
                 EXPECT_TRUE(w.box->hasFocus());
             }
 }
+
+namespace {
+
+// A left click on the box's text just before the character at `position`.
+void ClickAt(QLineEdit* edit, int position)
+{
+    for (int x = 0; x < edit->width(); ++x)
+        if (edit->cursorPositionAt(QPoint(x, edit->height() / 2)) == position) {
+            QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(x, edit->height() / 2));
+            return;
+        }
+    ADD_FAILURE() << "no place for position " << position;
+}
+
+}  // namespace
+
+// Wherever the click puts the cursor and whatever is selected, a date typed whole is
+// taken whole; a year alone changes the year, as after Tab, while the old month and day
+// are in sight; anything less is refused and kept. Typed digits never mix into the old
+// month or day.
+TEST(DateBoxTest, DateTypedAfterAClickAnywhereIsTakenWhole)
+{
+    // The box holds 2026. 03. 04.; the positions count in "2026. 03. 04.".
+    const std::pair<const char*, std::function<void(QLineEdit*)>> wheres[] = {
+        {"a click at the start", [](QLineEdit* e) { ClickAt(e, 0); }},
+        {"a click in the year", [](QLineEdit* e) { ClickAt(e, 2); }},
+        {"a click in the month", [](QLineEdit* e) { ClickAt(e, 7); }},
+        {"a click in the day, then Home",
+         [](QLineEdit* e) {
+             ClickAt(e, 11);
+             QTest::keyClick(e, Qt::Key_Home);
+         }},
+        {"a click at the end", [](QLineEdit* e) { ClickAt(e, 13); }},
+        {"the month selected",
+         [](QLineEdit* e) {
+             ClickAt(e, 6);
+             e->setSelection(6, 2);
+         }},
+        {"the day selected backwards",
+         [](QLineEdit* e) {
+             ClickAt(e, 12);
+             e->setSelection(12, -2);
+         }},
+        {"the year selected by Tab", [](QLineEdit*) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); }},
+    };
+    const struct {
+        const char* typed;
+        QDate date;  // invalid: refused, kept as typed over the year
+    } texts[] = {
+        {"2025.11.20", QDate(2025, 11, 20)},
+        {"2025. 11. 20.", QDate(2025, 11, 20)},
+        {"20251120", QDate(2025, 11, 20)},
+        {"2025", QDate(2025, 3, 4)},
+        {"2025.11", {}},
+        {"11", {}},
+    };
+    for (const auto& [where, place] : wheres)
+        for (const auto& t : texts) {
+            SCOPED_TRACE(std::string(where) + ", typed " + t.typed);
+            Window w(widgets::DateBox(nullptr, "dtp"));
+            w.before->setFocus();
+            QLineEdit* edit = w.box->findChild<QLineEdit*>();
+            place(edit);
+            ASSERT_TRUE(w.box->hasFocus());
+            QTest::keyClicks(w.box, QString::fromUtf8(t.typed));
+            QTest::keyClick(w.box, Qt::Key_Tab);
+            if (t.date.isValid()) {
+                EXPECT_EQ(w.box->date(), t.date);
+                EXPECT_EQ(w.box->text(), t.date.toString("yyyy. MM. dd."));
+                EXPECT_TRUE(w.messages.isEmpty());
+            } else {
+                EXPECT_EQ(w.box->date(), QDate(2026, 3, 4));
+                EXPECT_EQ(w.box->text(), QString::fromUtf8(t.typed) + ". 03. 04.") << "kept for mending";
+                EXPECT_EQ(w.messages, QStringList({widgets::DateEdit::BadDateText}));
+                EXPECT_TRUE(w.box->hasFocus());
+            }
+        }
+}
