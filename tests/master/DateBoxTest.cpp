@@ -9,6 +9,7 @@
 #include <QCalendarWidget>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -339,4 +340,41 @@ TEST(DateBoxTest, DateTypedAfterAClickAnywhereIsTakenWhole)
                 EXPECT_TRUE(w.box->hasFocus());
             }
         }
+}
+
+// The cancel of an entry dialog closes it with the date box unchecked: a date outside
+// its limits or a text that is no date would otherwise be refused on the way out and
+// keep the window open.
+TEST(DateBoxTest, CancelClosesAnEntryDialogWithTheDateUnchecked)
+{
+    for (const char* typed : {"", "2026.13.01"}) {
+        SCOPED_TRACE(typed);
+        QDialog dialog;
+        auto* box = new widgets::EntryDateBox(&dialog, "dtp");
+        box->setLimits(QDate(2026, 3, 1), QDate(2027, 12, 31));
+        box->setDate(QDate(2026, 2, 20));  // before the limits
+        int refusals = 0;
+        box->OnRefuse = [&refusals](bool) { ++refusals; };
+        auto* body = new QVBoxLayout;
+        body->addWidget(box);
+        const widgets::EntryButtons b = widgets::EntryDialogFrame(&dialog, body, QString(), [] {});
+        QStringList messages;
+        widgets::SetMessageHandler([&messages](const QString&, int, const QString& text, const QStringList&) {
+            messages << text;
+            return 1;
+        });
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        box->setFocus(Qt::TabFocusReason);
+        if (*typed) {
+            box->selectAll();
+            QTest::keyClicks(box, typed);
+        }
+        QTest::mouseClick(b.cancel, Qt::LeftButton);
+        widgets::SetMessageHandler(nullptr);
+        EXPECT_EQ(refusals, 0);
+        EXPECT_TRUE(messages.isEmpty());
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    }
 }
