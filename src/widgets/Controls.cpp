@@ -66,6 +66,12 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& caption)
     return b;
 }
 
+void SetCancelButton(QDialog* dialog, QAbstractButton* button)
+{
+    button->setFocusPolicy(Qt::TabFocus);
+    QObject::connect(button, &QAbstractButton::clicked, dialog, &QDialog::reject);
+}
+
 QTableView* BrowseGrid(QWidget* parent, const char* name, bool stretchLastColumn)
 {
     auto* g = new QTableView(parent);
@@ -149,7 +155,7 @@ EntryButtons EntryDialogFrame(QDialog* dialog, QLayout* body, const QString& hel
     layout->setSizeConstraint(QLayout::SetFixedSize);  // a fixed dialog frame
     QObject::connect(b.save, &QPushButton::clicked, dialog,
                      [dialog, onSave = std::move(onSave)] { Guarded(dialog, onSave); });
-    QObject::connect(b.cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    SetCancelButton(dialog, b.cancel);
     ConnectHelpButton(b.help, helpTopic);
     return b;
 }

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+class QAbstractButton;
 class QComboBox;
 class QDateEdit;
 class QDialog;
@@ -32,6 +33,12 @@ W* Named(W* widget, const char* name)
 
 // A push button that never becomes the default on focus (Enter moves along the entry order).
 QPushButton* Button(QWidget* parent, const char* name, const QString& caption);
+
+// `button` closes `dialog` unsaved ("&Mégse", "&Bezár"). A click on it takes no focus, so
+// the field the user is in is not checked on the way out (a refusal there would keep the
+// window from closing); when the dialog stays open, the field is checked as the focus
+// moves on. Tab still reaches it.
+void SetCancelButton(QDialog* dialog, QAbstractButton* button);
 
 // The browse grid: read-only, whole rows, one at a time, rows a text line high, no row
 // header; the last column takes the rest of the width unless told otherwise.

@@ -4,7 +4,6 @@
 #include "widgets/Messages.h"
 
 #include <QCalendarWidget>
-#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -87,11 +86,14 @@ void DateEdit::keyPressEvent(QKeyEvent* event)
     const QString typed = event->text();
     const bool printable = !typed.isEmpty() && typed.at(0).isPrint()
                            && !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
-    // From the start: the whole text, or the year that Tab and Enter select.
-    const bool fromStart = edit->hasSelectedText() && edit->selectionStart() == 0;
-    if (!m_typing && ((printable && fromStart) || event->matches(QKeySequence::Paste))) {
+    if (!m_typing && (printable || event->matches(QKeySequence::Paste))) {
+        // Typed from the start: over the whole text, or over the year as Tab and Enter
+        // leave it. From anywhere else the keys go over the year as well, so that they
+        // are never mixed into the old month or day.
+        if (!edit->hasSelectedText() || edit->selectionStart() != 0)
+            setSelectedSection(QDateTimeEdit::YearSection);
         m_typing = true;
-        m_tail = fromStart ? edit->text().mid(edit->selectedText().size()) : QString();
+        m_tail = edit->text().mid(edit->selectedText().size());
     }
     if (!m_typing) {
         QDateEdit::keyPressEvent(event);
@@ -123,9 +125,12 @@ void DateEdit::keyPressEvent(QKeyEvent* event)
         return;
     default:
         // Straight to the text, past the part-by-part editing: the keys stand as typed.
+        // To the text alone, not through the application, which would hand a key the text
+        // ignores (Shift, Ctrl) back up to this box and round again; ignored here, it goes
+        // on up once.
         {
             const QSignalBlocker block(edit);
-            QCoreApplication::sendEvent(edit, event);
+            static_cast<QObject*>(edit)->event(event);
         }
         edit->update();
         return;

@@ -11,11 +11,13 @@ namespace gabrolix::widgets {
 // "2025-11-20", "20251120"; nothing for any other text or no such day.
 std::optional<QDate> ParseTypedDate(const QString& text);
 
-// Every date box of the program, shown "yyyy. MM. dd.". Typing from the start of the text
-// (the whole text or its year selected, as Tab and Enter leave it) takes the keys as they
-// are typed and reads them as one date when the box is left (or on Enter); a text that is
-// no date is refused with a message and stays for mending. Typing into the month or the
-// day works part by part as before.
+// Every date box of the program, shown "yyyy. MM. dd.". Typing takes the keys as they are
+// typed and reads them as one date when the box is left (or on Enter); a text that is no
+// date is refused with a message and stays for mending. The keys replace what is selected
+// from the start of the text (the whole text, or the year as Tab and Enter select it);
+// from anywhere else they replace the year. What stays of the old date is in sight and
+// counts only whole, after a typed year ("2025" over "2026. 03. 04." is 2025. 03. 04.).
+// The arrows still step the part under the cursor.
 class DateEdit : public QDateEdit {
 public:
     DateEdit(QWidget* parent, const char* name);

@@ -468,7 +468,7 @@ TEST_F(EtlapTest, ClosedDayTypedIntoANewLineIsRefused)
     dialogs.push_back([&](QDialog* d) {
         auto* day = Child<widgets::EntryDateBox>(d, "dtpEtlap");
         EXPECT_EQ(day->earliest(), QDate(2024, 5, 1));
-        TypeMonth(day, "04");
+        StepMonth(day, 4);
         EXPECT_EQ(day->date(), QDate(2024, 4, 6));
         Child<QPushButton>(d, "btnRogzit")->setFocus();
         Child<QPushButton>(d, "btnRogzit")->click();

@@ -104,7 +104,7 @@ TEST_F(KiszabatTorlesFormTest, TypedClosedDayIsRefusedAndNothingIsDeleted)
     ctx().LezartHoDat = QDate(2024, 2, 29);
     TfrmKiszabatTorles f(ctx());
     f.dtpKezdet->setDate(kNap);
-    TypeMonth(f.dtpKezdet, "02");
+    StepMonth(f.dtpKezdet, 2);
     EXPECT_EQ(f.dtpKezdet->date(), QDate(2024, 2, 5));
     messages.clear();
     answers = {6, 6, 1};

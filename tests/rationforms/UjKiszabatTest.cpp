@@ -79,7 +79,7 @@ TEST_F(UjKiszabatTest, ClosedDayTypedStaysAndIsRefused)
     TfrmUjKiszabat f(ctx());
     EXPECT_EQ(f.dtpKezdet->earliest(), QDate(2024, 3, 1));
     f.dtpKezdet->setDate(kNap);
-    TypeMonth(f.dtpKezdet, "02");
+    StepMonth(f.dtpKezdet, 2);
     EXPECT_EQ(f.Datum(), QDate(2024, 2, 5));
     const QString closed = QString::fromUtf8("Már lezárta ezt a hónapot!\rErre a hónapra anyagmozgást nem vihet fel!");
     f.lstEtkezesek->setFocus();

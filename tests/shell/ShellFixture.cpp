@@ -114,7 +114,7 @@ void ShellTest::addUser(const QString& name, const QString& password, int level,
            {{":n", name}, {":p", oldForm ? OldForm(password) : CachedHash(password)}, {":l", level}});
 }
 
-void ShellTest::TypeMonth(QDateEdit* box, const QString& digits)
+void ShellTest::StepMonth(QDateEdit* box, int month)
 {
     QWidget* window = box->window();
     window->show();
@@ -122,5 +122,6 @@ void ShellTest::TypeMonth(QDateEdit* box, const QString& digits)
     (void)QTest::qWaitForWindowActive(window);
     box->setFocus(Qt::OtherFocusReason);
     box->setSelectedSection(QDateTimeEdit::MonthSection);
-    QTest::keyClicks(box, digits);
+    for (int i = 0; i < 12 && box->date().month() != month; ++i)
+        QTest::keyClick(box, box->date().month() < month ? Qt::Key_Up : Qt::Key_Down);
 }

@@ -25,9 +25,9 @@ protected:
     void addUser(const QString& name, const QString& password, int level, bool oldForm = false);
     // The old stored form of a password (every code one higher, 255 -> 0).
     static QString OldForm(const QString& password);
-    // Types `digits` over the month of the date box in its shown window, key by key as a
-    // user does; the box keeps the focus.
-    static void TypeMonth(QDateEdit* box, const QString& digits);
+    // Steps the month of the date box in its shown window to `month` with the arrow keys,
+    // as a user does; the box keeps the focus.
+    static void StepMonth(QDateEdit* box, int month);
 
     // Messages shown so far, and the answers the next ones get (then: their first button).
     std::vector<gabrolix::shell::TfrmDialog::Record> messages;

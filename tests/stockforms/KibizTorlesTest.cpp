@@ -93,7 +93,7 @@ TEST_F(KibizTorlesTest, TypedClosedDayIsRefusedAndTheFormStaysOpen)
     ctx().LezartHoDat = QDate(today.year(), 1, 31);
     TfrmKibizTorles f(ctx());
     f.dtpKezdet->setDate(QDate(today.year(), 2, 5));
-    TypeMonth(f.dtpKezdet, "01");
+    StepMonth(f.dtpKezdet, 1);
     EXPECT_EQ(f.dtpKezdet->date(), day);
     type(f.edtBizSorsz, "00000007");
     messages.clear();

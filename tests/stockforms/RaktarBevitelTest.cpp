@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
+#include <QWindow>
 #include <functional>
 
 using namespace gabrolix;
@@ -665,3 +666,52 @@ TEST_F(RaktarBevitelTest, LargeLedger)
 }
 
 }  // namespace
+
+// A date stepped into a closed month does not hold the form: "Mégse" and the window's
+// close button close it, asking first only about an item typed but not posted. Kept
+// open by "Nem", the date is refused as the focus moves on.
+TEST_F(RaktarBevitelTest, CancelAndCloseLeaveAClosedMonthDateUnchecked)
+{
+    const QString closed = "Már lezárta ezt a hónapot!\rErre a hónapra anyagmozgást nem vihet fel!";
+    const QString question = "A beírt tétel nincs rögzítve, bezáráskor elvész!\rValóban bezárja a bizonylatot?";
+    ctx().LezartHoDat = QDate(today.year(), 5, 31);
+    const struct {
+        const char* name;
+        bool byButton;
+        std::optional<int> answer;  // the question's answer, when an item is typed
+        QStringList shown;
+        bool closes;
+    } cases[] = {
+        {"Mégse", true, {}, {}, true},
+        {"the close button", false, {}, {}, true},
+        {"Mégse, item typed, Igen", true, 6, {question}, true},
+        {"the close button, item typed, Igen", false, 6, {question}, true},
+        {"Mégse, item typed, Nem", true, 7, {question, closed}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto f = newForm();
+        if (c.answer)
+            type(f->edtMennyiseg, "3");
+        f->dtpBizDatum->setDate(QDate(today.year(), 6, 15));
+        StepMonth(f->dtpBizDatum, 5);
+        ASSERT_EQ(f->dtpBizDatum->date(), QDate(today.year(), 5, 15));
+        messages.clear();
+        answers.clear();
+        if (c.answer)
+            answers = {*c.answer};
+        if (c.byButton)
+            QTest::mouseClick(f->btnMegse, Qt::LeftButton);
+        else
+            f->windowHandle()->close();
+        QApplication::processEvents();
+        QStringList shown;
+        for (const auto& m : messages)
+            shown << m.text;
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(f->isVisible(), !c.closes);
+        if (!c.closes) {
+            EXPECT_TRUE(f->dtpBizDatum->hasFocus());
+        }
+    }
+}

@@ -59,7 +59,7 @@ TfrmKiszabatTorles::TfrmKiszabatTorles(shell::WorkContext& ctx, QWidget* parent)
         widgets::Guarded(this, [this] { btnRogzitClick(); });
         accept();  // whatever was answered
     });
-    connect(btnMegse, &QPushButton::clicked, this, &QDialog::reject);
+    widgets::SetCancelButton(this, btnMegse);
     widgets::ConnectHelpButton(btnSugo, QStringLiteral("KiszabatTorles.htm"));
     widgets::ApplyFormConventions(this);
 

@@ -112,7 +112,7 @@ TfrmUjKiszabat::TfrmUjKiszabat(shell::WorkContext& ctx, QWidget* parent, const S
         }
         accept();
     });
-    connect(btnMegse, &QPushButton::clicked, this, &QDialog::reject);
+    widgets::SetCancelButton(this, btnMegse);
     widgets::ConnectHelpButton(btnSugo, setup.helpTopic);
     widgets::ApplyFormConventions(this);
 

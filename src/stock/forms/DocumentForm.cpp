@@ -246,7 +246,7 @@ void DocumentForm::build(const PriceNames& names)
     auto guard = [this](void (DocumentForm::*fn)()) { return widgets::GuardedSlot(this, fn); };
     connect(btnRogzit, &QPushButton::clicked, this, guard(&DocumentForm::btnRogzitClick));
     connect(btnPrint, &QPushButton::clicked, this, guard(&DocumentForm::btnPrintClick));
-    connect(btnMegse, &QPushButton::clicked, this, &QDialog::reject);
+    widgets::SetCancelButton(this, btnMegse);
     connect(spdNew, &QToolButton::clicked, this, guard(&DocumentForm::spdNewClick));
     connect(dbcPartner, &QComboBox::activated, this, guard(&DocumentForm::dbcPartnerClick));
     connect(dbcFokszam, &QComboBox::activated, this, guard(&DocumentForm::dbcFokszamClick));

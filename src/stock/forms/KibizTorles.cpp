@@ -52,7 +52,7 @@ TfrmKibizTorles::TfrmKibizTorles(shell::WorkContext& ctx, QWidget* parent) : QDi
     Label3->setFixedWidth(380);
 
     connect(btnRogzit, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmKibizTorles::btnRogzitClick));
-    connect(btnMegse, &QPushButton::clicked, this, &QDialog::reject);
+    widgets::SetCancelButton(this, btnMegse);
     connect(btnSugo, &QPushButton::clicked, this, [this] { widgets::ShowHelp(this, QStringLiteral("KibizTorles.htm")); });
     widgets::ApplyFormConventions(this);
 }
