@@ -549,9 +549,11 @@ void DocumentForm::recomputeFromNetUnit()
 {
     if (!pricesTaken(m_netUnit))
         return;
+    const double m = edtMennyiseg->Value(), unit = m_netUnit->Value(), rate = AfaRate();
     // An issue shows the figures its ledger row will hold; a receipt stores what the form shows.
-    const auto from = m_kind == Kind::Issue ? stock::IssueFromNettoEgysegar : stock::FromNettoEgysegar;
-    applyPrices(from(edtMennyiseg->Value(), m_netUnit->Value(), AfaRate()), m_netUnit);
+    applyPrices(m_kind == Kind::Issue ? stock::IssueFromNettoEgysegar(m, unit, rate, issueValueStored())
+                                      : stock::FromNettoEgysegar(m, unit, rate),
+                m_netUnit);
 }
 
 void DocumentForm::edtMennyisegChange()

@@ -175,6 +175,8 @@ protected:
     void grossTotalChange();
     void recomputeFromNetUnit();
     void clearPrices();
+    // The issue form with KiadAr: the net total the form computes is what the row stores.
+    virtual bool issueValueStored() const { return false; }
 
     widgets::FlEdit *m_netUnit = nullptr, *m_grossUnit = nullptr, *m_netTotal = nullptr, *m_grossTotal = nullptr;
     widgets::FlEdit* m_vat = nullptr;   // receipt only
