@@ -232,7 +232,6 @@ void TfrmSetup::buildPages()
     {
         QWidget* page = newPage("TabSheet3", QStringLiteral("Számítások"));
         fleRecept = new widgets::FlEdit(page, QStringLiteral("fleRecept"), 0, 1, 10000);
-        fleRecept->SetTypingFilter(true);
         fleRecept->SetEmptyIsZero(false);
         // A number out of range stays as typed for OK to refuse, never the last value instead.
         fleRecept->SetRefusal(widgets::FlEdit::Refusal::AtSave);

@@ -78,9 +78,10 @@ PriceFields FromBruttoOsszar(double m, double bruttoOsszar, double rate)
     return FollowGross({.bruttoEgysegar = Unit(bruttoOsszar, m), .bruttoOsszar = bruttoOsszar}, m, rate);
 }
 
-PriceFields IssueFromNettoEgysegar(double m, double nettoEgysegar, double rate)
+PriceFields IssueFromNettoEgysegar(double m, double nettoEgysegar, double rate, bool stored)
 {
-    return FollowNetAsLedger({.nettoEgysegar = nettoEgysegar, .nettoOsszar = m * nettoEgysegar}, m, rate);
+    const double netto = m * nettoEgysegar;
+    return FollowNetAsLedger({.nettoEgysegar = nettoEgysegar, .nettoOsszar = stored ? R2(netto) : netto}, m, rate);
 }
 
 PriceFields IssueFromNettoOsszar(double m, double nettoOsszar, double rate)

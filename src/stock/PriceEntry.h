@@ -29,9 +29,11 @@ PriceFields FromNettoOsszar(double m, double nettoOsszar, double rate);
 PriceFields FromBruttoOsszar(double m, double bruttoOsszar, double rate);
 
 // An issue item as the ledger values it, so the form shows the figures the document gets:
-// net total m * unit price (or as typed), VAT net / 100 * r and gross net + VAT, each kept
-// at money's four decimals, half to even; only the gross unit price is R2.
-PriceFields IssueFromNettoEgysegar(double m, double nettoEgysegar, double rate);
+// VAT net / 100 * r and gross net + VAT, each kept at money's four decimals, half to even,
+// and the gross unit price R2. The net total is typed, or from the unit price: R2(m * unit
+// price) when it is what the row stores (`stored`, the typed issue value), else m * unit
+// price at four decimals, a figure only shown (the ledger values the issue itself).
+PriceFields IssueFromNettoEgysegar(double m, double nettoEgysegar, double rate, bool stored);
 PriceFields IssueFromNettoOsszar(double m, double nettoOsszar, double rate);
 
 }  // namespace gabrolix::stock

@@ -1,7 +1,9 @@
 #pragma once
 // The numeric edit: a decimal number with a fixed count of decimals within limits,
-// shown with a decimal comma. What becomes of text it cannot take is the screen's
-// choice: refused as the field is left, or left standing for the save to refuse.
+// shown with a decimal comma. Whatever is typed, pasted or dropped stays in the box
+// whole: a text the field cannot take is refused with a message saying what is wrong,
+// never cut to the part that would do. When it is refused is the screen's choice: as
+// the field is left, or by the save.
 
 #include <QLineEdit>
 #include <functional>
@@ -13,11 +15,11 @@ namespace gabrolix::widgets {
 class FlEdit : public QLineEdit {
 public:
     enum class Refusal {
-        // Leaving the field with text it cannot take tells OnRefuse (when set) and shows the
-        // last value taken again; the text shows the value whenever the field is left.
+        // Leaving the field with text it cannot take tells OnRefuse and puts the focus back,
+        // the text left as it stands; a text it takes shows the value as the field is left.
         OnLeave,
-        // The text stays as typed, judged by number and limits alone (not by its decimals);
-        // Checked() is empty while the field cannot take it, so the save refuses it.
+        // The text stays as typed; Checked() is empty while the field cannot take it, so
+        // the save refuses it.
         AtSave,
     };
 
@@ -27,31 +29,30 @@ public:
     FlEdit(QWidget* parent, const QString& objectName, int digits = 2, double minimum = -kMaxValue,
            double maximum = kMaxValue);
 
-    // The last value the field took (0 at first).
+    // The last value the field took (0 at first); while it cannot take its text, the
+    // value before it, which nothing should be computed from (see Checked).
     double Value() const { return m_value; }
-    // The value while the field takes its text; nothing while a save must refuse it.
+    // The value while the field takes its text; nothing while it cannot.
     std::optional<double> Checked() const;
     // Set by the program: shown with the digits, no change handler runs.
     void SetValue(double value);
 
     int Digits() const { return m_digits; }
-    // 0 to 6. The value is rounded (half to even) to them and shown again; text the field
-    // cannot take stays in AtSave mode.
+    // 0 to 6. A value the program set is rounded (half to even) to them and shown again;
+    // a text the user typed stays as typed and is judged by the new digits.
     void SetDigits(int digits);
-    // Only what can be typed follows the new digits; the text stays as written.
+    // The text stays as written, whoever wrote it, and is judged by the new digits.
     void SetDigitsKeepingText(int digits);
-    // The value has more decimals than Digits: typed before the digits went down.
+    // The value has more decimals than Digits: set before the digits went down.
     bool FinerThanDigits() const;
 
     void SetLimits(double minimum, double maximum);
 
     void SetRefusal(Refusal refusal);
-    // On: typing adds only digits, one decimal comma or point with at most Digits after it,
-    // and a leading minus where the limits allow negatives; a key or a pasted text beyond
-    // that is refused with a message naming what the field takes. Off: anything, judged as
-    // it stands.
-    void SetTypingFilter(bool on);
-    // "Hibás a bevitt adat!" and what the field takes: its range and decimals.
+    // The text is a number, whether or not within the limits and decimals.
+    bool IsNumber() const { return m_fault != Fault::NoNumber; }
+    // "Hibás a bevitt adat!" and what is wrong with the text: that it is no number (with
+    // how one is written), or the range and decimals the field takes.
     QString RefusalText() const;
     // Off: an empty field holds nothing the field takes, rather than 0.
     void SetEmptyIsZero(bool on);
@@ -59,28 +60,23 @@ public:
     // four); -1: the digits.
     void SetKeptDecimals(int decimals);
     // On: the value shows its thousands grouped ("6 000,00"), as amounts are shown
-    // elsewhere; a typed group separator (a space) is taken too.
+    // elsewhere. A typed grouping in threes ("1 000") is taken by every numeric edit.
     void SetGrouped(bool on);
 
     // Runs whenever the user has typed a value the field takes.
     std::function<void()> OnChange;
-    // Told RefusalText when the field is left with text it cannot take (OnLeave).
+    // Told RefusalText when the field is left with text it cannot take (OnLeave); unset,
+    // the error message shows it.
     std::function<void(const QString&)> OnRefuse;
 
 protected:
     void focusOutEvent(QFocusEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
 
 private:
-    class Filter;
-    std::optional<double> parse(const QString& text) const;
+    enum class Fault { None, NoNumber, Range };
+    Fault judgeText(const QString& text, double* value) const;
     void judge(const QString& text);
     void showValue();
-    // With the typing filter: `inserted` put where the cursor or the selection is (at
-    // `at` when given) cannot become a number of the field: refused with the message.
-    bool refusesInsert(const QString& inserted, int at = -1);
 
     int m_digits;
     double m_min, m_max;
@@ -89,9 +85,10 @@ private:
     int m_kept = -1;
     bool m_grouped = false;
     double m_value = 0;
-    bool m_bad = false;      // the text is one the field cannot take
-    bool m_showing = false;  // the text is being set from the value
-    Filter* m_filter = nullptr;
+    Fault m_fault = Fault::None;  // what is wrong with the text
+    bool m_typed = false;         // the text is the user's, not a value the program set
+    bool m_showing = false;       // the text is being set from the value
+    bool m_refusing = false;      // the refusal of a leave is being shown
 };
 
 // The first of the fields that cannot take its text (a save refuses it); nullptr: none.

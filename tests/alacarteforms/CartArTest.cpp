@@ -71,6 +71,15 @@ TEST_F(CartArTest, TheMarginAndThePriceFollowEachOtherAsTheUserTypes)
         EXPECT_EQ(dlg->lblHaszon->text(), QString::fromUtf8("-5,00 Ft"));
         type(dlg->fleFixar, "19,05");
         EXPECT_EQ(dlg->fleHaszon->text(), "50,0");
+        // A text a box cannot take: nothing follows from the part of it before the fault.
+        type(dlg->fleFixar, "19,05x");
+        EXPECT_EQ(dlg->fleHaszon->text(), "");
+        EXPECT_EQ(dlg->lblHaszon->text(), "");
+        dlg->dbcAfaClick();
+        EXPECT_EQ(dlg->fleFixar->text(), "19,05x");
+        EXPECT_EQ(dlg->fleHaszon->text(), "");
+        type(dlg->fleFixar, "19,05");
+        EXPECT_EQ(dlg->fleHaszon->text(), "50,0");
 
         // Another row of group 01: today's rate of the group, whichever row was clicked.
         widgets::SelectLookupKey(dlg->dbcAfa, "05");

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 using namespace gabrolix;
 using namespace gabrolix::alacarte;
@@ -196,6 +197,56 @@ TEST_F(CartEtlapTest, ADayIsCopiedOntoAnotherAndTheListShowsWhatTheGridShows)
     EXPECT_TRUE(t.contains(QString::fromUtf8("összes dátum")));
     EXPECT_TRUE(t.contains(QString::fromUtf8("Dátum")));
     EXPECT_TRUE(t.contains(hu::DateToStr(target)));
+}
+
+}  // namespace
+
+namespace {
+
+// The headcount holds what was typed: a minus stays in the box and the save refuses it with
+// the range, a thousands blank is taken; nothing is saved from part of a text.
+TEST_F(CartEtlapTest, TheHeadcountIsTakenWholeOrRefused)
+{
+    const struct {
+        const char* typed;
+        const char* refusal;  // how the message goes on; nullptr: saved
+        int saved;
+    } cases[] = {
+        {"-5", "A szám 0 és 1\u00A0000\u00A0000 közötti lehet", 0},
+        {"1e3", "„1e3” nem szám", 0},
+        {"12 34", "„12 34” nem szám", 0},
+        {"1 000", nullptr, 1000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        exec("DELETE FROM \"Raktar_1\\CartEtlap.DB\"");
+        newTexts();
+        dialogs.push_back([&](QDialog* d) {
+            auto* dlg = dynamic_cast<TfrmUjCartEtlap*>(d);
+            EXPECT_NE(dlg, nullptr);
+            if (!dlg)
+                return int(QDialog::Rejected);
+            dlg->edtFo->selectAll();
+            QTest::keyClicks(dlg->edtFo, QString::fromUtf8(c.typed));
+            EXPECT_EQ(dlg->edtFo->text(), QString::fromUtf8(c.typed));
+            EXPECT_TRUE(newTexts().isEmpty()) << "typing says nothing yet";
+            dlg->btnRogzit->click();
+            const QStringList said = newTexts();
+            if (c.refusal) {
+                EXPECT_EQ(said.size(), 1);
+                EXPECT_TRUE(!said.isEmpty() && said[0].startsWith("Hibás a bevitt adat!\r" + QString::fromUtf8(c.refusal)))
+                    << said.join('|').toStdString();
+                EXPECT_EQ(dlg->edtFo->text(), QString::fromUtf8(c.typed)) << "the text stays whole";
+            }
+            return int(QDialog::Rejected);
+        });
+        TfrmTallozasCartEtlap browse(ctx());
+        browse.btnFelvitel->click();
+        EXPECT_EQ(rows("CartEtlap.DB"), c.refusal ? 0 : 1);
+        if (!c.refusal) {
+            EXPECT_EQ(scalar("SELECT Letszam FROM \"Raktar_1\\CartEtlap.DB\"").toInt(), c.saved);
+        }
+    }
 }
 
 }  // namespace

@@ -208,14 +208,18 @@ TEST_F(FrameTest, TypedFiguresTheBoxesCannotTakeStayAndIndítRefusesThemNamingTh
     const struct {
         widgets::FlEdit* edit;
         const char* typed;
-        const char* shown;  // what the box holds: what was typed, what can be typed of it
         QString refusal;    // empty: the run goes
-        int keysRefused;    // keys the box refused as they were typed, each with its message
     } cases[] = {
-        {form.fleLetszam, "0", "0", letszam, 0},       {form.fleLetszam, "123456", "123456", letszam, 0},
-        {form.fleLetszam, "", "", letszam, 0},         {form.fleLetszam, "abc", "", letszam, 3},
-        {form.fleLetszam, "12,5", "125", {}, 1},       {form.fleNapszam, "10000", "10000", napok, 0},
-        {form.fleNapszam, "0", "0", napok, 0},         {form.fleNapszam, "7", "7", {}, 0},
+        {form.fleLetszam, "0", letszam},
+        {form.fleLetszam, "123456", letszam},
+        {form.fleLetszam, "", letszam},
+        {form.fleLetszam, "abc", QString::fromUtf8("Hibás a bevitt adat!\r„abc” nem szám. Számjegyekkel írja; az "
+                                                   "ezreseket szóköz választhatja el (például 1\u00A0234).")},
+        {form.fleLetszam, "12,5", letszam},
+        {form.fleLetszam, "1 200", {}},
+        {form.fleNapszam, "10000", napok},
+        {form.fleNapszam, "0", napok},
+        {form.fleNapszam, "7", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.edit->objectName().toStdString()) + " " + c.typed);
@@ -229,13 +233,8 @@ TEST_F(FrameTest, TypedFiguresTheBoxesCannotTakeStayAndIndítRefusesThemNamingTh
         const int runs = form.runs;
         // Enter runs the default button without leaving the box.
         QTest::keyClick(c.edit, Qt::Key_Return);
-        EXPECT_EQ(c.edit->text(), QString::fromUtf8(c.shown));
-        QStringList errors = errorTexts();
-        ASSERT_EQ(errors.size(), c.keysRefused + (c.refusal.isEmpty() ? 0 : 1));
-        for (int i = 0; i < c.keysRefused; ++i) {  // the range named
-            EXPECT_TRUE(errors.takeFirst().startsWith(QString::fromUtf8("Hibás a bevitt adat!\rA szám 1 és ")));
-        }
-        EXPECT_EQ(errors, c.refusal.isEmpty() ? QStringList() : QStringList{c.refusal});
+        EXPECT_EQ(c.edit->text(), QString::fromUtf8(c.typed)) << "every key stays";
+        EXPECT_EQ(errorTexts(), c.refusal.isEmpty() ? QStringList() : QStringList{c.refusal});
         EXPECT_EQ(form.runs, runs + (c.refusal.isEmpty() ? 1 : 0));
         if (!c.refusal.isEmpty()) {
             EXPECT_EQ(form.focusWidget(), c.edit);
@@ -243,11 +242,12 @@ TEST_F(FrameTest, TypedFiguresTheBoxesCannotTakeStayAndIndítRefusesThemNamingTh
     }
     // The box of another screen, refused on leaving it.
     TfrmLekBeallasKisz lista(ctx());
+    lista.show();
     const struct {
         const char* typed;
         const char* shown;
-        bool refused;
-    } own[] = {{"-3", "0", true}, {"x1", "0", true}, {"12000", "12000", false}};
+        const char* refusal;  // how the message goes on; nullptr: taken
+    } own[] = {{"-3", "-3", "A szám 0 és "}, {"x1", "x1", "„x1” nem szám"}, {"12000", "12000", nullptr}};
     for (const auto& c : own) {
         SCOPED_TRACE(c.typed);
         messages.clear();
@@ -255,9 +255,10 @@ TEST_F(FrameTest, TypedFiguresTheBoxesCannotTakeStayAndIndítRefusesThemNamingTh
         QTest::keyClicks(lista.fleLetszam, QString::fromUtf8(c.typed));
         QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
         QApplication::sendEvent(lista.fleLetszam, &out);
-        ASSERT_EQ(texts().size(), c.refused ? 1 : 0);
-        if (c.refused) {  // the range named
-            EXPECT_TRUE(texts()[0].startsWith(QString::fromUtf8("Hibás a bevitt adat!\rA szám "))) << texts()[0].toStdString();
+        ASSERT_EQ(texts().size(), c.refusal ? 1 : 0);
+        if (c.refusal) {
+            EXPECT_TRUE(texts()[0].startsWith("Hibás a bevitt adat!\r" + QString::fromUtf8(c.refusal)))
+                << texts()[0].toStdString();
         }
         EXPECT_EQ(lista.fleLetszam->text(), QString::fromUtf8(c.shown));
     }

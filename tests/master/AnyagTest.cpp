@@ -249,6 +249,9 @@ TEST_F(AnyagTest, MaterialWithTwoAllergensIsCreatedThroughTheDialogAndListed)
         EXPECT_EQ(text(d, "edtEnergiaCal"), "239");
         type(d, "edtEnergiaCal", "100");
         EXPECT_EQ(text(d, "edtEnergiaKJ"), "419");
+        type(d, "edtEnergiaCal", "1e3");  // no number: no energy of its "1"
+        EXPECT_EQ(text(d, "edtEnergiaKJ"), "");
+        type(d, "edtEnergiaCal", "100");
         type(d, "edtFeherje", "2,5");
         type(d, "edtSo", "0.125");
         Child<QCheckBox>(d, "chkSo")->setChecked(true);
@@ -341,7 +344,9 @@ TEST_F(AnyagTest, DialogRefusesWrongInputAndWritesNothing)
         {"multiplier empty", [](QDialog* d) { type(d, "edtSzorzo", ""); }, kSzorzo, "edtSzorzo"},
         {"limits empty", minMax("", ""), "", ""},
         {"nutrient not a number", [](QDialog* d) { Child<QLineEdit>(d, "edtFeherje")->setText("1,2,3"); },
-         "Hibás a bevitt adat!\rA szám 0 és 100\u00A0000 közötti lehet, legfeljebb 2 tizedesjeggyel.", "edtFeherje"},
+         "Hibás a bevitt adat!\r„1,2,3” nem szám. Számjegyekkel írja, tizedesvesszővel; az ezreseket szóköz "
+         "választhatja el (például 1\u00A0234,5).",
+         "edtFeherje"},
         {"nutrient over the limit", [](QDialog* d) { type(d, "edtKalcium", "100001"); },
          "Hibás a bevitt adat!\rA szám 0 és 100\u00A0000 közötti lehet, legfeljebb 3 tizedesjeggyel.",
          "edtKalcium"},

@@ -1,13 +1,16 @@
-// The numeric edit: what typing can add, what the field takes, what leaving it does in
-// each refusal mode, and how the digits and the program's values are shown.
+// The numeric edit: what it takes of a typed text (whole or not at all), what leaving it
+// does in each refusal mode, what the refusal says, and how the digits and the program's
+// values are shown.
 #include "widgets/FlEdit.h"
 #include "widgets/Messages.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QFocusEvent>
+#include <QLineEdit>
 #include <QTest>
-#include <QValidator>
+#include <QVBoxLayout>
+#include <QWidget>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <optional>
@@ -16,6 +19,8 @@ using gabrolix::widgets::FlEdit;
 using Refusal = FlEdit::Refusal;
 
 namespace {
+
+const QString kNbsp = QString(QChar(0x00A0));
 
 struct Edit {
     explicit Edit(int digits, double minimum = -FlEdit::kMaxValue, double maximum = FlEdit::kMaxValue)
@@ -42,54 +47,137 @@ struct Edit {
     QStringList changes, refusals;
 };
 
+// The messages shown while it lives.
+struct Messages {
+    Messages()
+    {
+        gabrolix::widgets::SetMessageHandler([this](const QString&, int, const QString& text, const QStringList&) {
+            shown << text;
+            return 1;
+        });
+    }
+    ~Messages() { gabrolix::widgets::SetMessageHandler(nullptr); }
+    QStringList shown;
+};
+
 }  // namespace
 
-TEST(FlEditTest, TypingFilterLetsThroughOnlyWhatCanBecomeANumber)
+// The boxes of the screens, each with what it makes of a typed text: taken whole (the text it
+// shows then) or refused, the text left as typed. Leaving a box that refuses on leaving says
+// what is wrong and keeps the focus there; a box left to the save says nothing yet.
+TEST(FlEditTest, ATypedTextIsTakenWholeOrRefusedWhole)
 {
-    struct Case {
+    struct Box {
+        const char* name;
         int digits;
-        double minimum;
-        bool emptyIsZero;
-        const char* input;
-        QValidator::State want;
+        double minimum, maximum;
+        bool grouped, emptyIsZero;
+        Refusal refusal;
     };
-    const Case cases[] = {
-        {2, 0, true, "0,25", QValidator::Acceptable},
-        {2, 0, true, "0.25", QValidator::Acceptable},
-        {2, 0, true, "12,", QValidator::Acceptable},
-        {2, 0, true, "0,255", QValidator::Invalid},
-        {2, 0, true, "1,2,3", QValidator::Invalid},
-        {2, 0, true, "1 ", QValidator::Invalid},
-        {2, 0, true, "x", QValidator::Invalid},
-        {0, 0, true, "12", QValidator::Acceptable},
-        {0, 0, true, "12,", QValidator::Invalid},
-        // A minus only where the limits take negatives, and only in front.
-        {2, 0, true, "-1", QValidator::Invalid},
-        {2, -10, true, "-1", QValidator::Acceptable},
-        {2, -10, true, "-", QValidator::Intermediate},
-        {2, -10, true, "1-", QValidator::Invalid},
-        // Empty: a value where it reads as 0, not yet one otherwise.
-        {2, 0, true, "", QValidator::Acceptable},
-        {2, 0, false, "", QValidator::Intermediate},
+    const Box quantity{"quantity", 2, -FlEdit::kMaxValue, FlEdit::kMaxValue, false, true, Refusal::OnLeave};
+    const Box price{"unit price", 2, -FlEdit::kMaxValue, FlEdit::kMaxValue, true, true, Refusal::OnLeave};
+    const Box money{"money", 2, 0, 1000000, true, false, Refusal::AtSave};
+    const Box persons{"headcount", 0, 0, 1000000, false, false, Refusal::AtSave};
+    const Box days{"days", 0, 1, 9999, false, false, Refusal::AtSave};
+    const QString noNumber = QStringLiteral("nem szám");
+    const QString range = QStringLiteral("A szám ");
+    const struct {
+        const Box& box;
+        const char* typed;
+        const char* taken;  // the text shown once taken; nullptr: refused
+        const QString& why;
+    } cases[] = {
+        {quantity, "1e3", nullptr, noNumber},
+        {quantity, "1 000", "1000,00", range},
+        {quantity, "12,345.6", nullptr, noNumber},
+        {quantity, "99999999", nullptr, range},
+        {quantity, "1,234", nullptr, range},
+        {quantity, "1,250", "1,25", range},
+        {quantity, "-5", "-5,00", range},
+        {price, "123456789012", nullptr, range},
+        {price, "1 000", "1\u00A0000,00", range},
+        {price, "12 3456", nullptr, noNumber},
+        {price, "3.5", "3,50", range},
+        {money, "1e3", nullptr, noNumber},
+        {money, "1 000,5", "1 000,5", range},
+        {money, "1000000,01", nullptr, range},
+        {money, "", nullptr, range},
+        {persons, "-5", nullptr, range},
+        {persons, "1 000", "1 000", range},
+        {persons, "12,5", nullptr, range},
+        {persons, "5x", nullptr, noNumber},
+        {days, "0", nullptr, range},
+        {days, "123456789012", nullptr, range},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.input);
-        FlEdit e(nullptr, QStringLiteral("edt"), c.digits, c.minimum, 1000);
-        e.SetEmptyIsZero(c.emptyIsZero);
-        e.SetTypingFilter(true);
-        ASSERT_NE(e.validator(), nullptr);
-        QString text = QString::fromUtf8(c.input);
-        int pos = 0;
-        EXPECT_EQ(e.validator()->validate(text, pos), c.want);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.box.name) + ": " + c.typed);
+        Messages messages;
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* box = new FlEdit(&window, QStringLiteral("edt"), c.box.digits, c.box.minimum, c.box.maximum);
+        box->SetGrouped(c.box.grouped);
+        box->SetEmptyIsZero(c.box.emptyIsZero);
+        box->SetRefusal(c.box.refusal);
+        box->SetValue(7);
+        auto* next = new QLineEdit(&window);
+        layout->addWidget(box);
+        layout->addWidget(next);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, QString::fromUtf8(c.typed));
+        if (!*c.typed)
+            QTest::keyClick(box, Qt::Key_Delete);
+        EXPECT_EQ(box->text(), QString::fromUtf8(c.typed)) << "typing keeps every key";
+        EXPECT_TRUE(messages.shown.isEmpty());
+        next->setFocus(Qt::TabFocusReason);
+
+        const bool onLeave = c.box.refusal == Refusal::OnLeave;
+        if (c.taken) {
+            EXPECT_EQ(box->text(), QString::fromUtf8(c.taken));
+            EXPECT_TRUE(box->Checked().has_value());
+            EXPECT_TRUE(messages.shown.isEmpty());
+            EXPECT_EQ(QApplication::focusWidget(), next);
+            continue;
+        }
+        EXPECT_EQ(box->text(), QString::fromUtf8(c.typed)) << "the whole text stays";
+        EXPECT_EQ(box->Checked(), std::nullopt) << "no part of the text is taken";
+        const QString why = box->RefusalText();
+        EXPECT_TRUE(why.startsWith(FlEdit::ErrorText + u'\r')) << why.toStdString();
+        EXPECT_TRUE(why.contains(c.why)) << why.toStdString();
+        if (onLeave) {
+            EXPECT_EQ(messages.shown, QStringList{why});
+            EXPECT_EQ(QApplication::focusWidget(), box) << "the focus stays on it";
+        } else {
+            EXPECT_TRUE(messages.shown.isEmpty()) << "the save says it";
+            EXPECT_EQ(QApplication::focusWidget(), next);
+        }
     }
-    FlEdit e(nullptr, QStringLiteral("edt"), 2);
-    EXPECT_EQ(e.validator(), nullptr) << "no filter unless asked for";
-    e.SetTypingFilter(true);
-    e.SetTypingFilter(false);
-    EXPECT_EQ(e.validator(), nullptr);
 }
 
-// Refused as it is left: the last value taken comes back, after the message.
+// What the refusal says: a text that is no number is told so, with how a number is written,
+// rather than given a range the number meant may lie in.
+TEST(FlEditTest, TheRefusalSaysWhatIsWrong)
+{
+    Edit e(2, 0, FlEdit::kMaxValue);
+    EXPECT_EQ(e.edit.RefusalText(), "Hibás a bevitt adat!\rA szám 0 és 10" + kNbsp + "000" + kNbsp
+                                        + "000 közötti lehet, legfeljebb 2 tizedesjeggyel.");
+    e.type("1e3");
+    EXPECT_EQ(e.edit.RefusalText(), "Hibás a bevitt adat!\r„1e3” nem szám. Számjegyekkel írja, tizedesvesszővel; "
+                                    "az ezreseket szóköz választhatja el (például 1" + kNbsp + "234,5).");
+    e.type("20000000");
+    EXPECT_TRUE(e.edit.RefusalText().contains("közötti lehet")) << e.edit.RefusalText().toStdString();
+    FlEdit count(nullptr, QStringLiteral("edt"), 0, 1, 10000);
+    EXPECT_EQ(count.RefusalText(), "Hibás a bevitt adat!\rA szám 1 és 10" + kNbsp + "000 közötti lehet, tizedesjegy nélkül.");
+    count.setText("12abc");
+    EXPECT_EQ(count.RefusalText(), "Hibás a bevitt adat!\r„12abc” nem szám. Számjegyekkel írja; az ezreseket szóköz "
+                                   "választhatja el (például 1" + kNbsp + "234).");
+    count.setText(QString(40, u'9') + u'x');
+    EXPECT_TRUE(count.RefusalText().contains(QString(20, u'9') + u'…')) << "a long text is named by its start";
+}
+
+// Refused as it is left: the message, and the text stays as typed; taken: the value shown.
 TEST(FlEditTest, LeavingRefusesWhatTheFieldCannotTake)
 {
     struct Case {
@@ -104,27 +192,29 @@ TEST(FlEditTest, LeavingRefusesWhatTheFieldCannotTake)
     const Case cases[] = {
         {"whole number", 2, true, "3", "3,00", 3, false},
         {"decimal point", 2, true, "3.5", "3,50", 3.5, false},
-        {"too many decimals", 2, true, "1,234", "1,23", 1.23, true},
-        {"decimals where none are", 0, true, "12,5", "12", 12, true},
-        {"no number", 2, true, "abc", "7,00", 7, true},
-        {"over the limit", 2, true, "20000000", "2000000,00", 2000000, true},
+        {"too many decimals", 2, true, "1,234", "1,234", 0, true},
+        {"decimals where none are", 0, true, "12,5", "12,5", 0, true},
+        {"no number", 2, true, "abc", "abc", 0, true},
+        {"over the limit", 2, true, "20000000", "20000000", 0, true},
         {"negative", 1, true, "-5", "-5,0", -5, false},
+        {"thousands apart", 1, true, "12 345", "12345,0", 12345, false},
         {"empty is 0", 2, true, "", "0,00", 0, false},
-        {"empty is nothing", 2, false, "", "7,00", 7, true},
+        {"empty is nothing", 2, false, "", "", 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Edit e(c.digits);
+        e.edit.show();  // a field out of sight is not left
         e.edit.SetEmptyIsZero(c.emptyIsZero);
         e.edit.SetValue(7);
         e.type(QString::fromUtf8(c.typed));
         e.leave();
         EXPECT_EQ(e.edit.text(), c.shownAfter);
-        EXPECT_DOUBLE_EQ(e.edit.Value(), c.value);
+        EXPECT_EQ(e.edit.Checked(), c.refused ? std::nullopt : std::optional<double>(c.value));
         EXPECT_EQ(e.refusals, c.refused ? QStringList{e.edit.RefusalText()} : QStringList{});
-        // Left again, nothing more is said.
+        // Left again while it is still wrong, it says so again.
         e.leave();
-        EXPECT_EQ(e.refusals.size(), c.refused ? 1 : 0);
+        EXPECT_EQ(e.refusals.size(), c.refused ? 2 : 0);
     }
 }
 
@@ -160,7 +250,9 @@ TEST(FlEditTest, AtSaveTheTextStaysAndCheckedJudgesIt)
         {"blanks around", 2, 0, 1000000, true, " 12 ", 12},
         {"no number", 2, 0, 100000, true, "1,2,3", std::nullopt},
         {"over the maximum", 1, 0, 100000, true, "100001", std::nullopt},
-        {"decimals are not judged", 0, 0, 100, true, "1,25", 1.25},
+        {"decimals beyond the digits", 0, 0, 100, true, "1,25", std::nullopt},
+        {"zeros after the digits", 1, 0, 100, true, "1,200", 1.2},
+        {"thousands apart", 0, 0, 100000, true, "12 345", 12345},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -173,12 +265,11 @@ TEST(FlEditTest, AtSaveTheTextStaysAndCheckedJudgesIt)
         EXPECT_EQ(e.edit.Checked(), c.want);
         EXPECT_TRUE(e.refusals.isEmpty());
     }
-    // The filter keeps extra decimals out of typing, not numbers over the limit.
+    // Typing keeps every key, whatever it makes of the text.
     Edit e(1, 0, 100000);
     e.edit.SetRefusal(Refusal::AtSave);
-    e.edit.SetTypingFilter(true);
     e.type("100001,55");
-    EXPECT_EQ(e.edit.text(), "100001,5");
+    EXPECT_EQ(e.edit.text(), "100001,55");
     EXPECT_EQ(e.edit.Checked(), std::nullopt);
     // A value the program sets beyond the limits is for the save to refuse too.
     e.edit.SetValue(200000);
@@ -201,9 +292,9 @@ TEST(FlEditTest, DigitsShowTheValueAgainRoundedHalfToEven)
         {"more", Refusal::AtSave, "5", 2, "5,00", 5},
         {"fewer, a tie", Refusal::AtSave, "2,25", 1, "2,2", 2.2},
         {"fewer, on leaving", Refusal::OnLeave, "2,35", 1, "2,4", 2.4},
-        // Text the field cannot take: kept for the save, or gone for the value.
-        {"no number kept", Refusal::AtSave, "x", 1, "x", std::nullopt},
-        {"no number gone", Refusal::OnLeave, "x", 1, "2,5", 2.5},
+        // Text the field cannot take stays, in either mode.
+        {"no number kept for the save", Refusal::AtSave, "x", 1, "x", std::nullopt},
+        {"no number kept on leaving", Refusal::OnLeave, "x", 1, "x", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -216,16 +307,26 @@ TEST(FlEditTest, DigitsShowTheValueAgainRoundedHalfToEven)
         EXPECT_EQ(e.edit.text(), c.shown);
         EXPECT_EQ(e.edit.Checked(), c.checked);
     }
-    // Only the typing follows: the text stays as written.
+    // Only the judgement follows: the text stays as written.
     Edit e(2);
     e.edit.SetRefusal(Refusal::AtSave);
-    e.edit.SetTypingFilter(true);
     e.edit.setText("0");
     e.edit.SetDigitsKeepingText(3);
     EXPECT_EQ(e.edit.text(), "0");
     EXPECT_EQ(e.edit.Digits(), 3);
     e.type("1,125");
-    EXPECT_EQ(e.edit.text(), "1,125");
+    EXPECT_EQ(e.edit.Checked(), 1.125);
+    // A typed value is the user's: fewer digits refuse it rather than round it away.
+    Edit typed(2);
+    typed.type("2,35");
+    typed.leave();
+    EXPECT_EQ(typed.edit.text(), "2,35");
+    typed.edit.SetDigits(1);
+    EXPECT_EQ(typed.edit.text(), "2,35");
+    EXPECT_EQ(typed.edit.Checked(), std::nullopt);
+    typed.edit.SetDigits(3);
+    EXPECT_EQ(typed.edit.text(), "2,350");
+    EXPECT_EQ(typed.edit.Checked(), 2.35);
 }
 
 TEST(FlEditTest, ProgramValuesKeepTheirDecimalsWhileShowingTheDigits)
@@ -247,63 +348,48 @@ TEST(FlEditTest, ProgramValuesKeepTheirDecimalsWhileShowingTheDigits)
     EXPECT_FALSE(std::signbit(e.edit.Value())) << "no negative zero";
 }
 
-// With the typing filter a key or a pasted text the field cannot take is refused with a
-// message naming what it takes; nothing is dropped unseen, and what it can take goes in.
-TEST(FlEditTest, KeysAndPastesTheFilterCannotTakeAreRefusedWithAMessage)
+// A key, a pasted or a dropped text goes in whole, whatever it makes of the text: nothing is
+// dropped, and the field judges what it holds.
+TEST(FlEditTest, KeysAndPastesGoInWhole)
 {
-    QStringList shown;
-    gabrolix::widgets::SetMessageHandler([&shown](const QString&, int, const QString& text, const QStringList&) {
-        shown << text;
-        return 1;
-    });
-    const QString nbsp = QString(QChar(0x00A0));
+    Messages messages;
     const struct {
         const char* what;
         int digits;
-        double minimum, maximum;
+        double minimum;
         const char* typed;
         const char* pasted;  // after the keys, at the cursor
-        const char* text;    // what the field holds then
-        int refusals;
+        std::optional<double> checked;
     } cases[] = {
-        {"letters in a persons count", 0, 1, 10000, "1a0", "", "10", 1},
-        {"a minus where no negatives are", 0, 0, 1000000, "-5", "", "5", 1},
-        {"a third decimal", 2, 0, 1000, "0,255", "", "0,25", 1},
-        {"a pasted text with letters", 0, 1, 10000, "", "12abc", "", 1},
-        {"a pasted number", 2, 0, 1000, "1", "2,5", "12,5", 0},
-        {"a minus where negatives are", 2, -10, 10, "-5", "", "-5", 0},
+        {"letters in a persons count", 0, 1, "1a0", "", std::nullopt},
+        {"a minus where no negatives are", 0, 0, "-5", "", std::nullopt},
+        {"a third decimal", 2, 0, "0,255", "", std::nullopt},
+        {"a pasted text with letters", 0, 1, "", "12abc", std::nullopt},
+        {"a pasted number", 2, 0, "1", "2,5", 12.5},
+        {"a pasted long number", 2, 0, "", "123456789012,5", std::nullopt},
+        {"a minus where negatives are", 2, -10, "-5", "", -5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        shown.clear();
-        Edit e(c.digits, c.minimum, c.maximum);
-        e.edit.SetTypingFilter(true);
+        Edit e(c.digits, c.minimum, 1000);
         e.edit.SetEmptyIsZero(false);
+        e.edit.SetRefusal(Refusal::AtSave);
         e.edit.clear();
         QTest::keyClicks(&e.edit, QString::fromUtf8(c.typed));
         if (*c.pasted) {
             QApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
             QTest::keySequence(&e.edit, QKeySequence::Paste);
         }
-        EXPECT_EQ(e.edit.text(), QString::fromUtf8(c.text));
-        ASSERT_EQ(shown.size(), c.refusals);
-        if (c.refusals) {
-            EXPECT_TRUE(shown[0].startsWith(e.edit.RefusalText())) << shown[0].toStdString();
-        }
+        EXPECT_EQ(e.edit.text(), QString::fromUtf8(c.typed) + QString::fromUtf8(c.pasted));
+        EXPECT_EQ(e.edit.Checked(), c.checked);
     }
-    FlEdit count(nullptr, QStringLiteral("edt"), 0, 1, 10000);
-    EXPECT_EQ(count.RefusalText(), "Hibás a bevitt adat!\rA szám 1 és 10" + nbsp + "000 közötti lehet, tizedesjegy nélkül.");
-    FlEdit price(nullptr, QStringLiteral("edt"), 2, 0, FlEdit::kMaxValue);
-    EXPECT_EQ(price.RefusalText(),
-              "Hibás a bevitt adat!\rA szám 0 és 10" + nbsp + "000" + nbsp + "000 közötti lehet, legfeljebb 2 tizedesjeggyel.");
-    gabrolix::widgets::SetMessageHandler(nullptr);
+    EXPECT_TRUE(messages.shown.isEmpty());
 }
 
 // A grouped amount shows its thousands apart and takes them typed so, in threes only.
 TEST(FlEditTest, GroupedAmountShowsAndTakesThousands)
 {
     Edit e(2);
-    e.edit.SetTypingFilter(true);
     e.edit.SetGrouped(true);
     e.edit.SetValue(-1234567.5);
     EXPECT_EQ(e.edit.text(), QString::fromUtf8("-1\u00A0234\u00A0567,50"));

@@ -123,10 +123,19 @@ TEST_F(EtlapHetiScreensTest, WeekListFollowsTheYearAndTheDays)
     EXPECT_EQ(s.cmbHonap->count(), 0);
     choose(s.lbxEtkezesek, {"02"});
     s.BitBtn1->click();
-    EXPECT_EQ(shown(), QStringList({QString::fromUtf8("Hibás a bevitt adat!")}));
+    const QString noYear = QString::fromUtf8("Hibás a bevitt adat!\rAz év 1900 és 2099 közötti egész szám lehet.");
+    EXPECT_EQ(shown(), QStringList({noYear}));
     EXPECT_TRUE(s.focusWidget() == s.cmbEv || s.focusWidget() == s.cmbEv->lineEdit());
     EXPECT_TRUE(s.Edit[0]->text().isEmpty());
     EXPECT_TRUE(s.BitBtn1->isEnabled());
+    // A fifth digit typed stays: refused, not cut to the year of the first four.
+    messages.clear();
+    s.cmbEv->lineEdit()->selectAll();
+    QTest::keyClicks(s.cmbEv->lineEdit(), "20255");
+    EXPECT_EQ(s.cmbEv->currentText(), "20255");
+    s.BitBtn1->click();
+    EXPECT_EQ(shown(), QStringList({noYear}));
+    EXPECT_TRUE(s.Edit[0]->text().isEmpty());
     // Nor from a week typed over the list's text.
     s.cmbEv->setEditText("2025");
     s.cmbHonap->setEditText("12. hét");

@@ -16,7 +16,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QValidator>
 
 using namespace gabrolix;
 using namespace gabrolix::menu;
@@ -136,7 +135,7 @@ TEST_F(ReceptFormTest, NewDishWithTwoLinesThroughTheDialogs)
     EXPECT_TRUE(browse.SyncDetail);
     EXPECT_EQ(browse.memRecept->toPlainText(), "Főzni kell.\nSokáig.");
 
-    dialogs.push_back([](QDialog* d) {
+    dialogs.push_back([this](QDialog* d) {
         auto* dlg = dynamic_cast<TfrmUjReceptA*>(d);
         EXPECT_NE(dlg, nullptr);
         if (!dlg)
@@ -151,10 +150,16 @@ TEST_F(ReceptFormTest, NewDishWithTwoLinesThroughTheDialogs)
         EXPECT_EQ(dlg->digits(), 2);
         // The edit takes as many decimals as the material is rounded to.
         for (const auto& [typed, ok] : {std::pair{"0,25", true}, {"0.25", true}, {"0,255", false}, {"1,2,3", false}, {"x", false}}) {
-            QString text = QString::fromUtf8(typed);
-            int pos = 0;
-            EXPECT_EQ(dlg->edtMennyiseg->validator()->validate(text, pos) == QValidator::Acceptable, ok) << typed;
+            dlg->edtMennyiseg->setText(QString::fromUtf8(typed));
+            EXPECT_EQ(dlg->edtMennyiseg->Checked().has_value(), ok) << typed;
+            EXPECT_EQ(dlg->edtMennyiseg->text(), QString::fromUtf8(typed));
         }
+        // The save names what is wrong, the text left as it is.
+        dlg->edtMennyiseg->setText("0,255");
+        dlg->btnRogzit->click();
+        EXPECT_EQ(texts().value(texts().size() - 1),
+                  "Hibás a bevitt adat!\rA szám 0 és 10\u00A0000\u00A0000 közötti lehet, legfeljebb 2 tizedesjeggyel.");
+        EXPECT_EQ(dlg->edtMennyiseg->text(), "0,255");
         dlg->edtMennyiseg->setText("0,25");
         dlg->btnRogzit->click();
         EXPECT_EQ(dlg->edtMennyiseg->text(), "0");

@@ -295,14 +295,81 @@ TEST_F(RaktarBevitelTest, PriceFields)
     // Another VAT code: the totals again from the unit price.
     choose(f->dbcAfa, "01");
     expectPrices(*f, {3.5, 4.45, 10.5, 13.34, 2.84});
-    // What the field cannot take is refused when it is left; the last value it took stays.
+    // What the field cannot take is refused when it is left: the text stays whole with the
+    // focus on it, and no figure stands for a part of it.
     f->edtNeEar->setFocus();
     type(f->edtNeEar, "1,234");
     f->edtMennyiseg->setFocus();
     ASSERT_EQ(texts().size(), 1);
     EXPECT_TRUE(texts()[0].startsWith("Hibás a bevitt adat!\rA szám ")) << texts()[0].toStdString();  // the range named
-    EXPECT_EQ(f->edtNeEar->text(), "1,23");
+    EXPECT_EQ(f->edtNeEar->text(), "1,234");
+    EXPECT_EQ(QApplication::focusWidget(), f->edtNeEar);
+    for (const QLineEdit* e : {f->edtBrEar, f->edtNeOar, f->edtBrOar, f->edtOAfa})
+        EXPECT_EQ(e->text(), "") << e->objectName().toStdString();
+    type(f->edtNeEar, "1,23");
     expectPrices(*f, {1.23, 1.56, 3.69, 4.69, 1.0});
+}
+
+// A text a box cannot take stays whole in it, the focus on it, and nothing is computed or
+// posted from the part of it before the fault; a thousands blank is taken, never cut.
+TEST_F(RaktarBevitelTest, RefusedTextsStayWholeAndNothingIsPostedFromThem)
+{
+    const struct {
+        const char* box;
+        const char* typed;
+        const char* why;       // how the message goes on after "Hibás a bevitt adat!"; nullptr: taken
+        const char* netTotal;  // the net total shown then
+    } cases[] = {
+        {"edtMennyiseg", "1e3", "„1e3” nem szám", ""},
+        {"edtMennyiseg", "12,345.6", "„12,345.6” nem szám", ""},
+        {"edtMennyiseg", "99999999", "A szám -10\u00A0000\u00A0000 és 10\u00A0000\u00A0000 közötti lehet", ""},
+        {"edtMennyiseg", "1 000", nullptr, "10\u00A0000,00"},
+        {"edtNeEar", "123456789012", "A szám -10\u00A0000\u00A0000 és 10\u00A0000\u00A0000 közötti lehet", ""},
+        {"edtNeEar", "1e3", "„1e3” nem szám", ""},
+        {"edtNeEar", "1 000", nullptr, "3\u00A0000,00"},
+        {"edtBrOar", "12,345.6", "„12,345.6” nem szám", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + ": " + c.typed);
+        auto f = newForm();
+        choose(f->dbcAnyag, "0001");  // Liszt, two decimals
+        type(f->edtMennyiseg, "3");
+        type(f->edtNeEar, "10");
+        auto* box = f->findChild<widgets::FlEdit*>(QLatin1String(c.box));
+        ASSERT_NE(box, nullptr);
+        box->setFocus();
+        messages.clear();
+        type(box, QString::fromUtf8(c.typed));
+        enter(box);  // on along the entry order
+        EXPECT_EQ(Spaces(f->edtNeOar->text()), Spaces(QString::fromUtf8(c.netTotal)));
+        if (!c.why) {
+            EXPECT_TRUE(messages.empty()) << texts().join('|').toStdString();
+            EXPECT_NE(QApplication::focusWidget(), box);
+            continue;
+        }
+        const QString why = "Hibás a bevitt adat!\r" + QString::fromUtf8(c.why);
+        ASSERT_EQ(texts().size(), 1);
+        EXPECT_TRUE(texts()[0].startsWith(why)) << texts()[0].toStdString();
+        EXPECT_EQ(box->text(), QString::fromUtf8(c.typed)) << "the whole text stays";
+        EXPECT_EQ(QApplication::focusWidget(), box) << "the focus stays";
+        // A click on Rögzít: the box's refusal once more, nothing posted.
+        messages.clear();
+        QTest::mouseClick(f->btnRogzit, Qt::LeftButton);
+        ASSERT_EQ(texts().size(), 1);
+        EXPECT_TRUE(texts()[0].startsWith(why)) << texts()[0].toStdString();
+        EXPECT_EQ(QApplication::focusWidget(), box);
+        EXPECT_EQ(box->text(), QString::fromUtf8(c.typed));
+        EXPECT_EQ(ledgerRows(), 0);
+    }
+    // "Mégse" clicked leaves the box without a word about it: only the closing question.
+    auto f = newForm();
+    f->edtMennyiseg->setFocus();
+    type(f->edtMennyiseg, "1e3");
+    messages.clear();
+    answers = {6};
+    QTest::mouseClick(f->btnMegse, Qt::LeftButton);
+    EXPECT_EQ(texts(), QStringList({"A beírt tétel nincs rögzítve, bezáráskor elvész!\rValóban bezárja a bizonylatot?"}));
+    EXPECT_FALSE(f->isVisible());
 }
 
 // The refusals of a save: their messages in order, nothing written, and the

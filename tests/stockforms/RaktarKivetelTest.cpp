@@ -310,6 +310,47 @@ TEST_F(RaktarKivetelTest, KiadArTypedValueAndItsModification)
     EXPECT_DOUBLE_EQ(field(r, "TetelErtek").toDouble(), 30);
 }
 
+// With KiadAr the net total the form works out from the unit price is what the row stores, so
+// it is rounded as the form's rules round it (two decimals, half to even), as the box shows it;
+// the same when a modification changes the quantity.
+TEST_F(RaktarKivetelTest, KiadArStoresTheNetTotalAsTheFormRoundsIt)
+{
+    material("101", "0003", "Só", "KG", "01", 3);
+    post("00000001", QDate(year, 1, 1), "01", "101", "0003", 100, 1000);
+    setKiadAr(true);
+    const struct {
+        const char* menny;
+        const char* ar;
+        const char* shown;
+        double stored;
+    } cases[] = {
+        {"2,5", "3,33", "8,32", 8.32},       // 8,325: a tie, to the even neighbour
+        {"1,235", "12,34", "15,24", 15.24},  // 15,2399
+    };
+    qint64 r = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.menny);
+        auto f = newForm();
+        f->dtpBizDatum->setDate(QDate(year, 1, 2));
+        choose(f->dbcAnyag, "0003");
+        type(f->edtMennyiseg, c.menny);
+        type(f->fleNEar, c.ar);
+        EXPECT_EQ(f->fleKiadAr->text(), c.shown);
+        messages.clear();
+        f->btnRogzitClick();
+        ASSERT_TRUE(messages.empty()) << texts().join('|').toStdString();
+        r = lastRow();
+        EXPECT_DOUBLE_EQ(field(r, "TetelErtek").toDouble(), c.stored);
+    }
+    TfrmRaktarKivetel f(ctx());
+    ASSERT_TRUE(f.PrepareModify(r));
+    EXPECT_EQ(f.fleNEar->text(), "12,34");
+    type(f.edtMennyiseg, "0,625");  // 7,7125
+    EXPECT_EQ(f.fleKiadAr->text(), "7,71");
+    f.btnRogzitClick();
+    EXPECT_DOUBLE_EQ(field(r, "TetelErtek").toDouble(), 7.71);
+}
+
 TEST_F(RaktarKivetelTest, DocumentNumberCheck)
 {
     auto f = newForm();

@@ -261,6 +261,11 @@ TfrmUjCartAr::TfrmUjCartAr(shell::WorkContext& ctx, QWidget* parent)
     connect(dbcAfa, &QComboBox::activated, this, widgets::GuardedSlot(this, &TfrmUjCartAr::dbcAfaClick));
     fleHaszon->OnChange = [this] { widgets::Guarded(this, [this] { fleHaszonChange(); }); };
     fleFixar->OnChange = [this] { widgets::Guarded(this, [this] { fleFixarClick(); }); };
+    for (widgets::FlEdit* e : {fleHaszon, fleFixar})
+        connect(e, &QLineEdit::textEdited, this, [this, e] {
+            if (!e->Checked())
+                clearFollowers(e);
+        });
 
     // Enter: the kind, the ledger number (materials) or the item, margin, price, VAT, Rögzít.
     widgets::SetEntryOrder({dbcFokszam, dbcAnyag, fleHaszon, fleFixar, dbcAfa, btnRogzit});
@@ -316,6 +321,13 @@ void TfrmUjCartAr::showFigures(double eladottNetto, double haszon)
     lblHaszon->setText(Money(haszon));
 }
 
+void TfrmUjCartAr::clearFollowers(const widgets::FlEdit* typed)
+{
+    (typed == fleHaszon ? fleFixar : fleHaszon)->clear();
+    lblENetto->clear();
+    lblHaszon->clear();
+}
+
 void TfrmUjCartAr::dbcAnyagClick()
 {
     showItem();
@@ -345,6 +357,10 @@ void TfrmUjCartAr::fleHaszonChange()
 
 void TfrmUjCartAr::fleFixarClick()
 {
+    if (!fleFixar->Checked()) {
+        clearFollowers(fleFixar);
+        return;
+    }
     const Arazas a = HaszonkulcsArbol(Netto(), m_afa.afaErtek, fleFixar->Value());
     fleHaszon->SetValue(HaszonkulcsKijelzes(a.haszonkulcs));
     showFigures(a.eladottNetto, a.haszon);

@@ -86,6 +86,8 @@ protected:
 
 private:
     void setAfa(const AfaValasztas& afa);
+    // The other box and the figures emptied: none stands for a text `typed` cannot take.
+    void clearFollowers(const widgets::FlEdit* typed);
     void showFigures(double eladottNetto, double haszon);
     int room() const;
 

@@ -139,7 +139,6 @@ TfrmLek::TfrmLek(shell::WorkContext& ctx, LekDef def, QWidget* parent)
         // What is typed stays as typed; "Indít" refuses a figure the box cannot take,
         // rather than running with the last one it took.
         for (widgets::FlEdit* e : {fleLetszam, fleNapszam}) {
-            e->SetTypingFilter(true);
             e->SetEmptyIsZero(false);
             e->SetRefusal(widgets::FlEdit::Refusal::AtSave);
             e->SetValue(1);
@@ -482,7 +481,7 @@ std::optional<analysis::LetszamNapok> TfrmLek::LetszamNapok()
                                                           {fleNapszam, kNapokHiba.arg(kNapokMax)}};
     for (const auto& [box, limit] : boxes)
         if (!box->Checked()) {
-            widgets::ErrorMessage(widgets::FlEdit::ErrorText + limit);
+            widgets::ErrorMessage(box->IsNumber() ? widgets::FlEdit::ErrorText + limit : box->RefusalText());
             box->setFocus();
             return std::nullopt;
         }

@@ -128,12 +128,11 @@ QString CurrentKey(const QComboBox* c)
 constexpr int kAfaCsoportRole = Qt::UserRole + 1;
 const QString kFokszamKotelezo = QStringLiteral("Hibás értékadás!\rA főkönyvi számot kötelező megadni!");
 
-// The material's numbers: typing within the decimals; the save refuses what is out of the limits.
+// The material's numbers: the save refuses what is no number within the limits and decimals.
 FlEdit* NumberEdit(QWidget* parent, const QString& objectName, int decimals, double minimum, double maximum)
 {
     auto* e = new FlEdit(parent, objectName, decimals, minimum, maximum);
     e->SetRefusal(FlEdit::Refusal::AtSave);
-    e->SetTypingFilter(true);
     e->setMaximumWidth(110);
     return e;
 }
@@ -464,16 +463,21 @@ void TfrmUjAnyag::lbldselectClick()
 
 // ---- conversions
 
+// Each energy box follows the other; nothing follows from a text a box cannot take.
 void TfrmUjAnyag::edtEnergiaKJChange()
 {
     if (const auto kj = edtEnergiaKJ->Checked())
         edtEnergiaCal->SetValue(KjToKcal(*kj));
+    else
+        edtEnergiaCal->clear();
 }
 
 void TfrmUjAnyag::edtEnergiaCalChange()
 {
     if (const auto kcal = edtEnergiaCal->Checked())
         edtEnergiaKJ->SetValue(KcalToKj(*kcal));
+    else
+        edtEnergiaKJ->clear();
 }
 
 void TfrmUjAnyag::comKerekitesChange(int index)

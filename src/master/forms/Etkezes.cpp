@@ -29,7 +29,6 @@ using shell::frmDialog;
 widgets::FlEdit* DecimalEdit(QWidget* parent, const QString& objectName, int decimals, double maximum)
 {
     auto* e = new widgets::FlEdit(parent, objectName, decimals, 0, maximum);
-    e->SetTypingFilter(true);
     e->SetEmptyIsZero(false);
     // What the field cannot take stays as typed for the save to refuse, never the last value instead.
     e->SetRefusal(widgets::FlEdit::Refusal::AtSave);

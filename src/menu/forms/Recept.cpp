@@ -46,7 +46,6 @@ TfrmTallozasRecept* frmTallozasRecept = nullptr;
 namespace {
 
 const QString kNevKotelezo = QStringLiteral("A receptnevet kötelező megadni!");
-const QString kHibasAdat = QStringLiteral("Hibás a bevitt adat!");
 constexpr double kMaxMennyiseg = 10000000;
 
 using widgets::Button;
@@ -742,7 +741,6 @@ TfrmUjReceptA::TfrmUjReceptA(TfrmTallozasRecept& browse) : ReceptDialog(browse, 
     edtMennyiseg = new widgets::FlEdit(this, QStringLiteral("edtMennyiseg"), 0, 0, kMaxMennyiseg);
     edtMennyiseg->SetRefusal(widgets::FlEdit::Refusal::AtSave);
     edtMennyiseg->SetEmptyIsZero(false);
-    edtMennyiseg->SetTypingFilter(true);
     edtMennyiseg->setMaximumWidth(140);
     lblMertegys = widgets::Named(new QLabel(this), "lblMertegys");
     QFont bold = lblMertegys->font();
@@ -882,7 +880,7 @@ void TfrmUjReceptA::btnRogzitClick()
 {
     const std::optional<double> typed = edtMennyiseg->Checked();
     if (!typed) {
-        ErrorMessage(kHibasAdat);
+        ErrorMessage(edtMennyiseg->RefusalText());
         edtMennyiseg->setFocus(Qt::OtherFocusReason);
         return;
     }

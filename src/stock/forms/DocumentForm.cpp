@@ -261,7 +261,12 @@ void DocumentForm::build(const PriceNames& names)
     m_netTotal->OnChange = guard(&DocumentForm::netTotalChange);
     m_grossTotal->OnChange = guard(&DocumentForm::grossTotalChange);
     for (widgets::FlEdit* f : {edtMennyiseg, m_netUnit, m_grossUnit, m_netTotal, m_grossTotal})
-        connect(f, &QLineEdit::textEdited, this, [this] { m_itemTyped = true; });
+        connect(f, &QLineEdit::textEdited, this, [this, f] {
+            m_itemTyped = true;
+            // After the field's own judgement: a text it cannot take leaves no figure of a part of it.
+            if (!f->Checked())
+                clearPricesFrom(f == edtMennyiseg ? m_netUnit : f);
+        });
 }
 
 void DocumentForm::reject()
@@ -517,11 +522,33 @@ void DocumentForm::applyPrices(const stock::PriceFields& p, const widgets::FlEdi
         m_vat->SetValue(p.afa);
 }
 
+void DocumentForm::clearPricesFrom(const widgets::FlEdit* typed)
+{
+    for (widgets::FlEdit* f : {m_netUnit, m_grossUnit, m_netTotal, m_grossTotal})
+        if (f != typed)
+            f->clear();
+    m_afa = 0;
+    if (m_vat)
+        m_vat->clear();
+}
+
+bool DocumentForm::pricesTaken(const widgets::FlEdit* typed)
+{
+    if (edtMennyiseg->Checked() && typed->Checked())
+        return true;
+    clearPricesFrom(typed);
+    return false;
+}
+
 void DocumentForm::recomputeFromNetUnit()
 {
+    if (!pricesTaken(m_netUnit))
+        return;
+    const double m = edtMennyiseg->Value(), unit = m_netUnit->Value(), rate = AfaRate();
     // An issue shows the figures its ledger row will hold; a receipt stores what the form shows.
-    const auto from = m_kind == Kind::Issue ? stock::IssueFromNettoEgysegar : stock::FromNettoEgysegar;
-    applyPrices(from(edtMennyiseg->Value(), m_netUnit->Value(), AfaRate()), m_netUnit);
+    applyPrices(m_kind == Kind::Issue ? stock::IssueFromNettoEgysegar(m, unit, rate, issueValueStored())
+                                      : stock::FromNettoEgysegar(m, unit, rate),
+                m_netUnit);
 }
 
 void DocumentForm::edtMennyisegChange()
@@ -536,17 +563,23 @@ void DocumentForm::netUnitChange()
 
 void DocumentForm::grossUnitChange()
 {
+    if (!pricesTaken(m_grossUnit))
+        return;
     applyPrices(stock::FromBruttoEgysegar(edtMennyiseg->Value(), m_grossUnit->Value(), AfaRate()), m_grossUnit);
 }
 
 void DocumentForm::netTotalChange()
 {
+    if (!pricesTaken(m_netTotal))
+        return;
     const auto from = m_kind == Kind::Issue ? stock::IssueFromNettoOsszar : stock::FromNettoOsszar;
     applyPrices(from(edtMennyiseg->Value(), m_netTotal->Value(), AfaRate()), m_netTotal);
 }
 
 void DocumentForm::grossTotalChange()
 {
+    if (!pricesTaken(m_grossTotal))
+        return;
     applyPrices(stock::FromBruttoOsszar(edtMennyiseg->Value(), m_grossTotal->Value(), AfaRate()), m_grossTotal);
 }
 

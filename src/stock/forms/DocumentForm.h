@@ -32,8 +32,8 @@ class EntryDateBox;
 
 namespace gabrolix::stockforms {
 
-// The numeric edit of a ledger item: what it cannot take is refused with "Hibás a bevitt
-// adat!" as it is left, and a value the program sets keeps money's four decimals.
+// The numeric edit of a ledger item: a text it cannot take is refused as it is left, the
+// text kept and the focus held, and a value the program sets keeps money's four decimals.
 widgets::FlEdit* ItemNumberEdit(QWidget* parent, const QString& objectName, int digits = 2);
 
 // The date of a stock movement: no day up to the last closed one (`lezart`), none before
@@ -175,6 +175,8 @@ protected:
     void grossTotalChange();
     void recomputeFromNetUnit();
     void clearPrices();
+    // The issue form with KiadAr: the net total the form computes is what the row stores.
+    virtual bool issueValueStored() const { return false; }
 
     widgets::FlEdit *m_netUnit = nullptr, *m_grossUnit = nullptr, *m_netTotal = nullptr, *m_grossTotal = nullptr;
     widgets::FlEdit* m_vat = nullptr;   // receipt only
@@ -197,6 +199,10 @@ private:
     void loadLists();
     // Shows the rule's result in every price field but the typed one.
     void applyPrices(const stock::PriceFields& p, const widgets::FlEdit* typed);
+    // Every price field but the typed one emptied: nothing stands for a text a field cannot take.
+    void clearPricesFrom(const widgets::FlEdit* typed);
+    // The quantity and the typed field both hold a value; else the other prices are emptied.
+    bool pricesTaken(const widgets::FlEdit* typed);
     void showMessages(const std::vector<stock::Message>& messages);
     void warnUnknownAfaKod(const QStringList& codes);
     void focusOn(stock::Focus focus);

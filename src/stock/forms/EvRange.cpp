@@ -16,7 +16,6 @@
 #include "widgets/Messages.h"
 #include <QComboBox>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 #include <QDateEdit>
 #include <QSignalBlocker>
 
@@ -69,15 +68,19 @@ std::optional<int> EvOf(const QComboBox* cmbEv)
 
 void MakeYearBox(QComboBox* cmbEv)
 {
+    // Whatever is typed stays whole, for the run to refuse what is no year; a typed text
+    // never becomes an entry of the list.
     cmbEv->setEditable(true);
-    cmbEv->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}")), cmbEv));
+    cmbEv->setInsertPolicy(QComboBox::NoInsert);
 }
 
 bool CheckYearBox(QComboBox* cmbEv)
 {
     if (EvOf(cmbEv))
         return true;
-    widgets::ErrorMessage(widgets::FlEdit::ErrorText);
+    widgets::ErrorMessage(widgets::FlEdit::ErrorText + QStringLiteral("\rAz év %1 és %2 közötti egész szám lehet.")
+                                                           .arg(kWideFrom.year())
+                                                           .arg(kWideTo.year()));
     cmbEv->setFocus(Qt::OtherFocusReason);
     if (QLineEdit* e = cmbEv->lineEdit())
         e->selectAll();

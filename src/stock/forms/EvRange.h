@@ -41,10 +41,10 @@ EvList ReadEvList(db::Database& db, int storeRoom = 0);
 
 // The year the box shows; nothing when its text is not a year (1900..2099).
 std::optional<int> EvOf(const QComboBox* cmbEv);
-// An editable year box: typing takes digits only, four at most.
+// An editable year box: what is typed stays as typed.
 void MakeYearBox(QComboBox* cmbEv);
-// Before a run: "Hibás a bevitt adat!" on the box (the focus there) and false when it
-// holds no year.
+// Before a run: "Hibás a bevitt adat!" with the years it takes on the box (the focus
+// there) and false when it holds no year.
 bool CheckYearBox(QComboBox* cmbEv);
 
 // Fills the editable year box of the context's active store room and, when

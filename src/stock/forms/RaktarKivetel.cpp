@@ -47,8 +47,8 @@ TfrmRaktarKivetel::TfrmRaktarKivetel(shell::WorkContext& ctx, QWidget* parent)
     m_itemGrid->addLayout(QueryRow({lblLeltar, lblMertegys2, spdNew, lblFigyelmeztet, kStretch}), 3, 4);
 
     // Without KiadAr the ledger values the issue: the prices are only shown.
-    const bool kiadAr = m_ctx.GetKiadAr();
-    if (!kiadAr)
+    m_kiadAr = m_ctx.GetKiadAr();
+    if (!m_kiadAr)
         for (widgets::FlEdit* f : {fleNEar, fleBrEar, fleKiadAr, fleBroar}) {
             f->setReadOnly(true);
             f->setFocusPolicy(Qt::NoFocus);
@@ -57,7 +57,7 @@ TfrmRaktarKivetel::TfrmRaktarKivetel(shell::WorkContext& ctx, QWidget* parent)
             f->setPalette(p);
         }
     std::vector<QWidget*> after{edtMennyiseg, dbcAfa};
-    if (kiadAr)
+    if (m_kiadAr)
         after.insert(after.end(), {fleNEar, fleBrEar, fleKiadAr, fleBroar});
     after.push_back(btnRogzit);
     setEntryOrder({edtBizSorsz, dtpBizDatum, dbcMozgnem, dbcPartner, dbcFokszam, dbcAnyag, edtAnyagKod}, after);

@@ -41,10 +41,12 @@ protected:
     void afterNewPost() override;
     QString helpTopic() const override { return QStringLiteral("RaktarKivetel.htm"); }
     bool verbose() const override { return Verbose; }
+    bool issueValueStored() const override { return m_kiadAr; }
 
 private:
     void showKeszlet();
 
+    bool m_kiadAr = false;  // KiadAr: the typed net total is the item's value
     // The day Leltar.db was run at here (invalid: emptied), and what this form has issued
     // since at or before that day, per "FokSzla/NyilvSzam": the stock shown follows each posting.
     QDate m_leltarDatum;
