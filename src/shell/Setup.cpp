@@ -60,8 +60,9 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
 QLineEdit* MakeEdit(QWidget* parent, const char* name, int maxLength = 0)
 {
     auto* e = widgets::Named(new QLineEdit(parent), name);
+    // A longer text stays whole and is refused on saving, naming the limit.
     if (maxLength > 0)
-        e->setMaxLength(maxLength);
+        widgets::SetFieldLength(e, maxLength);
     return e;
 }
 
@@ -346,6 +347,8 @@ void TfrmSetup::TabSheet1Show()
 void TfrmSetup::btnBezar1Click()
 {
     widgets::Guarded(this, [this] {
+        if (!widgets::CheckFields(this))
+            return;
         save(sDefault, {{"DefaultPartner", edtPartnerAl}, {"DefaultFokszam", edtFokszamAl},
                         {"DefaultMertegys", edtMertegysAl}, {"DefaultCsoport", edtCsoportAl},
                         {"DefaultAfa", edtAfaAl}, {"DefaultVeszteseg", edtVesztesegAl}});
@@ -390,6 +393,8 @@ void TfrmSetup::SpeedButton1Click()
 void TfrmSetup::btnBezar2Click()
 {
     widgets::Guarded(this, [this] {
+        if (!widgets::CheckFields(this))
+            return;
         save(sPrint, {{"Footer11", edtLab11}, {"Footer12", edtLab12}, {"Footer21", edtLab21}, {"Footer22", edtLab22},
                       {"Footer31", edtLab31}, {"Footer32", edtLab32}, {"Footer41", edtLab41}, {"Footer42", edtLab42},
                       {"EnableFooter", chkLablec}, {"FooterWeekly", edtHetiLab}, {"LogoPath", edtLogoPath}});
@@ -463,6 +468,8 @@ void TfrmSetup::SpeedButton2Click()
 void TfrmSetup::btnBezar6Click()
 {
     widgets::Guarded(this, [this] {
+        if (!widgets::CheckFields(this))
+            return;
         save(sMukodes, {{"JegyzPath", edtJegyzPath}, {"Mailaddr", edtMailaddr}, {"DisaLock", chkDisaLock},
                         {"AutoLeltar", chkAutoLeltar}, {"ShowAFA", chkShowAFA}, {"VerChk", chkVerChk}});
         flush();

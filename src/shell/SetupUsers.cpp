@@ -60,7 +60,7 @@ QLineEdit* PasswordEdit(QWidget* parent, const char* name)
 QLineEdit* UserNameEdit(QWidget* parent, const char* name)
 {
     auto* e = widgets::Named(new QLineEdit(parent), name);
-    e->setMaxLength(kLoginNameSize);
+    widgets::SetFieldLength(e, kLoginNameSize);
     return e;
 }
 
@@ -288,6 +288,8 @@ void TfrmSetup::onCheckedUser(const QString& superuserRefusal,
                               const std::function<void(db::Table& login, const QString& name)>& action)
 {
     widgets::Guarded(this, [&] {
+        if (!widgets::CheckFields(edtUserName->parentWidget()))
+            return;
         const QString name = edtUserName->text();
         db::Table login(Db(), kLogin);
         if (checkUserAction(login, name, superuserRefusal))
@@ -343,6 +345,8 @@ void TfrmSetup::btnLetrehozClick()
             message(QStringLiteral("Hiba!"), 2, QStringLiteral("Új felhasználót csak teljes jogú felhasználó hozhat létre!"));
             return;
         }
+        if (!widgets::CheckFields(edtNewUserName->parentWidget()))
+            return;
         const QString name = edtNewUserName->text();
         db::Table login(Db(), kLogin);
         login.Open();

@@ -379,6 +379,31 @@ TEST_F(LoginTest, CreateUserRefusals)
     EXPECT_FALSE(row("exit"));
 }
 
+// A name over the field's 20 characters stays whole in its box and is refused by name of the limit.
+TEST_F(LoginTest, AnOverlongUserNameIsRefusedWhole)
+{
+    addStaff();
+    loggedInAs("anna", 1);
+    const QString longName = "gyakornok_konyhai_001";  // 21 characters
+    messages.clear();
+    usersPage([&] {
+        edit("edtNewUserName")->setText(longName);
+        edit("edtNewPas1")->setText("zz");
+        edit("edtNewPas2")->setText("zz");
+        child<QPushButton>("btnLetrehoz")->click();
+        EXPECT_EQ(edit("edtNewUserName")->text(), longName);
+        EXPECT_EQ(frmSetup->focusWidget(), edit("edtNewUserName"));
+        edit("edtUserName")->setText(longName);
+        child<QPushButton>("btnModosit")->click();
+        EXPECT_EQ(edit("edtUserName")->text(), longName);
+    });
+    ASSERT_EQ(messages.size(), 2u);
+    for (const auto& m : messages)
+        EXPECT_EQ(m.text, "Hibás a bevitt adat!\rA mezőbe legfeljebb 20 karakter írható.");
+    EXPECT_FALSE(row(longName));
+    EXPECT_FALSE(row(longName.left(20)));
+}
+
 TEST_F(LoginTest, CreateUserWithTheChosenLevel)
 {
     addStaff();

@@ -6,6 +6,7 @@
 #include "db/DbError.h"
 #include "db/EngineConfig.h"
 #include "stock/Context.h"
+#include "widgets/Controls.h"
 #include "widgets/FlEdit.h"
 #include "widgets/Modal.h"
 
@@ -371,8 +372,29 @@ TEST_F(SetupTest, PagesCarryTheirCaptionsAndLimits)
         {"edtPartnerAl", 5}, {"edtFokszamAl", 3}, {"edtMertegysAl", 4}, {"edtCsoportAl", 2}, {"edtAfaAl", 2},
         {"edtLab11", 20},    {"edtLab42", 20},    {"edtHetiLab", 200}};
     for (const auto& [name, max] : limits)
-        EXPECT_EQ(child<QLineEdit>(name)->maxLength(), max) << name;
+        EXPECT_EQ(widgets::FieldLength(child<QLineEdit>(name)), max) << name;
     EXPECT_FALSE(child<QCheckBox>("chkDisaLock")->isEnabled());
+}
+
+// A text over a field's limit is neither cut while typed nor saved: OK names the limit.
+TEST_F(SetupTest, AnOverlongTextStaysWholeAndIsRefusedOnOk)
+{
+    writeIni("[DefaultValues]\nDefaultPartner=00001\n");
+    messages.clear();
+    const int result = showPage(0, [&] {
+        auto* field = child<QLineEdit>("edtPartnerAl");
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Delete);
+        QTest::keyClicks(field, "123456");
+        EXPECT_EQ(field->text(), "123456");
+        click("btnBezar1");
+        EXPECT_EQ(field->text(), "123456");
+        EXPECT_EQ(frmSetup->focusWidget(), field);
+    });
+    EXPECT_NE(result, QDialog::Accepted);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "Hibás a bevitt adat!\rA mezőbe legfeljebb 5 karakter írható.");
+    EXPECT_EQ(onDisk().ReadString("DefaultValues", "DefaultPartner", ""), "00001");
 }
 
 TEST_F(SetupTest, BdeConfigReadsExactEntriesAndRefusesBadArguments)
