@@ -25,13 +25,12 @@ int main(int argc, char** argv)
 
     SingleInstance instance(qEnvironmentVariable("GABROLIX_RUNTIME_DIR"));
     if (!instance.isPrimary()) {
-        instance.activatePrimary();
-        const QString text =
-            QStringLiteral("Nem futtathatja egyszerre több példányban a programot!\nA már futó alkalmazás lesz aktiválva");
-        if (qEnvironmentVariableIsSet("GABROLIX_NONINTERACTIVE"))
-            std::fprintf(stderr, "%s\n", text.toUtf8().constData());
-        else
-            QMessageBox::information(nullptr, QStringLiteral("Gabrolix"), text);
+        instance.yieldToPrimary([](const QString& text) {
+            if (qEnvironmentVariableIsSet("GABROLIX_NONINTERACTIVE"))
+                std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+            else
+                QMessageBox::information(nullptr, QStringLiteral("Gabrolix"), text);
+        });
         return 0;
     }
 

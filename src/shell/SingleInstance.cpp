@@ -56,4 +56,10 @@ bool SingleInstance::activatePrimary()
     return true;
 }
 
+void SingleInstance::yieldToPrimary(const std::function<void(const QString& text)>& tell)
+{
+    tell(QStringLiteral("Nem futtathatja egyszerre több példányban a programot!\nA már futó alkalmazás lesz aktiválva"));
+    activatePrimary();
+}
+
 }  // namespace gabrolix::shell

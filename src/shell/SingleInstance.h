@@ -22,6 +22,9 @@ public:
     bool isPrimary() const { return m_primary; }
     // A second instance: asks the first to come to the front. False when nobody answered.
     bool activatePrimary();
+    // A second start: `tell` shows that the program runs already (a message the user
+    // closes), and only then is the running window brought to the front.
+    void yieldToPrimary(const std::function<void(const QString& text)>& tell);
     // Called in the first instance when a second start asks it to come forward.
     std::function<void()> onActivate;
 

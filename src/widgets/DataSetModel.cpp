@@ -23,6 +23,8 @@ void DataSetModel::setDataSet(db::DataSet* dataSet, std::vector<GridColumn> colu
     resolveColumns();
     m_rows = knownRows();
     endResetModel();
+    // The view's header made its columns anew with the reset.
+    applyWidths();
     showCurrent();
 }
 
@@ -123,12 +125,22 @@ void DataSetModel::attach(QTableView* view)
 {
     m_view = view;
     view->setModel(this);
-    for (size_t i = 0; i < m_columns.size(); ++i)
-        if (m_columns[i].width > 0)
-            view->setColumnWidth(int(i), m_columns[i].width);
+    applyWidths();
     connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { onCurrentRowChanged(current); });
     showCurrent();
+}
+
+void DataSetModel::applyWidths()
+{
+    if (!m_view)
+        return;
+    // A column is never narrower than its heading (bold, as the current row shows it).
+    const QHeaderView* header = m_view->horizontalHeader();
+    for (int i = 0; i < int(m_columns.size()); ++i) {
+        const int width = m_columns[size_t(i)].width > 0 ? m_columns[size_t(i)].width : m_view->columnWidth(i);
+        m_view->setColumnWidth(i, std::max(width, header->sectionSizeHint(i)));
+    }
 }
 
 void DataSetModel::onCurrentRowChanged(const QModelIndex& current)

@@ -76,6 +76,7 @@ public:
 
 private:
     void resolveColumns();
+    void applyWidths();
     void onCurrentRowChanged(const QModelIndex& current);
     // The rows the dataset holds now; the rest read later when more follow.
     int knownRows();

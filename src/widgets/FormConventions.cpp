@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextEdit>
@@ -85,6 +86,50 @@ protected:
     }
 };
 
+const char* const kAccentRoomProperty = "gabrolixAccentRoom";
+
+// The fonts draw the accents of capitals (Ö, É) above their ascent, and the ascent is
+// all the height a label asks for: a label kept to that height, or its text set at its
+// top, would cut them. A label of a form with the conventions keeps that room above.
+void KeepAccentRoom(QLabel* label)
+{
+    if (!label->styleSheet().isEmpty())  // its own padding
+        return;
+    const QFontMetrics fm(label->font());
+    const int room = std::max(0, -fm.tightBoundingRect(QStringLiteral("ÁÉÍÓÖŐÚÜŰ")).top() - fm.ascent());
+    QMargins margins = label->contentsMargins();
+    if (margins.top() >= room)
+        return;
+    margins.setTop(room);
+    label->setContentsMargins(margins);
+}
+
+class AccentRoomFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Polish)
+            if (auto* label = qobject_cast<QLabel*>(watched); label && label->window()->property(kAccentRoomProperty).toBool())
+                KeepAccentRoom(label);
+        return false;
+    }
+};
+
+// One application-wide filter of each kind, from the first form that needs it on.
+template <class Filter>
+void InstallAppFilterOnce()
+{
+    static Filter* filter = [] {
+        auto* f = new Filter(qApp);
+        qApp->installEventFilter(f);
+        return f;
+    }();
+    Q_UNUSED(filter);
+}
+
 }  // namespace
 
 void SetEntryOrder(const std::vector<QWidget*>& order)
@@ -100,12 +145,7 @@ void SetEntryOrder(const std::vector<QWidget*>& order)
 
 void InstallWheelToArrowKey(QWidget* form)
 {
-    static WheelFilter* filter = [] {
-        auto* f = new WheelFilter(qApp);
-        qApp->installEventFilter(f);
-        return f;
-    }();
-    Q_UNUSED(filter);
+    InstallAppFilterOnce<WheelFilter>();
     form->setProperty(kWheelProperty, true);
 }
 
@@ -167,6 +207,11 @@ void ApplyFormConventions(QWidget* form)
 {
     form->setWindowIcon(QApplication::windowIcon());
     InstallWheelToArrowKey(form);
+    InstallAppFilterOnce<AccentRoomFilter>();
+    form->setProperty(kAccentRoomProperty, true);
+    for (QLabel* label : form->findChildren<QLabel*>())  // already polished: no second polish comes
+        if (label->testAttribute(Qt::WA_WState_Polished))
+            KeepAccentRoom(label);
 }
 
 }  // namespace gabrolix::widgets

@@ -48,7 +48,8 @@ auto GuardedSlot(Form* form, void (Base::*handler)())
     return [form, handler] { Guarded(form, [&] { (form->*handler)(); }); };
 }
 
-// The icon, the wheel filter: what every screen does when it is created.
+// The icon, the wheel filter, room for the accents above the labels: what every screen
+// does when it is created.
 void ApplyFormConventions(QWidget* form);
 
 }  // namespace gabrolix::widgets

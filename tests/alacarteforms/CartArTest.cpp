@@ -1,6 +1,7 @@
 #include "CartFormsFixture.h"
 
 #include "alacarte/forms/CartAr.h"
+#include "base/HuFormat.h"
 #include "db/DataSet.h"
 #include "widgets/FlEdit.h"
 #include "widgets/Lookup.h"
@@ -168,20 +169,29 @@ TEST_F(CartArTest, AModificationToAnItemAlreadyPricedLeavesTheRowAsItWas)
 
 TEST_F(CartArTest, ANewPriceTakesAVatGroupInForceAndIsRefusedWithoutOne)
 {
+    const QString today = hu::DateToStr(QDate::currentDate());
+    const QString notYet = QString::fromUtf8("Hibás értékadás!\rA(z) 02 ÁFA csoportnak a mai napon (%1) még nincs érvényes kulcsa!").arg(today);
+    const QString none = QString::fromUtf8("Hibás értékadás!\rNem adott meg ÁFA csoportot!");
     const struct {
         const char* what;
         const char* defaultAfa;
         const char* setup;  // SQL run before the dialog opens
-        const char* group;  // the group shown and saved; "": refused
+        const char* click;  // the VAT row clicked in the list; "": none
+        const char* group;  // the group shown
         const char* rate;
-        const char* saved;  // margin, price and group of the row saved for a gross 12,70 on a net 10
+        const char* saved;  // margin, price and group of the row saved for a gross 12,70 on a net 10; "": refused
+        QString refusal;
     } cases[] = {
-        {"no default: the first group in force", "", "", "01", "27,0%", "0|12.7|01"},
-        {"a default of no VAT row", "09", "", "01", "27,0%", "0|12.7|01"},
-        {"the default's group", "02", "", "02", "5,0%", "21|12.7|02"},
+        {"no default: the first group in force", "", "", "", "01", "27,0%", "0|12.7|01", {}},
+        {"a default of no VAT row", "09", "", "", "01", "27,0%", "0|12.7|01", {}},
+        {"the default's group", "02", "", "", "02", "5,0%", "21|12.7|02", {}},
         {"the first groups not in force yet", "", "UPDATE \"Raktar_1\\Afa.DB\" SET Datum = '2099-01-01' WHERE AfaCsoport = '01'",
-         "02", "5,0%", "21|12.7|02"},
-        {"no group in force", "", "UPDATE \"Raktar_1\\Afa.DB\" SET Datum = '2099-01-01'", "", "0,0%", ""},
+         "", "02", "5,0%", "21|12.7|02", {}},
+        {"no group in force", "", "UPDATE \"Raktar_1\\Afa.DB\" SET Datum = '2099-01-01'", "", "", "0,0%", "", none},
+        {"the default's group not in force yet, nor any other", "02", "UPDATE \"Raktar_1\\Afa.DB\" SET Datum = '2099-01-01'",
+         "", "02", "0,0%", "", notYet},
+        {"a group chosen that is not in force yet", "", "UPDATE \"Raktar_1\\Afa.DB\" SET Datum = '2099-01-01' WHERE AfaCsoport = '02'",
+         "02", "02", "0,0%", "", notYet},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -196,6 +206,10 @@ TEST_F(CartArTest, ANewPriceTakesAVatGroupInForceAndIsRefusedWithoutOne)
             EXPECT_NE(dlg, nullptr);
             if (!dlg)
                 return int(QDialog::Rejected);
+            if (*c.click) {
+                widgets::SelectLookupKey(dlg->dbcAfa, QString::fromUtf8(c.click));
+                dlg->dbcAfaClick();
+            }
             EXPECT_EQ(dlg->ChosenAfa().afaCsoport, QString::fromUtf8(c.group));
             EXPECT_EQ(dlg->lblAfa->text(), QString::fromUtf8(c.rate));
             type(dlg->fleFixar, "12,7");
@@ -204,12 +218,12 @@ TEST_F(CartArTest, ANewPriceTakesAVatGroupInForceAndIsRefusedWithoutOne)
         });
         TfrmTallozasCartAr browse(ctx());
         browse.btnFelvitel->click();
-        if (*c.group) {
+        if (*c.saved) {
             EXPECT_EQ(prices(), QStringList({"1000|0001|" + QString::fromUtf8(c.saved)}));
         } else {
             EXPECT_EQ(prices(), QStringList());
             ASSERT_FALSE(messages.empty());
-            EXPECT_EQ(messages.back().text, QString::fromUtf8("Hibás értékadás!\rNem adott meg ÁFA csoportot!"));
+            EXPECT_EQ(messages.back().text, c.refusal);
         }
     }
 }

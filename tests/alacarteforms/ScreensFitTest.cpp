@@ -1,4 +1,5 @@
 #include "CartFormsFixture.h"
+#include "ScreenChecks.h"
 
 #include "alacarte/forms/CartAr.h"
 #include "alacarte/forms/CartCsop.h"
@@ -18,7 +19,7 @@ namespace {
 class ScreensFitTest : public CartFormTest {
 protected:
     // The window at the size it opens with, and at the least its layout needs, fits a
-    // 1024 x 768 screen; with
+    // 1024 x 768 screen and shows its texts whole; with
     // GABROLIX_SCREEN_PNG set, it is also saved there to be looked at.
     void expectFits(QDialog& w)
     {
@@ -29,6 +30,7 @@ protected:
         EXPECT_LE(size.height(), 768);
         EXPECT_LE(w.minimumSizeHint().width(), 1024);
         EXPECT_LE(w.minimumSizeHint().height(), 768);
+        gabrolix::testing::ExpectTextsWhole(&w);
         const QString dir = qEnvironmentVariable("GABROLIX_SCREEN_PNG");
         if (!dir.isEmpty())
             w.grab().save(QDir(dir).filePath(w.objectName() + ".png"));

@@ -185,3 +185,20 @@ TEST_F(AnyagfelhScreensTest, BothScreensFitTheSmallestScreenAndHaveTheirHelpTopi
 }
 
 }  // namespace
+
+// Long material names and large figures after a run: every cell whole, as the screen
+// has the room for them at 1024 x 768.
+TEST_F(AnyagfelhScreensTest, PerMaterialGridShowsItsRowsWholeOnTheSmallScreen)
+{
+    exec("UPDATE \"Raktar_1\\Anyag.DB\" SET Megnevezes = :m WHERE NyilvSzam = '0002'",
+         {{":m", QString::fromUtf8("Zöldborsó, fagyasztott")}});
+    exec("UPDATE \"Raktar_1\\Anyag.DB\" SET Megnevezes = :m WHERE NyilvSzam = '0003'",
+         {{":m", QString::fromUtf8("Gyümölcsjoghurt 150 g")}});
+    row(QDate(2024, 3, 5), "BE", "01", "0002", 1234.5, 1357950.5);
+    row(QDate(2024, 3, 6), "BE", "01", "0003", 150, 27000);
+    TfrmLekAnyagfelhReszl form(ctx());
+    march(form);
+    form.BitBtn1->click();
+    ASSERT_EQ(form.gridModel(0)->rowCount(), 3);
+    gabrolix::testing::ExpectTextsWhole(&form);
+}

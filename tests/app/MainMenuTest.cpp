@@ -2,6 +2,7 @@
 // as main() registers them: each item listed here opens its screen and is
 // enabled, and no other item of the menu has a screen behind it.
 #include "ShellFixture.h"
+#include "ScreenChecks.h"
 
 #include "admin/forms/Screens.h"
 #include "analysis/forms/Screens.h"
@@ -122,6 +123,7 @@ TEST_F(MainMenuTest, EveryScreenOpensOverTheMainWindowOnASmallScreen)
     main.resize(main.minimumSize());
     EXPECT_LE(main.minimumSize().width(), 1024);
     EXPECT_LE(main.minimumSize().height(), 768 - 40);
+    gabrolix::testing::ExpectTextsWhole(&main);  // its menus among them
     QSet<QString> opened;
     widgets::SetModalHook([&](QDialog* d) {
         opened.insert(d->objectName());

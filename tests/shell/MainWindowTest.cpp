@@ -6,6 +6,7 @@
 #include "shell/MainMenu.h"
 #include "shell/MainWindow.h"
 #include "shell/Program.h"
+#include "shell/SingleInstance.h"
 #include "widgets/FormConventions.h"
 #include "widgets/Modal.h"
 
@@ -23,7 +24,10 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QSemaphore>
 #include <QTest>
+#include <QThread>
+#include <atomic>
 #include <QPushButton>
 
 using namespace gabrolix;
@@ -360,6 +364,42 @@ TEST(SingleInstanceProcess, SecondStartActivatesTheFirstAndEnds)
     EXPECT_EQ(first.state(), QProcess::Running);
     first.kill();
     first.waitForFinished();
+}
+
+// A second start says that the program runs already, and only once that message is
+// closed does the running window come forward. The running instance listens in a
+// thread of its own here, so that it answers while the second start waits.
+TEST(SecondStart, TellsBeforeTheRunningWindowComesForward)
+{
+    QTemporaryDir run;
+    std::atomic<bool> activated{false};
+    QSemaphore listening;
+    QEventLoop* loop = nullptr;
+    std::unique_ptr<QThread> primary(QThread::create([&] {
+        shell::SingleInstance first(run.path());
+        first.onActivate = [&] { activated = true; };
+        QEventLoop l;
+        loop = &l;
+        listening.release();
+        l.exec();
+    }));
+    primary->start();
+    ASSERT_TRUE(listening.tryAcquire(1, 5000));
+
+    shell::SingleInstance second(run.path());
+    ASSERT_FALSE(second.isPrimary());
+    QString told;
+    bool forwardWhileTold = true;
+    second.yieldToPrimary([&](const QString& text) {
+        told = text;
+        QThread::msleep(200);  // the user reads the message
+        forwardWhileTold = activated;
+    });
+    EXPECT_EQ(told, QString::fromUtf8("Nem futtathatja egyszerre több példányban a programot!\nA már futó alkalmazás lesz aktiválva"));
+    EXPECT_FALSE(forwardWhileTold);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return activated.load(); }, 5000));
+    QMetaObject::invokeMethod(loop, &QEventLoop::quit);
+    primary->wait();
 }
 
 // Qt's own windows and menus speak Hungarian: the context menu of an edit, the

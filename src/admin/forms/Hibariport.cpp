@@ -63,7 +63,8 @@ TfrmHibariport::TfrmHibariport(shell::WorkContext& ctx, QWidget* parent) : QDial
 {
     setObjectName(QStringLiteral("frmHibariport"));
     setWindowTitle(QStringLiteral("Programhiba riport varázsló"));
-    resize(760, 480);
+    // A dialog border: narrowed, its wrapped texts would push the buttons out.
+    setFixedSize(760, 480);
 
     Image1 = widgets::Named(new QLabel(this), "Image1");
     Image1->setPixmap(QPixmap::fromImage(shell::SymbolImage(QStringLiteral("D15")).scaled(48, 48, Qt::KeepAspectRatio,

@@ -428,7 +428,10 @@ void TfrmUjCartAr::btnRogzitClick()
     }
     // Without a VAT row in force the price list would show no VAT and the gross as net.
     if (m_afa.afaKod.isEmpty()) {
-        ErrorMessage(kNoAfa);
+        ErrorMessage(m_afa.afaCsoport.isEmpty()
+                         ? kNoAfa
+                         : QStringLiteral("Hibás értékadás!\rA(z) %1 ÁFA csoportnak a mai napon (%2) még nincs érvényes kulcsa!")
+                               .arg(m_afa.afaCsoport, hu::DateToStr(QDate::currentDate())));
         dbcAfa->setFocus(Qt::OtherFocusReason);
         return;
     }

@@ -54,7 +54,7 @@ LekDef AnyagfelhDef(bool reszl)
         s.objectName = "frmLekAnyagfelhReszl";
         s.caption = QStringLiteral("Részletes anyagfelhasználás");
         s.csvFile = QStringLiteral("AnyagFelhReszl.csv");
-        s.width = 1000;
+        s.width = 1016;  // the small screen's whole width: eleven columns
         s.report = &MakeReport<TqrpAnyagFelhReszl>;
     } else {
         s.objectName = "frmLekAnyagfelh";
@@ -213,13 +213,14 @@ analysis::AnyagFelhOsszesen TfrmLekAnyagfelhReszl::RunInto(db::PrivateTable& tmp
 std::vector<widgets::GridColumn> TfrmLekAnyagfelhReszl::GridColumns(int)
 {
     const QString menny = QStringLiteral("###,###,##0.000");
-    return {QueryColumn("Fokszla", u"Fk. sz.", 50),
-            QueryColumn("NyilvSzam", u"Azon.", 50),
-            QueryColumn("AnyagNev", u"Anyagnév", 130),
-            QueryColumn("Mertegys", u"Me.", 40),
+    // The name takes what the figures leave of the screen's width.
+    return {QueryColumn("Fokszla", u"Fk. sz.", 45),
+            QueryColumn("NyilvSzam", u"Azon.", 45),
+            QueryColumn("AnyagNev", u"Anyagnév", 170),
+            QueryColumn("Mertegys", u"Me.", 35),
             QueryColumn("NyilvAr", u"Nyilv. ár", 75, kMoney),
-            QueryColumn("BeMenny", u"Mennyiség BE", 105, menny),
-            QueryColumn("KiMenny", u"Mennyiség KI", 105, menny),
+            QueryColumn("BeMenny", u"Mennyiség BE", 95, menny),
+            QueryColumn("KiMenny", u"Mennyiség KI", 95, menny),
             QueryColumn("Menny", u"Menny. egyenleg", 115, menny),
             QueryColumn("BeErt", u"Érték BE", 95, kMoney),
             QueryColumn("KiErt", u"Érték KI", 95, kMoney),

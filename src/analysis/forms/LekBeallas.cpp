@@ -186,7 +186,9 @@ AnyaglistaForm::AnyaglistaForm(shell::WorkContext& ctx, bool perMeal, QWidget* p
                                {QStringLiteral("Normakeret:"), QStringLiteral("Anyag használat:"),
                                 QStringLiteral("Eltérés:"), QStringLiteral("Beállás:")},
                                false);
-    pnlStatus->setMinimumHeight(row->sizeHint().height());
+    // A label does not grow with a layout of its own: its height from the row, the
+    // labels polished and the panel's frame counted.
+    pnlStatus->setMinimumHeight(row->totalSizeHint().height());
     // Before a run the list is empty: what an export or a print writes then.
     analysis::OpenQuery(Query2, analysis::AnyaglistaSql(ctx.AktivRaktar, *period(), {}, m_perMeal));
     finishFrame();

@@ -347,11 +347,7 @@ void TfrmLek::attachGrids()
             ds->First();
         model->setDataSet(ds, GridColumns(int(i)));
         if (!model->view())
-            model->attach(m_grids[i]);
-        const auto& cols = model->columns();
-        for (size_t c = 0; c < cols.size(); ++c)
-            if (cols[c].width > 0)
-                m_grids[i]->setColumnWidth(int(c), cols[c].width);
+            model->attach(m_grids[i]);  // the widths come with the columns
         model->setRowColors(GridRowColors(int(i)));
     }
 }

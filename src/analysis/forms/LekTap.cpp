@@ -126,7 +126,7 @@ std::vector<widgets::GridColumn> TapReszlForm::GridColumns(int)
             QueryColumn("NyilvSzam", u"Azon.", 45),
             QueryColumn("Megnevezes", u"Megnevezés", 240),
             QueryColumn("Csoport", u"Csoport", 55),
-            Number("Mennyiseg", u"Mennyiseg", 75),
+            Number("Mennyiseg", u"Mennyiség", 75),
             QueryColumn("Mertegys", u"Me.", 40),
             QueryColumn("Netto", u"Ár", 95, QStringLiteral("###,###,##0.00")),
             Number("Energia", u"Energia [kJ]", 95),

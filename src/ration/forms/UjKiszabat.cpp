@@ -63,7 +63,7 @@ TfrmUjKiszabat::TfrmUjKiszabat(shell::WorkContext& ctx, QWidget* parent, const S
     Label2->setBuddy(lstEtkezesek);
 
     lblSelect = widgets::Named(new QLabel(QStringLiteral(" Összes kijelölése "), this), "lblSelect");
-    lblSelect->setStyleSheet(QStringLiteral("QLabel { color: white; background: grey; }"));
+    lblSelect->setStyleSheet(QStringLiteral("QLabel { color: white; background: grey; padding: 2px 4px; }"));
     lbldselect = widgets::Named(new QLabel(QStringLiteral("Kijelölés törlése"), this), "lbldselect");
     lbldselect->setStyleSheet(QStringLiteral("QLabel { color: black; background: white; }"));
     for (QLabel* l : {lblSelect, lbldselect}) {

@@ -426,10 +426,8 @@ void TfrmLekAnyag::BitBtn1Click()
     qryKarton->SetParam(QStringLiteral("fokszla"), fokSzam());
     qryKarton->SetParam(QStringLiteral("nyilvszam"), nyilvSzam());
     qryKarton->Open();
-    // A query knows its fields only once open: the columns are bound again.
+    // A query knows its fields only once open: the columns are bound again, with their widths.
     dsoKarton->setDataSet(qryKarton.get(), dsoKarton->columns());
-    for (int c = 0; c < int(dsoKarton->columns().size()); ++c)
-        DBGrid1->setColumnWidth(c, dsoKarton->columns()[size_t(c)].width);
     m_totals = SumKarton(*qryKarton);
 
     showProperties();

@@ -232,6 +232,8 @@ TfrmNapzaras::TfrmNapzaras(shell::WorkContext& ctx, QWidget* parent) : QDialog(p
     layout->addLayout(QueryRow({Label1, Label3, cmbHonap, kStretch}));
     layout->addWidget(Label2);
     layout->addLayout(widgets::ButtonRow({}, {BitBtn1, BitBtn2}));
+    // A small dialog of its own size: made smaller, its wrapped text would cut the buttons.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(BitBtn1, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmNapzaras::BitBtn1Click));
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
