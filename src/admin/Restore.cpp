@@ -264,157 +264,6 @@ void Verify(const QString& stage, const Target& target, const Staged& staged)
     }
 }
 
-// The files a restore replaces, relative to the alias root: each store room's
-// database and version file, and for the whole database the root's database.
-struct FileSet {
-    QStringList dbFiles;
-    QStringList versionFiles;
-};
-
-FileSet TouchedFiles(const Target& target, const Staged& staged)
-{
-    FileSet set;
-    QList<int> rooms;
-    if (target.scope == Scope::StoreRoom) {
-        rooms << target.storeRoom;
-    } else {
-        set.dbFiles << kDbFile;
-        rooms = StoreRoomsOf(target.dbPath);
-        for (int n : staged.rooms)
-            if (!rooms.contains(n))
-                rooms << n;
-        std::sort(rooms.begin(), rooms.end());
-    }
-    for (int n : rooms) {
-        set.dbFiles << StoreDirName(n) + u'/' + kDbFile;
-        set.versionFiles << StoreDirName(n) + u'/' + kVersionFile;
-    }
-    return set;
-}
-
-QString LockedText(const QString& relative)
-{
-    if (relative == kDbFile)
-        return QStringLiteral("Az adatbázist (felhasználók, raktárak) egy másik munkaállomás használja.\r"
-                              "Próbálja újra, amikor ott befejezték a munkát!");
-    return QStringLiteral("A(z) %1. raktárt egy másik munkaállomás használja.\r"
-                          "Próbálja újra, amikor ott befejezték a munkát!")
-        .arg(relative.section(u'/', 0, 0).mid(7));
-}
-
-// The live files of a restore, held exclusively from before the safety copy
-// until the end, so that the copy is the state the restore replaces and no
-// workstation writes in between.
-class Swap {
-public:
-    Swap(const QString& root, FileSet set, int lockTimeoutMs)
-        : m_set(std::move(set)), m_root(root), m_lockTimeoutMs(lockTimeoutMs)
-    {
-        for (const QString& rel : m_set.dbFiles) {
-            const QString live = m_root.filePath(rel);
-            if (!QFileInfo::exists(live))
-                continue;
-            try {
-                m_held[rel] = std::make_unique<db::ExclusiveFile>(live, m_lockTimeoutMs);
-            } catch (const db::DatabaseLocked&) {
-                throw RestoreError(Kind::Locked, LockedText(rel));
-            } catch (const db::DbError& e) {
-                throw RestoreError(Kind::Locked, e.message());
-            }
-        }
-    }
-
-    const FileSet& files() const { return m_set; }
-
-    // The whole database as it stands into `stage`: the held files through their
-    // lock, the others through a snapshot of their own.
-    void saveTo(const QString& stage)
-    {
-        const QDir out(stage);
-        auto save = [&](const QString& rel) {
-            out.mkpath(QFileInfo(rel).path());
-            if (const auto it = m_held.find(rel); it != m_held.end())
-                it->second->snapshotTo(out.filePath(rel));
-            else
-                db::SnapshotFile(m_root.filePath(rel), out.filePath(rel));
-        };
-        save(kDbFile);
-        for (int n : StoreRoomsOf(m_root.path())) {
-            save(StoreDirName(n) + u'/' + kDbFile);
-            const QString version = StoreDirName(n) + u'/' + kVersionFile;
-            if (QFileInfo::exists(m_root.filePath(version)) && !QFile::copy(m_root.filePath(version), out.filePath(version)))
-                throw db::DbError(QStringLiteral("A fájl nem másolható: %1").arg(m_root.filePath(version)));
-        }
-    }
-
-    // Makes every file of the set what `stage` holds: copied in when it is there,
-    // removed when it is not. Done again after a break, it gives the same result.
-    // `hooks` (the restore's own request) is told of each database file replaced.
-    void apply(const QString& stage, const RestoreRequest* hooks)
-    {
-        const QDir from(stage);
-        for (const QString& rel : m_set.dbFiles) {
-            const QString source = from.filePath(rel);
-            const QString live = m_root.filePath(rel);
-            if (QFileInfo::exists(source)) {
-                if (hooks && hooks->beforeReplace)
-                    hooks->beforeReplace(rel);
-                auto& held = m_held[rel];
-                if (!held) {
-                    m_root.mkpath(QFileInfo(rel).path());
-                    QFile::remove(live + QStringLiteral("-journal"));  // a stray journal must not be played into it
-                    held = std::make_unique<db::ExclusiveFile>(live, m_lockTimeoutMs, true);
-                }
-                held->replaceFrom(source);
-                if (hooks && hooks->afterReplace)
-                    hooks->afterReplace(rel);
-            } else if (const auto it = m_held.find(rel); it != m_held.end() && it->second) {
-                m_held.erase(it);
-                if (!QFile::remove(live) && QFileInfo::exists(live))
-                    throw db::DbError(QStringLiteral("A fájl nem törölhető: %1").arg(live));
-                QFile::remove(live + QStringLiteral("-journal"));
-            }
-        }
-        for (const QString& rel : m_set.versionFiles) {
-            const QString source = from.filePath(rel);
-            const QString live = m_root.filePath(rel);
-            if (QFileInfo::exists(source)) {
-                QFile in(source);
-                QSaveFile out(live);
-                if (!m_root.mkpath(QFileInfo(rel).path()) || !in.open(QIODevice::ReadOnly)
-                    || !out.open(QIODevice::WriteOnly) || out.write(in.readAll()) < 0 || !out.commit())
-                    throw db::DbError(QStringLiteral("A fájl nem írható: %1").arg(live));
-            } else if (QFileInfo::exists(live) && !QFile::remove(live)) {
-                throw db::DbError(QStringLiteral("A fájl nem törölhető: %1").arg(live));
-            }
-        }
-        // A store room gone from the database leaves no empty folder behind.
-        for (const QString& rel : m_set.dbFiles)
-            if (rel.contains(u'/') && !QFileInfo::exists(m_root.filePath(rel)))
-                m_root.rmdir(QFileInfo(rel).path());
-    }
-
-private:
-    FileSet m_set;
-    QDir m_root;
-    int m_lockTimeoutMs;
-    std::map<QString, std::unique_ptr<db::ExclusiveFile>> m_held;
-};
-
-void Step(const RestoreRequest& r, RestoreStep step)
-{
-    if (r.onStep)
-        r.onStep(step);
-}
-
-// ---------------------------------------------------------------- the record
-
-// While files are replaced, the alias root holds a record of the restore: the
-// files it replaces, the folder with the archive's copies and the one with the
-// state before. Every workstation looks for it at start, before it opens the
-// database, and finishes or undoes the restore. A lock on a file beside it
-// lets one workstation at a time restore or recover.
-
 // Who may use the files a restore leaves beside the database: whoever may use
 // the database file, as SQLite gives its journals the database file's mode (and
 // its owner, when it runs as root). Any workstation may have to finish the restore.
@@ -467,6 +316,43 @@ QString OpenFailure(int error)
     }
 }
 
+// Gives a file or folder of our own at `path` (no database file SQLite has open) that access.
+void ShareAt(const QString& path, const Access& access, bool folder)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), (folder ? O_DIRECTORY : 0) | O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    Share(fd, access, folder);
+    ::close(fd);
+}
+
+// The folder `rel` below `base` (a store room's, or "." for `base` itself), made
+// when missing and open to whoever may use the database from the start: what a
+// restore cut off leaves there is any workstation's to finish or remove.
+void MakeFolder(const QDir& base, const QString& rel, const Access& access)
+{
+    if (rel == u".")
+        return;
+    const QString path = base.filePath(rel);
+    if (!QFileInfo(path).isDir() && !base.mkpath(rel))
+        throw db::DbError(QStringLiteral("A mappa nem hozható létre: %1").arg(path));
+    ShareAt(path, access, true);
+}
+
+// A database file the restore brings where there was none: made empty with that
+// access before SQLite opens it (SQLite would give it this process's umask only).
+void CreateDatabaseFile(const QString& path, const Access& access)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, access.mode);
+    if (fd < 0) {
+        if (errno == EEXIST)
+            return;
+        throw db::DbError(QStringLiteral("A fájl nem hozható létre: %1 (%2)").arg(path, OpenFailure(errno)));
+    }
+    Share(fd, access, false);
+    ::close(fd);
+}
+
 // Data and name of a file or folder on the disk, with `access` when given, or false.
 bool Sync(const QString& path, bool folder, const Access* access = nullptr)
 {
@@ -493,6 +379,161 @@ void SyncTree(const QString& dir, const Access& access)
     if (!Sync(dir, true, &access))
         throw db::DbError(QStringLiteral("A mappa nem írható lemezre: %1").arg(dir));
 }
+
+// The files a restore replaces, relative to the alias root: each store room's
+// database and version file, and for the whole database the root's database.
+struct FileSet {
+    QStringList dbFiles;
+    QStringList versionFiles;
+};
+
+FileSet TouchedFiles(const Target& target, const Staged& staged)
+{
+    FileSet set;
+    QList<int> rooms;
+    if (target.scope == Scope::StoreRoom) {
+        rooms << target.storeRoom;
+    } else {
+        set.dbFiles << kDbFile;
+        rooms = StoreRoomsOf(target.dbPath);
+        for (int n : staged.rooms)
+            if (!rooms.contains(n))
+                rooms << n;
+        std::sort(rooms.begin(), rooms.end());
+    }
+    for (int n : rooms) {
+        set.dbFiles << StoreDirName(n) + u'/' + kDbFile;
+        set.versionFiles << StoreDirName(n) + u'/' + kVersionFile;
+    }
+    return set;
+}
+
+QString LockedText(const QString& relative)
+{
+    if (relative == kDbFile)
+        return QStringLiteral("Az adatbázist (felhasználók, raktárak) egy másik munkaállomás használja.\r"
+                              "Próbálja újra, amikor ott befejezték a munkát!");
+    return QStringLiteral("A(z) %1. raktárt egy másik munkaállomás használja.\r"
+                          "Próbálja újra, amikor ott befejezték a munkát!")
+        .arg(relative.section(u'/', 0, 0).mid(7));
+}
+
+// The live files of a restore, held exclusively from before the safety copy
+// until the end, so that the copy is the state the restore replaces and no
+// workstation writes in between.
+class Swap {
+public:
+    Swap(const QString& root, FileSet set, int lockTimeoutMs)
+        : m_set(std::move(set)), m_root(root), m_access(AccessOf(root)), m_lockTimeoutMs(lockTimeoutMs)
+    {
+        for (const QString& rel : m_set.dbFiles) {
+            const QString live = m_root.filePath(rel);
+            if (!QFileInfo::exists(live))
+                continue;
+            try {
+                m_held[rel] = std::make_unique<db::ExclusiveFile>(live, m_lockTimeoutMs);
+            } catch (const db::DatabaseLocked&) {
+                throw RestoreError(Kind::Locked, LockedText(rel));
+            } catch (const db::DbError& e) {
+                throw RestoreError(Kind::Locked, e.message());
+            }
+        }
+    }
+
+    const FileSet& files() const { return m_set; }
+
+    // The whole database as it stands into `stage`: the held files through their
+    // lock, the others through a snapshot of their own.
+    void saveTo(const QString& stage)
+    {
+        const QDir out(stage);
+        auto save = [&](const QString& rel) {
+            MakeFolder(out, QFileInfo(rel).path(), m_access);
+            if (const auto it = m_held.find(rel); it != m_held.end())
+                it->second->snapshotTo(out.filePath(rel));
+            else
+                db::SnapshotFile(m_root.filePath(rel), out.filePath(rel));
+        };
+        save(kDbFile);
+        for (int n : StoreRoomsOf(m_root.path())) {
+            save(StoreDirName(n) + u'/' + kDbFile);
+            const QString version = StoreDirName(n) + u'/' + kVersionFile;
+            if (QFileInfo::exists(m_root.filePath(version)) && !QFile::copy(m_root.filePath(version), out.filePath(version)))
+                throw db::DbError(QStringLiteral("A fájl nem másolható: %1").arg(m_root.filePath(version)));
+        }
+    }
+
+    // Makes every file of the set what `stage` holds: copied in when it is there,
+    // removed when it is not. Done again after a break, it gives the same result.
+    // `hooks` (the restore's own request) is told of each database file replaced.
+    void apply(const QString& stage, const RestoreRequest* hooks)
+    {
+        const QDir from(stage);
+        for (const QString& rel : m_set.dbFiles) {
+            const QString source = from.filePath(rel);
+            const QString live = m_root.filePath(rel);
+            if (QFileInfo::exists(source)) {
+                if (hooks && hooks->beforeReplace)
+                    hooks->beforeReplace(rel);
+                auto& held = m_held[rel];
+                if (!held) {
+                    MakeFolder(m_root, QFileInfo(rel).path(), m_access);
+                    QFile::remove(live + QStringLiteral("-journal"));  // a stray journal must not be played into it
+                    CreateDatabaseFile(live, m_access);
+                    held = std::make_unique<db::ExclusiveFile>(live, m_lockTimeoutMs, true);
+                }
+                held->replaceFrom(source);
+                if (hooks && hooks->afterReplace)
+                    hooks->afterReplace(rel);
+            } else if (const auto it = m_held.find(rel); it != m_held.end() && it->second) {
+                m_held.erase(it);
+                if (!QFile::remove(live) && QFileInfo::exists(live))
+                    throw db::DbError(QStringLiteral("A fájl nem törölhető: %1").arg(live));
+                QFile::remove(live + QStringLiteral("-journal"));
+            }
+        }
+        for (const QString& rel : m_set.versionFiles) {
+            const QString source = from.filePath(rel);
+            const QString live = m_root.filePath(rel);
+            if (QFileInfo::exists(source)) {
+                QFile in(source);
+                QSaveFile out(live);
+                MakeFolder(m_root, QFileInfo(rel).path(), m_access);
+                if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly) || out.write(in.readAll()) < 0
+                    || !out.commit())
+                    throw db::DbError(QStringLiteral("A fájl nem írható: %1").arg(live));
+                ShareAt(live, m_access, false);
+            } else if (QFileInfo::exists(live) && !QFile::remove(live)) {
+                throw db::DbError(QStringLiteral("A fájl nem törölhető: %1").arg(live));
+            }
+        }
+        // A store room gone from the database leaves no empty folder behind.
+        for (const QString& rel : m_set.dbFiles)
+            if (rel.contains(u'/') && !QFileInfo::exists(m_root.filePath(rel)))
+                m_root.rmdir(QFileInfo(rel).path());
+    }
+
+private:
+    FileSet m_set;
+    QDir m_root;
+    Access m_access;
+    int m_lockTimeoutMs;
+    std::map<QString, std::unique_ptr<db::ExclusiveFile>> m_held;
+};
+
+void Step(const RestoreRequest& r, RestoreStep step)
+{
+    if (r.onStep)
+        r.onStep(step);
+}
+
+// ---------------------------------------------------------------- the record
+
+// While files are replaced, the alias root holds a record of the restore: the
+// files it replaces, the folder with the archive's copies and the one with the
+// state before. Every workstation looks for it at start, before it opens the
+// database, and finishes or undoes the restore. A lock on a file beside it
+// lets one workstation at a time restore or recover.
 
 // One workstation at a time: a POSIX lock on a file of its own (no database
 // file), let go when this object ends or the process dies.
@@ -747,9 +788,11 @@ RestoreResult RestoreArchive(const RestoreRequest& r)
         && !QFileInfo::exists(QDir(root).filePath(StoreDirName(r.target.storeRoom) + u'/' + kDbFile)))
         Refuse(QStringLiteral("A(z) %1. raktár nem található.").arg(r.target.storeRoom));
     // The copies lie beside the database, so that any workstation can finish the restore.
+    const Access access = AccessOf(root);
     QTemporaryDir stage(QDir(root).filePath(kStagePrefix + QStringLiteral("XXXXXX")));
     if (!stage.isValid())
         Refuse(QStringLiteral("Nem hozható létre ideiglenes mappa: %1").arg(root));
+    ShareAt(stage.path(), access, true);
 
     // Nothing is touched before the archive has passed every check.
     Staged staged;
@@ -762,10 +805,12 @@ RestoreResult RestoreArchive(const RestoreRequest& r)
                        .arg((staged.bytes + (1 << 20) - 1) >> 20));
         const QDir out(stage.path());
         for (const auto& [entry, rel] : staged.files) {
-            out.mkpath(QFileInfo(rel).path());
+            MakeFolder(out, QFileInfo(rel).path(), access);
             reader.read(entry, out.filePath(rel), r.progress);
         }
     } catch (const ZipError& e) {
+        Refuse(e.message());
+    } catch (const db::DbError& e) {
         Refuse(e.message());
     }
     Verify(stage.path(), r.target, staged);
@@ -777,6 +822,7 @@ RestoreResult RestoreArchive(const RestoreRequest& r)
     try {
         if (!saved.isValid())
             throw db::DbError(root);
+        ShareAt(saved.path(), access, true);
         swap.saveTo(saved.path());
         QDir().mkpath(QFileInfo(r.safetyCopy).path());
         WriteZip(r.safetyCopy, saved.path(), ArchiveNames({saved.path(), Scope::Database, 0}), r.progress);
@@ -794,7 +840,6 @@ RestoreResult RestoreArchive(const RestoreRequest& r)
         // What the next start could not apply is not begun.
         if (!Complete(record))
             throw db::DbError(QStringLiteral("A visszatöltés fájljai változtak a mentés közben."));
-        const Access access = AccessOf(root);
         SyncTree(stage.path(), access);
         SyncTree(saved.path(), access);
         WriteRecord(root, record);

@@ -132,6 +132,18 @@ void ShareWithEveryone(const QString& dir)
     ASSERT_EQ(::chmod(QFile::encodeName(dir).constData(), 0777), 0);
 }
 
+// The files and folders below `from` copied to `to`.
+void CopyTree(const QString& from, const QString& to)
+{
+    ASSERT_TRUE(QDir().mkpath(to));
+    QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString copy = QDir(to).filePath(QDir(from).relativeFilePath(path));
+        ASSERT_TRUE(it.fileInfo().isDir() ? QDir().mkpath(copy) : QFile::copy(path, copy)) << path.toStdString();
+    }
+}
+
 // `body` run by a workstation logged in as another user: a child process of root
 // that takes the user id. Its result, or -1 when it did not end normally.
 int AsUser(uid_t uid, const std::function<int()>& body)
@@ -717,6 +729,92 @@ TEST_F(AdminTest, RestoreFilesServeEveryUserOfTheDatabase)
     EXPECT_TRUE(text.contains("zárfájlja nem nyitható meg") && text.contains("jogosultság")) << text.toStdString();
     EXPECT_FALSE(text.contains("másik munkaállomáson")) << text.toStdString();
     ::chmod(QFile::encodeName(dbPath).constData(), 0777);
+}
+
+// What a restore cut off on one user's workstation leaves is another user's to
+// finish, undo or clean: the staging folders from the moment they are made, and
+// a store room the archive brings that the database did not have (its folder and
+// its file), in which that user then works.
+TEST_F(AdminTest, ARestoreCutOffServesTheNextUserAtEveryPoint)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "skipped: taking other user ids needs root";
+    db->createStoreRoom(3);
+    const QString archive = backup(Scope::Database, 0, "teljes.zip");
+    const auto restored = tables();
+    close();
+    ASSERT_TRUE(QDir(dbPath + "/Raktar_3").removeRecursively());
+    open();
+    const auto old = tables();
+    close();
+    BackupFolder(programPath);
+    const QString saved = QDir(tmp.path()).filePath("elotte");
+    ASSERT_TRUE(QDir(dbPath).rename(dbPath, saved) && QDir().mkpath(dbPath));
+    struct Case {
+        const char* what;
+        std::function<void(RestoreRequest&)> cut;
+        RecoveryOutcome outcome;
+    };
+    const std::vector<Case> cases = {
+        {"killed while the safety copy is tested",
+         [](RestoreRequest& r) {
+             r.onStep = [](RestoreStep s) {
+                 if (s == RestoreStep::SafetyTest)
+                     ::kill(::getpid(), SIGKILL);
+             };
+         },
+         RecoveryOutcome::None},
+        {"killed once the new store room is written",
+         [](RestoreRequest& r) {
+             r.afterReplace = [](const QString& rel) {
+                 if (rel.startsWith("Raktar_3/"))
+                     ::kill(::getpid(), SIGKILL);
+             };
+         },
+         RecoveryOutcome::Finished},
+        {"killed while it undoes a restore that had written the new store room",
+         [](RestoreRequest& r) {
+             r.afterReplace = [](const QString& rel) {
+                 if (rel.startsWith("Raktar_3/"))
+                     throw gabrolix::db::DbError("lemez megtelt");
+             };
+             r.onStep = [](RestoreStep s) {
+                 if (s == RestoreStep::RollingBack)
+                     ::kill(::getpid(), SIGKILL);
+             };
+         },
+         RecoveryOutcome::Undone},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(QDir(dbPath).removeRecursively());
+        CopyTree(saved, dbPath);
+        ShareWithEveryone(tmp.path());
+        EXPECT_EQ(AsUser(40001,
+                         [&] {
+                             RestoreRequest req = request(Scope::Database, 1, archive);
+                             c.cut(req);
+                             RestoreArchive(req);
+                             return 0;
+                         }),
+                  -1);  // killed
+        EXPECT_EQ(AsUser(40002, [&] { return int(RecoverRestore(dbPath, 1000).outcome); }), int(c.outcome));
+        EXPECT_EQ(QDir(dbPath).entryList({"visszatoltes-*", "allapot-*", "visszatoltes.naplo*"},
+                                         QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList());
+        open();
+        EXPECT_EQ(tables(), c.outcome == RecoveryOutcome::Finished ? restored : old);
+        close();
+        if (c.outcome == RecoveryOutcome::Finished) {
+            EXPECT_EQ(AsUser(40002,
+                             [&] {
+                                 gabrolix::db::Database d(dbPath);
+                                 return d.exec("INSERT INTO \"Raktar_3\\Munkaev.DB\" (MunkaEv, AktivEv) "
+                                               "VALUES ('2024', 1)") == 1 ? 0 : 1;
+                             }),
+                      0);
+        }
+    }
 }
 
 // A workstation working in a store room that a restore elsewhere removed, or
