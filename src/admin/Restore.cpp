@@ -1,6 +1,7 @@
 // The restore of an archive made by MakeBackup (see Backup.h).
 
 #include "admin/Backup.h"
+#include "admin/DbVersion.h"
 
 #include "db/Database.h"
 #include "db/Snapshot.h"
@@ -208,8 +209,22 @@ QString QuickCheck(db::Database& d, const QString& schema)
     return problems == QStringList{QStringLiteral("ok")} ? QString() : problems.join(u"; ");
 }
 
+// Whether a staged version file names a later structure than this program's.
+bool LaterStructure(const QString& versionFile)
+{
+    QFile f(versionFile);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    bool ok = false;
+    const int c = CompareVersions(QString::fromUtf8(f.readLine()).trimmed(),
+                                  QString::fromLatin1(db::Database::kStructureVersion), &ok);
+    return ok && c > 0;
+}
+
 // Every staged database opens, checks clean and has our tables for its place,
-// once it has had the upgrade a store room's file gets when it is opened.
+// once it has had the upgrade a store room's file gets when it is opened. A
+// table this program does not know is the kitchen's own (the console makes
+// them) unless a version file of the archive says a newer program wrote it.
 void Verify(const QString& stage, const Target& target, const Staged& staged)
 {
     auto broken = [](const QString& file, const QString& why) {
@@ -230,8 +245,13 @@ void Verify(const QString& stage, const Target& target, const Staged& staged)
         if (!problems.isEmpty())
             broken(file, problems.mid(0, 3).join(u'\r'));
     };
+    bool later = false;
+    for (const auto& [entry, rel] : staged.files)
+        later = later || (rel.endsWith(kVersionFile) && LaterStructure(QDir(stage).filePath(rel)));
+    // Into `unknown` what only a newer program explains; tables only when it says it is one.
+    QStringList unknown, kitchensOwn;
+    QStringList* const ownTables = later ? nullptr : &kitchensOwn;
     try {
-        QStringList unknown;
         if (target.scope == Scope::StoreRoom) {
             const QString dir = StoreDirName(target.storeRoom);
             db::Database d(QDir(stage).filePath(dir));
@@ -242,14 +262,14 @@ void Verify(const QString& stage, const Target& target, const Staged& staged)
             } catch (const db::DbError& e) {
                 Refuse(QStringLiteral("A mentésben lévő adatbázis nem frissíthető: %1\r%2").arg(kDbFile, e.message()));
             }
-            const QStringList p = d.checkFileAs(db::TableLocation::StoreRoom, &unknown);
+            const QStringList p = d.checkFileAs(db::TableLocation::StoreRoom, &unknown, ownTables);
             judge(kDbFile, p, unknown, [&] { return d.checkFileAs(db::TableLocation::Root).isEmpty(); }, kWholeArchive);
             return;
         }
         db::Database d(stage);
         if (const QString bad = QuickCheck(d, QStringLiteral("main")); !bad.isEmpty())
             broken(kDbFile, bad);
-        const QStringList p = d.checkStructure(0, &unknown);
+        const QStringList p = d.checkStructure(0, &unknown, ownTables);
         judge(kDbFile, p, unknown, [&] { return d.checkFileAs(db::TableLocation::StoreRoom).isEmpty(); }, kStoreArchive);
         for (int n : staged.rooms) {
             const QString file = StoreDirName(n) + u'/' + kDbFile;
@@ -257,7 +277,7 @@ void Verify(const QString& stage, const Target& target, const Staged& staged)
             if (const QString bad = QuickCheck(d, QStringLiteral("r%1").arg(n)); !bad.isEmpty())
                 broken(file, bad);
             unknown.clear();
-            judge(file, d.checkStructure(n, &unknown), unknown, [] { return false; }, QString());
+            judge(file, d.checkStructure(n, &unknown, ownTables), unknown, [] { return false; }, QString());
         }
     } catch (const db::DbError& e) {
         Refuse(QStringLiteral("A mentésben lévő fájl nem Gabrolix adatbázis.\r%1").arg(e.message()));

@@ -704,7 +704,8 @@ void Database::createStoreRoom(int n)
         tx.commit();
     }
     QFile version(QDir(dir).filePath(QStringLiteral("db_version.txt")));
-    if (!version.open(QIODevice::WriteOnly | QIODevice::Truncate) || version.write("1.23\r\n") < 0)
+    if (!version.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || version.write(QByteArray(kStructureVersion) + "\r\n") < 0)
         throw DbError(QStringLiteral("A verziófájl nem írható: %1").arg(version.fileName()));
 }
 
@@ -806,29 +807,32 @@ std::vector<int> Database::writeFiles(const QString& tableName)
     return {ref.storeRoom > 0 ? ref.storeRoom : Transaction::kRoot};
 }
 
-QStringList Database::checkStructure(int storeRoom, QStringList* newer)
+QStringList Database::checkStructure(int storeRoom, QStringList* newer, QStringList* otherTables)
 {
     if (storeRoom <= 0)
-        return checkSchema(QStringLiteral("main"), schema::RootTables(), newer);
+        return checkSchema(QStringLiteral("main"), schema::RootTables(), newer, otherTables);
     attach(storeRoom);
-    return checkSchema(QStringLiteral("r%1").arg(storeRoom), schema::StoreRoomTables(), newer);
+    return checkSchema(QStringLiteral("r%1").arg(storeRoom), schema::StoreRoomTables(), newer, otherTables);
 }
 
-QStringList Database::checkFileAs(TableLocation location, QStringList* newer)
+QStringList Database::checkFileAs(TableLocation location, QStringList* newer, QStringList* otherTables)
 {
     return checkSchema(QStringLiteral("main"),
-                       location == TableLocation::Root ? schema::RootTables() : schema::StoreRoomTables(), newer);
+                       location == TableLocation::Root ? schema::RootTables() : schema::StoreRoomTables(), newer,
+                       otherTables);
 }
 
-QStringList Database::checkSchema(const QString& schemaName, const std::vector<TableDef>& tables, QStringList* newer)
+QStringList Database::checkSchema(const QString& schemaName, const std::vector<TableDef>& tables, QStringList* newer,
+                                  QStringList* otherTables)
 {
     QStringList problems;
     QStringList& unknowns = newer ? *newer : problems;
     if (newer) {
+        QStringList& other = otherTables ? *otherTables : unknowns;
         for (const QString& name : tableNames(schemaName))
             if (std::none_of(tables.begin(), tables.end(),
                              [&](const TableDef& def) { return def.name().compare(name, Qt::CaseInsensitive) == 0; }))
-                unknowns << QStringLiteral("ismeretlen tábla: %1").arg(name);
+                other << QStringLiteral("ismeretlen tábla: %1").arg(name);
     }
     for (const TableDef& def : tables) {
         const QString table = def.name();

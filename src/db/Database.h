@@ -76,6 +76,10 @@ class Database {
 public:
     static constexpr const char* kFileName = "gabrolix.sqlite";
     static constexpr int kMaxStoreRooms = 20;
+    // The structure of the store rooms' files, as their db_version.txt names it. Raised
+    // with every table or column the registry gains: an older program takes a table it
+    // does not know for one of the kitchen's own unless the file says it is of a later one.
+    static constexpr const char* kStructureVersion = "1.23";
 
     // Locks of other workstations. The start of a transaction, its commit and a
     // statement outside any transaction wait for a lock in slices of kLockSliceMs;
@@ -144,11 +148,13 @@ public:
                        const QStringList& primaryKey = {});
     // Differences between a directory's file and the registry; empty when they agree.
     // With `newer`, what only a newer program explains (a table, a column or a field
-    // type this one does not know) goes there instead of into the result.
-    QStringList checkStructure(int storeRoom, QStringList* newer = nullptr);
+    // type this one does not know) goes there instead of into the result; with
+    // `otherTables` too, the tables go there instead (a newer program's, or ones the
+    // Superuser made in the console).
+    QStringList checkStructure(int storeRoom, QStringList* newer = nullptr, QStringList* otherTables = nullptr);
     // The same for this directory's own file checked as the root or as a store
     // room (a copy of a store room's file opened on its own).
-    QStringList checkFileAs(TableLocation location, QStringList* newer = nullptr);
+    QStringList checkFileAs(TableLocation location, QStringList* newer = nullptr, QStringList* otherTables = nullptr);
     // This directory's own file, a store room's opened on its own, given the columns
     // and indexes a store room's file gets when it is attached. Throws DbError.
     void upgradeFileAsStoreRoom();
@@ -179,7 +185,8 @@ private:
     // its own) the columns and indexes the registry declares and it lacks.
     void upgradeStoreRoomFile(const QString& schemaName);
     void insertFixedRows(const QString& schemaName);
-    QStringList checkSchema(const QString& schemaName, const std::vector<TableDef>& tables, QStringList* newer);
+    QStringList checkSchema(const QString& schemaName, const std::vector<TableDef>& tables, QStringList* newer,
+                            QStringList* otherTables);
     // The schemas of the files a transaction writes, root first, then by store room.
     QStringList writeTargets(const std::vector<int>& files);
     // BEGIN and the write lock of every schema; on failure nothing is held.

@@ -5,6 +5,7 @@
 #include "../TwoProcesses.h"
 
 #include "admin/Repair.h"
+#include "admin/SqlConsole.h"
 #include "admin/Zip.h"
 #include "db/DbError.h"
 
@@ -288,19 +289,21 @@ TEST_F(AdminTest, UnfitArchivesAreRefusedWithNothingTouched)
     };
     QByteArray spoilt = roomDb;
     spoilt.replace(0, 16, "not a database!!");
-    // The store room's file as a newer program would leave it.
-    auto newer = [&](const char* sql) {
+    // The store room's (or the root's) file as a newer program would leave it.
+    auto newer = [&](const char* sql, const QByteArray& file = {}) {
         const QString dir = QDir(tmp.path()).filePath("ujabb");
         QDir(dir).removeRecursively();
         QDir().mkpath(dir);
         QFile f(dir + "/gabrolix.sqlite");
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(roomDb) == roomDb.size());
+        const QByteArray& bytes = file.isEmpty() ? roomDb : file;
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
         f.close();
         gabrolix::db::Database(dir).exec(sql);
         return Read(dir + "/gabrolix.sqlite");
     };
     const QByteArray newerTable = newer("CREATE TABLE main.Ujdonsag (Azon INTEGER)");
     const QByteArray newerColumn = newer("ALTER TABLE main.Anyag ADD COLUMN Ujdonsag FLOAT");
+    const QByteArray newerRoot = newer("CREATE TABLE main.Ujdonsag (Azon INTEGER)", rootDb);
     const QString truncated = QDir(tmp.path()).filePath("csonka.zip");
     {
         QFile f(truncated);
@@ -328,7 +331,11 @@ TEST_F(AdminTest, UnfitArchivesAreRefusedWithNothingTouched)
         {"without the active store room", Scope::Database,
          {{"gabrolix.sqlite", rootDb}, {"Raktar_2/gabrolix.sqlite", roomDb}}, {}, "aktív"},
         {"not a database", Scope::StoreRoom, {{"gabrolix.sqlite", spoilt}}, {}, "nem Gabrolix adatbázis"},
-        {"a table of a newer program", Scope::StoreRoom, {{"gabrolix.sqlite", newerTable}}, {}, "újabb változata"},
+        {"a table of a newer program", Scope::StoreRoom,
+         {{"gabrolix.sqlite", newerTable}, {"db_version.txt", "1.24\r\n"}}, {}, "újabb változata"},
+        {"a root table of a newer program", Scope::Database,
+         {{"gabrolix.sqlite", newerRoot}, {"Raktar_1/gabrolix.sqlite", roomDb}, {"Raktar_1/db_version.txt", "1.24"}}, {},
+         "újabb változata"},
         {"a column of a newer program", Scope::Database,
          {{"gabrolix.sqlite", rootDb}, {"Raktar_1/gabrolix.sqlite", newerColumn}}, {}, "újabb változata"},
         {"empty archive", Scope::StoreRoom, {}, {}, "üres"},
@@ -558,6 +565,38 @@ TEST_F(AdminTest, ArchivesOfOlderFilesAreUpgradedAndRestored)
             }
             EXPECT_EQ(Carries(dbPath, 1), std::make_tuple(true, true, 3));
         }
+    }
+}
+
+// The Superuser may make tables of the kitchen's own in the console: an archive
+// holding them, of either scope, goes back whole with them. Only an archive whose
+// version file names a later structure than this program's is a newer program's.
+TEST_F(AdminTest, TablesMadeInTheConsoleGoBackWithTheirArchive)
+{
+    {
+        SqlConsole console(dbPath, 1);
+        console.Exec("CREATE TABLE r1.Jegyzet (Szoveg TEXT)");
+        console.Exec("INSERT INTO r1.Jegyzet VALUES ('leltár jövő héten')");
+        console.Exec("CREATE TABLE main.Telefon (Szam TEXT)");
+        console.Exec("INSERT INTO main.Telefon VALUES ('+36 1 234 5678')");
+    }
+    const QString room = backup(Scope::StoreRoom, 1, "raktar1.zip");
+    const QString whole = backup(Scope::Database, 0, "teljes.zip");
+    for (const auto& [scope, archive] : {std::pair{Scope::StoreRoom, room}, std::pair{Scope::Database, whole}}) {
+        SCOPED_TRACE(scope == Scope::StoreRoom ? "store room" : "whole database");
+        open();
+        db->exec("DELETE FROM r1.Jegyzet");
+        db->exec("DELETE FROM main.Telefon");
+        close();
+        try {
+            EXPECT_EQ(RestoreArchive(request(scope, 1, archive)).outcome, RestoreOutcome::Restored);
+        } catch (const RestoreError& e) {
+            ADD_FAILURE() << e.message().toStdString();
+        }
+        open();
+        EXPECT_EQ(db->scalar("SELECT Szoveg FROM r1.Jegyzet").toString(), QStringLiteral("leltár jövő héten"));
+        EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM main.Telefon").toInt(), scope == Scope::Database ? 1 : 0);
+        close();
     }
 }
 
