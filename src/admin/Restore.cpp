@@ -332,14 +332,17 @@ QString OpenFailure(int error)
     case ENOTDIR: return QStringLiteral("a mappa nem található");
     case ENOSPC:
     case EDQUOT: return QStringLiteral("nincs elég hely a lemezen");
+    case ELOOP: return QStringLiteral("a fájl helyén hivatkozás áll");
     default: return QStringLiteral("rendszerhiba %1").arg(error);
     }
 }
 
-// Gives a file or folder of our own at `path` (no database file SQLite has open) that access.
+// Gives a file or folder of our own at `path` (no database file SQLite has open) that
+// access; a link there is left alone: whoever may write the folder could have put it.
 void ShareAt(const QString& path, const Access& access, bool folder)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), (folder ? O_DIRECTORY : 0) | O_RDONLY | O_CLOEXEC);
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), (folder ? O_DIRECTORY : 0) | O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return;
     Share(fd, access, folder);
@@ -354,6 +357,8 @@ void MakeFolder(const QDir& base, const QString& rel, const Access& access)
     if (rel == u".")
         return;
     const QString path = base.filePath(rel);
+    if (QFileInfo(path).isSymLink())
+        throw db::DbError(QStringLiteral("A mappa helyén hivatkozás áll: %1").arg(path));
     if (!QFileInfo(path).isDir() && !base.mkpath(rel))
         throw db::DbError(QStringLiteral("A mappa nem hozható létre: %1").arg(path));
     ShareAt(path, access, true);
@@ -373,10 +378,12 @@ void CreateDatabaseFile(const QString& path, const Access& access)
     ::close(fd);
 }
 
-// Data and name of a file or folder on the disk, with `access` when given, or false.
+// Data and name of a file or folder on the disk, with `access` when given (then it
+// must be of our own making: a link there fails), or false.
 bool Sync(const QString& path, bool folder, const Access* access = nullptr)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), (folder ? O_DIRECTORY : 0) | O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          (folder ? O_DIRECTORY : 0) | O_RDONLY | O_CLOEXEC | (access ? O_NOFOLLOW : 0));
     if (fd < 0)
         return false;
     if (access)
@@ -563,7 +570,8 @@ public:
     {
         const QString path = QDir(dbPath).filePath(kLockFile);
         const Access access = AccessOf(dbPath);
-        m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, access.mode);
+        // Never a link's target: the lock file is given the database file's access.
+        m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, access.mode);
         if (m_fd < 0) {
             m_error = QStringLiteral("A visszatöltés zárfájlja nem nyitható meg: %1\r(%2)")
                           .arg(QDir::toNativeSeparators(path), OpenFailure(errno));
@@ -709,7 +717,9 @@ void WriteRecord(const QString& dbPath, const Record& r)
     QFile f(temp);
     const QByteArray text = QJsonDocument(o).toJson();
     const QString unwritable = QStringLiteral("A visszatöltés naplója nem írható: %1").arg(temp);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // A new file of our own, never what a link left at the name points to.
+    QFile::remove(temp);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         throw db::DbError(unwritable);
     Share(f.handle(), AccessOf(dbPath), false);
     if (f.write(text) != text.size() || !f.flush() || ::fsync(f.handle()) != 0)

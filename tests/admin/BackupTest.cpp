@@ -712,6 +712,60 @@ TEST_F(AdminTest, StartupCleaningFollowsNoLinkAndRemovesAnUnfinishedRecord)
               QStringList());
 }
 
+// Whoever may write the database folder could leave a link at one of the restore's
+// names, or in a staging folder, pointing at a file of the user who restores: the
+// restore writes and shares only files of its own, never a link's target. It is
+// refused, or writes its record in place of the link.
+TEST_F(AdminTest, TheRestoreWritesAndSharesNoFileALinkPointsAt)
+{
+    const QString archive = backup(Scope::Database, 0, "teljes.zip");
+    close();
+    const QString victim = QDir(tmp.path()).filePath("sajat.txt");
+    auto plant = [&](const QString& link) {
+        QFile::remove(victim);
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("titok") == 5);
+        f.close();
+        ASSERT_EQ(::chmod(QFile::encodeName(victim).constData(), 0600), 0);
+        QFile::remove(link);
+        ASSERT_TRUE(QFile::link(victim, link));
+    };
+    struct Case {
+        const char* what;
+        QString link;  // empty: planted in the staging folder while the safety copy is made
+        bool restored;
+    };
+    const std::vector<Case> cases = {
+        {"the lock file", dbPath + "/visszatoltes.zar", false},
+        {"the record being written", dbPath + "/visszatoltes.naplo.uj", true},
+        {"a staged file", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RestoreRequest req = request(Scope::Database, 1, archive);
+        if (c.link.isEmpty()) {
+            req.onStep = [&](RestoreStep s) {
+                if (s == RestoreStep::SafetyCopy)
+                    plant(Folder(dbPath, "visszatoltes-*") + "/Raktar_1/masik.txt");
+            };
+        } else {
+            plant(c.link);
+        }
+        try {
+            EXPECT_EQ(RestoreArchive(req).outcome, RestoreOutcome::Restored);
+            EXPECT_TRUE(c.restored);
+        } catch (const RestoreError& e) {
+            EXPECT_FALSE(c.restored) << e.message().toStdString();
+        }
+        EXPECT_EQ(Read(victim), "titok");
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(victim).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        QFile::remove(dbPath + "/visszatoltes.zar");
+        EXPECT_EQ(RecoverRestore(dbPath, 1000).outcome, RecoveryOutcome::None);
+    }
+}
+
 // The restore's lock file, its record and its folders are open to whoever may use
 // the database file: a workstation logged in as another user finishes a restore
 // cut off on the first one. A folder the user may not write is named as such, not
