@@ -137,4 +137,10 @@ struct Recovery {
 // staging folders left behind are removed.
 Recovery RecoverRestore(const QString& dbPath, int lockTimeoutMs = 30000);
 
+// From now on this process commits nothing to a file that the record of a restore
+// cut off on some workstation names: a workstation running since before the cut
+// never recovered it, and the next start's finish or undo would take such writes
+// away. Its other files are written on.
+void GuardWritesAgainstCutOffRestores();
+
 }  // namespace gabrolix::admin

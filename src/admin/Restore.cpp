@@ -968,4 +968,25 @@ Recovery RecoverRestore(const QString& dbPath, int lockTimeoutMs)
     return out;
 }
 
+void GuardWritesAgainstCutOffRestores()
+{
+    db::Database::setCommitGuard([](const QString& dbPath, const QStringList& files) -> QString {
+        if (!QFileInfo::exists(QDir(dbPath).filePath(kRecordFile)))
+            return {};
+        QStringList halfWay = files;  // a record that cannot be read may name any of them
+        try {
+            if (const std::optional<Record> r = ReadRecord(dbPath))
+                halfWay = r->files.dbFiles;
+            else
+                return {};
+        } catch (const db::DbError&) {
+        }
+        if (std::none_of(files.begin(), files.end(), [&](const QString& f) { return halfWay.contains(f); }))
+            return {};
+        return QStringLiteral("Egy másik munkaállomáson megszakadt egy adatbázis-visszatöltés, az adatbázis fájljai "
+                              "félúton vannak, ezért itt semmi sem menthető.\r"
+                              "A programot újra kell indítani: induláskor befejezi vagy visszavonja a visszatöltést.");
+    });
+}
+
 }  // namespace gabrolix::admin

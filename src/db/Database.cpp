@@ -125,6 +125,12 @@ Database::LockWaitHook& LockWaitHookSlot()
     return hook;
 }
 
+Database::CommitGuard& CommitGuardSlot()
+{
+    static Database::CommitGuard guard;
+    return guard;
+}
+
 // The page cache of every file of a connection, in KiB (SQLite's default is 2 MB):
 // the upper levels of the ledger's indexes and the pages a list or a walk goes
 // back to stay, while a year's range read once does not crowd out the memory.
@@ -149,9 +155,11 @@ const QRegularExpression& StoreDirPattern()
 // ---------------------------------------------------------------- Database
 
 Database::Database(const QString& rootDir, Mode mode, const QString& fileName)
-    : m_rootDir(QDir(rootDir).absolutePath()), m_collators(std::make_unique<Collators>())
+    : m_rootDir(QDir(rootDir).absolutePath()),
+      m_fileName(fileName.isEmpty() ? QString::fromLatin1(kFileName) : fileName),
+      m_collators(std::make_unique<Collators>())
 {
-    const QString file = QDir(m_rootDir).filePath(fileName.isEmpty() ? QString::fromLatin1(kFileName) : fileName);
+    const QString file = QDir(m_rootDir).filePath(m_fileName);
     if (mode == Mode::OpenExisting && !QFileInfo::exists(file))
         throw DbError(QStringLiteral("Az adatbázis nem található: %1").arg(QDir::toNativeSeparators(file)));
     if (mode == Mode::Create && !QDir().mkpath(m_rootDir))
@@ -167,6 +175,7 @@ Database::Database(const QString& rootDir, Mode mode, const QString& fileName)
     }
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_handler(m_db, &Database::busyHandler, this);
+    sqlite3_commit_hook(m_db, &Database::commitHook, this);
     sqlite3_create_collation_v2(m_db, "HU", SQLITE_UTF8, &m_collators->hu, Compare<false>, nullptr);
     sqlite3_create_collation_v2(m_db, "HUCI", SQLITE_UTF8, &m_collators->huCi, Compare<true>, nullptr);
     sqlite3_create_function_v2(m_db, "HU_FOLD", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, FoldFunction,
@@ -464,6 +473,8 @@ void Database::raiseMessage(int rc, int ext, const QString& msg, const QString& 
                                        "A programot újra kell indítani, addig itt semmi sem menthető.\r(%1)")
                             .arg(msg));
     }
+    if ((ext == SQLITE_CONSTRAINT_COMMITHOOK || rc == SQLITE_CONSTRAINT_COMMITHOOK) && !m_commitRefusal.isEmpty())
+        throw DbError(m_commitRefusal);
     const int primary = (rc & 0xff) == SQLITE_OK ? (ext & 0xff) : (rc & 0xff);
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
         throw DatabaseLocked(QStringLiteral("Az adatbázist egy másik felhasználó zárolja. Próbálja újra később!"));
@@ -490,6 +501,27 @@ void Database::raiseMessage(int rc, int ext, const QString& msg, const QString& 
 void Database::setLockWaitHook(LockWaitHook hook)
 {
     LockWaitHookSlot() = std::move(hook);
+}
+
+void Database::setCommitGuard(CommitGuard guard)
+{
+    CommitGuardSlot() = std::move(guard);
+}
+
+int Database::commitHook(void* self)
+{
+    const CommitGuard& guard = CommitGuardSlot();
+    if (!guard)
+        return 0;
+    auto* db = static_cast<Database*>(self);
+    QStringList files;
+    if (sqlite3_txn_state(db->m_db, "main") == SQLITE_TXN_WRITE)
+        files << db->m_fileName;
+    for (int n : db->m_attached)
+        if (sqlite3_txn_state(db->m_db, QByteArray("r" + QByteArray::number(n)).constData()) == SQLITE_TXN_WRITE)
+            files << RoomDir(n) + u'/' + QString::fromLatin1(kFileName);
+    db->m_commitRefusal = files.isEmpty() ? QString() : guard(db->m_rootDir, files);
+    return db->m_commitRefusal.isEmpty() ? 0 : 1;
 }
 
 int Database::busyHandler(void* self, int count)

@@ -94,6 +94,12 @@ public:
     // The db layer has no widgets: the shell sets a hook that shows its progress box.
     using LockWaitHook = std::function<void(int waitedMs)>;
     static void setLockWaitHook(LockWaitHook hook);
+    // Asked before every commit that writes (a transaction's, or a statement's of its
+    // own) with the files it writes, named relative to the root directory
+    // ("gabrolix.sqlite", "Raktar_1/gabrolix.sqlite"). A text it returns refuses the
+    // commit, which is rolled back, with that text. The administration tools set it.
+    using CommitGuard = std::function<QString(const QString& rootDir, const QStringList& files)>;
+    static void setCommitGuard(CommitGuard guard);
     int lockWaitLimit() const { return m_lockWaitMs; }
     void setLockWaitLimit(int ms) { m_lockWaitMs = ms; }
 
@@ -194,9 +200,11 @@ private:
     int lockForWriting(const QString& schema, QString* error);
     [[noreturn]] void raiseMessage(int rc, int ext, const QString& msg, const QString& context) const;
     static int busyHandler(void* self, int count);
+    static int commitHook(void* self);
 
     struct Collators;
     QString m_rootDir;
+    QString m_fileName;  // of the main file, in m_rootDir
     sqlite3* m_db = nullptr;
     std::unique_ptr<Collators> m_collators;
     int m_defaultStoreRoom = 0;
@@ -204,6 +212,7 @@ private:
     QStringList m_locked;  // schemas the open transaction holds the write lock of
     int m_lockWaitMs = kLockWaitMs;
     bool m_inLockWait = false;  // the busy handler waits one slice only
+    QString m_commitRefusal;    // why the commit guard refused the last commit
     QElapsedTimer m_busyTimer;
     std::vector<int> m_attached;  // store rooms, least recently used first
     std::vector<int> m_indexesChecked;  // store rooms whose indexes were compared with the registry

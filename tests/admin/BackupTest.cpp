@@ -600,6 +600,65 @@ TEST_F(AdminTest, TablesMadeInTheConsoleGoBackWithTheirArchive)
     }
 }
 
+// A workstation that was running when a restore elsewhere was cut off never ran
+// the start's recovery: the files that restore names are half-way, and whatever
+// it wrote into them the next start's finish or undo would take away. Its writes
+// there are refused, telling it to restart; elsewhere it writes on.
+TEST_F(AdminTest, ARunningWorkstationWritesNothingIntoACutOffRestore)
+{
+    const QString whole = backup(Scope::Database, 0, "teljes.zip");
+    const QString room = backup(Scope::StoreRoom, 1, "raktar1.zip");
+    close();
+    GuardWritesAgainstCutOffRestores();
+    struct Case {
+        const char* what;
+        Scope scope;
+        QString archive;
+        bool room2Refused, rootRefused;  // store room 1's writes are refused either way
+    };
+    for (const Case& c : {Case{"whole database", Scope::Database, whole, true, true},
+                          Case{"store room 1", Scope::StoreRoom, room, false, false}}) {
+        SCOPED_TRACE(c.what);
+        Workstation restorer([&](Workstation&) {
+            RestoreRequest req = request(c.scope, 1, c.archive);
+            req.afterReplace = [](const QString&) { ::kill(::getpid(), SIGKILL); };
+            RestoreArchive(req);
+            return 0;
+        });
+        ASSERT_EQ(restorer.finish(), -1);
+        ASSERT_TRUE(QFile::exists(dbPath + "/visszatoltes.naplo"));
+        open();  // the running workstation: no start, no recovery
+        auto refused = [&](const std::function<void()>& write) {
+            try {
+                write();
+                return false;
+            } catch (const gabrolix::db::DbError& e) {
+                EXPECT_TRUE(e.message().contains("újra kell indítani")) << e.message().toStdString();
+                return true;
+            }
+        };
+        EXPECT_TRUE(refused([&] { post(1, Issue("24000040", QDate(2024, 9, 4), "0001", 1)); }));
+        EXPECT_TRUE(refused([&] { db->exec("UPDATE \"Raktar_1\\Anyag.DB\" SET KeszletMin = 5"); }));
+        EXPECT_EQ(refused([&] { post(2, Issue("24000041", QDate(2024, 9, 4), "0001", 1)); }), c.room2Refused);
+        EXPECT_EQ(refused([&] {
+                      db->exec("INSERT INTO \"login.DB\" (LoginName, Password, SecurLevel) VALUES ('kozben', 'y', 3)");
+                  }),
+                  c.rootRefused);
+        close();
+        // The next start finishes the restore: what was written meanwhile was not in the files it replaced.
+        EXPECT_EQ(RecoverRestore(dbPath, 1000).outcome, RecoveryOutcome::Finished);
+        open();
+        EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM \"Raktar_1\\Raktar.DB\" WHERE BizSzam = '24000040'").toInt(), 0);
+        EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM \"Raktar_2\\Raktar.DB\" WHERE BizSzam = '24000041'").toInt(),
+                  c.room2Refused ? 0 : 1);
+        EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM \"login.DB\" WHERE LoginName = 'kozben'").toInt(),
+                  c.rootRefused ? 0 : 1);
+        db->exec("DELETE FROM \"login.DB\" WHERE LoginName = 'kozben'");
+        close();
+    }
+    gabrolix::db::Database::setCommitGuard({});
+}
+
 // A restore whose rollback meets a saved state no longer whole stops there: it
 // removes no live file for a copy that is missing, and the record stays.
 TEST_F(AdminTest, RollbackFromAnIncompleteSavedStateTouchesNothingMore)

@@ -276,6 +276,7 @@ void RegisterScreens()
         return admin::CheckDbVersionText(c.DbPath, c.RaktarDirCount, c.DbMinVer);
     };
     TFormMain::FinishRestore = [](WorkContext& c) { return FinishInterruptedRestore(c); };
+    admin::GuardWritesAgainstCutOffRestores();
     // Silent at start-up, it runs beside the main window instead of holding it.
     TFormMain::CheckUpdate = [](WorkContext& c, bool verbose) {
         if (verbose)
