@@ -349,17 +349,15 @@ void ShareAt(const QString& path, const Access& access, bool folder)
     ::close(fd);
 }
 
-// The folder `rel` below `base` (a store room's, or "." for `base` itself), made
-// when missing and open to whoever may use the database from the start: what a
+// The folder `rel` below `base` (a store room's, or "." for `base` itself); when
+// missing, made open to whoever may use the database from the start: what a
 // restore cut off leaves there is any workstation's to finish or remove.
 void MakeFolder(const QDir& base, const QString& rel, const Access& access)
 {
-    if (rel == u".")
-        return;
     const QString path = base.filePath(rel);
-    if (QFileInfo(path).isSymLink())
-        throw db::DbError(QStringLiteral("A mappa helyén hivatkozás áll: %1").arg(path));
-    if (!QFileInfo(path).isDir() && !base.mkpath(rel))
+    if (rel == u"." || QFileInfo(path).isDir())
+        return;
+    if (!base.mkpath(rel))
         throw db::DbError(QStringLiteral("A mappa nem hozható létre: %1").arg(path));
     ShareAt(path, access, true);
 }
