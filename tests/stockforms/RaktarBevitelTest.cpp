@@ -372,6 +372,29 @@ TEST_F(RaktarBevitelTest, RefusedTextsStayWholeAndNothingIsPostedFromThem)
     EXPECT_FALSE(f->isVisible());
 }
 
+// A date box left unread with a text that is no date (its window lost the focus, and a
+// question of the form then moved it on): the save refuses the text as the box would,
+// the text stays and the focus goes back to it; nothing is posted with the date the box
+// held before.
+TEST_F(RaktarBevitelTest, ASaveRefusesADateTextLeftUnread)
+{
+    auto f = newForm();
+    choose(f->dbcAnyag, "0001");
+    type(f->edtMennyiseg, "3");
+    type(f->edtNeEar, "10");
+    f->dtpLejarat->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(f->dtpLejarat, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(f->dtpLejarat, "abc");
+    f->edtMennyiseg->setFocus(Qt::ActiveWindowFocusReason);
+    ASSERT_EQ(f->dtpLejarat->text(), "abc");
+    messages.clear();
+    QTest::mouseClick(f->btnRogzit, Qt::LeftButton);
+    EXPECT_EQ(texts(), QStringList({widgets::DateEdit::BadDateText}));
+    EXPECT_EQ(ledgerRows(), 0);
+    EXPECT_EQ(f->dtpLejarat->text(), "abc");
+    EXPECT_TRUE(f->dtpLejarat->hasFocus());
+}
+
 // The refusals of a save: their messages in order, nothing written, and the
 // recipe flag set by every press in new mode.
 TEST_F(RaktarBevitelTest, SaveRefusals)

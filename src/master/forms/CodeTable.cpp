@@ -124,7 +124,7 @@ CodeTableBrowse::CodeTableBrowse(shell::WorkContext& ctx, BrowseDef def, QWidget
                                   {btnTorol, &CodeTableBrowse::btnTorolClick},
                                   {btnPrint, &CodeTableBrowse::btnPrintClick},
                                   {btnExport, &CodeTableBrowse::btnExportClick}});
-    connect(btnKilep, &QPushButton::clicked, this, &QDialog::reject);
+    widgets::SetCancelButton(this, btnKilep);
     widgets::ConnectHelpButton(btnSugo, m_def.helpTopic);
     widgets::ApplyFormConventions(this);
     if (!m_def.openLater)
