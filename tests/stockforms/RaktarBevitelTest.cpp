@@ -92,7 +92,8 @@ TEST_F(RaktarBevitelTest, DateBoxLimits)
 // A date typed before the earliest one (a closed month) stays in the box and is refused
 // with the closed-month message, one before the work year with the work year's naming
 // the first day allowed, closed month or not; nothing is posted. One past the last year
-// is refused with the last day it may be.
+// is refused with the last day it may be. The header keeps the identifier of the date
+// taken before: a refused one opens no counter of its year.
 TEST_F(RaktarBevitelTest, DateOutsideTheBoxLimitsStaysTypedAndIsRefused)
 {
     const QString beforeYear("A munkaév első napja előtti dátumra nem vihet fel anyagmozgást!\r"
@@ -115,7 +116,14 @@ TEST_F(RaktarBevitelTest, DateOutsideTheBoxLimitsStaysTypedAndIsRefused)
         EXPECT_EQ(f->dtpBizDatum->date(), today);
         type(f->edtMennyiseg, "1");
         type(f->edtNeEar, "10");
+        const QString shown = f->lblSorszam->text();
         f->dtpBizDatum->setDate(c.typed);  // as typed: the box's own limits put nothing back
+        EXPECT_EQ(f->lblSorszam->text(), shown);
+        if (c.typed.year() != today.year()) {
+            EXPECT_EQ(scalar("SELECT COUNT(*) FROM \"Raktar_1\\Sorszam.DB\" WHERE Ev = :y",
+                             {{":y", QString::number(c.typed.year())}}),
+                      0);
+        }
         messages.clear();
         f->btnRogzit->click();
         EXPECT_EQ(f->dtpBizDatum->date(), c.typed);
