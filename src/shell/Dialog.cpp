@@ -143,8 +143,12 @@ public:
             }
             return false;
         case QEvent::Close:
-            // The window button of another window: that window stays open.
-            if (event->spontaneous() && blocked(WindowOf(watched))) {
+            // The window button of another window: that window stays open. Qt hands the
+            // program's own closing of a window on as spontaneous too, so another box (the
+            // lock wait's notice beside the query's progress) always closes: refused here,
+            // both would stay up for good.
+            if (event->spontaneous() && blocked(WindowOf(watched))
+                && !dynamic_cast<TfrmDialog*>(WindowOf(watched))) {
                 event->ignore();
                 return true;
             }

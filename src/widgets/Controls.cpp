@@ -5,6 +5,7 @@
 #include "widgets/FormConventions.h"
 #include "widgets/Messages.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QMouseEvent>
 #include <QLabel>
@@ -66,10 +67,22 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& caption)
     return b;
 }
 
+namespace {
+const char* const kCancelButton = "gabrolixCancelButton";
+}
+
 void SetCancelButton(QDialog* dialog, QAbstractButton* button)
 {
     button->setFocusPolicy(Qt::TabFocus);
+    button->setProperty(kCancelButton, true);
     QObject::connect(button, &QAbstractButton::clicked, dialog, &QDialog::reject);
+}
+
+bool TowardCancel(const QFocusEvent* event)
+{
+    const QWidget* to = QApplication::focusWidget();
+    return to && to->property(kCancelButton).toBool() && event->reason() != Qt::TabFocusReason
+           && event->reason() != Qt::BacktabFocusReason;
 }
 
 QTableView* BrowseGrid(QWidget* parent, const char* name, bool stretchLastColumn)
@@ -181,6 +194,8 @@ QLineEdit* RefusedField(QWidget* form)
     const auto refuses = [form](QLineEdit* e) {
         if (!e->isEnabled() || !e->isVisibleTo(form) || e->isReadOnly())
             return false;
+        if (const auto* box = dynamic_cast<const DateEdit*>(e->parentWidget()))
+            return box->typedRefused();
         if (const int n = FieldLength(e); n > 0 && e->text().size() > n)
             return true;
         const auto* number = dynamic_cast<const FlEdit*>(e);
@@ -213,9 +228,16 @@ QString FieldRefusalText(const QLineEdit* edit)
 
 bool CheckFields(QWidget* form)
 {
+    // A date typed and not read yet (the box still has the focus, or lost it to another
+    // window) is read now: the save stores what the box shows, or refuses it.
+    for (DateEdit* box : form->findChildren<DateEdit*>())
+        if (box->typing() && !box->typedRefused() && box->isEnabled() && box->isVisibleTo(form))
+            box->takeTyped();
     QLineEdit* field = RefusedField(form);
     if (!field)
         return true;
+    if (auto* box = dynamic_cast<DateEdit*>(field->parentWidget()))
+        return box->takeTyped();  // its own message, the focus back on it
     ErrorMessage(FieldRefusalText(field));
     field->setFocus(Qt::OtherFocusReason);
     field->selectAll();

@@ -12,6 +12,7 @@ class QAbstractButton;
 class QComboBox;
 class QDateEdit;
 class QDialog;
+class QFocusEvent;
 class QLayout;
 class QHBoxLayout;
 class QLabel;
@@ -39,6 +40,9 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& caption);
 // window from closing); when the dialog stays open, the field is checked as the focus
 // moves on. Tab still reaches it.
 void SetCancelButton(QDialog* dialog, QAbstractButton* button);
+// The focus going to such a button other than by Tab (its shortcut, or the window's own
+// closing moving it there): the field left is not checked, as on a click.
+bool TowardCancel(const QFocusEvent* event);
 
 // The browse grid: read-only, whole rows, one at a time, rows a text line high, no row
 // header; the last column takes the rest of the width unless told otherwise.
@@ -72,12 +76,14 @@ void ClickOnActivate(QTableView* grid, QPushButton* button);
 void SetFieldLength(QLineEdit* edit, int length, const QString& refusal = QString());
 int FieldLength(const QLineEdit* edit);  // 0: no limit
 // The first field of `form`, in its focus order, visible and enabled, that cannot hold
-// its text: longer than its length, or a numeric edit whose text it cannot take.
+// its text: longer than its length, a numeric edit whose text it cannot take, or a date
+// box's text typed that is no date it takes.
 QLineEdit* RefusedField(QWidget* form);
 // What a save says of the field's text: a numeric edit's range and decimals, else the
 // field's own refusal or its length.
 QString FieldRefusalText(const QLineEdit* edit);
-// Before a save: FieldRefusalText of the first refused field (the focus there, its text
+// Before a save: the dates typed in the date boxes read, then FieldRefusalText of the
+// first refused field (a date box's own refusal for its text; the focus there, its text
 // selected) and false; true when every field holds its text.
 bool CheckFields(QWidget* form);
 

@@ -1,6 +1,7 @@
 #include "widgets/EntryDateBox.h"
 
 #include "base/HuFormat.h"
+#include "widgets/Controls.h"
 #include "widgets/Messages.h"
 
 #include <QCalendarWidget>
@@ -16,10 +17,12 @@ namespace {
 
 const QString kFormat = QStringLiteral("yyyy. MM. dd.");
 
-// A message or the calendar coming up over the box is not the user leaving it.
+// A message or the calendar coming up over the box is not the user leaving it, nor is
+// the way out of the window.
 bool Leaves(const QFocusEvent* event)
 {
-    return event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason;
+    return event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason
+           && !TowardCancel(event);
 }
 
 }  // namespace
@@ -135,6 +138,14 @@ void DateEdit::keyPressEvent(QKeyEvent* event)
         edit->update();
         return;
     }
+}
+
+bool DateEdit::typedRefused() const
+{
+    if (!m_typing)
+        return false;
+    const std::optional<QDate> d = typedDate(text());
+    return !d || *d < minimumDate() || *d > maximumDate();
 }
 
 bool DateEdit::takeTyped()

@@ -26,6 +26,8 @@ public:
     bool takeTyped();
     // The text typed whole is in the box (not yet read).
     bool typing() const { return m_typing; }
+    // The text typed whole is one the box cannot take: no date, or outside its range.
+    bool typedRefused() const;
 
     static inline const QString BadDateText =
         QStringLiteral("Hibás dátum!\rA dátumot év, hónap, nap sorrendben adja meg, például 2025.11.20");

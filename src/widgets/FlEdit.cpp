@@ -3,6 +3,7 @@
 #include "base/HuFormat.h"
 #include "base/Rounding.h"
 
+#include "widgets/Controls.h"
 #include "widgets/Messages.h"
 
 #include <QAbstractButton>
@@ -199,7 +200,8 @@ void FlEdit::focusOutEvent(QFocusEvent* event)
         || isReadOnly())
         return;
     // A button clicked acts first: a save refuses the field itself, a cancel goes without a word.
-    if (reason == Qt::MouseFocusReason && qobject_cast<QAbstractButton*>(QApplication::focusWidget()))
+    if ((reason == Qt::MouseFocusReason && qobject_cast<QAbstractButton*>(QApplication::focusWidget()))
+        || TowardCancel(event))
         return;
     m_refusing = true;
     const auto done = qScopeGuard([this] { m_refusing = false; });

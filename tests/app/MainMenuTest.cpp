@@ -14,15 +14,22 @@
 #include "shell/MainWindow.h"
 #include "shell/Screens.h"
 #include "stock/forms/Screens.h"
+#include "widgets/EntryDateBox.h"
+#include "widgets/FlEdit.h"
 #include "widgets/Modal.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
 #include <QDate>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSet>
 #include <algorithm>
+#include <functional>
 #include <iterator>
 
 using namespace gabrolix;
@@ -80,6 +87,32 @@ protected:
         alacarte::RegisterScreens();
         adminforms::RegisterScreens();
     }
+    // Every screen registered, an administrator logged in to store room 1 in this year.
+    void LogIn()
+    {
+        RegisterAll();
+        ctx().AktivRaktar = 1;
+        ctx().MaxRaktar = 1;
+        ctx().LoginUser = "admin";
+        ctx().SecurLevel = 5;
+        ctx().MunkaEv = QString::number(QDate::currentDate().year());
+    }
+    // Every item's screen opened from the menu, as the modal hook set takes it; no file is
+    // chosen and every question is answered "Nem": nothing is changed.
+    void OpenEveryScreen(TFormMain& main, const std::function<void()>& afterEach = {})
+    {
+        widgets::SetFileHook([](const widgets::FileRequest&) { return QString(); });
+        for (const char* h : kServed) {
+            // The update check has no window of its own and would go to the network.
+            if (QLatin1String(h) == QLatin1String("Frisstsellenrzseazinterneten1Click"))
+                continue;
+            SCOPED_TRACE(h);
+            answers.assign(20, 7);
+            main.action(QLatin1String(h))->trigger();
+            if (afterEach)
+                afterEach();
+        }
+    }
     void TearDown() override
     {
         widgets::SetModalHook({});
@@ -112,12 +145,7 @@ TEST_F(MainMenuTest, EveryBuiltScreenHasItsEnabledMenuItem)
 TEST_F(MainMenuTest, EveryScreenOpensOverTheMainWindowOnASmallScreen)
 {
     ASSERT_EQ(QGuiApplication::primaryScreen()->size(), QSize(1024, 768));
-    RegisterAll();
-    ctx().AktivRaktar = 1;
-    ctx().MaxRaktar = 1;
-    ctx().LoginUser = "admin";
-    ctx().SecurLevel = 5;
-    ctx().MunkaEv = QString::number(QDate::currentDate().year());
+    LogIn();
     TFormMain main(ctx());
     main.ApplyRights();
     main.resize(main.minimumSize());
@@ -131,17 +159,87 @@ TEST_F(MainMenuTest, EveryScreenOpensOverTheMainWindowOnASmallScreen)
         EXPECT_NE(d->parentWidget(), nullptr) << d->objectName().toStdString() << " has no owner";
         return int(QDialog::Rejected);
     });
-    widgets::SetFileHook([](const widgets::FileRequest&) { return QString(); });
-    for (const char* h : kServed) {
-        // The update check has no window of its own and would go to the network.
-        if (QLatin1String(h) == QLatin1String("Frisstsellenrzseazinterneten1Click"))
-            continue;
-        SCOPED_TRACE(h);
-        answers.assign(20, 7);  // every question answered "Nem": nothing is changed
-        main.action(QLatin1String(h))->trigger();
-        EXPECT_EQ(main.statusText(4).trimmed(), "Főmenü");
-    }
+    OpenEveryScreen(main, [&main] { EXPECT_EQ(main.statusText(4).trimmed(), "Főmenü"); });
     EXPECT_GE(opened.size(), 35);  // the walk went through the screens themselves
+}
+
+namespace {
+
+// The box a user types into: the date box of its line edit, else the edit itself.
+QWidget* BoxOf(QLineEdit* e)
+{
+    return dynamic_cast<widgets::DateEdit*>(e->parentWidget()) ? e->parentWidget() : e;
+}
+
+// The date and number boxes of a screen the user types into.
+std::vector<QLineEdit*> TypedBoxes(QDialog* d)
+{
+    std::vector<QLineEdit*> boxes;
+    for (QLineEdit* e : d->findChildren<QLineEdit*>()) {
+        QWidget* box = BoxOf(e);
+        if ((box != e || dynamic_cast<widgets::FlEdit*>(e)) && box->isVisibleTo(d) && box->isEnabled()
+            && !e->isReadOnly() && (box->focusPolicy() & Qt::TabFocus))
+            boxes.push_back(e);
+    }
+    return boxes;
+}
+
+QAbstractButton* CloseButton(QDialog* d)
+{
+    for (QAbstractButton* b : d->findChildren<QAbstractButton*>()) {
+        const QString caption = QString(b->text()).remove(u'&');
+        if ((caption == QStringLiteral("Bezár") || caption == QStringLiteral("Mégse")) && b->isVisibleTo(d))
+            return b;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+// A date or number box holding a text it refuses never keeps a screen open: its close
+// button and the window's own close button close it without a refusal, whichever box
+// holds the text.
+TEST_F(MainMenuTest, EveryScreenClosesOverATextItsBoxesRefuse)
+{
+    LogIn();
+    TFormMain main(ctx());
+    main.ApplyRights();
+    int tried = 0;
+    widgets::SetModalHook([&](QDialog* d) {
+        const std::vector<QLineEdit*> boxes = TypedBoxes(d);
+        QAbstractButton* close = CloseButton(d);
+        for (QLineEdit* e : boxes) {
+            QWidget* box = BoxOf(e);
+            const QString before = e->text();
+            for (const bool byButton : {true, false}) {
+                if (byButton && !close)
+                    continue;
+                SCOPED_TRACE(d->objectName().toStdString() + "." + box->objectName().toStdString()
+                             + (byButton ? ", its close button" : ", the window's close button"));
+                d->show();
+                QApplication::setActiveWindow(d);
+                (void)QTest::qWaitForWindowActive(d);
+                box->setFocus(Qt::TabFocusReason);
+                e->selectAll();
+                QTest::keyClicks(box, box != e ? "2026.13" : "1e3");
+                messages.clear();
+                answers.assign(5, 6);  // "Igen": an item typed is let go
+                if (byButton)
+                    QTest::mouseClick(close, Qt::LeftButton);
+                else
+                    d->close();
+                for (const auto& m : messages)
+                    EXPECT_NE(m.buttons.join(QString()), QStringLiteral("OK")) << m.text.toStdString();
+                EXPECT_FALSE(d->isVisible());
+                d->hide();
+                e->setText(before);  // read without a word as the next box takes the focus
+                ++tried;
+            }
+        }
+        return int(QDialog::Rejected);
+    });
+    OpenEveryScreen(main);
+    EXPECT_GE(tried, 30);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // calendar of a limited box offers only the days within its limits.
 #include "widgets/Controls.h"
 #include "widgets/EntryDateBox.h"
+#include "widgets/FlEdit.h"
 #include "widgets/Messages.h"
 
 #include <QApplication>
@@ -342,39 +343,56 @@ TEST(DateBoxTest, DateTypedAfterAClickAnywhereIsTakenWhole)
         }
 }
 
-// The cancel of an entry dialog closes it with the date box unchecked: a date outside
-// its limits or a text that is no date would otherwise be refused on the way out and
-// keep the window open.
-TEST(DateBoxTest, CancelClosesAnEntryDialogWithTheDateUnchecked)
+// The cancel of an entry dialog closes it with its boxes unchecked: a date outside its
+// limits, a text that is no date or no number would otherwise be refused on the way out
+// and keep the window open. So whether the cancel is clicked or given the focus by the
+// window's closing.
+TEST(DateBoxTest, CancelClosesAnEntryDialogWithItsBoxesUnchecked)
 {
-    for (const char* typed : {"", "2026.13.01"}) {
-        SCOPED_TRACE(typed);
-        QDialog dialog;
-        auto* box = new widgets::EntryDateBox(&dialog, "dtp");
-        box->setLimits(QDate(2026, 3, 1), QDate(2027, 12, 31));
-        box->setDate(QDate(2026, 2, 20));  // before the limits
-        int refusals = 0;
-        box->OnRefuse = [&refusals](bool) { ++refusals; };
-        auto* body = new QVBoxLayout;
-        body->addWidget(box);
-        const widgets::EntryButtons b = widgets::EntryDialogFrame(&dialog, body, QString(), [] {});
-        QStringList messages;
-        widgets::SetMessageHandler([&messages](const QString&, int, const QString& text, const QStringList&) {
-            messages << text;
-            return 1;
-        });
-        dialog.show();
-        QApplication::setActiveWindow(&dialog);
-        box->setFocus(Qt::TabFocusReason);
-        if (*typed) {
-            box->selectAll();
-            QTest::keyClicks(box, typed);
+    enum class How { Click, FocusMoved };
+    const std::pair<const char*, How> hows[] = {{"clicked", How::Click}, {"the focus moved to it", How::FocusMoved}};
+    // "": the date outside the limits as it stands; else the text typed into the box.
+    for (const char* typed : {"", "2026.13.01", "1e3"})
+        for (const auto& [how, way] : hows) {
+            SCOPED_TRACE(std::string(*typed ? typed : "date outside the limits") + ", " + how);
+            QDialog dialog;
+            auto* box = new widgets::EntryDateBox(&dialog, "dtp");
+            const bool inNumber = QLatin1String(typed) == QLatin1String("1e3");
+            box->setLimits(QDate(2026, 3, 1), QDate(2027, 12, 31));
+            box->setDate(inNumber ? QDate(2026, 3, 20) : QDate(2026, 2, 20));  // else before the limits
+            int refusals = 0;
+            box->OnRefuse = [&refusals](bool) { ++refusals; };
+            auto* number = new widgets::FlEdit(&dialog, "fle");
+            auto* body = new QVBoxLayout;
+            body->addWidget(box);
+            body->addWidget(number);
+            const widgets::EntryButtons b = widgets::EntryDialogFrame(&dialog, body, QString(), [] {});
+            QStringList messages;
+            widgets::SetMessageHandler([&messages](const QString&, int, const QString& text, const QStringList&) {
+                messages << text;
+                return 1;
+            });
+            dialog.show();
+            QApplication::setActiveWindow(&dialog);
+            (void)QTest::qWaitForWindowActive(&dialog);
+            QWidget* field = inNumber ? static_cast<QWidget*>(number) : box;
+            field->setFocus(Qt::TabFocusReason);
+            if (*typed) {
+                QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(field, typed);
+            }
+            switch (way) {
+            case How::Click: QTest::mouseClick(b.cancel, Qt::LeftButton); break;
+            case How::FocusMoved:
+                b.cancel->setFocus(Qt::OtherFocusReason);
+                if (refusals == 0 && messages.isEmpty())
+                    dialog.reject();
+                break;
+            }
+            widgets::SetMessageHandler(nullptr);
+            EXPECT_EQ(refusals, 0);
+            EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
+            EXPECT_FALSE(dialog.isVisible());
+            EXPECT_EQ(dialog.result(), QDialog::Rejected);
         }
-        QTest::mouseClick(b.cancel, Qt::LeftButton);
-        widgets::SetMessageHandler(nullptr);
-        EXPECT_EQ(refusals, 0);
-        EXPECT_TRUE(messages.isEmpty());
-        EXPECT_FALSE(dialog.isVisible());
-        EXPECT_EQ(dialog.result(), QDialog::Rejected);
-    }
 }

@@ -129,7 +129,8 @@ TEST_F(TablesTest, UnitCodeTakesCapitalLettersOnly)
         {"kg", "KG", ""},
         {"k1 \u00e9g", "KG", "A mértékegység kód már létezik!\rMég nem létező kódot adhat meg csak"},
         {"l", "L", "A mértékegység kód megadása kötelező!"},
-        {"csomagolt", "CSOM", ""},  // a fifth letter does not get in
+        // Kept whole and refused naming the limit, never cut to four letters.
+        {"csomagolt", "CSOMAGOLT", "Hibás a bevitt adat!\rA mezőbe legfeljebb 4 karakter írható."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
@@ -154,15 +155,19 @@ TEST_F(TablesTest, UnitCodeTakesCapitalLettersOnly)
         else
             EXPECT_EQ(texts().value(0), c.message);
     }
-    // Pasted text is cleaned the same way.
-    dialogs.push_back([&](QDialog* d) {
-        auto* code = Child<QLineEdit>(d, "edtMertegys");
-        QApplication::clipboard()->setText("d 1b");
-        QTest::keyClick(code, Qt::Key_V, Qt::ControlModifier);
-        EXPECT_EQ(code->text(), "DB");
-        return 0;
-    });
-    b.btnFelvitel->click();
+    for (const char* cut : {"CSOM", "CSOMAGOLT"})
+        EXPECT_EQ(value("Mertegys.DB", "Megnevezes", "MertKod", cut), "") << "nothing saved";
+    // Pasted text is cleaned the same way, every letter of it kept.
+    for (const auto& [pasted, shown] : {std::pair{"d 1b", "DB"}, std::pair{"kg xyz1", "KGXYZ"}}) {
+        dialogs.push_back([&](QDialog* d) {
+            auto* code = Child<QLineEdit>(d, "edtMertegys");
+            QApplication::clipboard()->setText(QString::fromLatin1(pasted));
+            QTest::keyClick(code, Qt::Key_V, Qt::ControlModifier);
+            EXPECT_EQ(code->text(), QString::fromLatin1(shown));
+            return 0;
+        });
+        b.btnFelvitel->click();
+    }
 }
 
 TEST_F(TablesTest, StoreRoomListShowsTheCountedRoomsAndChangesNamesOnly)

@@ -226,6 +226,26 @@ TEST_F(TallozasKiszabatTest, NegativeQuantityIsRefused)
     EXPECT_DOUBLE_EQ(totals().at("0000").first, before);
     ASSERT_FALSE(messages.empty());
     EXPECT_TRUE(messages[0].text.startsWith("Hibás a bevitt adat!\rA szám ")) << messages[0].text.toStdString();  // the range named
+
+    // Esc over the refused text closes the dialog without a word: its closing moves the
+    // focus to "Mégse", which is no leave of the box.
+    dialogs.push_back([this](QDialog* d) {
+        auto* dlg = dynamic_cast<TfrmUjKiszabat_mod*>(d);
+        if (!dlg)
+            return int(QDialog::Rejected);
+        dlg->show();
+        QApplication::setActiveWindow(dlg);
+        dlg->edtMennyiseg->setFocus(Qt::TabFocusReason);
+        dlg->edtMennyiseg->selectAll();
+        QTest::keyClicks(dlg->edtMennyiseg, "-5");
+        messages.clear();
+        QTest::keyClick(dlg->edtMennyiseg, Qt::Key_Escape);
+        EXPECT_TRUE(messages.empty()) << messages.front().text.toStdString();
+        EXPECT_FALSE(dlg->isVisible());
+        return dlg->result();
+    });
+    f->btnModosit->click();
+    EXPECT_DOUBLE_EQ(totals().at("0000").first, before);
 }
 
 TEST_F(TallozasKiszabatTest, EditedTotalIsSpreadOverItsLines)

@@ -424,3 +424,31 @@ TEST(Symbols, EighteenDistinctPicturesAndNoOthers)
 }
 
 }  // namespace
+
+// The lock wait's notice comes up beside the query's progress box, each blocking the
+// other windows; told to close, each goes, in either order, and the other windows take
+// input again.
+TEST_F(DialogTest, TwoProgressBoxesEachCloseWhenTold)
+{
+    for (const bool noticeFirst : {true, false}) {
+        SCOPED_TRACE(noticeFirst ? "the notice closed first" : "the progress box closed first");
+        QWidget other;
+        auto* push = new QPushButton(QStringLiteral("Mentés"), &other);
+        (new QVBoxLayout(&other))->addWidget(push);
+        int clicks = 0;
+        QObject::connect(push, &QPushButton::clicked, [&] { ++clicks; });
+        other.show();
+        TfrmDialog notice(&other);
+        dlg->NonModal = true;
+        dlg->ShowMessage("Folyamat", 9, kQueryProgress);
+        notice.NonModal = true;
+        notice.ShowMessage("Folyamat", 9, kLockWaitProgress);
+        ASSERT_TRUE(dlg->isVisible() && notice.isVisible());
+        (noticeFirst ? static_cast<QWidget&>(notice) : *dlg).close();
+        (noticeFirst ? static_cast<QWidget&>(*dlg) : notice).close();
+        EXPECT_FALSE(notice.isVisible());
+        EXPECT_FALSE(dlg->isVisible());
+        QTest::mouseClick(push, Qt::LeftButton);
+        EXPECT_EQ(clicks, 1);
+    }
+}

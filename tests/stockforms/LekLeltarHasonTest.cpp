@@ -144,12 +144,30 @@ TEST_F(LekLeltarHasonTest, CountsDifferencesAndTotals)
     EXPECT_EQ(cell("0012", 9), "-10,00");
     EXPECT_EQ(status(), "Összérték: 1 310,00 Ft Összes eltérés: 240,00 Ft");
 
-    // What is not a count is refused on the field, and the cell keeps its value.
-    for (const char* bad : {"abc", "-1", "1,2,3"}) {
+    // A count is judged as every numeric edit judges it: "1 000" is a thousand. What is no
+    // count is refused saying what is wrong, the cell is opened again over the whole text
+    // typed, and the count posted before stays; Esc lets the text go.
+    count("0001", "1 000");
+    EXPECT_EQ(cell("0001", kValos), "1 000,000");
+    count("0001", "10");
+    const std::pair<const char*, const char*> refused[] = {
+        {"abc", "„abc” nem szám."}, {"-1", "A szám 0 és 10 000 000 közötti lehet"}, {"1,2,3", "„1,2,3” nem szám."}};
+    for (const auto& [bad, why] : refused) {
+        SCOPED_TRACE(bad);
         messages.clear();
         count("0001", bad);
-        EXPECT_EQ(texts(), QStringList({"Hibás a bevitt adat!"})) << bad;
-        EXPECT_EQ(cell("0001", kValos), "10,000") << bad;
+        ASSERT_EQ(texts().size(), 1);
+        EXPECT_TRUE(Spaces(texts()[0]).startsWith("Hibás a bevitt adat!\r" + QString::fromUtf8(why))) << texts()[0].toStdString();
+        auto* editor = qobject_cast<QLineEdit*>(form->DBGrid1->indexWidget(model()->index(rowOf("0001"), kValos)));
+        ASSERT_NE(editor, nullptr) << "the cell is open again";
+        EXPECT_EQ(editor->text(), QString::fromUtf8(bad));
+        EXPECT_TRUE(editor->hasFocus());
+        EXPECT_EQ(cell("0001", kValos), "10,000");
+        if (QLatin1String(bad) == QLatin1String("1,2,3")) {
+            QTest::keyClick(editor, Qt::Key_Escape);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(form->DBGrid1->indexWidget(model()->index(rowOf("0001"), kValos)), nullptr);
+        }
     }
 
     // Only the differing rows: the grid and the print; the status still over all rows.
@@ -195,6 +213,18 @@ TEST_F(LekLeltarHasonTest, CountsDifferencesAndTotals)
 
     form->btnSugo->click();
     EXPECT_EQ(helpTopics, QStringList{"LekLeltarHason.htm"});
+
+    // "Bezár" over a refused count in the open cell closes the screen without a word, though
+    // the window giving up the focus on its way out makes the cell post its text.
+    QApplication::setActiveWindow(form.get());
+    count("0001", "abc");
+    ASSERT_NE(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr) << "the cell open again";
+    messages.clear();
+    QTest::mouseClick(form->btnKilep, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(messages.empty()) << texts().join(" | ").toStdString();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(cell("0001", kValos), "10,000");
 }
 
 TEST_F(LekLeltarHasonTest, CountsStayUntilTheNextNew)

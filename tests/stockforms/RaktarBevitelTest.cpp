@@ -92,7 +92,8 @@ TEST_F(RaktarBevitelTest, DateBoxLimits)
 // A date typed before the earliest one (a closed month) stays in the box and is refused
 // with the closed-month message, one before the work year with the work year's naming
 // the first day allowed, closed month or not; nothing is posted. One past the last year
-// is refused with the last day it may be.
+// is refused with the last day it may be. The header keeps the identifier of the date
+// taken before: a refused one opens no counter of its year.
 TEST_F(RaktarBevitelTest, DateOutsideTheBoxLimitsStaysTypedAndIsRefused)
 {
     const QString beforeYear("A munkaév első napja előtti dátumra nem vihet fel anyagmozgást!\r"
@@ -115,7 +116,14 @@ TEST_F(RaktarBevitelTest, DateOutsideTheBoxLimitsStaysTypedAndIsRefused)
         EXPECT_EQ(f->dtpBizDatum->date(), today);
         type(f->edtMennyiseg, "1");
         type(f->edtNeEar, "10");
+        const QString shown = f->lblSorszam->text();
         f->dtpBizDatum->setDate(c.typed);  // as typed: the box's own limits put nothing back
+        EXPECT_EQ(f->lblSorszam->text(), shown);
+        if (c.typed.year() != today.year()) {
+            EXPECT_EQ(scalar("SELECT COUNT(*) FROM \"Raktar_1\\Sorszam.DB\" WHERE Ev = :y",
+                             {{":y", QString::number(c.typed.year())}}),
+                      0);
+        }
         messages.clear();
         f->btnRogzit->click();
         EXPECT_EQ(f->dtpBizDatum->date(), c.typed);
@@ -370,6 +378,29 @@ TEST_F(RaktarBevitelTest, RefusedTextsStayWholeAndNothingIsPostedFromThem)
     QTest::mouseClick(f->btnMegse, Qt::LeftButton);
     EXPECT_EQ(texts(), QStringList({"A beírt tétel nincs rögzítve, bezáráskor elvész!\rValóban bezárja a bizonylatot?"}));
     EXPECT_FALSE(f->isVisible());
+}
+
+// A date box left unread with a text that is no date (its window lost the focus, and a
+// question of the form then moved it on): the save refuses the text as the box would,
+// the text stays and the focus goes back to it; nothing is posted with the date the box
+// held before.
+TEST_F(RaktarBevitelTest, ASaveRefusesADateTextLeftUnread)
+{
+    auto f = newForm();
+    choose(f->dbcAnyag, "0001");
+    type(f->edtMennyiseg, "3");
+    type(f->edtNeEar, "10");
+    f->dtpLejarat->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(f->dtpLejarat, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(f->dtpLejarat, "abc");
+    f->edtMennyiseg->setFocus(Qt::ActiveWindowFocusReason);
+    ASSERT_EQ(f->dtpLejarat->text(), "abc");
+    messages.clear();
+    QTest::mouseClick(f->btnRogzit, Qt::LeftButton);
+    EXPECT_EQ(texts(), QStringList({widgets::DateEdit::BadDateText}));
+    EXPECT_EQ(ledgerRows(), 0);
+    EXPECT_EQ(f->dtpLejarat->text(), "abc");
+    EXPECT_TRUE(f->dtpLejarat->hasFocus());
 }
 
 // The refusals of a save: their messages in order, nothing written, and the

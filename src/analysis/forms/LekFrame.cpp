@@ -198,7 +198,7 @@ TfrmLek::TfrmLek(shell::WorkContext& ctx, LekDef def, QWidget* parent)
     connect(btnNyomtat, &QPushButton::clicked, this, GuardedSlot(this, &TfrmLek::btnNyomtatClick));
     if (btnExport)
         connect(btnExport, &QPushButton::clicked, this, GuardedSlot(this, &TfrmLek::btnExportClick));
-    connect(btnKilep, &QPushButton::clicked, this, &QDialog::reject);
+    widgets::SetCancelButton(this, btnKilep);
     widgets::ConnectHelpButton(btnSugo, m_def.helpTopic);
     if (m_def.period == PeriodKind::Range)
         connect(cmbEv, &QComboBox::currentTextChanged, this, GuardedSlot(this, &TfrmLek::cmbEvChange));

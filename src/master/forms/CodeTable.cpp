@@ -124,7 +124,7 @@ CodeTableBrowse::CodeTableBrowse(shell::WorkContext& ctx, BrowseDef def, QWidget
                                   {btnTorol, &CodeTableBrowse::btnTorolClick},
                                   {btnPrint, &CodeTableBrowse::btnPrintClick},
                                   {btnExport, &CodeTableBrowse::btnExportClick}});
-    connect(btnKilep, &QPushButton::clicked, this, &QDialog::reject);
+    widgets::SetCancelButton(this, btnKilep);
     widgets::ConnectHelpButton(btnSugo, m_def.helpTopic);
     widgets::ApplyFormConventions(this);
     if (!m_def.openLater)
@@ -539,8 +539,9 @@ KeyNameEdit::KeyNameEdit(const shell::WorkContext& ctx, db::Table& torzs, QWidge
         m_def.keyError = QStringLiteral("Hibás számot adott meg!\rA szám 0 és %1 közötti lehet")
                              .arg(QString(m_def.digits, QChar(u'9')));
     keyEdit = widgets::FieldEdit(this, m_def.keyEdit, m_def.keyMaxLength);
+    // A numeric key too long is out of its range; any other is refused naming its length.
     if (m_def.keyMaxLength > 0)
-        widgets::SetFieldLength(keyEdit, m_def.keyMaxLength, m_def.keyError);
+        widgets::SetFieldLength(keyEdit, m_def.keyMaxLength, m_def.digits > 0 ? m_def.keyError : QString());
     edtMegnev = widgets::FieldEdit(this, QStringLiteral("edtMegnev"), m_def.nameMaxLength);
     edtMegnev->setMinimumWidth(280);
     form()->addRow(m_def.keyLabel, keyEdit);

@@ -63,14 +63,15 @@ protected:
     }
 };
 
-// Pasted text keeps only the letters A to Z, as capitals.
+// Pasted text keeps only the letters A to Z, as capitals, all of them: a code longer than
+// the field is refused by the save, naming the limit.
 QString UnitLetters(const QString& text)
 {
     QString out;
     for (QChar c : text)
         if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'))
             out += c.toUpper();
-    return out.left(4);
+    return out;
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ void LekKeret::BuildLekKeret(QDialog* form, const Options& o)
     btnSugo = widgets::Button(form, "btnSugo", QStringLiteral("&Súgó"));
     btnKilep = widgets::Button(form, "btnKilep", QStringLiteral("&Bezár"));
     runState = new widgets::RunState(btnNyomtat, form);
-    QObject::connect(btnKilep, &QPushButton::clicked, form, &QDialog::reject);
+    widgets::SetCancelButton(form, btnKilep);
     widgets::ConnectHelpButton(btnSugo, o.helpTopic);
     QObject::connect(cmbEv, &QComboBox::currentTextChanged, form,
                      [this, form] { widgets::Guarded(form, [this] { cmbEvChange(); }); });

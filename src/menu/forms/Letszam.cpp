@@ -100,7 +100,7 @@ TfrmTallozasLetszam::TfrmTallozasLetszam(shell::WorkContext& ctx, QWidget* paren
     connect(btnModosit, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasLetszam::btnModositClick));
     widgets::ClickOnActivate(DBGrid2, btnModosit);
     connect(btnPrint, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmTallozasLetszam::btnPrintClick));
-    connect(btnKilep, &QPushButton::clicked, this, &QDialog::reject);
+    widgets::SetCancelButton(this, btnKilep);
     widgets::ConnectHelpButton(btnSugo, QStringLiteral("TallozasLetszam.htm"));
 
     FormCreate();

@@ -119,7 +119,7 @@ UjKiszabatDialog::UjKiszabatDialog(const shell::WorkContext& ctx, const Kiszabat
     connect(dbcFokszam, &QComboBox::activated, this, [this] { widgets::Guarded(this, [this] { dbcFokszamClick(); }); });
     connect(dbcAnyag, &QComboBox::activated, this, [this] { widgets::Guarded(this, [this] { dbcAnyagClick(); }); });
     connect(btnRogzit, &QPushButton::clicked, this, [this] { widgets::Guarded(this, [this] { btnRogzitClick(); }); });
-    connect(btnMegse, &QPushButton::clicked, this, &QDialog::reject);
+    widgets::SetCancelButton(this, btnMegse);
     widgets::ConnectHelpButton(btnSugo, helpTopic);
     // Enter walks ledger -> material -> quantity -> "&Rögzít"; it never saves from the quantity.
     widgets::SetEntryOrder({dbcFokszam, dbcAnyag, edtMennyiseg, btnRogzit});

@@ -596,6 +596,10 @@ void DocumentForm::clearPrices()
 
 void DocumentForm::RefreshBizonylat()
 {
+    // The header follows the dates the form takes: a refused one names no identifier and
+    // opens no counter of its year.
+    if (!dtpBizDatum->inLimits())
+        return;
     const QString bszam = edtBizSorsz->text();
     const QDate bdat = dtpBizDatum->date();
     {

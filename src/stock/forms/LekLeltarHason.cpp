@@ -27,7 +27,9 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace gabrolix::stockforms {
@@ -121,6 +123,58 @@ private:
     TfrmLekLeltarHason* m_form;
 };
 
+// The count cell's editor judges a count as every numeric edit does ("1 000" is a
+// thousand). A count it cannot take is refused saying what is wrong, and the cell opens
+// again over the whole text typed; the count posted before stays.
+class CountDelegate : public QStyledItemDelegate {
+public:
+    explicit CountDelegate(QAbstractItemView* view) : QStyledItemDelegate(view), m_view(view) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        auto* e = new widgets::FlEdit(parent, QStringLiteral("edtValosKeszlet"), kCountDecimals, 0,
+                                      widgets::FlEdit::kMaxValue);
+        e->SetRefusal(widgets::FlEdit::Refusal::AtSave);  // told here, as the cell is left
+        e->setFrame(false);
+        return e;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        auto* e = static_cast<widgets::FlEdit*>(editor);
+        e->setText(m_retyped ? *m_retyped : index.data(Qt::EditRole).toString());
+        m_retyped.reset();
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        auto* e = static_cast<widgets::FlEdit*>(editor);
+        const QString typed = e->text();
+        if (typed.trimmed().isEmpty()) {
+            model->setData(index, QString());  // no count
+            return;
+        }
+        if (const std::optional<double> v = e->Checked()) {
+            model->setData(index, hu::FloatToStr(*v));
+            return;
+        }
+        // Told once the editor closing now has gone, and only while the screen stays: its
+        // closing, which makes the cell post its text too, checks nothing.
+        QTimer::singleShot(0, m_view, [this, index = QPersistentModelIndex(index), typed, why = e->RefusalText()] {
+            if (!m_view->isVisible() || !index.isValid() || m_view->model() != index.model())
+                return;
+            widgets::ErrorMessage(why);
+            m_retyped = typed;
+            m_view->setCurrentIndex(index);
+            m_view->edit(index);
+            m_retyped.reset();
+        });
+    }
+
+private:
+    static constexpr int kCountDecimals = 6;
+    QAbstractItemView* m_view;
+    mutable std::optional<QString> m_retyped;  // the refused text, for the editor opened again
+};
+
 // ---------------------------------------------------------------- report
 
 TqrpLeltarKul::TqrpLeltarKul() : Report(QStringLiteral("qrpLeltarKul"))
@@ -184,6 +238,7 @@ TfrmLekLeltarHason::TfrmLekLeltarHason(shell::WorkContext& ctx, QWidget* parent)
     DBGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                              | QAbstractItemView::AnyKeyPressed);
     dsoLeltar = widgets::Named(new LeltarHasonModel(this), "dsoLeltar");
+    DBGrid1->setItemDelegateForColumn(kColValos, new CountDelegate(DBGrid1));
 
     pnlStatus = StatusPanel(this);
 

@@ -30,7 +30,7 @@ QHBoxLayout* QueryScreen::makeQueryButtons()
     btnKilep = widgets::Button(this, "btnKilep", QStringLiteral("&Bezár"));
     runState = new widgets::RunState(btnNyomtat, this);
     runState->SetExport(btnExport);
-    connect(btnKilep, &QPushButton::clicked, this, &QDialog::reject);
+    widgets::SetCancelButton(this, btnKilep);
     return widgets::ButtonRow({btnNyomtat, btnExport}, {btnSugo, btnKilep});
 }
 
