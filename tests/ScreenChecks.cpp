@@ -86,17 +86,20 @@ bool PlainText(const QLabel* l)
 }
 
 // The glyphs of `lines` (the accents of capitals, the descenders), drawn as Qt draws
-// them in `area` with the vertical alignment `v`, within the widget's height.
-void CheckGlyphs(const QWidget* window, const QWidget* w, const QStringList& lines, const QRect& area, Qt::Alignment v)
+// them in `area` with the vertical alignment `v`, within the rows of `inside` (a
+// frame drawn around the text covers what reaches into it).
+void CheckGlyphs(const QWidget* window, const QWidget* w, const QStringList& lines, const QRect& area, Qt::Alignment v,
+                 const QRect& inside)
 {
     const QFontMetrics fm(w->font());
     const int block = fm.height() + (lines.size() - 1) * fm.lineSpacing();
     int top = v == Qt::AlignTop ? area.top() : v == Qt::AlignBottom ? area.bottom() + 1 - block : area.top() + (area.height() - block) / 2;
     for (const QString& line : lines) {
         const QRect glyphs = fm.tightBoundingRect(QString(line).remove(u'&')).translated(0, top + fm.ascent());
-        if (!line.trimmed().isEmpty() && (glyphs.top() < 0 || glyphs.bottom() >= w->height()))
+        if (!line.trimmed().isEmpty() && (glyphs.top() < inside.top() || glyphs.bottom() > inside.bottom()))
             ADD_FAILURE() << Where(window, w) << ": the glyphs of \"" << line.toStdString() << "\" reach rows "
-                          << glyphs.top() << " to " << glyphs.bottom() << ", it shows 0 to " << w->height() - 1;
+                          << glyphs.top() << " to " << glyphs.bottom() << ", it shows " << inside.top() << " to "
+                          << inside.bottom();
         top += fm.lineSpacing();
     }
 }
@@ -113,8 +116,10 @@ void CheckLabel(const QWidget* window, const QLabel* l)
         return;
     }
     const int m = l->margin();
+    // A frame is drawn over what reaches into it; a style sheet's padding is no frame.
+    const int frame = l->frameShape() == QFrame::NoFrame ? 0 : l->frameWidth();
     CheckGlyphs(window, l, l->text().split(u'\n'), l->contentsRect().adjusted(m, m, -m, -m),
-                l->alignment() & Qt::AlignVertical_Mask);
+                l->alignment() & Qt::AlignVertical_Mask, l->rect().marginsRemoved(QMargins() + frame));
 }
 
 // A button's text within its frame; a check box's or radio button's within its size hint.
@@ -129,7 +134,7 @@ void CheckButton(const QWidget* window, const QAbstractButton* b)
         need = QFontMetrics(b->font()).size(Qt::TextShowMnemonic, b->text()).width() + 2 * frame
                + (b->icon().isNull() ? 0 : b->iconSize().width() + 4);
     } else if (qobject_cast<const QCheckBox*>(b) || qobject_cast<const QRadioButton*>(b)) {
-        CheckGlyphs(window, b, {b->text()}, b->rect(), Qt::AlignVCenter);
+        CheckGlyphs(window, b, {b->text()}, b->rect(), Qt::AlignVCenter, b->rect());
     } else {
         return;
     }

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTextEdit>
 #include <QWheelEvent>
 #include <exception>
@@ -93,14 +94,19 @@ const char* const kAccentRoomProperty = "gabrolixAccentRoom";
 // top, would cut them. A label of a form with the conventions keeps that room above.
 void KeepAccentRoom(QLabel* label)
 {
-    if (!label->styleSheet().isEmpty())  // its own padding
+    // A style sheet that gives the label a box keeps its own padding; one that only
+    // colours it leaves the margins to the label.
+    static const QRegularExpression box(QStringLiteral("\\b(padding|margin|border)"));
+    if (box.match(label->styleSheet()).hasMatch())
         return;
     const QFontMetrics fm(label->font());
     const int room = std::max(0, -fm.tightBoundingRect(QStringLiteral("ÁÉÍÓÖŐÚÜŰ")).top() - fm.ascent());
+    // A frame is drawn within the margins, over whatever reaches into it.
+    const int need = label->frameWidth() + room;
     QMargins margins = label->contentsMargins();
-    if (margins.top() >= room)
+    if (margins.top() >= need)
         return;
-    margins.setTop(room);
+    margins.setTop(need);
     label->setContentsMargins(margins);
 }
 

@@ -62,7 +62,9 @@ void RunState::Watch(QWidget* w)
     } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
         connect(edit, &QLineEdit::textChanged, this, &RunState::changed);
     } else if (auto* list = qobject_cast<QListWidget*>(w)) {
-        connect(list, &QListWidget::itemSelectionChanged, this, &RunState::changed);
+        // The selection's own signal: a change made with the list's signals blocked (to
+        // keep its handlers out) still overtakes the result.
+        connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, &RunState::changed);
     } else if (auto* button = qobject_cast<QAbstractButton*>(w); button && button->isCheckable()) {
         connect(button, &QAbstractButton::toggled, this, &RunState::changed);
     }

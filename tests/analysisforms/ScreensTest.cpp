@@ -177,6 +177,26 @@ TEST_F(ScreensTest, MonthlyMatrixPrintKeepsLongMealNamesAndBigTotalsWhole)
     gabrolix::testing::ExpectLegible(*pages);
 }
 
+// Whether the headcounts not issued yet were counted is read by the run: the print says
+// which, under the month.
+TEST_F(ScreensTest, MonthlyMatrixPrintStatesWhichHeadcountsItCounted)
+{
+    TfrmLekLetszHo form(ctx());
+    marchOf2024(form);
+    pickMeals(form, {0, 1});
+    for (const bool issuedOnly : {true, false}) {
+        SCOPED_TRACE(issuedOnly);
+        form.chkKiszabott->setChecked(issuedOnly);
+        form.BitBtn1->click();
+        auto pages = print(form.btnNyomtat);
+        ASSERT_TRUE(pages);
+        EXPECT_EQ(textsOf(*pages, "qrlKiszabott"),
+                  QStringList{issuedOnly ? QString::fromUtf8("Csak a kiszabott létszámok")
+                                         : QString::fromUtf8("A ki nem adott létszámok is")});
+        gabrolix::testing::ExpectLegible(*pages);
+    }
+}
+
 // Two meals chosen: their headings show whole on the screen, and the print's matrix has
 // two columns across the page, closed by a border, with no empty columns after them.
 TEST_F(ScreensTest, MonthlyMatrixHasTheChosenColumnsOnlyAndWholeHeadings)

@@ -286,6 +286,28 @@ TEST_F(EtlapHetiScreensTest, AFailedBuildRefusesThePrintUntilABuildEndsWell)
     widgets::SetErrorHandler({});
 }
 
+// The meals are the build's as the week is: chosen by the two labels under the list
+// as by a click, they refuse the print of the grid built for the others until "Indít".
+TEST_F(EtlapHetiScreensTest, MealsChangedByTheLabelsRefuseThePrintUntilTheNextBuild)
+{
+    TfrmEtlapHeti s(ctx());
+    s.show();
+    s.cmbHonap->setCurrentIndex(11);
+    for (QLabel* label : {s.lblSelect, s.lbldselect}) {
+        SCOPED_TRACE(label->text().toStdString());
+        choose(s.lbxEtkezesek, {"02"});
+        s.BitBtn1->click();
+        ASSERT_TRUE(s.btnNyomtat->isEnabled());
+        QTest::mouseClick(label, Qt::LeftButton);
+        EXPECT_FALSE(s.btnNyomtat->isEnabled());
+        const int previews = dialogsShown;
+        s.btnNyomtatClick();
+        EXPECT_EQ(dialogsShown, previews);
+        s.BitBtn1->click();
+        EXPECT_TRUE(s.btnNyomtat->isEnabled());
+    }
+}
+
 // ---------------------------------------------------------------- the list
 
 TEST_F(EtlapHetiScreensTest, ListScreenPrintsItsOwnBuildOnly)

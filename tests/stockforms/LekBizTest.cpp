@@ -1,6 +1,7 @@
 // The document lists: the period and its year, the filters, the documents and
 // their sums, the single and the full print, the export.
 #include "DocumentFixture.h"
+#include "ScreenChecks.h"
 
 #include "base/CodePage.h"
 #include "base/HuFormat.h"
@@ -454,4 +455,16 @@ TEST_F(LekBizTest, ItemsDeletedSinceTheListWasShownAreNotPrinted)
     EXPECT_FALSE(p.contains("4."));
     EXPECT_FALSE(p.contains(QString::fromUtf8("Nettó: 0,00 Ft")));
     EXPECT_TRUE(p.contains(QString::fromUtf8("Nettó összes: 178,00 Ft")));
+}
+
+// The totals line under the list is written by the run, after the window opened: its
+// accents (the Ö of "Összesítés") clear the frame drawn around it.
+TEST_F(LekBizTest, TheTotalsLineShowsItsTextWhole)
+{
+    ledgerOfDocuments();
+    TfrmLekBevbiz f(ctx());
+    f.show();
+    run(f);
+    ASSERT_TRUE(f.pnlStatus->text().startsWith(QString::fromUtf8("Összesítés:")));
+    gabrolix::testing::ExpectTextsWhole(&f);
 }

@@ -153,6 +153,28 @@ TEST_F(LekMozgOsszTest, SummaryPerDocumentWithItsTotals)
     EXPECT_EQ(helpTopics, QStringList{"LekMozgOssz.htm"});
 }
 
+// The opening rows change the rows and the totals: the print says whether they were
+// counted, as the run counted them.
+TEST_F(LekMozgOsszTest, ThePrintStatesWhetherTheOpeningRowsWereCounted)
+{
+    fill();
+    open();
+    for (const bool counted : {false, true}) {
+        SCOPED_TRACE(counted);
+        form->chkNyito->setChecked(counted);
+        run(day(1, 1), day(3, 31));
+        catchPreview();
+        form->btnNyomtat->click();
+        ASSERT_TRUE(printed);
+        const report::PageItem* said = printed->findSource(0, "qrlNyito");
+        ASSERT_TRUE(said);
+        EXPECT_EQ(said->text, counted ? QString::fromUtf8("Nyitó tétel beszámítása: igen")
+                                      : QString::fromUtf8("Nyitó tétel beszámítása: nem"));
+        EXPECT_EQ(allTexts().contains(QStringLiteral("00000000")), counted);
+        gabrolix::testing::ExpectLegible(*printed);
+    }
+}
+
 TEST_F(LekMozgOsszTest, SavedPeriodsAreLockedAndTheNextStartsAfterThem)
 {
     fill();

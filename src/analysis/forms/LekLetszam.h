@@ -37,6 +37,7 @@ protected:
 
 private:
     QStringList m_codes;  // of the last run: its columns, what the print shows
+    bool m_kiszabott = true;  // of the last run: issued headcounts only
 };
 
 }  // namespace gabrolix::analysisforms

@@ -162,7 +162,8 @@ void MonthReport::shadeDays(int last, const QString& totalRow, double totalPt, d
 }
 
 TqrpLetszHo::TqrpLetszHo()
-    : MonthReport(QStringLiteral("qrpLetszHo"), QStringLiteral("Havi létszámösszesítő"), {QStringLiteral("qrlHonap")})
+    : MonthReport(QStringLiteral("qrpLetszHo"), QStringLiteral("Havi létszámösszesítő"),
+                  {QStringLiteral("qrlHonap"), QStringLiteral("qrlKiszabott")})
 {
     constexpr double day = kDayWidth;
     titles = head->addChild(QStringLiteral("ChildBand1"), 12);
