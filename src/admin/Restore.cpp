@@ -362,18 +362,13 @@ void MakeFolder(const QDir& base, const QString& rel, const Access& access)
     ShareAt(path, access, true);
 }
 
-// A database file the restore brings where there was none: made empty with that
-// access before SQLite opens it (SQLite would give it this process's umask only).
-void CreateDatabaseFile(const QString& path, const Access& access)
+// The owner of a database file the restore brought, when it runs as root: the
+// database file's, set by name (no descriptor of ours on a file SQLite holds).
+void ShareOwner(const QString& path, const Access& a)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, access.mode);
-    if (fd < 0) {
-        if (errno == EEXIST)
-            return;
-        throw db::DbError(QStringLiteral("A fájl nem hozható létre: %1 (%2)").arg(path, OpenFailure(errno)));
+    if (::geteuid() == 0 && a.uid != uid_t(-1) && ::lchown(QFile::encodeName(path).constData(), a.uid, a.gid) != 0) {
+        // stays the creator's
     }
-    Share(fd, access, false);
-    ::close(fd);
 }
 
 // Data and name of a file or folder on the disk, with `access` when given (then it
@@ -504,8 +499,10 @@ public:
                 if (!held) {
                     MakeFolder(m_root, QFileInfo(rel).path(), m_access);
                     QFile::remove(live + QStringLiteral("-journal"));  // a stray journal must not be played into it
-                    CreateDatabaseFile(live, m_access);
-                    held = std::make_unique<db::ExclusiveFile>(live, m_lockTimeoutMs, true);
+                    const QString modeOf = m_root.filePath(kDbFile);
+                    held = std::make_unique<db::ExclusiveFile>(live, m_lockTimeoutMs, true,
+                                                               QFileInfo::exists(modeOf) ? modeOf : QString());
+                    ShareOwner(live, m_access);
                 }
                 held->replaceFrom(source);
                 if (hooks && hooks->afterReplace)

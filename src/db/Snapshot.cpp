@@ -3,6 +3,8 @@
 #include "db/DbError.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QUrl>
 #include <sqlite3.h>
 
 namespace gabrolix::db {
@@ -83,9 +85,26 @@ void SnapshotFile(const QString& source, const QString& dest, int busyTimeoutMs,
         throw DbError(QStringLiteral("A másolat nem zárható le: %1").arg(dest));
 }
 
-ExclusiveFile::ExclusiveFile(const QString& file, int busyTimeoutMs, bool create)
+namespace {
+
+// The file as an SQLite URI that makes a new database file with the access of
+// `modeOf` (SQLite's "modeof" parameter), so that no descriptor of ours is on it.
+QString WithModeOf(const QString& file, const QString& modeOf)
+{
+    const auto encode = [](const QString& path) {
+        return QString::fromLatin1(QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/"));
+    };
+    return QStringLiteral("file:") + encode(file) + QStringLiteral("?modeof=") + encode(modeOf);
+}
+
+}  // namespace
+
+ExclusiveFile::ExclusiveFile(const QString& file, int busyTimeoutMs, bool create, const QString& modeOf)
     : m_file(file),
-      m_db(Open(file, SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0), busyTimeoutMs))
+      m_db(create && !modeOf.isEmpty()
+               ? Open(WithModeOf(file, modeOf),
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOFOLLOW, busyTimeoutMs)
+               : Open(file, SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0), busyTimeoutMs))
 {
     try {
         // In exclusive locking mode the lock taken by BEGIN EXCLUSIVE stays after

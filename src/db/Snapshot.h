@@ -25,8 +25,9 @@ void SnapshotFile(const QString& source, const QString& dest, int busyTimeoutMs 
 class ExclusiveFile {
 public:
     // Throws DatabaseLocked when another connection keeps the file busy beyond
-    // `busyTimeoutMs`; with `create` a missing file is created empty.
-    ExclusiveFile(const QString& file, int busyTimeoutMs, bool create = false);
+    // `busyTimeoutMs`; with `create` a missing file is created empty, by SQLite,
+    // with the access of `modeOf` when that is given (a link at `file` fails).
+    ExclusiveFile(const QString& file, int busyTimeoutMs, bool create = false, const QString& modeOf = QString());
     ~ExclusiveFile();
     ExclusiveFile(const ExclusiveFile&) = delete;
     ExclusiveFile& operator=(const ExclusiveFile&) = delete;
