@@ -673,8 +673,8 @@ void Database::createTable(const QString& schemaName, const TableDef& def)
         columns << col;
     }
     for (const FieldDef& f : def.fields)
-        if (f.type == FieldType::Alpha)
-            columns << QStringLiteral("CONSTRAINT %1 CHECK(length(%1) <= %2)").arg(Quote(f.name)).arg(f.size);
+        if (const QString check = LengthCheckSql(f); !check.isEmpty())
+            columns << check;
     if (!def.primaryKey.isEmpty() && !autoIncKey) {
         QStringList keys;
         for (const QString& k : def.primaryKey)

@@ -164,6 +164,10 @@ public:
     // This directory's own file, a store room's opened on its own, given the columns
     // and indexes a store room's file gets when it is attached. Throws DbError.
     void upgradeFileAsStoreRoom();
+    // The same for store room n's file as attached, waiting for other workstations as
+    // any write does: for a screen that needs what the upgrade at attaching could not
+    // add while another workstation held the file. Throws DbError.
+    void upgradeStoreRoomNow(int storeRoom);
 
     // For the layer's own classes.
     sqlite3* handle() const { return m_db; }

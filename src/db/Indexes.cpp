@@ -133,6 +133,12 @@ void Database::upgradeFileAsStoreRoom()
     upgradeStoreRoomFile(QStringLiteral("main"));
 }
 
+void Database::upgradeStoreRoomNow(int storeRoom)
+{
+    attach(storeRoom);
+    upgradeStoreRoomFile(QStringLiteral("r%1").arg(storeRoom));
+}
+
 void Database::upgradeStoreRoomFile(const QString& schemaName)
 {
     // What is missing or of another shape, among the tables the file has (a
@@ -176,9 +182,7 @@ void Database::upgradeStoreRoomFile(const QString& schemaName)
     Transaction tx(*this, {schemaName == u"main" ? Transaction::kRoot : schemaName.mid(1).toInt()});
     const Outdated todo = outdated();
     for (const auto& [def, field] : todo.columns) {
-        QString column = Quote(field->name) + u' ' + SqlTypeName(*field);
-        if (field->type == FieldType::Alpha)
-            column += QStringLiteral(" CONSTRAINT %1 CHECK(length(%1) <= %2)").arg(Quote(field->name)).arg(field->size);
+        const QString column = QString(Quote(field->name) + u' ' + SqlTypeName(*field) + u' ' + LengthCheckSql(*field)).trimmed();
         exec(QStringLiteral("ALTER TABLE %1.%2 ADD COLUMN %3").arg(schemaName, Quote(def->name()), column));
     }
     for (const auto& [def, ix] : todo.indexes) {

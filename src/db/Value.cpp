@@ -1,4 +1,5 @@
 #include "db/Value.h"
+#include "db/SqlText.h"
 
 #include "base/HuFormat.h"
 #include "base/Rounding.h"
@@ -109,6 +110,13 @@ std::optional<double> ToNumber(const QVariant& v)
     return std::nullopt;
 }
 }  // namespace
+
+QString LengthCheckSql(const FieldDef& field)
+{
+    if (field.type != FieldType::Alpha)
+        return QString();
+    return QStringLiteral("CONSTRAINT %1 CHECK(length(%1) <= %2)").arg(Quote(field.name)).arg(field.size);
+}
 
 QString SqlTypeName(const FieldDef& field)
 {

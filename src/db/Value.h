@@ -12,6 +12,8 @@ namespace gabrolix::db {
 // The declared SQL type of a field; it keeps the field's type readable from the file
 // (the structure check) while giving SQLite the right affinity.
 QString SqlTypeName(const FieldDef& field);
+// The constraint that keeps an Alpha field within its size; empty for other types.
+QString LengthCheckSql(const FieldDef& field);
 // The field type a declared SQL type stands for; Number for anything unknown.
 FieldType FieldTypeFromSql(const QString& declaredType, bool* known = nullptr);
 

@@ -41,18 +41,8 @@ QString RefusalText(LeltarHasonRefusal refusal)
 
 void UpgradeLeltarHason(db::Database& db, int storeRoom)
 {
-    const db::TableRef ref = db.resolve(db::RoomTable(storeRoom, QStringLiteral("TmpLeltarHason.db")));
-    // Looked at under the write lock: two workstations opening an old file add the column once.
-    db::Transaction tx(db, {storeRoom});
-    {
-        db::Statement info(db, QStringLiteral("PRAGMA %1.table_info(%2)").arg(ref.schemaName, db::Quote(ref.table)));
-        while (info.step())
-            if (info.value(1).toString().compare(QStringLiteral("Datum"), Qt::CaseInsensitive) == 0)
-                return;
-    }
-    const db::FieldDef datum{QStringLiteral("Datum"), db::FieldType::Date, 0};
-    db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN Datum %2").arg(ref.sql(), db::SqlTypeName(datum)));
-    tx.commit();
+    // The worksheet's date column, when opening the store room could not add it.
+    db.upgradeStoreRoomNow(db.resolve(db::RoomTable(storeRoom, QStringLiteral("TmpLeltarHason.db"))).storeRoom);
 }
 
 std::optional<QDate> LeltarHasonDatum(db::Database& db, int storeRoom, const QString& sheet)
