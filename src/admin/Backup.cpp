@@ -69,7 +69,8 @@ QString BackupFolder(const QString& programPath)
 
 QString SafetyCopyPath(const QString& programPath)
 {
-    return QDir(BackupFolder(programPath)).filePath(QStringLiteral("DBBackup.zip"));
+    // The restore makes the folder, with the access every user of the database needs.
+    return QDir(programPath).filePath(QStringLiteral("Backup/DBBackup.zip"));
 }
 
 void MakeBackup(const Target& target, const QString& archive, const QString& stagingParent,

@@ -49,7 +49,8 @@ QStringList ArchiveNames(const Target& target);
 
 // The folder of the safety copy and of the error report's archive; created when missing.
 QString BackupFolder(const QString& programPath);
-// The safety copy of the whole database made before every restore.
+// The safety copy of the whole database made before every restore (its folder is
+// the restore's to make).
 QString SafetyCopyPath(const QString& programPath);
 
 class BackupError : public Error {

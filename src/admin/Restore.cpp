@@ -849,8 +849,10 @@ RestoreResult RestoreArchive(const RestoreRequest& r)
             throw db::DbError(root);
         ShareAt(saved.path(), access, true);
         swap.saveTo(saved.path());
-        QDir().mkpath(QFileInfo(r.safetyCopy).path());
+        // Whoever restores next replaces the copy; a failed start points every user to it.
+        MakeFolder(QDir(), QFileInfo(r.safetyCopy).absolutePath(), access);
         WriteZip(r.safetyCopy, saved.path(), ArchiveNames({saved.path(), Scope::Database, 0}), r.progress);
+        ShareAt(r.safetyCopy, access, false);
     } catch (const std::exception& e) {
         throw RestoreError(Kind::SafetyCopy, QString::fromUtf8(e.what()));
     }

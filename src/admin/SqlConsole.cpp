@@ -36,7 +36,8 @@ QString OpenedPath(sqlite3* db, const char* name)
     if (sqlite3_file_control(db, "main", SQLITE_FCNTL_VFS_POINTER, &vfs) != SQLITE_OK || !vfs)
         vfs = sqlite3_vfs_find(nullptr);
     std::vector<char> full(size_t(vfs->mxPathname) + 1, '\0');
-    if (vfs->xFullPathname(vfs, name, int(full.size()), full.data()) != SQLITE_OK)
+    // SQLITE_OK_SYMLINK: the name went through a link, which the walk below follows too.
+    if ((vfs->xFullPathname(vfs, name, int(full.size()), full.data()) & 0xff) != SQLITE_OK)
         return {};
     QStringList todo = QFile::decodeName(full.data()).split(u'/', Qt::SkipEmptyParts);
     QStringList done;  // free of links, so ".." may drop its last name

@@ -2,6 +2,7 @@
 
 #include "db/DbError.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
@@ -24,14 +25,15 @@ QString Utf8(const char* s)
     throw DbError(QStringLiteral("Adatbázis hiba: %1 (%2)").arg(msg, file));
 }
 
-sqlite3* Open(const QString& file, int flags, int busyTimeoutMs)
+// `name` is what SQLite opens (a file or a URI); `file` names it in a message.
+sqlite3* Open(const QString& name, int flags, int busyTimeoutMs, const QString& file = QString())
 {
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(file.toUtf8().constData(), &db, flags, nullptr);
+    const int rc = sqlite3_open_v2(name.toUtf8().constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString msg = Utf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         sqlite3_close(db);
-        throw DbError(QStringLiteral("Az adatbázis nem nyitható meg: %1 (%2)").arg(file, msg));
+        throw DbError(QStringLiteral("Az adatbázis nem nyitható meg: %1 (%2)").arg(file.isEmpty() ? name : file, msg));
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, busyTimeoutMs);
@@ -87,14 +89,24 @@ void SnapshotFile(const QString& source, const QString& dest, int busyTimeoutMs,
 
 namespace {
 
+// The file's name below the real path of its folder. SQLite's no-follow flag
+// refuses a link anywhere in the path, and a database folder may well be reached
+// through one (a mount point's, a share's): only a link at the file's own name
+// is to be refused.
+QString BelowRealFolder(const QString& file)
+{
+    const QFileInfo fi(file);
+    const QString folder = QDir(fi.absolutePath()).canonicalPath();
+    return folder.isEmpty() ? fi.absoluteFilePath() : QDir(folder).filePath(fi.fileName());
+}
+
 // The file as an SQLite URI that makes a new database file with the access of
 // `modeOf` (SQLite's "modeof" parameter), so that no descriptor of ours is on it.
 QString WithModeOf(const QString& file, const QString& modeOf)
 {
-    const auto encode = [](const QString& path) {
-        return QString::fromLatin1(QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/"));
-    };
-    return QStringLiteral("file:") + encode(file) + QStringLiteral("?modeof=") + encode(modeOf);
+    const auto encode = [](const QString& path) { return QString::fromLatin1(QUrl::toPercentEncoding(path, "/")); };
+    return QStringLiteral("file:") + encode(BelowRealFolder(file)) + QStringLiteral("?modeof=")
+           + encode(QFileInfo(modeOf).absoluteFilePath());
 }
 
 }  // namespace
@@ -103,7 +115,8 @@ ExclusiveFile::ExclusiveFile(const QString& file, int busyTimeoutMs, bool create
     : m_file(file),
       m_db(create && !modeOf.isEmpty()
                ? Open(WithModeOf(file, modeOf),
-                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOFOLLOW, busyTimeoutMs)
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOFOLLOW, busyTimeoutMs,
+                      file)
                : Open(file, SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0), busyTimeoutMs))
 {
     try {

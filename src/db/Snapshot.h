@@ -26,7 +26,8 @@ class ExclusiveFile {
 public:
     // Throws DatabaseLocked when another connection keeps the file busy beyond
     // `busyTimeoutMs`; with `create` a missing file is created empty, by SQLite,
-    // with the access of `modeOf` when that is given (a link at `file` fails).
+    // with the access of `modeOf` when that is given (a link at `file` fails, one in
+    // the folders above it is followed).
     ExclusiveFile(const QString& file, int busyTimeoutMs, bool create = false, const QString& modeOf = QString());
     ~ExclusiveFile();
     ExclusiveFile(const ExclusiveFile&) = delete;

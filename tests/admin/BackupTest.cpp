@@ -1150,3 +1150,139 @@ TEST_F(AdminTest, ZipActiveRaktarMakesTheBackupFolder)
     // No staging folder is left behind.
     EXPECT_EQ(QDir(programPath + "/Backup").entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
 }
+
+// A kitchen may reach its database folder through a link (a mount point's, one in a
+// home or share path): a restore and the next start's recovery work there as through
+// the real path, also where the archive brings a store room the database lacks or
+// drops one it has. Only a link at a database file's own name is refused.
+TEST_F(AdminTest, RestoreAndRecoveryWorkThroughALinkedFolder)
+{
+    db->createStoreRoom(3);
+    db->exec("INSERT INTO \"Raktar_3\\Munkaev.DB\" (MunkaEv, AktivEv) VALUES ('2024', 1)");
+    const QString with123 = backup(Scope::Database, 0, "teljes123.zip");
+    const auto tables123 = tables();
+    close();
+    const QString with13 = QDir(tmp.path()).filePath("teljes13.zip");
+    WriteRaw(with13, {{"gabrolix.sqlite", Read(dbPath + "/gabrolix.sqlite")},
+                      {"Raktar_1/gabrolix.sqlite", Read(dbPath + "/Raktar_1/gabrolix.sqlite")},
+                      {"Raktar_3/gabrolix.sqlite", Read(dbPath + "/Raktar_3/gabrolix.sqlite")}});
+    auto tables13 = tables123;
+    std::erase_if(tables13, [](const auto& t) { return t.first.startsWith("Raktar_2\\"); });
+    ASSERT_TRUE(QDir(dbPath + "/Raktar_3").removeRecursively());
+    open();
+    db->exec("INSERT INTO \"login.DB\" (LoginName, Password, SecurLevel) VALUES ('uj', 'y', 3)");
+    const auto old = tables();
+    close();
+    const QString realPath = dbPath;
+    const QString before = QDir(tmp.path()).filePath("elotte");
+    CopyTree(realPath, before);
+    QTemporaryDir elsewhere;
+    const QString linkedPath = QDir(elsewhere.path()).filePath("megosztas/db");
+    ASSERT_TRUE(QFile::link(tmp.path(), elsewhere.path() + "/megosztas"));
+
+    struct Case {
+        const char* what;
+        const QString& archive;
+        std::function<void(RestoreRequest&)> cut;  // unset: runs through
+        RestoreOutcome outcome;
+        RecoveryOutcome recovery;  // of the next start
+        const std::map<QString, QStringList>& after;
+    };
+    const auto stopAtFirstFile = [](RestoreRequest& r) { r.afterReplace = [](const QString&) { throw 1; }; };
+    const auto failOnStoreRoom3 = [](RestoreRequest& r) {
+        r.afterReplace = [](const QString& rel) {
+            if (rel.startsWith("Raktar_3/"))
+                throw gabrolix::db::DbError("lemez megtelt");
+        };
+    };
+    const std::vector<Case> cases = {
+        {"an archive that brings a store room", with123, {}, RestoreOutcome::Restored, RecoveryOutcome::None, tables123},
+        {"a restore cut off half-way", with123, stopAtFirstFile, RestoreOutcome::Restored, RecoveryOutcome::Finished,
+         tables123},
+        {"store rooms 1 and 3 over 1 and 2", with13, {}, RestoreOutcome::Restored, RecoveryOutcome::None, tables13},
+        {"store rooms 1 and 3 over 1 and 2, failed once 3 is made", with13, failOnStoreRoom3,
+         RestoreOutcome::RolledBack, RecoveryOutcome::None, old},
+    };
+    for (const QString& path : {realPath, linkedPath}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (path == realPath ? ", real path" : ", through a link"));
+            ASSERT_TRUE(QDir(realPath).removeRecursively());
+            CopyTree(before, realPath);
+            dbPath = path;
+            RestoreRequest req = request(Scope::Database, 1, c.archive);
+            if (c.cut)
+                c.cut(req);
+            try {
+                const RestoreResult r = RestoreArchive(req);
+                EXPECT_EQ(r.outcome, c.outcome) << r.detail.toStdString();
+            } catch (int) {
+                EXPECT_EQ(c.recovery, RecoveryOutcome::Finished);
+            } catch (const RestoreError& e) {
+                ADD_FAILURE() << e.message().toStdString();
+            }
+            const Recovery next = RecoverRestore(path, 1000);
+            EXPECT_EQ(next.outcome, c.recovery) << next.detail.toStdString();
+            open();
+            EXPECT_EQ(tables(), c.after);
+            close();
+            EXPECT_EQ(QDir(realPath).entryList({"visszatoltes-*", "allapot-*", "visszatoltes.naplo*"},
+                                               QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+                      QStringList());
+        }
+    }
+
+    // A link where the new store room's file goes is still refused, through either path.
+    for (const QString& path : {realPath, linkedPath}) {
+        SCOPED_TRACE(path == realPath ? "link at the file, real path" : "link at the file, through a link");
+        ASSERT_TRUE(QDir(realPath).removeRecursively());
+        CopyTree(before, realPath);
+        dbPath = path;
+        const QString target = QDir(tmp.path()).filePath("idegen.sqlite");
+        ASSERT_TRUE(QDir().mkpath(realPath + "/Raktar_3")
+                    && QFile::link(target, realPath + "/Raktar_3/gabrolix.sqlite"));
+        const RestoreResult r = RestoreArchive(request(Scope::Database, 1, with123));
+        EXPECT_EQ(r.outcome, RestoreOutcome::RolledBack) << r.detail.toStdString();
+        EXPECT_FALSE(QFile::exists(target));
+        open();
+        EXPECT_EQ(tables(), old);
+        close();
+    }
+    dbPath = realPath;
+}
+
+// The safety copy, and the folder the restore makes for it, get the database file's
+// access whatever the restoring user's umask: the next user to restore replaces the
+// copy, and anyone a failed start points to it can read it.
+TEST_F(AdminTest, TheSafetyCopyServesEveryUserOfTheDatabase)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "skipped: taking other user ids needs root";
+    const QString archive = backup(Scope::Database, 0, "teljes.zip");
+    close();
+    ASSERT_TRUE(QDir(programPath + "/Backup").removeRecursively());
+    ShareWithEveryone(tmp.path());
+    const QString copy = programPath + "/Backup/DBBackup.zip";
+    for (const uid_t uid : {40001u, 40002u}) {
+        SCOPED_TRACE(uid);
+        EXPECT_EQ(AsUser(uid,
+                         [&] {
+                             ::umask(077);
+                             try {
+                                 if (RestoreArchive(request(Scope::Database, 1, archive)).outcome
+                                     != RestoreOutcome::Restored)
+                                     return 2;
+                             } catch (const RestoreError& e) {
+                                 fprintf(stderr, "%s\n", qPrintable(e.message()));
+                                 return 3;
+                             }
+                             return 0;
+                         }),
+                  0);
+        EXPECT_EQ(QFileInfo(copy).permissions(), QFileInfo(dbPath + "/gabrolix.sqlite").permissions());
+        EXPECT_EQ(QFileInfo(copy).ownerId(), uid);
+        EXPECT_EQ(AsUser(40003, [&] { return TestZip(copy).ok() ? 0 : 1; }), 0);
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(programPath + "/Backup").constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0777u);
+}

@@ -276,6 +276,23 @@ TEST_F(TableEditTest, TheAuthorizerKeepsStatementsInsideTheDatabaseFolder)
     EXPECT_TRUE(QFile::exists(inside));
     EXPECT_EQ(console.RunQuery("PRAGMA journal_mode").ValueAt(0, 0).toString(), "delete");
     EXPECT_EQ(console.RunQuery("SELECT COUNT(*) FROM \"Raktar_1\\Raktar.DB\"").ValueAt(0, 0).toInt(), 3);
+
+    // The same folder reached through a link: inside is inside, outside outside, and
+    // the program's own names are refused as such.
+    const QString linked = QDir(tmp.path()).filePath("megosztas");
+    ASSERT_TRUE(QFile::link(dbPath, linked));
+    SqlConsole through(linked, 1);
+    ExpectRefused(through, QStringLiteral("ATTACH '%1/../kint.sqlite' AS kint").arg(linked));
+    try {
+        through.Exec(QStringLiteral("ATTACH '%1/db_version.txt' AS v").arg(linked));
+        ADD_FAILURE() << "attached";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().contains("saját neve")) << e.message().toStdString();
+    }
+    through.Exec(QStringLiteral("ATTACH '%1/bent.sqlite' AS bent").arg(linked));
+    EXPECT_EQ(through.RunQuery("SELECT COUNT(*) FROM bent.t").ValueAt(0, 0).toInt(), 0);
+    through.Exec("DETACH bent");
+    EXPECT_FALSE(QFile::exists(outside));
 }
 
 // The files are every workstation's: the console runs only pragmas that read.
