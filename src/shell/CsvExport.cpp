@@ -111,11 +111,6 @@ void TfrmCsvExport::WriteCsv(db::DataSet& ds, const QString& fileName)
         const int count = ds.FieldCount();
         for (int i = 0; i < count; ++i)
             fields << Quoted(ds.FieldDefAt(i).name);
-        QStringList extra;
-        for (const auto& [name, value] : ExtraColumns) {
-            fields << Quoted(name);
-            extra << Quoted(value);
-        }
         lines << fields.join(u';');
         if (ShowProgress)
             ProgressBar1->setValue(0);
@@ -123,7 +118,6 @@ void TfrmCsvExport::WriteCsv(db::DataSet& ds, const QString& fileName)
             fields.clear();
             for (int i = 0; i < count; ++i)
                 fields << Quoted(ds.Fields(i).AsPlainText());
-            fields << extra;
             lines << fields.join(u';');
             ds.Next();
             if (ShowProgress)
@@ -171,13 +165,12 @@ void TfrmCsvExport::WriteCsv(db::DataSet& ds, const QString& fileName)
         throw cannotWrite();
 }
 
-void ExportWithProgress(QWidget* owner, db::DataSet& ds, const QString& fileName, const CsvColumns& extra)
+void ExportWithProgress(QWidget* owner, db::DataSet& ds, const QString& fileName)
 {
     TfrmCsvExport exporter(owner);
     frmCsvExport = &exporter;
     exporter.ShowProgress = true;
     exporter.SaveDialog1FileName = fileName;
-    exporter.ExtraColumns = extra;
     exporter.ExportDataSet(ds);
 }
 

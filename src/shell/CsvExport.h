@@ -4,8 +4,6 @@
 
 #include <QDialog>
 #include <QString>
-#include <utility>
-#include <vector>
 
 class QLabel;
 class QProgressBar;
@@ -15,10 +13,6 @@ class DataSet;
 }
 
 namespace gabrolix::shell {
-
-// Columns after the dataset's own: a field name and the one value every record has
-// there (what the whole list was computed for, such as its date).
-using CsvColumns = std::vector<std::pair<QString, QString>>;
 
 class TfrmCsvExport : public QDialog {
 public:
@@ -37,8 +31,6 @@ public:
     bool ShowProgress = false;
     // The save dialog's preset file name ("Partner.csv").
     QString SaveDialog1FileName;
-    // Written after the dataset's fields, in the header and on every record.
-    CsvColumns ExtraColumns;
 
     QLabel* Image1 = nullptr;
     QLabel* Label1 = nullptr;
@@ -50,6 +42,6 @@ extern TfrmCsvExport* frmCsvExport;
 
 // What the "&Export" buttons do: an export form of owner as frmCsvExport, with its
 // progress window, the save dialog preset to fileName, then the dataset written.
-void ExportWithProgress(QWidget* owner, db::DataSet& ds, const QString& fileName, const CsvColumns& extra = {});
+void ExportWithProgress(QWidget* owner, db::DataSet& ds, const QString& fileName);
 
 }  // namespace gabrolix::shell

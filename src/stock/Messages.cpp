@@ -55,6 +55,9 @@ const struct {
     {MessageId::DocumentIsCartKiszabat, kWarnPlain, kWarning,
      u"Ez a bizonylat az A la Carte kiszabat kiadása, itt nem törölhető!\r"
      u"Tételeit az Adatkarbantartás / Karbantartás / Kiadási bizonylat tétel módosítás menüponttal lehet javítani."},
+    {MessageId::DocumentIsCartKiszabatBeforeWorkYear, kWarnPlain, kWarning,
+     u"Ez a bizonylat az A la Carte kiszabat kiadása, itt nem törölhető!\r"
+     u"Tételeit javítani sem lehet: dátuma a munkaév első napja (%1) előtti."},
     {MessageId::DocumentDeleted, kInfo, kInformation, u"A bizonylat sikeresen törölve lett."},
     {MessageId::DocumentRefused, kWarn, kWarning,
      u"A bizonylat nem lett törölve, egyetlen tétele sem!\r"
@@ -68,6 +71,9 @@ const struct {
     {MessageId::CartKiszabatDelete, u"Hiba!", kError,
      u"A la Carte kiszabatos tétel! Nem törölhető, javítani a\r"
      u"Kiadási bizonylat tétel módosítás menüpontban lehet!"},
+    {MessageId::CartKiszabatDeleteBeforeWorkYear, u"Hiba!", kError,
+     u"A la Carte kiszabatos tétel! Nem törölhető, és javítani sem lehet:\r"
+     u"dátuma a munkaév első napja (%1) előtti."},
     {MessageId::DeleteQuestion, kWarnPlain, kWarning, u"Valóban törölni akarja a rekordot?"},
     {MessageId::TabloBackwards, kErr, kError, u"Hibás időszak!\rA záró dátum nem lehet korábbi a kezdő dátumnál!"},
     {MessageId::TabloOverlap, kWarn, kWarning,
@@ -97,9 +103,14 @@ Message MakeMessage(MessageId id, const QString& megnevezes, const QString& used
     return {id, QString::fromUtf16(m.caption), m.kind, text};
 }
 
+Message DayMessage(MessageId id, const QDate& d)
+{
+    return MakeMessage(id, d.toString(QStringLiteral("yyyy. MM. dd.")));
+}
+
 Message BeforeWorkYearMessage(const QDate& first)
 {
-    return MakeMessage(MessageId::BeforeWorkYear, first.toString(QStringLiteral("yyyy. MM. dd.")));
+    return DayMessage(MessageId::BeforeWorkYear, first);
 }
 
 Message UnknownAfaKodMessage(const QStringList& codes)

@@ -34,12 +34,14 @@ enum class MessageId {
     DocumentNotFound,    // no hand-entered issue document of that number and date
     DocumentIsKiszabat,  // the number and date are a ration issue's: the day's ration deletion removes it
     DocumentIsCartKiszabat,  // the number and date are an à la carte issue's: only its items can be corrected
+    DocumentIsCartKiszabatBeforeWorkYear,  // the same dated before the work year: not its items either
     DocumentDeleted,     // every item of the issue document is gone
     DocumentRefused,     // the issue document stays whole: `megnevezes` lists the items refused
     KiszabatModify,      // question before a ration-issue item goes to the issue form
     CartKiszabatModify,  // the same for an à la carte issue's item, which no deletion removes
     KiszabatDelete,      // a ration-issue item is deleted with its day's ration only
     CartKiszabatDelete,  // an à la carte issue's item is not deleted: it is corrected by the modify
+    CartKiszabatDeleteBeforeWorkYear,  // such an item dated before the work year is not corrected either
     DeleteQuestion,      // question before an item is deleted
     TabloBackwards,      // a summary period that ends before it starts
     TabloOverlap,        // a summary period starting before `megnevezes`, the day after the last saved one
@@ -62,7 +64,9 @@ struct Message {
 // DocumentRefused: the refused items, one a line).
 Message MakeMessage(MessageId id, const QString& megnevezes = QString(), const QString& used = QString());
 
-// The BeforeWorkYear message naming `first`, the first day a posting may carry.
+// The message of `id` naming the day `d` (BeforeWorkYear: the first day a posting may
+// carry; the ...BeforeWorkYear refusals: the work year's first day).
+Message DayMessage(MessageId id, const QDate& d);
 Message BeforeWorkYearMessage(const QDate& first);
 
 // The UnknownAfaKod warning for these codes ("" for an item without a code).

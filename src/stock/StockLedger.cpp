@@ -102,11 +102,22 @@ QDate FirstPostingDate(const QDate& lezart, int munkaEv)
     return afterClosed.isValid() && afterClosed > yearStart ? afterClosed : yearStart;
 }
 
+bool BeforeWorkYear(const QDate& datum, int munkaEv)
+{
+    return munkaEv > 0 && datum < QDate(munkaEv, 1, 1);
+}
+
+Message CartKiszabatDeleteRefusal(const QDate& datum, int munkaEv)
+{
+    return BeforeWorkYear(datum, munkaEv) ? DayMessage(MessageId::CartKiszabatDeleteBeforeWorkYear, QDate(munkaEv, 1, 1))
+                                          : MakeMessage(MessageId::CartKiszabatDelete);
+}
+
 std::optional<Message> PostingDateRefusal(const QDate& datum, const QDate& lezart, int munkaEv)
 {
     // A row before the work year would enter the running figures and the price, but no
     // book stock of the year, which counts from its first day.
-    if (munkaEv > 0 && datum < QDate(munkaEv, 1, 1))
+    if (BeforeWorkYear(datum, munkaEv))
         return BeforeWorkYearMessage(FirstPostingDate(lezart, munkaEv));
     if (lezart.isValid() && datum <= lezart)
         return MakeMessage(MessageId::ClosedMonth);
@@ -774,9 +785,12 @@ std::optional<Message> StockLedger::KiadasiBizonylatMissing(const QString& bizSz
     st.step();
     if (st.int64(0) == 1)
         return std::nullopt;
-    // The day's ration deletion takes a menu ration issue back, never an à la carte one.
+    // The day's ration deletion takes a menu ration issue back, never an à la carte one;
+    // its items are corrected one by one, but none dated before the work year.
     if (st.int64(2) == 1)
-        return MakeMessage(MessageId::DocumentIsCartKiszabat);
+        return BeforeWorkYear(datum, m_ctx.munkaEv)
+                   ? DayMessage(MessageId::DocumentIsCartKiszabatBeforeWorkYear, QDate(m_ctx.munkaEv, 1, 1))
+                   : MakeMessage(MessageId::DocumentIsCartKiszabat);
     return MakeMessage(st.int64(1) == 1 ? MessageId::DocumentIsKiszabat : MessageId::DocumentNotFound);
 }
 

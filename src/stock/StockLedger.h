@@ -135,6 +135,11 @@ enum class Pass { DryRun, Write };
 // closed) and not before January 1 of the work year `munkaEv` (0: no work year). Invalid
 // when nothing bounds it.
 QDate FirstPostingDate(const QDate& lezart, int munkaEv);
+// Whether `datum` lies before January 1 of the work year `munkaEv` (0: no work year).
+bool BeforeWorkYear(const QDate& datum, int munkaEv);
+// Why an à la carte issue's item dated `datum` is not deleted: the modify corrects it,
+// unless it lies before the work year, where nothing is corrected.
+Message CartKiszabatDeleteRefusal(const QDate& datum, int munkaEv);
 // Why a posting may not carry `datum`: a day before the work year (the message names the
 // first day allowed) or in a closed month; nothing when it may.
 std::optional<Message> PostingDateRefusal(const QDate& datum, const QDate& lezart, int munkaEv);

@@ -66,8 +66,10 @@ TEST(HelpTopics, IssueDocumentDeletionPageQuotesItsReasons)
     using namespace gabrolix::stock;
     const QString text = Read(QStringLiteral(GABROLIX_RESOURCES "/HtmlHelp/KibizTorles.htm")).simplified();
     ASSERT_FALSE(text.isEmpty());
-    for (MessageId id : {MessageId::DocumentNotFound, MessageId::DocumentIsKiszabat, MessageId::DocumentIsCartKiszabat}) {
-        const QString said = MakeMessage(id).text.replace(u'\r', u' ');
+    for (MessageId id : {MessageId::DocumentNotFound, MessageId::DocumentIsKiszabat, MessageId::DocumentIsCartKiszabat,
+                         MessageId::DocumentIsCartKiszabatBeforeWorkYear}) {
+        // A day the message names stands as "…" on the page.
+        const QString said = MakeMessage(id, QStringLiteral("…")).text.replace(u'\r', u' ');
         EXPECT_TRUE(text.contains(QStringLiteral("„") + said + QStringLiteral("”"))) << said.toStdString();
     }
     EXPECT_TRUE(text.contains(QStringLiteral("az ablak nyitva marad")));

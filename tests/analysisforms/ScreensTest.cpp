@@ -177,9 +177,9 @@ TEST_F(ScreensTest, MonthlyMatrixPrintKeepsLongMealNamesAndBigTotalsWhole)
     gabrolix::testing::ExpectLegible(*pages);
 }
 
-// Whether the headcounts not issued yet were counted is read by the run: the print says
-// which, under the month.
-TEST_F(ScreensTest, MonthlyMatrixPrintStatesWhichHeadcountsItCounted)
+// The parameter block under the title holds the month alone, whichever headcounts the
+// run counted.
+TEST_F(ScreensTest, MonthlyMatrixPrintsParametersAreTheMonth)
 {
     TfrmLekLetszHo form(ctx());
     marchOf2024(form);
@@ -190,10 +190,16 @@ TEST_F(ScreensTest, MonthlyMatrixPrintStatesWhichHeadcountsItCounted)
         form.BitBtn1->click();
         auto pages = print(form.btnNyomtat);
         ASSERT_TRUE(pages);
-        EXPECT_EQ(textsOf(*pages, "qrlKiszabott"),
-                  QStringList{issuedOnly ? QString::fromUtf8("Csak a kiszabott létszámok")
-                                         : QString::fromUtf8("A ki nem adott létszámok is")});
-        gabrolix::testing::ExpectLegible(*pages);
+        const report::PageItem* from = pages->findSource(0, "QRLabel3");
+        const report::PageItem* to = pages->findSource(0, "QRLabel4");  // the matrix's first heading
+        ASSERT_TRUE(from && to);
+        QStringList params;
+        for (const auto& item : pages->pages[0].items)
+            if (item.kind == report::PageItem::Kind::Text && item.rect.top() >= from->rect.top()
+                && item.rect.top() < to->rect.top())
+                params << item.text;
+        EXPECT_EQ(params, (QStringList{QString::fromUtf8("Paraméterek:"), textsOf(*pages, "qrlHonap").value(0)}));
+        EXPECT_FALSE(textsOf(*pages, "qrlHonap").value(0).isEmpty());
     }
 }
 

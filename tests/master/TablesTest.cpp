@@ -124,13 +124,15 @@ TEST_F(TablesTest, UnitCodeTakesCapitalLettersOnly)
         QString typed;
         QString code;     // the edit afterwards
         QString message;  // after saving with the name "kilogramm"; empty: saved
+        bool selectFirst = false;  // the letters typed over the whole text "XYZW"
     };
     const Case cases[] = {
         {"kg", "KG", ""},
         {"k1 \u00e9g", "KG", "A mértékegység kód már létezik!\rMég nem létező kódot adhat meg csak"},
         {"l", "L", "A mértékegység kód megadása kötelező!"},
-        // Kept whole and refused naming the limit, never cut to four letters.
-        {"csomagolt", "CSOMAGOLT", "Hibás a bevitt adat!\rA mezőbe legfeljebb 4 karakter írható."},
+        // The box holds four: a fifth letter cannot be typed.
+        {"csomagolt", "CSOM", ""},
+        {"db", "DB", "", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
@@ -138,6 +140,10 @@ TEST_F(TablesTest, UnitCodeTakesCapitalLettersOnly)
         QString shown;
         dialogs.push_back([&](QDialog* d) {
             auto* code = Child<QLineEdit>(d, "edtMertegys");
+            if (c.selectFirst) {
+                QTest::keyClicks(code, "xyzw");
+                code->selectAll();
+            }
             for (QChar ch : c.typed) {  // also characters outside ASCII, as a keyboard sends them
                 QKeyEvent press(QEvent::KeyPress, ch.isLetter() ? Qt::Key_A : Qt::Key_Space, Qt::NoModifier, QString(ch));
                 QApplication::sendEvent(code, &press);
@@ -155,19 +161,34 @@ TEST_F(TablesTest, UnitCodeTakesCapitalLettersOnly)
         else
             EXPECT_EQ(texts().value(0), c.message);
     }
-    for (const char* cut : {"CSOM", "CSOMAGOLT"})
-        EXPECT_EQ(value("Mertegys.DB", "Megnevezes", "MertKod", cut), "") << "nothing saved";
-    // Pasted text is cleaned the same way, every letter of it kept.
+    // Pasted text is cleaned the same way, every letter of it kept: a code longer than the
+    // box is refused whole by the save, naming the limit, and no typed letter gets in after it.
+    messages.clear();
+    QString kept;
+    QWidget* focus = nullptr;
+    QLineEdit* code = nullptr;
     for (const auto& [pasted, shown] : {std::pair{"d 1b", "DB"}, std::pair{"kg xyz1", "KGXYZ"}}) {
+        SCOPED_TRACE(pasted);
         dialogs.push_back([&](QDialog* d) {
-            auto* code = Child<QLineEdit>(d, "edtMertegys");
+            code = Child<QLineEdit>(d, "edtMertegys");
             QApplication::clipboard()->setText(QString::fromLatin1(pasted));
             QTest::keyClick(code, Qt::Key_V, Qt::ControlModifier);
             EXPECT_EQ(code->text(), QString::fromLatin1(shown));
+            if (code->text().size() > 4) {
+                QTest::keyClick(code, Qt::Key_Q);
+                Child<QLineEdit>(d, "edtMegnev")->setText("csomag");
+                Child<QPushButton>(d, "btnRogzit")->click();
+                kept = code->text();
+                focus = d->focusWidget();
+            }
             return 0;
         });
         b.btnFelvitel->click();
     }
+    EXPECT_EQ(texts(), QStringList{"Hibás a bevitt adat!\rA mezőbe legfeljebb 4 karakter írható."});
+    EXPECT_EQ(kept, "KGXYZ");
+    EXPECT_EQ(focus, code);
+    EXPECT_EQ(value("Mertegys.DB", "Megnevezes", "MertKod", "KGXYZ"), "") << "nothing saved";
 }
 
 TEST_F(TablesTest, StoreRoomListShowsTheCountedRoomsAndChangesNamesOnly)

@@ -176,6 +176,9 @@ TEST_F(CorrectionTest, DocumentsThatAreNotFound)
     TetelInput alacarte = Issue("00000015", D(2, 3), kLiszt, 1, "08");
     alacarte.origin = Origin::Automatic;
     post(alacarte);
+    // An à la carte issue dated before the work year, written before postings were held to it.
+    db->exec("INSERT INTO \"Raktar.DB\" (BizSzam, Datum, BK, Mozgnem, Stat, FokSzla, NyilvSzam, TetelMenny, TetelErtek, "
+             "KeszletMenny, KeszletErtek) VALUES ('00000016', '2023-12-20', 'KI', '08', 1, '101', '0001', 1, 0, 0, 0)");
 
     const MessageId notFound = MessageId::DocumentNotFound;
     const struct {
@@ -183,6 +186,7 @@ TEST_F(CorrectionTest, DocumentsThatAreNotFound)
         const char* biz;
         QDate datum;
         MessageId message;
+        QDate named;  // the day the message names
     } cases[] = {
         {"typed without its leading zeros", "12", D(2, 3), notFound},
         {"another date", "00000012", D(2, 4), notFound},
@@ -192,6 +196,9 @@ TEST_F(CorrectionTest, DocumentsThatAreNotFound)
         {"an issue typed with the à la carte movement type", "00000014", D(2, 3), notFound},
         // No deletion takes it: said where its items are corrected.
         {"an à la carte issue", "00000015", D(2, 3), MessageId::DocumentIsCartKiszabat},
+        // Not there either: no item before the work year is corrected.
+        {"an à la carte issue before the work year", "00000016", D(12, 20, 2023),
+         MessageId::DocumentIsCartKiszabatBeforeWorkYear, D(1, 1)},
     };
     const QByteArray before = snapshot();
     for (const auto& c : cases) {
@@ -200,10 +207,13 @@ TEST_F(CorrectionTest, DocumentsThatAreNotFound)
         EXPECT_FALSE(r.deleted);
         EXPECT_EQ(r.items, 0);
         ASSERT_EQ(r.messages.size(), 1u);
-        EXPECT_EQ(r.messages[0].text, MakeMessage(c.message).text);
+        EXPECT_EQ(r.messages[0].text, c.named.isValid() ? DayMessage(c.message, c.named).text : MakeMessage(c.message).text);
         EXPECT_EQ(ledger->KiadasiBizonylatMissing(c.biz, c.datum).value_or(Message{}).text, r.messages[0].text);
     }
     EXPECT_EQ(MakeMessage(notFound).text, "A megadott paraméterekkel nem található kiadási bizonylat!");
+    EXPECT_EQ(DayMessage(MessageId::DocumentIsCartKiszabatBeforeWorkYear, D(1, 1)).text,
+              "Ez a bizonylat az A la Carte kiszabat kiadása, itt nem törölhető!\r"
+              "Tételeit javítani sem lehet: dátuma a munkaév első napja (2024. 01. 01.) előtti.");
     EXPECT_EQ(snapshot(), before);
 }
 

@@ -8,6 +8,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
+#include <optional>
 
 using namespace gabrolix;
 using namespace gabrolix::stockforms;
@@ -29,10 +30,10 @@ protected:
     int documentRows() { return scalar("SELECT COUNT(*) FROM \"Raktar_1\\Raktar.DB\" WHERE BizSzam = '00000007'").toInt(); }
     // Fills the form, presses "Töröl" with `answer` to the question; the messages after the progress box.
     // `closes`: whether the form is to close afterwards.
-    QStringList run(const QString& number, int answer, bool closes = true)
+    QStringList run(const QString& number, int answer, bool closes = true, std::optional<QDate> on = {})
     {
         TfrmKibizTorles f(ctx());
-        f.dtpKezdet->setDate(day);
+        f.dtpKezdet->setDate(on.value_or(day));
         type(f.edtBizSorsz, number);
         messages.clear();
         answers = {answer};
@@ -123,6 +124,16 @@ TEST_F(KibizTorlesTest, MissingDocumentIsToldFirstAndTheFormStaysOpen)
     EXPECT_TRUE(kiszabat[0].contains("napi kiszabat")) << kiszabat[0].toStdString();
     EXPECT_TRUE(kiszabat[0].contains("Napi kiszabat törlés menüpont")) << "named as the main menu names it";
     EXPECT_EQ(run("00000060", 6, false), QStringList({kNotFound})) << "an a la carte issue is not deleted here";
+    // An à la carte issue before the work year: its items are not corrected either, so no
+    // path is named.
+    const QDate before(today.year() - 1, 12, 20);
+    exec("INSERT INTO \"Raktar_1\\Raktar.DB\" (BizSzam, Datum, BK, Mozgnem, Stat, FokSzla, NyilvSzam, TetelMenny, "
+         "TetelErtek, KeszletMenny, KeszletErtek) VALUES ('00000070', :d, 'KI', '08', 1, '101', '0001', 1, 0, 0, 0)",
+         {{":d", before}});
+    EXPECT_EQ(run("00000070", 6, false, before),
+              QStringList({QString("Ez a bizonylat az A la Carte kiszabat kiadása, itt nem törölhető!\r"
+                                   "Tételeit javítani sem lehet: dátuma a munkaév első napja (%1. 01. 01.) előtti.")
+                               .arg(today.year())}));
     EXPECT_EQ(run("00000099", 6, false), QStringList({kNotFound}));
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM \"Raktar_1\\Raktar.DB\" WHERE BizSzam IN ('00000050', '00000060')").toInt(), 2);
 

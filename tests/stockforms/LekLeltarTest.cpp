@@ -3,7 +3,6 @@
 // as a page model, the export, the help topics and the menu items.
 #include "MasterFixture.h"
 
-#include "base/HuFormat.h"
 #include "db/DataSet.h"
 #include "db/Database.h"
 #include "widgets/ReportPreview.h"
@@ -400,16 +399,14 @@ TEST_F(LekLeltarTest, ExportOfTheVisibleRows)
     EXPECT_TRUE(text.contains("\"Liszt\""));
     EXPECT_TRUE(text.contains("\"Szappan\""));
     EXPECT_FALSE(text.contains("\"Cukor\""));
-    // The day the stock was computed for closes every line, the header's field names included.
+    // Other programs read the file by its columns: the inventory table's own fields, in
+    // their order, and nothing after them on any line.
     const QStringList lines = text.split("\r\n", Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3);
-    EXPECT_TRUE(lines[0].startsWith("\"FokSzam\";\"NyilvSzam\";")) << lines[0].toStdString();
-    EXPECT_TRUE(lines[0].endsWith(";\"Datum\"")) << lines[0].toStdString();
-    const QString datum = ";\"" + hu::DateToStr(QDate(2024, 12, 31)) + "\"";
-    for (const QString& line : lines.mid(1)) {
-        EXPECT_TRUE(line.endsWith(datum)) << line.toStdString();
-        EXPECT_EQ(line.count("\";\""), lines[0].count("\";\""));
-    }
+    EXPECT_EQ(lines[0], "\"FokSzam\";\"NyilvSzam\";\"Megnevezes\";\"Mertekegyseg\";\"Szorzo\";\"KeszletMenny\";"
+                        "\"KeszletErtek\";\"KeszletAFA\";\"KeszletBrutto\";\"NyilvAr\"");
+    for (const QString& line : lines.mid(1))
+        EXPECT_EQ(line.count("\";\""), lines[0].count("\";\"")) << line.toStdString();
 }
 
 

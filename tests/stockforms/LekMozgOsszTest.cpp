@@ -153,9 +153,9 @@ TEST_F(LekMozgOsszTest, SummaryPerDocumentWithItsTotals)
     EXPECT_EQ(helpTopics, QStringList{"LekMozgOssz.htm"});
 }
 
-// The opening rows change the rows and the totals: the print says whether they were
-// counted, as the run counted them.
-TEST_F(LekMozgOsszTest, ThePrintStatesWhetherTheOpeningRowsWereCounted)
+// The framed parameter block holds the period and the summary period only, whether or
+// not the opening rows were counted (the rows and totals show that).
+TEST_F(LekMozgOsszTest, ThePrintsParameterBlockHoldsThePeriodAndTheTablo)
 {
     fill();
     open();
@@ -166,12 +166,16 @@ TEST_F(LekMozgOsszTest, ThePrintStatesWhetherTheOpeningRowsWereCounted)
         catchPreview();
         form->btnNyomtat->click();
         ASSERT_TRUE(printed);
-        const report::PageItem* said = printed->findSource(0, "qrlNyito");
-        ASSERT_TRUE(said);
-        EXPECT_EQ(said->text, counted ? QString::fromUtf8("Nyitó tétel beszámítása: igen")
-                                      : QString::fromUtf8("Nyitó tétel beszámítása: nem"));
+        const report::PageItem* frame = printed->findSource(0, "QRShape3");
+        ASSERT_TRUE(frame);
+        QStringList inside;
+        for (const report::PageItem& item : printed->pages.at(0).items)
+            if (item.kind == report::PageItem::Kind::Text && frame->rect.contains(item.rect))
+                inside << item.text;
+        EXPECT_EQ(inside, QStringList({QStringLiteral("Paraméterek:"),
+                                       "Dátum: " + hu::DateToStr(day(1, 1)) + " - " + hu::DateToStr(day(3, 31)),
+                                       QStringLiteral("Tablószám: Új tabló")}));
         EXPECT_EQ(allTexts().contains(QStringLiteral("00000000")), counted);
-        gabrolix::testing::ExpectLegible(*printed);
     }
 }
 

@@ -145,21 +145,31 @@ TEST_F(RaktarModTest, ModesSearchSortAndColours)
 TEST_F(RaktarModTest, DeletionAsksRefusesRationRowsAndReadsTheClosingAgain)
 {
     fill();
+    // An à la carte row dated before the work year, written before postings were held to it.
+    exec("INSERT INTO \"Raktar_1\\Raktar.DB\" (BizSzam, Datum, BK, Mozgnem, Stat, FokSzla, NyilvSzam, TetelMenny, "
+         "TetelErtek, KeszletMenny, KeszletErtek) VALUES ('00000078', :d, 'KI', '08', 1, '101', '0002', 0, 0, 0, 0)",
+         {{":d", QDate(year - 1, 12, 20)}});
     const int all = ledgerRows();
     browse(&TfrmRaktarMod::ShowKiDelete, [&](TfrmRaktarMod& f) {
         const struct {
             const char* what;
             const char* biz;
             int answer;
-            const char* message;  // after the question
+            QString message;  // after the question
             int deleted;
         } cases[] = {
-            {"answered Nem", "00000013", kNem, nullptr, 0},
+            {"answered Nem", "00000013", kNem, {}, 0},
             {"a ration row", "00000014", kIgen, "Kiszabatos tétel! Törölni a kiszabat törlésénél lehet!", 0},
             // The day's ration deletion leaves it: sent to the modify instead.
             {"an à la carte row", "00000015", kIgen,
              "A la Carte kiszabatos tétel! Nem törölhető, javítani a\rKiadási bizonylat tétel módosítás menüpontban lehet!", 0},
-            {"a hand issue", "00000013", kIgen, nullptr, 1},
+            // The modify refuses it by its date: no path is named.
+            {"an à la carte row before the work year", "00000078", kIgen,
+             QString("A la Carte kiszabatos tétel! Nem törölhető, és javítani sem lehet:\r"
+                     "dátuma a munkaév első napja (%1. 01. 01.) előtti.")
+                 .arg(year),
+             0},
+            {"a hand issue", "00000013", kIgen, {}, 1},
         };
         int deleted = 0;
         for (const auto& c : cases) {
@@ -171,7 +181,7 @@ TEST_F(RaktarModTest, DeletionAsksRefusesRationRowsAndReadsTheClosingAgain)
             f.btnTorol->click();
             ASSERT_GE(messages.size(), 1u);
             EXPECT_EQ(messages[0].text, "Valóban törölni akarja a rekordot?");
-            if (c.message) {
+            if (!c.message.isEmpty()) {
                 ASSERT_EQ(messages.size(), 2u);
                 EXPECT_EQ(messages[1].text, c.message);
                 EXPECT_EQ(messages[1].caption, "Hiba!");
@@ -182,7 +192,7 @@ TEST_F(RaktarModTest, DeletionAsksRefusesRationRowsAndReadsTheClosingAgain)
             EXPECT_EQ(ledgerRows(), all - deleted);
             EXPECT_TRUE(tapValt()) << "set in every case";
         }
-        EXPECT_EQ(numbers(f), QStringList({"00000014", "00000015", "00000009"})) << "the list is read again";
+        EXPECT_EQ(numbers(f), QStringList({"00000078", "00000014", "00000015", "00000009"})) << "the list is read again";
         EXPECT_DOUBLE_EQ(anyag("101", "0001", "KeszletMennyiseg").toDouble(), 9);
 
         // A month closed on another workstation while the browser was open.

@@ -96,7 +96,6 @@ void TfrmLekLetszHo::Run()
 {
     analysis::RunLekLetszHo(ctx().Db(), {ctx().AktivRaktar, Ev(), Ho(), EtkKodok, chkKiszabott->isChecked()}, m_tmp);
     m_codes = EtkKodok;
-    m_kiszabott = chkKiszabott->isChecked();
 }
 
 std::vector<widgets::GridColumn> TfrmLekLetszHo::GridColumns(int)
@@ -120,9 +119,6 @@ void TfrmLekLetszHo::FillReport(report::Report& r)
 {
     auto& rep = static_cast<TqrpLetszHo&>(r);
     rep.SetMonth(MonthText(), Ev(), Ho());
-    // The counts differ by it, and no row tells.
-    rep.label(QStringLiteral("qrlKiszabott"))
-        ->setText(m_kiszabott ? QStringLiteral("Csak a kiszabott létszámok") : QStringLiteral("A ki nem adott létszámok is"));
     if (m_codes.size() > TqrpLetszHo::kColumns)
         widgets::Warning(kTiz);
     const qsizetype n = std::min<qsizetype>(m_codes.size(), TqrpLetszHo::kColumns);

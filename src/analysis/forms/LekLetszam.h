@@ -37,7 +37,6 @@ protected:
 
 private:
     QStringList m_codes;  // of the last run: its columns, what the print shows
-    bool m_kiszabott = true;  // of the last run: issued headcounts only
 };
 
 }  // namespace gabrolix::analysisforms

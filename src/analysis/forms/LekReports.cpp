@@ -162,8 +162,7 @@ void MonthReport::shadeDays(int last, const QString& totalRow, double totalPt, d
 }
 
 TqrpLetszHo::TqrpLetszHo()
-    : MonthReport(QStringLiteral("qrpLetszHo"), QStringLiteral("Havi létszámösszesítő"),
-                  {QStringLiteral("qrlHonap"), QStringLiteral("qrlKiszabott")})
+    : MonthReport(QStringLiteral("qrpLetszHo"), QStringLiteral("Havi létszámösszesítő"), {QStringLiteral("qrlHonap")})
 {
     constexpr double day = kDayWidth;
     titles = head->addChild(QStringLiteral("ChildBand1"), 12);

@@ -33,8 +33,11 @@ BrowseDef RaktarDef(int maxRaktar)
             .canPrint = false, .canExport = false};
 }
 
-// Typed characters of the unit code: letters become capitals, Enter goes on, every
-// other character (Backspace too) is dropped; keys that type nothing pass.
+constexpr int kUnitLength = 4;
+
+// Typed characters of the unit code: letters become capitals up to the field's four,
+// Enter goes on, every other character (Backspace too) is dropped; keys that type
+// nothing pass.
 class UnitKeyFilter : public QObject {
 public:
     using QObject::QObject;
@@ -56,7 +59,10 @@ protected:
             return false;
         const QChar c = text.at(0);
         if (text.size() == 1 && ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'))) {
-            static_cast<QLineEdit*>(watched)->insert(c.toUpper());
+            auto* edit = static_cast<QLineEdit*>(watched);
+            // A letter over a selection replaces it.
+            if (edit->text().size() - edit->selectedText().size() < kUnitLength)
+                edit->insert(c.toUpper());
             return true;
         }
         return true;
@@ -83,7 +89,7 @@ TfrmUjMertegys::TfrmUjMertegys(const shell::WorkContext& ctx, db::Table& torzs, 
     : KeyNameEdit(ctx, torzs, parent,
                   {.objectName = QStringLiteral("frmUjMertegys"), .helpTopic = QStringLiteral("ujmertegys.htm"),
                    .keyEdit = QStringLiteral("edtMertegys"), .keyLabel = QStringLiteral("Mértékegység kód:"),
-                   .keyField = QStringLiteral("MertKod"), .keyMaxLength = 4, .nameMaxLength = 20,
+                   .keyField = QStringLiteral("MertKod"), .keyMaxLength = kUnitLength, .nameMaxLength = 20,
                    .keyError = QStringLiteral("A mértékegység kód megadása kötelező!"),
                    .duplicateError = QStringLiteral("A mértékegység kód már létezik!\rMég nem létező kódot adhat meg csak")})
 {

@@ -244,8 +244,6 @@ void TfrmLekLeltar::CalcLeltar()
         // An earlier year is counted to its own end only: the box and the print show that day.
         if (r.end != p.datum)
             dtpDatum->setDate(r.end);
-        // The file names the day too: its rows alone do not say which day they are.
-        setExportColumns({{QStringLiteral("Datum"), hu::DateToStr(r.end)}});
 
         tblLeltar->Open();
         tblLeltar->First();

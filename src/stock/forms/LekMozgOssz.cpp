@@ -65,8 +65,6 @@ TqrpMozgOssz::TqrpMozgOssz() : Report(QStringLiteral("qrpMozgOssz"))
     auto* params = head->addChild(QStringLiteral("ChildBand3"), 16);
     params->addRect(QStringLiteral("QRShape3"), {0, 1, report::kPortraitWidth, 14});
     params->addLabel(QStringLiteral("QRLabel3"), QStringLiteral("Paraméterek:"), {2, 2, 40, 5})->setBold(true);
-    // Whether the year's opening rows were counted: they change the rows and the totals.
-    params->addLabel(QStringLiteral("qrlNyito"), QString(), {100, 2, 88, 5});
     params->addLabel(QStringLiteral("qrlDatum"), QString(), {2, 8, 90, 5});
     params->addLabel(QStringLiteral("qrlPartner"), QString(), {100, 8, 88, 5});
 
@@ -103,10 +101,8 @@ TqrpMozgOssz::TqrpMozgOssz() : Report(QStringLiteral("qrpMozgOssz"))
     shell::AddSignatureBand(summary, report::kPortraitWidth, {.title = 9});
 }
 
-void TqrpMozgOssz::Fill(const QString& datum, const QString& tablo, bool nyito, const QStringList& totals)
+void TqrpMozgOssz::Fill(const QString& datum, const QString& tablo, const QStringList& totals)
 {
-    label(QStringLiteral("qrlNyito"))->setText(QStringLiteral("Nyitó tétel beszámítása: ")
-                                               + (nyito ? QStringLiteral("igen") : QStringLiteral("nem")));
     label(QStringLiteral("qrlDatum"))->setText(datum);
     label(QStringLiteral("qrlPartner"))->setText(tablo);
     for (int i = 0; i < 9 && i < totals.size(); ++i)
@@ -299,7 +295,7 @@ void TfrmLekMozgOssz::btnNyomtatClick()
     shell::FillReportHeader(rep, m_ctx);
     rep.Fill(QStringLiteral("Dátum: ") + hu::DateToStr(dtpDatumtol->date()) + QStringLiteral(" - ")
                  + hu::DateToStr(dtpDatumig->date()),
-             QStringLiteral("Tablószám: ") + cmbTablo->currentText(), chkNyito->isChecked(),
+             QStringLiteral("Tablószám: ") + cmbTablo->currentText(),
              {lblNbe->text(), lblAbe->text(), lblBbe->text(), lblNki->text(), lblAki->text(), lblBki->text(),
               lblNegy->text(), lblAegy->text(), lblBegy->text()});
     const widgets::GridFreeze freeze(dsoMozgOssz);

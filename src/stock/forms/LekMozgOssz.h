@@ -16,10 +16,8 @@ namespace gabrolix::stockforms {
 class TqrpMozgOssz : public report::Report {
 public:
     TqrpMozgOssz();
-    // The parameter block (the period, the saved period, whether the opening rows were
-    // counted) and the nine totals (qrlNbe, qrlAbe, qrlBbe, qrlNki, ... qrlBegy) as the
-    // screen shows them.
-    void Fill(const QString& datum, const QString& tablo, bool nyito, const QStringList& totals);
+    // The parameter block and the nine totals (qrlNbe, qrlAbe, qrlBbe, qrlNki, ... qrlBegy) as the screen shows them.
+    void Fill(const QString& datum, const QString& tablo, const QStringList& totals);
 };
 
 class TfrmLekMozgOssz : public QueryScreen {

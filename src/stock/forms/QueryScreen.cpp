@@ -62,12 +62,12 @@ void QueryScreen::btnExportClick()
     if (!m_exportRows || !m_exportRows->Active() || runState->Stale())
         return;
     if (m_exportHold == ExportGrid::Reselect) {
-        shell::ExportWithProgress(this, *m_exportRows, m_exportFile, m_exportColumns);
+        shell::ExportWithProgress(this, *m_exportRows, m_exportFile);
         m_exportGrid->showCurrent();
         return;
     }
     const widgets::GridFreeze freeze(m_exportGrid);
-    shell::ExportWithProgress(this, *m_exportRows, m_exportFile, m_exportColumns);
+    shell::ExportWithProgress(this, *m_exportRows, m_exportFile);
 }
 
 }  // namespace gabrolix::stockforms

@@ -7,7 +7,6 @@
 #include <QString>
 #include <initializer_list>
 
-#include "shell/CsvExport.h"
 #include "stock/forms/ScreenFwd.h"
 
 class QHBoxLayout;
@@ -52,8 +51,6 @@ protected:
     // What "&Export" writes: `rows`, shown through `grid`, into `fileName`.
     void setExport(db::DataSet* rows, widgets::DataSetModel* grid, const QString& fileName,
                    ExportGrid hold = ExportGrid::Freeze);
-    // Columns the export writes after the rows' own (what the last run was computed for).
-    void setExportColumns(shell::CsvColumns columns) { m_exportColumns = std::move(columns); }
 
     shell::WorkContext& m_ctx;
     QString m_helpTopic;
@@ -63,7 +60,6 @@ private:
     widgets::DataSetModel* m_exportGrid = nullptr;
     QString m_exportFile;
     ExportGrid m_exportHold = ExportGrid::Freeze;
-    shell::CsvColumns m_exportColumns;
 };
 
 }  // namespace gabrolix::stockforms

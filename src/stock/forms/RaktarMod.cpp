@@ -259,11 +259,11 @@ void TfrmRaktarMod::btnTorolClick()
     if (!current(c))
         return;
     // A ration issue's items go with their day's ration only; an à la carte issue's are
-    // corrected by the modify.
+    // corrected by the modify, where their date allows it.
     const stock::RaktarModMark mark = stock::MarkOf(c.stat, c.mozgnem);
     if (!receipt() && mark != stock::RaktarModMark::None) {
-        Show(stock::MakeMessage(mark == stock::RaktarModMark::ALaCarte ? stock::MessageId::CartKiszabatDelete
-                                                                       : stock::MessageId::KiszabatDelete));
+        Show(mark == stock::RaktarModMark::ALaCarte ? stock::CartKiszabatDeleteRefusal(c.datum, m_ctx.WorkYear())
+                                                    : stock::MakeMessage(stock::MessageId::KiszabatDelete));
         return;
     }
     {
