@@ -6,6 +6,7 @@
 #include "widgets/Modal.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -120,6 +121,29 @@ void CheckLabel(const QWidget* window, const QLabel* l)
     const int frame = l->frameShape() == QFrame::NoFrame ? 0 : l->frameWidth();
     CheckGlyphs(window, l, l->text().split(u'\n'), l->contentsRect().adjusted(m, m, -m, -m),
                 l->alignment() & Qt::AlignVertical_Mask, l->rect().marginsRemoved(QMargins() + frame));
+}
+
+// A label in a scrolled view, seen there in part: at the window's opening no text is
+// cut by the side of the view it scrolls in (one scrolled out of sight whole is not).
+void CheckScrolledLabel(const QWidget* window, const QLabel* l)
+{
+    if (l->text().isEmpty() || !PlainText(l))
+        return;
+    const QWidget* view = nullptr;
+    for (const QWidget* p = l->parentWidget(); p && p != window && !view; p = p->parentWidget())
+        if (auto* area = qobject_cast<const QAbstractScrollArea*>(p->parentWidget()); area && area->viewport() == p)
+            view = p;
+    if (!view)
+        return;
+    // A wrapped text fills the label's width.
+    const QSize text = QFontMetrics(l->font()).size(Qt::TextShowMnemonic, l->text());
+    const QRect drawn = l->wordWrap() ? l->contentsRect()
+                                      : QStyle::alignedRect(l->layoutDirection(), l->alignment(), text, l->contentsRect());
+    const QRect shown(l->mapTo(view, drawn.topLeft()), drawn.size());
+    const QRect seen = shown & view->rect();
+    if (!seen.isEmpty() && seen.width() < shown.width())
+        ADD_FAILURE() << Where(window, l) << ": \"" << l->text().toStdString() << "\" shows " << seen.width() << " of "
+                      << shown.width() << " wide, cut by the side of its scrolled view";
 }
 
 // A button's text within its frame; a check box's or radio button's within its size hint.
@@ -301,9 +325,10 @@ void ExpectTextsWhole(QWidget* window)
     CheckAccents(window, window);
     for (QWidget* w : Shown(window)) {
         CheckAccents(window, w);
-        if (auto* l = qobject_cast<QLabel*>(w))
+        if (auto* l = qobject_cast<QLabel*>(w)) {
             CheckLabel(window, l);
-        else if (auto* b = qobject_cast<QAbstractButton*>(w))
+            CheckScrolledLabel(window, l);
+        } else if (auto* b = qobject_cast<QAbstractButton*>(w))
             CheckButton(window, b);
         else if (auto* g = qobject_cast<QGroupBox*>(w))
             CheckGroup(window, g);

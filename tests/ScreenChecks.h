@@ -22,7 +22,8 @@ void ExpectFitsSmallScreen(QWidget* window);
 // Fails the running test for each text of the window (laid out at its opening size
 // when it is not shown) that is cut or misspelt: a label, button or group title
 // narrower than its text, a label whose accents or descenders fall outside it or
-// into the frame drawn around it, a grid heading narrower than its text, grid cells
+// into the frame drawn around it, a label cut by the side of the view it scrolls in
+// (shown in part), a grid heading narrower than its text, grid cells
 // cut while the window has room to show every column whole, wrapped texts that do
 // not fit the window at its opening size or at the least size the user can give it,
 // and a word written without the accents the program's texts give it. A window's

@@ -3,6 +3,7 @@
 // as edited, the prints as page models, the refusals.
 #include "EtlapHetiFixture.h"
 #include "FailingReads.h"
+#include "ScreenChecks.h"
 
 #include "base/HuFormat.h"
 #include "db/DataSet.h"
@@ -13,9 +14,11 @@
 #include "menu/forms/LekValtozatossagi.h"
 #include "widgets/DataSetModel.h"
 #include "widgets/FormConventions.h"
+#include "widgets/Modal.h"
 #include "widgets/ReportPreview.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -24,6 +27,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTableWidget>
@@ -113,9 +118,7 @@ TEST_F(EtlapHetiScreensTest, WeekListFollowsTheYearAndTheDays)
     EXPECT_EQ(s.cmbHonap->itemText(0), QString::fromUtf8("1. hét 2024. 12. 30. - 2025. 01. 05."));
     EXPECT_EQ(s.cmbHonap->currentIndex(), AlapHetIndex(2025, QDate::currentDate()));
     EXPECT_FALSE(s.Memo[4][6]->isHidden());
-    EXPECT_EQ(s.Memo[0][0]->width(), 133);
     s.rbtnHP->click();
-    EXPECT_EQ(s.Memo[0][0]->width(), 181);
     EXPECT_TRUE(s.Memo[4][6]->isHidden());
 
     // Text that is no year empties the list, and nothing is built: refused on the year box.
@@ -418,6 +421,45 @@ TEST_F(EtlapHetiScreensTest, VarietyIndexScreen)
     EXPECT_TRUE(s.lblMutato->styleSheet().contains("blue"));
     QTest::mouseClick(s.lbldselect, Qt::LeftButton);
     EXPECT_TRUE(s.lbxEtkezesek->selectedItems().isEmpty());
+}
+
+// On a 1024 x 768 screen the five days share the view's width, Friday's column whole;
+// seven days keep their least width and scroll to Sunday.
+TEST_F(EtlapHetiScreensTest, FiveDaysShareTheViewSevenScroll)
+{
+    TfrmEtlapHeti s(ctx());
+    s.resize(widgets::OpeningSize(&s, widgets::ClientRoom(QSize(1024, 768 - 40))));
+    s.show();
+    QCoreApplication::processEvents();
+    QWidget* view = s.ScrollBox->viewport();
+    QScrollBar* across = s.ScrollBox->horizontalScrollBar();
+    // The columns the view shows across, whole.
+    const auto shown = [&] {
+        int n = 0;
+        for (int d = 0; d < kNapok; ++d) {
+            const int left = s.Memo[0][size_t(d)]->mapTo(view, QPoint()).x();
+            n += s.Memo[0][size_t(d)]->isVisible() && left >= 0 && left + s.Memo[0][size_t(d)]->width() <= view->width();
+        }
+        return n;
+    };
+    EXPECT_EQ(shown(), 5);
+    EXPECT_EQ(across->maximum(), 0);
+    gabrolix::testing::ExpectTextsWhole(&s);
+
+    s.rbtnHV->click();
+    QCoreApplication::processEvents();
+    for (int d = 0; d < kNapok; ++d)
+        EXPECT_GE(s.Memo[0][size_t(d)]->width(), 133) << d;
+    EXPECT_GT(across->maximum(), 0);
+    EXPECT_LT(shown(), 7);
+    across->setValue(across->maximum());
+    const QLabel* sunday = s.napCimek[6];
+    EXPECT_LE(sunday->mapTo(view, QPoint()).x() + sunday->width(), view->width());
+
+    s.rbtnHP->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown(), 5);
+    EXPECT_EQ(across->maximum(), 0);
 }
 
 // Every screen fits a 1024 x 768 screen; grabbed as PNG when GABROLIX_PNG_DIR names a folder.

@@ -8,7 +8,9 @@
 #include "report/Render.h"
 #include "shell/ReportFrame.h"
 
+#include <limits>
 #include <memory>
+#include <vector>
 
 using namespace gabrolix;
 using namespace gabrolix::rationforms;
@@ -61,6 +63,33 @@ TEST_F(KiszabatReportsTest, TotalWithStockBelowItsQuantityPrintsOnSilver)
     // For looking at it by eye: GABROLIX_KEEP_PNG=<file>.
     if (qEnvironmentVariableIsSet("GABROLIX_KEEP_PNG"))
         report::RenderPageImage(pages, 0, 90).save(qEnvironmentVariable("GABROLIX_KEEP_PNG"));
+}
+
+// The norm line at every width its amounts take, up to the largest sums money holds:
+// printed whole (smaller where it must), and no text runs into another (the check of
+// every prepared print).
+TEST_F(KiszabatReportsTest, NormLineKeepsClearOfTheRowCountAtAnyAmount)
+{
+    total("0001", "Liszt", 5, 4);
+    auto totals = table("TmpKiszabat_2.db");
+    std::vector<ration::Norma> amounts;
+    for (std::int64_t whole = 9; whole < 100'000'000'000'000; whole = whole * 10 + 9) {
+        const Money m = Money::fromUnits(whole * 10'000 + 9'900);
+        amounts.push_back({m, m, -m});
+    }
+    const Money most = Money::fromUnits(std::numeric_limits<std::int64_t>::min() + 1);
+    amounts.push_back({most, most, most});
+    for (const ration::Norma& n : amounts) {
+        const QString line = n.text();
+        SCOPED_TRACE(line.toStdString());
+        TqrpKiszabat rep;
+        rep.BindDataSet(totals.get());
+        rep.label("QRLabel14")->setText(line);
+        rep.label("QRLabel13")->setText(ration::HianyText());
+        const report::PageModel pages = rep.prepare();
+        ASSERT_EQ(pages.pageCount(), 1);
+        EXPECT_EQ(pages.findSource(0, "QRLabel14")->text, line);
+    }
 }
 
 TEST_F(KiszabatReportsTest, EmptyListStillPrintsItsFrameAndAZeroCount)

@@ -7,6 +7,7 @@
 #include "ration/Kiszabat.h"
 #include "ration/forms/TallozasKiszabat.h"
 #include "ration/forms/UjKiszabatMod.h"
+#include "report/Render.h"
 #include "stock/Messages.h"
 #include "stock/forms/DocumentForm.h"
 #include "widgets/DataSetModel.h"
@@ -860,6 +861,23 @@ TEST_F(TallozasKiszabatTest, EachViewPrintsItsOwnListWithTheInformationLines)
             f->btnFelvitel->click();
         }
     }
+}
+
+// A day whose three amounts have five digits (a dear receipt of milk): the norm line
+// nearly fills its room and still keeps clear of the row count (the check of every
+// prepared print), printed whole.
+TEST_F(TallozasKiszabatTest, NormLineOfFiveDigitAmountsKeepsClearOfTheRowCount)
+{
+    receipt(kMats[1], 1, 20000, QDate(2024, 3, 2));
+    auto f = openRation();
+    capturePreview();
+    f->btnPrint->click();
+    ASSERT_EQ(printedCount, 1);
+    // The digit groups are parted by no-break spaces.
+    EXPECT_EQ(QString(f->lblNorma->text()).replace(QChar(0xA0), u' '), "Norma keret: 33 300,00 Ft  Valós érték: 14 720,00 Ft  Megtakarítás: 18 580,00 Ft");
+    EXPECT_EQ(printed.findSource(0, "QRLabel14")->text, f->lblNorma->text());
+    if (qEnvironmentVariableIsSet("GABROLIX_KEEP_PNG"))
+        report::RenderPageImage(printed, 0, 90).save(qEnvironmentVariable("GABROLIX_KEEP_PNG"));
 }
 
 TEST_F(TallozasKiszabatTest, ExportProposesTheViewsFileAndWritesItsColumns)

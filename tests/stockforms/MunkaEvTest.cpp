@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QApplication>
+#include <QTest>
 
 using namespace gabrolix;
 using namespace gabrolix::shell;
@@ -165,6 +167,38 @@ TEST_F(MunkaEvTest, OpeningRefusesBadYearsThenOpensWithTheOpeningRows)
                      {{":d", QDate(kClock, 1, 1)}, {":s", QString(kClockText + "/00000")}})
                   .toInt(),
               1);
+}
+
+// Typed as a user types: after the refusal the keys go on into the year box, so the
+// mended year is what Return judges.
+TEST_F(MunkaEvTest, RefusedYearKeepsTheFocusInItsBoxForTheMendedOne)
+{
+    addYear(kClock - 1, false);
+    TfrmMunkaEv form(ctx());
+    dialogs.push_back([&](QDialog* d) -> int {
+        d->show();
+        if (!QTest::qWaitForWindowActive(d))
+            ADD_FAILURE() << "the prompt is not active";
+        const auto type = [](const QString& keys) { QTest::keyClicks(QApplication::focusWidget(), keys); };
+        const auto enter = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); };
+        type("20x6");  // over the proposed year, selected at the opening
+        enter();       // on to "OK"
+        enter();       // "OK"
+        EXPECT_EQ(texts(), QStringList{kRefusal});
+        EXPECT_EQ(QApplication::focusWidget(), form.edtDatum);
+        EXPECT_EQ(form.edtDatum->text(), "20x6");
+        EXPECT_EQ(form.edtDatum->selectedText(), "20x6");
+        messages.clear();
+        type(kClockText);
+        EXPECT_EQ(form.edtDatum->text(), kClockText);
+        enter();
+        enter();
+        EXPECT_EQ(texts(), QStringList{"Az aktív év sikeresen be lett állítva, és elkészültek az új nyitótételek. "
+                                       "Dolgozhat a programban."});
+        return d->result();
+    });
+    EXPECT_EQ(form.GetEv(), kClockText);
+    EXPECT_EQ(scalar("SELECT MunkaEv FROM \"Raktar_1\\Munkaev.DB\" WHERE AktivEv = 1").toString(), kClockText);
 }
 
 TEST_F(MunkaEvTest, RefreshMunkaEvReadsTheYearAndTheLastClosedMonth)

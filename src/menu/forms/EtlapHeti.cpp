@@ -36,8 +36,9 @@ namespace gabrolix::menu {
 namespace {
 
 constexpr int kMaxEtkezes = 5;
-constexpr int kCellWidthHP = 181;  // Monday to Friday
-constexpr int kCellWidthHV = 133;  // Monday to Sunday
+// The day columns share the width of the view; never narrower than this, so that
+// seven days scroll where they do not fit.
+constexpr int kCellMinWidth = 133;
 constexpr int kCellHeight = 108;
 
 const QString kMaxOt = QStringLiteral("Maximum 5 étkezést jelölhet meg egyszerre!");
@@ -102,12 +103,12 @@ TfrmEtlapHeti::TfrmEtlapHeti(shell::WorkContext& ctx, const Valtozat& valtozat, 
     top->addStretch(1);
     top->addLayout(ButtonGrid());
 
-    // ---- the grid: meals down, days across; wider than the window, it scrolls.
+    // ---- the grid: meals down, days across, the days sharing the view's width; wider
+    // than the window at their least, they scroll.
     Panel2 = new QWidget;
     Panel2->setObjectName(QStringLiteral("Panel2"));
     auto* grid = new QGridLayout(Panel2);
     grid->setSpacing(2);
-    grid->setSizeConstraint(QLayout::SetFixedSize);
     auto* corner = widgets::Named(new QLabel(QStringLiteral("Étkezések / napok"), Panel2), "Label16");
     grid->addWidget(corner, 0, 0);
     const char* dayLabels[] = {"Label2", "Label4", "Label6", "Label7", "Label8", "Label9", "Label10"};
@@ -130,12 +131,15 @@ TfrmEtlapHeti::TfrmEtlapHeti(shell::WorkContext& ctx, const Valtozat& valtozat, 
             auto* m = new QPlainTextEdit(Panel2);
             m->setObjectName(QStringLiteral("Memo%1%2").arg(r + 1).arg(d));
             m->setLineWrapMode(QPlainTextEdit::NoWrap);
-            m->setFixedSize(kCellWidthHP, kCellHeight);
+            m->setMinimumWidth(kCellMinWidth);
+            m->setFixedHeight(kCellHeight);
             Memo[size_t(r)][size_t(d)] = m;
             grid->addWidget(m, r + 1, d + 1);
         }
     }
+    grid->setRowStretch(kSorok + 1, 1);  // the rows stay at the top of a taller view
     ScrollBox = widgets::Named(new QScrollArea(this), "ScrollBox");
+    ScrollBox->setWidgetResizable(true);
     ScrollBox->setWidget(Panel2);
     ScrollBox->horizontalScrollBar()->setObjectName(QStringLiteral("ScrollBar1"));
     ScrollBox->horizontalScrollBar()->setSingleStep(15);
@@ -214,9 +218,6 @@ void TfrmEtlapHeti::showDays()
         for (int r = 0; r < kSorok; ++r)
             Memo[size_t(r)][size_t(d)]->setVisible(!five);
     }
-    for (auto& row : Memo)
-        for (QPlainTextEdit* m : row)
-            m->setFixedWidth(five ? kCellWidthHP : kCellWidthHV);
 }
 
 void TfrmEtlapHeti::lbxEtkezesekClick()

@@ -1,6 +1,7 @@
 #include "ration/forms/KiszabatReports.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "db/DataSet.h"
 #include "db/Value.h"
@@ -85,19 +86,23 @@ void KiszabatReport::addSummaryBand(bool normLines)
     summary->setFrame(Qt::TopEdge | Qt::BottomEdge);
     summary->addLabel(QStringLiteral("QRLabel3"), QStringLiteral("Összesítés:"), {0, 1.5, 25, 5})
         ->setFont({.size = 10, .bold = true, .underline = true});
+    // The row count stands at the right of the last line, its caption in a box that holds it.
+    const double countTop = normLines ? 7.0 : 1.5;
     if (normLines) {
         // The screen's information lines: their figures have any length, so they print smaller
-        // when they must, never cut.
-        for (const auto& [name, y] : {std::pair{"QRLabel14", 1.5}, std::pair{"QRLabel13", 7.0}}) {
-            auto* line = summary->addLabel(QLatin1String(name), QString(), {26, y, 130, 5});
+        // when they must, never cut. The norm line has the band's whole width: its three
+        // amounts fit it at any sum a day's money can make.
+        for (const auto& [name, y, w] : {std::tuple{"QRLabel14", 1.5, 164.0}, std::tuple{"QRLabel13", 7.0, 126.0}}) {
+            auto* line = summary->addLabel(QLatin1String(name), QString(), {26, y, w, 5});
             line->setFontSize(9);
             line->setFit(6, false);
         }
     }
-    auto* rowsCaption = summary->addLabel(QStringLiteral("QRLabel4"), QStringLiteral("Sorok száma:"), {157, 1.5, 21, 6});
+    auto* rowsCaption =
+        summary->addLabel(QStringLiteral("QRLabel4"), QStringLiteral("Sorok száma:"), {153, countTop, 25, 6});
     rowsCaption->setFontSize(10);
     rowsCaption->setAlignment(kTopRight);
-    auto* count = summary->addCount(QStringLiteral("QRExpr1"), {178, 1.5, 12, 6});
+    auto* count = summary->addCount(QStringLiteral("QRExpr1"), {178, countTop, 12, 6});
     count->setFontSize(10);
     count->setAlignment(kTopRight);
 

@@ -135,11 +135,14 @@ void TfrmMunkaEv::BitBtn1Click()
     const QString text = edtDatum->text();
     WorkYear wy = OpenWorkYear(m_ctx);
     const std::optional<int> last = wy.LastYear();
-    const auto refuse = [] {
+    const auto refuse = [this] {
         frmDialog->ShowMessage(QStringLiteral("HIBA!"), 2,
                                QStringLiteral("A beírt dátum hibás! Régebbi, vagy azonos a már lezárt évvel, vagy a "
                                               "formátuma hibás!"),
                                QStringLiteral("OK"));
+        // Back in the box, the text kept for mending: the keys go on there.
+        edtDatum->setFocus(Qt::OtherFocusReason);
+        edtDatum->selectAll();
     };
     const std::optional<int> year = WorkYear::AcceptYear(text, last);
     if (!year) {
