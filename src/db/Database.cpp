@@ -1,4 +1,5 @@
 #include "db/Database.h"
+#include "db/EngineError.h"
 #include "db/RoomTable.h"
 #include "db/FoodGroups.h"
 #include "db/LocalFolder.h"
@@ -168,10 +169,10 @@ Database::Database(const QString& rootDir, Mode mode, const QString& fileName)
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (mode == Mode::Create ? SQLITE_OPEN_CREATE : 0);
     const int rc = sqlite3_open_v2(file.toUtf8().constData(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
-        const QString msg = Utf8(m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc));
+        const QString msg = EngineErrorText(m_db, rc, file);
         sqlite3_close(m_db);
         m_db = nullptr;
-        throw DbError(QStringLiteral("Az adatbázis nem nyitható meg: %1 (%2)").arg(file, msg));
+        throw DbError(msg);
     }
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_handler(m_db, &Database::busyHandler, this);
@@ -185,13 +186,11 @@ Database::Database(const QString& rootDir, Mode mode, const QString& fileName)
     // Several PCs may share the directory: a rollback journal, never WAL.
     for (const char* p : {"journal_mode=DELETE", "synchronous=FULL", "foreign_keys=OFF", kCacheSize}) {
         const QByteArray pragma = QByteArray("PRAGMA ") + p;
-        char* err = nullptr;
-        if (sqlite3_exec(m_db, pragma.constData(), nullptr, nullptr, &err) != SQLITE_OK) {
-            const QString msg = Utf8(err);
-            sqlite3_free(err);
+        if (const int failed = sqlite3_exec(m_db, pragma.constData(), nullptr, nullptr, nullptr); failed != SQLITE_OK) {
+            const QString msg = EngineErrorText(m_db, failed, file);
             sqlite3_close(m_db);
             m_db = nullptr;
-            throw DbError(QStringLiteral("Az adatbázis nem nyitható meg: %1 (%2)").arg(file, msg));
+            throw DbError(msg);
         }
     }
     // No other connection sees these, so they need no lock and no transaction of their own.
@@ -260,7 +259,7 @@ void Database::attach(int storeRoom)
             clearStatementCache();
             const QString sql = QStringLiteral("DETACH DATABASE r%1").arg(*victim);
             if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-                raise(sqlite3_errcode(m_db), sql);
+                raise(sqlite3_errcode(m_db));
             m_attached.erase(victim);
         }
     }
@@ -274,7 +273,7 @@ void Database::attach(int storeRoom)
     }
     sqlite3_finalize(st);
     if (rc != SQLITE_DONE && rc != SQLITE_OK)
-        raise(rc, QString::fromUtf8(sql));
+        raise(rc);
     for (const char* p : {"journal_mode=DELETE", "synchronous=FULL", kCacheSize,
                           MemoryMappedReads(dir) ? kStoreRoomMmap : kNoMmap}) {
         const QByteArray pragma = QStringLiteral("PRAGMA r%1.%2").arg(storeRoom).arg(QLatin1String(p)).toUtf8();
@@ -427,7 +426,7 @@ sqlite3_stmt* Database::acquire(const QString& sql, QString* key)
     const int rc = sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &s, &tail);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(s);
-        raise(rc, sql);
+        raise(rc);
     }
     if (!s)
         throw DbError(QStringLiteral("Üres SQL utasítás."));
@@ -449,12 +448,12 @@ void Database::release(const QString& key, sqlite3_stmt* stmt)
         sqlite3_finalize(stmt);
 }
 
-void Database::raise(int rc, const QString& context) const
+void Database::raise(int rc) const
 {
-    raiseMessage(rc, sqlite3_extended_errcode(m_db), Utf8(sqlite3_errmsg(m_db)), context);
+    raiseMessage(rc, sqlite3_extended_errcode(m_db), Utf8(sqlite3_errmsg(m_db)));
 }
 
-void Database::raiseMessage(int rc, int ext, const QString& msg, const QString& context) const
+void Database::raiseMessage(int rc, int ext, const QString& msg) const
 {
     if (ext == SQLITE_READONLY_DBMOVED || rc == SQLITE_READONLY_DBMOVED) {
         // A restore on another workstation removed the file this connection has open, or put
@@ -475,9 +474,10 @@ void Database::raiseMessage(int rc, int ext, const QString& msg, const QString& 
     }
     if ((ext == SQLITE_CONSTRAINT_COMMITHOOK || rc == SQLITE_CONSTRAINT_COMMITHOOK) && !m_commitRefusal.isEmpty())
         throw DbError(m_commitRefusal);
-    const int primary = (rc & 0xff) == SQLITE_OK ? (ext & 0xff) : (rc & 0xff);
-    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
-        throw DatabaseLocked(QStringLiteral("Az adatbázist egy másik felhasználó zárolja. Próbálja újra később!"));
+    const int code = (rc & 0xff) == SQLITE_OK ? ext : rc;
+    const int systemErrno = sqlite3_system_errno(m_db);
+    if (FaultOf(code, systemErrno) == EngineFault::Locked)
+        throw DatabaseLocked(FaultSentence(EngineFault::Locked));
     if (ext == SQLITE_CONSTRAINT_PRIMARYKEY || ext == SQLITE_CONSTRAINT_UNIQUE || ext == SQLITE_CONSTRAINT_ROWID)
         throw KeyViolation(QStringLiteral("Kulcsütközés: ilyen kulcsú rekord már létezik. (%1)").arg(msg));
     if (ext == SQLITE_CONSTRAINT_CHECK || ext == SQLITE_CONSTRAINT_NOTNULL) {
@@ -491,9 +491,8 @@ void Database::raiseMessage(int rc, int ext, const QString& msg, const QString& 
     }
     if (msg.startsWith(QStringLiteral("no such column: ")))
         throw FieldError(msg.mid(16), QStringLiteral("Ismeretlen mező: %1").arg(msg.mid(16)));
-    if (context.isEmpty())
-        throw DbError(QStringLiteral("Adatbázis hiba: %1").arg(msg));
-    throw DbError(QStringLiteral("Adatbázis hiba: %1\n%2").arg(msg, context));
+    // Never the statement: nobody can act on it, and the console's own is on its screen.
+    throw DbError(EngineErrorText(code, systemErrno, msg));
 }
 
 // ---------------------------------------------------------------- lock waits
@@ -961,7 +960,7 @@ bool Statement::step()
     if (rc == SQLITE_DONE)
         return false;
     sqlite3_reset(m_stmt);
-    m_db->raise(rc, QString::fromUtf8(sqlite3_sql(m_stmt)));
+    m_db->raise(rc);
 }
 
 int Statement::exec()
@@ -1041,12 +1040,12 @@ Transaction::Transaction(Database& db, const std::vector<int>& files) : m_db(db)
     if (m_level == 1) {
         const int rc = db.withLockWait([&] { return db.beginWriting(schemas, &error); });
         if (rc != SQLITE_OK)
-            db.raiseMessage(rc, rc, error, QStringLiteral("BEGIN"));
+            db.raiseMessage(rc, rc, error);
     } else {
         const QByteArray sp = "SAVEPOINT sp" + QByteArray::number(m_level);
         int rc = sqlite3_exec(db.handle(), sp.constData(), nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
-            db.raise(rc, QString::fromUtf8(sp));
+            db.raise(rc);
         // Files the enclosing transaction did not lock: waited for here, without the hook.
         for (const QString& schema : schemas) {
             rc = db.lockForWriting(schema, &error);
@@ -1054,7 +1053,7 @@ Transaction::Transaction(Database& db, const std::vector<int>& files) : m_db(db)
                 const QByteArray undo = "ROLLBACK TO sp" + QByteArray::number(m_level) + "; RELEASE sp"
                                         + QByteArray::number(m_level);
                 sqlite3_exec(db.handle(), undo.constData(), nullptr, nullptr, nullptr);
-                db.raiseMessage(rc, rc, error, QString::fromUtf8(sp));
+                db.raiseMessage(rc, rc, error);
             }
         }
     }
@@ -1069,13 +1068,13 @@ void Transaction::commit()
         // Readers on other workstations may hold the file a moment longer: waited for like a lock.
         const int rc = m_db.withLockWait([&] { return sqlite3_exec(m_db.handle(), "COMMIT", nullptr, nullptr, nullptr); });
         if (rc != SQLITE_OK)
-            m_db.raise(rc, QStringLiteral("COMMIT"));
+            m_db.raise(rc);
         m_db.m_locked.clear();
     } else {
         const QByteArray sql = "RELEASE sp" + QByteArray::number(m_level);
         const int rc = sqlite3_exec(m_db.handle(), sql.constData(), nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
-            m_db.raise(rc, QString::fromUtf8(sql));
+            m_db.raise(rc);
     }
     m_open = false;
     m_db.m_txDepth = m_level - 1;

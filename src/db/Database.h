@@ -171,7 +171,7 @@ public:
 
     // For the layer's own classes.
     sqlite3* handle() const { return m_db; }
-    [[noreturn]] void raise(int rc, const QString& context = QString()) const;
+    [[noreturn]] void raise(int rc) const;
     // Runs `attempt` (an SQLite call that has done nothing when it fails for a lock)
     // again until it gets past the lock or lockWaitLimit() has passed; its last result.
     int withLockWait(const std::function<int()>& attempt);
@@ -202,7 +202,7 @@ private:
     // BEGIN and the write lock of every schema; on failure nothing is held.
     int beginWriting(const QStringList& schemas, QString* error);
     int lockForWriting(const QString& schema, QString* error);
-    [[noreturn]] void raiseMessage(int rc, int ext, const QString& msg, const QString& context) const;
+    [[noreturn]] void raiseMessage(int rc, int ext, const QString& msg) const;
     static int busyHandler(void* self, int count);
     static int commitHook(void* self);
 

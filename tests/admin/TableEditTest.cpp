@@ -295,6 +295,40 @@ TEST_F(TableEditTest, TheAuthorizerKeepsStatementsInsideTheDatabaseFolder)
     EXPECT_FALSE(QFile::exists(outside));
 }
 
+// The engine's answer to the Superuser's own statement: a failure of a file in
+// Hungarian for its kind, a statement it cannot run with the engine's own words,
+// and neither echoing the statement.
+TEST_F(TableEditTest, TheConsoleTellsWhyAStatementFailedWithoutEchoingIt)
+{
+    SqlConsole console(dbPath, 1);
+    const QString missing = QDir(dbPath).filePath("nincs.sqlite");
+    const struct {
+        QString sql;
+        const char* sentence;
+        QString detail;
+    } cases[] = {
+        {QStringLiteral("ATTACH '%1' AS nincs").arg(missing), "Az adatbázis fájlja nem nyitható meg.",
+         "unable to open database: " + missing},
+        {QStringLiteral("SELEC NyilvSzam FROM \"Anyag.DB\""), "Adatbázis hiba történt.", "near \"SELEC\": syntax error"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql.toStdString());
+        for (bool query : {false, true}) {
+            try {
+                if (query)
+                    console.RunQuery(c.sql);
+                else
+                    console.Exec(c.sql);
+                ADD_FAILURE() << "ran";
+            } catch (const db::DbError& e) {
+                EXPECT_EQ(e.message(), QString::fromUtf8(c.sentence) + "\r(" + c.detail + ")");
+            }
+        }
+    }
+    EXPECT_FALSE(QFile::exists(missing));
+    EXPECT_EQ(console.RunQuery("SELECT COUNT(*) FROM \"Anyag.DB\"").ValueAt(0, 0).toInt(), 2);
+}
+
 // The files are every workstation's: the console runs only pragmas that read.
 TEST_F(TableEditTest, TheConsoleRunsOnlyPragmasThatRead)
 {

@@ -194,6 +194,14 @@ TEST_F(AdminToolsTest, TheSqlPageRunsSavesAndRefusesWhatLeavesTheFolder)
     form.SpeedButton3->click();
     EXPECT_TRUE(shown("HIBA!", "Az SQL utasítás nem engedélyezett!"));
     EXPECT_FALSE(shown("Információ!", "Az SQL sikeresen végrehajtva."));
+    // A file it cannot open is told in Hungarian, the statement not echoed.
+    messages.clear();
+    form.memSQL->setPlainText(QStringLiteral("ATTACH '%1' AS nincs").arg(QDir(dbPath).filePath("nincs.sqlite")));
+    form.SpeedButton3->click();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].caption, "HIBA!");
+    EXPECT_TRUE(messages[0].text.startsWith("Az adatbázis fájlja nem nyitható meg.")) << messages[0].text.toStdString();
+    EXPECT_FALSE(messages[0].text.contains("ATTACH")) << messages[0].text.toStdString();
     form.memSQL->setPlainText("UPDATE \"Raktar_1\\Anyag.DB\" SET Csoport = '02'");
     form.SpeedButton3->click();
     EXPECT_TRUE(shown("Információ!", "Az SQL sikeresen végrehajtva."));

@@ -1,0 +1,75 @@
+#include "db/EngineError.h"
+
+#include "db/DbError.h"
+
+#include <QDir>
+#include <cerrno>
+#include <sqlite3.h>
+
+namespace gabrolix::db {
+
+EngineFault FaultOf(int rc, int systemErrno)
+{
+    const int primary = rc & 0xff;
+    const bool fileCall = primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN;
+    if (fileCall && (systemErrno == EACCES || systemErrno == EPERM))
+        return EngineFault::NoAccess;
+    switch (primary) {
+    case SQLITE_IOERR: return EngineFault::IoError;
+    case SQLITE_FULL: return EngineFault::DiskFull;
+    case SQLITE_CANTOPEN: return EngineFault::CannotOpen;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: return EngineFault::Damaged;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return EngineFault::Locked;
+    case SQLITE_READONLY: return EngineFault::ReadOnly;
+    case SQLITE_PERM:
+    case SQLITE_AUTH: return EngineFault::NoAccess;
+    default: return EngineFault::Other;
+    }
+}
+
+QString FaultSentence(EngineFault fault)
+{
+    switch (fault) {
+    case EngineFault::IoError:
+        return QStringLiteral("Az adatbázis fájljának olvasása vagy írása nem sikerült (lemez- vagy hálózati hiba).");
+    case EngineFault::DiskFull: return QStringLiteral("Megtelt a lemez: az adatbázisba nem írható több adat.");
+    case EngineFault::CannotOpen: return QStringLiteral("Az adatbázis fájlja nem nyitható meg.");
+    case EngineFault::Damaged: return QStringLiteral("Az adatbázis fájlja sérült, vagy nem adatbázisfájl.");
+    case EngineFault::Locked: return QStringLiteral("Az adatbázist egy másik felhasználó zárolja. Próbálja újra később!");
+    case EngineFault::ReadOnly: return QStringLiteral("Az adatbázis csak olvasható: a változás nem menthető.");
+    case EngineFault::NoAccess: return QStringLiteral("Az adatbázis fájljához nincs hozzáférési jogosultság.");
+    case EngineFault::Other: break;
+    }
+    return QStringLiteral("Adatbázis hiba történt.");
+}
+
+QString EngineErrorText(int rc, int systemErrno, const QString& engineText, const QString& file)
+{
+    QString text = FaultSentence(FaultOf(rc, systemErrno));
+    if (!file.isEmpty())
+        text += u'\r' + QDir::toNativeSeparators(file);
+    if (!engineText.isEmpty())
+        text += QStringLiteral("\r(%1)").arg(engineText);
+    return text;
+}
+
+QString EngineErrorText(sqlite3* db, int rc, const QString& file)
+{
+    // A connection whose last call went well holds no text for this failure.
+    const char* engine = db && sqlite3_errcode(db) != SQLITE_OK ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    return EngineErrorText(rc, db ? sqlite3_system_errno(db) : 0, QString::fromUtf8(engine ? engine : ""), file);
+}
+
+void RaiseEngineError(sqlite3* db, int rc, const QString& file)
+{
+    if (FaultOf(rc, db ? sqlite3_system_errno(db) : 0) == EngineFault::Locked) {
+        // Waited for already; the engine's "database is locked" tells no more.
+        const QString sentence = FaultSentence(EngineFault::Locked);
+        throw DatabaseLocked(file.isEmpty() ? sentence : sentence + u'\r' + QDir::toNativeSeparators(file));
+    }
+    throw DbError(EngineErrorText(db, rc, file));
+}
+
+}  // namespace gabrolix::db

@@ -1,0 +1,133 @@
+// Failures of the engine as the user reads them: a Hungarian sentence for the
+// kind of failure, the engine's own text as a detail, never the statement.
+#include "DbFixture.h"
+
+#include "db/EngineError.h"
+
+#include <QFile>
+#include <cerrno>
+#include <sqlite3.h>
+
+using namespace gabrolix::db;
+
+namespace {
+
+// SQLite's own sentences: none of them may be the main text of a message.
+QStringList EnglishSentences()
+{
+    QStringList out;
+    for (int rc = SQLITE_ERROR; rc <= SQLITE_WARNING; ++rc)
+        out << QString::fromUtf8(sqlite3_errstr(rc));
+    return out;
+}
+
+// The text before the engine's detail.
+QString MainText(const QString& message)
+{
+    return message.section(QStringLiteral("\r("), 0, 0);
+}
+
+void ExpectKind(const QString& message, const char* sentence, const char* detail)
+{
+    EXPECT_TRUE(message.startsWith(QString::fromUtf8(sentence))) << message.toStdString();
+    EXPECT_TRUE(message.endsWith(QStringLiteral("\r(%1)").arg(QLatin1String(detail)))) << message.toStdString();
+    for (const char* sql : {"SELECT", "INSERT", "PRAGMA", "Raktar"})
+        EXPECT_FALSE(message.contains(QLatin1String(sql))) << message.toStdString();
+}
+
+}  // namespace
+
+TEST(EngineErrors, EveryCodeReadsAsTheSentenceOfItsKind)
+{
+    using F = EngineFault;
+    const struct {
+        int rc;
+        int systemErrno;
+        F kind;
+    } cases[] = {
+        {SQLITE_IOERR, EIO, F::IoError},
+        {SQLITE_IOERR_WRITE, EBADF, F::IoError},  // a journal the system opened read-only
+        {SQLITE_IOERR_FSYNC, EIO, F::IoError},
+        {SQLITE_IOERR_SHORT_READ, 0, F::IoError},
+        {SQLITE_FULL, ENOSPC, F::DiskFull},
+        {SQLITE_CANTOPEN, ENOENT, F::CannotOpen},
+        {SQLITE_CANTOPEN_ISDIR, EISDIR, F::CannotOpen},
+        {SQLITE_CORRUPT, 0, F::Damaged},
+        {SQLITE_CORRUPT_INDEX, 0, F::Damaged},
+        {SQLITE_NOTADB, 0, F::Damaged},
+        {SQLITE_BUSY, 0, F::Locked},
+        {SQLITE_BUSY_SNAPSHOT, 0, F::Locked},
+        {SQLITE_LOCKED, 0, F::Locked},
+        {SQLITE_READONLY, 0, F::ReadOnly},
+        {SQLITE_READONLY_DIRECTORY, 0, F::ReadOnly},
+        {SQLITE_READONLY_ROLLBACK, 0, F::ReadOnly},
+        {SQLITE_PERM, 0, F::NoAccess},
+        {SQLITE_AUTH, 0, F::NoAccess},
+        {SQLITE_CANTOPEN, EACCES, F::NoAccess},
+        {SQLITE_IOERR_WRITE, EPERM, F::NoAccess},
+        {SQLITE_IOERR_DELETE, EACCES, F::NoAccess},
+        // The system's error speaks only for a file the engine opened, read or wrote.
+        {SQLITE_ERROR, EACCES, F::Other},
+        {SQLITE_FULL, EACCES, F::DiskFull},
+        {SQLITE_CONSTRAINT_FOREIGNKEY, 0, F::Other},
+    };
+    const QStringList english = EnglishSentences();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1, errno %2").arg(c.rc).arg(c.systemErrno).toStdString());
+        EXPECT_EQ(FaultOf(c.rc, c.systemErrno), c.kind);
+        const QString engine = QString::fromUtf8(sqlite3_errstr(c.rc));
+        const QString text = EngineErrorText(c.rc, c.systemErrno, engine);
+        EXPECT_EQ(text, FaultSentence(c.kind) + QStringLiteral("\r(") + engine + u')');
+        for (const QString& sentence : english)
+            EXPECT_FALSE(MainText(text).contains(sentence, Qt::CaseInsensitive)) << text.toStdString();
+    }
+    // One sentence for each kind, and the file on a line of its own when one is named.
+    QSet<QString> sentences;
+    for (F kind : {F::IoError, F::DiskFull, F::CannotOpen, F::Damaged, F::Locked, F::ReadOnly, F::NoAccess, F::Other})
+        sentences.insert(FaultSentence(kind));
+    EXPECT_EQ(sentences.size(), 8);
+    EXPECT_EQ(EngineErrorText(SQLITE_CANTOPEN, ENOENT, "unable to open database file", "/adat/gabrolix.sqlite"),
+              FaultSentence(F::CannotOpen) + "\r/adat/gabrolix.sqlite\r(unable to open database file)");
+}
+
+// What the engine answers to real statements on real files.
+TEST_F(DbTest, EngineFailuresReadAsTheirKindWithoutTheStatement)
+{
+    // A file that may not grow: the write meets a full disk.
+    db->exec("PRAGMA r1.max_page_count = " + db->scalar("PRAGMA r1.page_count").toString());
+    try {
+        Transaction tx(*db);
+        for (int i = 0; i < 1000; ++i)
+            db->exec("INSERT INTO \"ReceptFej.DB\" (EtelKod, Leiras) VALUES (:k, :l)",
+                     {{":k", QStringLiteral("%1").arg(i, 4, 10, QChar('0'))}, {":l", QString(4000, u'x')}});
+        ADD_FAILURE() << "the file grew";
+    } catch (const DbError& e) {
+        ExpectKind(e.message(), "Megtelt a lemez", "database or disk is full");
+    }
+    db.reset();
+
+    // A store room's file overwritten with something else: attached, it reads as damaged.
+    const QString room2 = tmp.filePath("Raktar_2/gabrolix.sqlite");
+    {
+        QFile f(room2);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray(8192, 'x'));
+    }
+    {
+        Database other(tmp.path());
+        try {
+            other.scalar("SELECT COUNT(*) FROM \"Raktar_2\\Anyag.DB\"");
+            ADD_FAILURE() << "read a damaged file";
+        } catch (const DbError& e) {
+            ExpectKind(e.message(), "Az adatbázis fájlja sérült", "file is not a database");
+        }
+    }
+    // The same file opened on its own names itself.
+    try {
+        Database own(tmp.filePath("Raktar_2"));
+        ADD_FAILURE() << "opened a damaged file";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Az adatbázis fájlja sérült, vagy nem adatbázisfájl.\r%1\r(file is not a database)")
+                                   .arg(room2));
+    }
+}
