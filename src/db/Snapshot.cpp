@@ -1,6 +1,7 @@
 #include "db/Snapshot.h"
 
 #include "db/DbError.h"
+#include "db/EngineError.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,17 +13,9 @@ namespace gabrolix::db {
 
 namespace {
 
-QString Utf8(const char* s)
-{
-    return QString::fromUtf8(s ? s : "");
-}
-
 [[noreturn]] void Fail(int rc, sqlite3* db, const QString& file)
 {
-    const QString msg = db ? Utf8(sqlite3_errmsg(db)) : Utf8(sqlite3_errstr(rc));
-    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
-        throw DatabaseLocked(QStringLiteral("Az adatbázist egy másik felhasználó zárolja: %1").arg(file));
-    throw DbError(QStringLiteral("Adatbázis hiba: %1 (%2)").arg(msg, file));
+    RaiseEngineError(db, rc, file);
 }
 
 // `name` is what SQLite opens (a file or a URI); `file` names it in a message.
@@ -31,9 +24,9 @@ sqlite3* Open(const QString& name, int flags, int busyTimeoutMs, const QString& 
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(name.toUtf8().constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
-        const QString msg = Utf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        const QString msg = EngineErrorText(db, rc, file.isEmpty() ? name : file);
         sqlite3_close(db);
-        throw DbError(QStringLiteral("Az adatbázis nem nyitható meg: %1 (%2)").arg(file.isEmpty() ? name : file, msg));
+        throw DbError(msg);
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, busyTimeoutMs);

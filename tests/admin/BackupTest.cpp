@@ -1242,6 +1242,9 @@ TEST_F(AdminTest, RestoreAndRecoveryWorkThroughALinkedFolder)
                     && QFile::link(target, realPath + "/Raktar_3/gabrolix.sqlite"));
         const RestoreResult r = RestoreArchive(request(Scope::Database, 1, with123));
         EXPECT_EQ(r.outcome, RestoreOutcome::RolledBack) << r.detail.toStdString();
+        // Said in Hungarian, naming the file, not the engine's URI.
+        EXPECT_TRUE(r.detail.startsWith("Az adatbázis fájlja nem nyitható meg.")) << r.detail.toStdString();
+        EXPECT_FALSE(r.detail.contains("file:") || r.detail.contains("modeof")) << r.detail.toStdString();
         EXPECT_FALSE(QFile::exists(target));
         open();
         EXPECT_EQ(tables(), old);
