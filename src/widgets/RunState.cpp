@@ -1,13 +1,21 @@
 #include "widgets/RunState.h"
 
+#include "widgets/Controls.h"
+#include "widgets/DataSetModel.h"
+
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QSpinBox>
+#include <QTableView>
+#include <QTableWidget>
+#include <exception>
 
 namespace gabrolix::widgets {
 
@@ -18,6 +26,18 @@ bool IsCompound(const QWidget* w)
 {
     return qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w)
            || qobject_cast<const QListWidget*>(w);
+}
+
+void ClearFigure(QWidget* w)
+{
+    if (auto* label = qobject_cast<QLabel*>(w))
+        label->clear();
+    else if (auto* edit = qobject_cast<QLineEdit*>(w))
+        edit->clear();
+    else if (auto* text = qobject_cast<QPlainTextEdit*>(w))
+        text->clear();
+    else if (auto* table = qobject_cast<QTableWidget*>(w))
+        table->clearContents();
 }
 
 }  // namespace
@@ -70,15 +90,60 @@ void RunState::Watch(QWidget* w)
     }
 }
 
-RunState::Running::Running(RunState& state, QAbstractButton* runButton) : m_button(runButton)
+void RunState::ShowsGrid(DataSetModel* grid)
+{
+    if (grid)
+        m_grids.emplace_back(grid);
+}
+
+void RunState::ShowsFigures(std::initializer_list<QWidget*> figures)
+{
+    for (QWidget* w : figures)
+        if (w)
+            m_figures.emplace_back(w);
+}
+
+QLabel* RunState::MakeNotice(QWidget* parent)
+{
+    m_notice = new QLabel(NoticeText, parent);
+    m_notice->setObjectName(QStringLiteral("lblNemAktualis"));
+    QFont f = m_notice->font();
+    f.setBold(true);
+    m_notice->setFont(f);
+    m_notice->setStyleSheet(QStringLiteral("color: maroon;"));
+    m_notice->setContentsMargins(0, 2, 0, 1);  // room for the accents of capitals
+    m_notice->hide();
+    display();
+    return m_notice;
+}
+
+bool RunState::FieldsTaken(QWidget* form)
+{
+    if (CheckFields(form))
+        return true;
+    changed();
+    return false;
+}
+
+RunState::Running::Running(RunState& state, QAbstractButton* runButton)
+    : m_state(state), m_button(runButton), m_exceptions(std::uncaught_exceptions())
 {
     if (m_button)
         m_button->setEnabled(false);
-    state.setStale();
+    m_state.m_running = true;
+    m_state.setStale();
 }
 
 RunState::Running::~Running()
 {
+    m_state.m_running = false;
+    if (std::uncaught_exceptions() > m_exceptions) {
+        try {
+            m_state.failed();
+        } catch (...) {
+        }
+    }
+    m_state.display();
     if (m_button)
         m_button->setEnabled(true);
 }
@@ -87,10 +152,17 @@ void RunState::Ran(bool printable)
 {
     m_ran = true;
     m_changed = false;
+    m_failed = false;
+    // The grids a failed run emptied show their rows again, unless the run has given them others.
+    for (auto& [grid, rows] : m_taken)
+        if (grid && !grid->dataSet())
+            grid->setDataSet(rows, grid->columns());
+    m_taken.clear();
     if (m_print)
         m_print->setEnabled(printable);
     if (m_export)
         m_export->setEnabled(true);
+    display();
 }
 
 void RunState::Printable(bool printable)
@@ -112,6 +184,47 @@ void RunState::setStale()
     for (QAbstractButton* b : {m_print, m_export})
         if (b)
             b->setEnabled(false);
+    display();
+}
+
+void RunState::failed()
+{
+    m_failed = true;
+    // The grid keeps its columns: what is gone is the rows.
+    for (const QPointer<DataSetModel>& grid : m_grids)
+        if (grid && grid->dataSet()) {
+            m_taken.emplace_back(grid, grid->dataSet());
+            grid->setDataSet(nullptr, grid->columns());
+        }
+    for (const QPointer<QWidget>& w : m_figures)
+        if (w)
+            ClearFigure(w);
+}
+
+void RunState::display()
+{
+    const bool overtaken = Stale() && !m_failed && !m_running;
+    if (m_notice)
+        m_notice->setVisible(overtaken);
+    if (!overtaken) {
+        for (const QPointer<QWidget>& w : m_greyed)
+            if (w)
+                w->setEnabled(true);
+        m_greyed.clear();
+        return;
+    }
+    std::vector<QWidget*> shown;
+    for (const QPointer<DataSetModel>& grid : m_grids)
+        if (grid && grid->view())
+            shown.push_back(grid->view());
+    for (const QPointer<QWidget>& w : m_figures)
+        if (w)
+            shown.push_back(w);
+    for (QWidget* w : shown)
+        if (w->isEnabled()) {
+            w->setEnabled(false);
+            m_greyed.emplace_back(w);
+        }
 }
 
 }  // namespace gabrolix::widgets

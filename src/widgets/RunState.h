@@ -3,20 +3,35 @@
 // tells what it found (Ran); a change of any watched control after it makes the result
 // stale, and so does a run that began and did not end well (Running): the print and the
 // export go disabled until the next run, so neither ever states other parameters than
-// the ones its rows were computed with.
+// the ones its rows were computed with. On screen a result overtaken by a change is
+// greyed under the notice that "Indít" computes the new one; a run that fails leaves
+// nothing of the old result in sight.
 
 #include <QObject>
+#include <QPointer>
 #include <initializer_list>
+#include <utility>
+#include <vector>
 
 class QAbstractButton;
+class QLabel;
 class QWidget;
 
+namespace gabrolix::db {
+class DataSet;
+}
+
 namespace gabrolix::widgets {
+
+class DataSetModel;
 
 class RunState : public QObject {
 public:
     // `print` (may be nullptr) follows the state; `parent` owns the watcher.
     RunState(QAbstractButton* print, QObject* parent);
+
+    static inline const QString NoticeText =
+        QStringLiteral("A paraméterek megváltoztak: az új eredményt az „Indít” számolja ki.");
 
     // The export button (may be nullptr): enabled exactly while the result is not stale.
     void SetExport(QAbstractButton* exportButton);
@@ -27,9 +42,23 @@ public:
     void WatchControls(QWidget* root, std::initializer_list<const QWidget*> except = {});
     void Watch(QWidget* control);
 
+    // What shows the result: grids, whose rows a failed run takes away (the grid keeps
+    // its columns, and its rows are back with the next run), and figures (labels, edits,
+    // text boxes, tables), whose texts it clears. Both are greyed while overtaken.
+    void ShowsGrid(DataSetModel* grid);
+    void ShowsFigures(std::initializer_list<QWidget*> figures);
+    // The line that tells an overtaken result, for the screen to place (hidden until then).
+    QLabel* MakeNotice(QWidget* parent);
+
+    // Before a run: the fields of `form` as a save reads them (CheckFields: a date typed
+    // and not read yet, a number box's text it cannot take). A refusal leaves its message,
+    // the focus on the field and the result overtaken; false then, and nothing may run.
+    bool FieldsTaken(QWidget* form);
+
     // A run under way: its button disabled and the result stale from the start, since the
     // run may already have replaced part of it; only Ran makes it current again, so a run
-    // that throws or gives up leaves it stale. The button comes back however the run ends.
+    // that throws or gives up leaves it stale. The button comes back however the run ends;
+    // a run that throws leaves nothing of the old result shown.
     class Running {
     public:
         Running(RunState& state, QAbstractButton* runButton);
@@ -38,7 +67,9 @@ public:
         Running& operator=(const Running&) = delete;
 
     private:
+        RunState& m_state;
         QAbstractButton* m_button;
+        int m_exceptions;
     };
 
     // A run ended well: the print enabled when `printable`, the export enabled.
@@ -50,15 +81,28 @@ public:
     bool Stale() const { return m_ran && m_changed; }
     // A run's result that nothing has overtaken.
     bool Current() const { return m_ran && !m_changed; }
+    // The last run failed: nothing of a result is shown.
+    bool Failed() const { return m_failed; }
 
 private:
     void changed();
     void setStale();
+    void failed();
+    // Greyed with the notice while a result is in sight that a change has overtaken.
+    void display();
 
     QAbstractButton* m_print;
     QAbstractButton* m_export = nullptr;
     bool m_ran = false;
     bool m_changed = false;
+    bool m_failed = false;
+    bool m_running = false;
+    std::vector<QPointer<DataSetModel>> m_grids;
+    std::vector<QPointer<QWidget>> m_figures;
+    QPointer<QLabel> m_notice;
+    std::vector<QPointer<QWidget>> m_greyed;  // disabled here, enabled here again
+    // The rows a failed run took from each grid, given back by the next run that ends well.
+    std::vector<std::pair<QPointer<DataSetModel>, db::DataSet*>> m_taken;
 };
 
 }  // namespace gabrolix::widgets

@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -123,8 +124,8 @@ TEST_F(CartEtlapHetiTest, NoMoreThanFiveGroupsAreChosenByClicking)
 }
 
 // The weekly prints of the menu and of à la carte: after a build, a changed year,
-// week, day range or choice of rows refuses the print until "Indít" builds again; the
-// print's own settings and the hand edits of the grid print as they are.
+// week, day range or choice of rows refuses the print and greys the grid until "Indít"
+// builds again; the print's own settings and the hand edits of the grid print as they are.
 TEST_F(CartEtlapHetiTest, AChangedParameterRefusesTheWeeklyPrintUntilTheNextBuild)
 {
     const QStringList printOnly{"chkDietas", "SpinEdit1", "Edit1", "Edit2", "Edit3", "Edit4", "Edit5"};
@@ -149,12 +150,17 @@ TEST_F(CartEtlapHetiTest, AChangedParameterRefusesTheWeeklyPrintUntilTheNextBuil
             }
             EXPECT_TRUE(s->runState->Stale());
             EXPECT_FALSE(s->btnNyomtat->isEnabled());
+            // The grid built greyed under the line that "Indít" builds the new one.
+            EXPECT_TRUE(s->lblNemAktualis->isVisibleTo(s.get()));
+            EXPECT_FALSE(s->Memo[0][0]->isEnabled());
             const int shown = dialogsShown;
             s->btnNyomtatClick();
             EXPECT_EQ(dialogsShown, shown);  // no preview
             refused += printable ? 1 : 0;
             s->BitBtn1->click();
             EXPECT_TRUE(s->runState->Current());
+            EXPECT_FALSE(s->lblNemAktualis->isVisibleTo(s.get()));
+            EXPECT_TRUE(s->Memo[0][0]->isEnabled());
         }
         EXPECT_GE(refused, 4);  // year, week, day range, rows
     }

@@ -1,8 +1,10 @@
 // Every query screen's print and export against its last run: after a run, each
 // control the user can change is changed in turn; the print is then refused as stale
-// until "Indít" runs again, unless the control only chooses how the shown rows are
-// printed or filtered (those leave the print as it was). A run that fails leaves the
-// result stale as well. Over the March fixture (LekFixture.h).
+// and the result greyed under its notice until "Indít" runs again, unless the control
+// only chooses how the shown rows are printed or filtered (those leave the print as it
+// was). A run that fails leaves the result stale as well, and none of its rows in
+// sight; a box the run reads that holds a text it cannot take refuses the run.
+// Over the March fixture (LekFixture.h).
 
 #include "ControlChanges.h"
 #include "FailingReads.h"
@@ -18,11 +20,14 @@
 #include "stock/forms/LekLeltar.h"
 #include "stock/forms/LekLeltarHason.h"
 #include "stock/forms/LekMozgOssz.h"
+#include "widgets/EntryDateBox.h"
+#include "widgets/FlEdit.h"
 #include "widgets/RunState.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QTableView>
 #include <functional>
 #include <optional>
 #include <string>
@@ -62,8 +67,62 @@ Frame FrameOf(QDialog* d)
             [q] { q->btnNyomtatClick(); }, [q] { q->btnExportClick(); }};
 }
 
+const QString kNotice = QString::fromUtf8("A paraméterek megváltoztak: az új eredményt az „Indít” számolja ki.");
+
+// The screen's grids (a lookup's list is no grid of the screen's).
+std::vector<const QTableView*> Grids(QWidget* form)
+{
+    std::vector<const QTableView*> out;
+    for (const QTableView* grid : form->findChildren<QTableView*>())
+        if (grid->window() == form)
+            out.push_back(grid);
+    return out;
+}
+
+// The rows the screen's grids show.
+int ShownRows(QWidget* form)
+{
+    int n = 0;
+    for (const QTableView* grid : Grids(form))
+        n += grid->model() ? grid->model()->rowCount() : 0;
+    return n;
+}
+
+// The result shown as overtaken: its notice in sight and every grid greyed.
+bool ShownAsOvertaken(QWidget* form)
+{
+    const auto* notice = form->findChild<QLabel*>("lblNemAktualis");
+    if (!notice || !notice->isVisibleTo(form) || notice->text() != kNotice)
+        return false;
+    for (const QTableView* grid : Grids(form))
+        if (grid->isEnabled())
+            return false;
+    return true;
+}
+
+// Neither the notice nor a greyed grid.
+bool ShownAsCurrent(QWidget* form)
+{
+    const auto* notice = form->findChild<QLabel*>("lblNemAktualis");
+    if (!notice || notice->isVisibleTo(form))
+        return false;
+    for (const QTableView* grid : Grids(form))
+        if (!grid->isEnabled())
+            return false;
+    return true;
+}
+
 class QueryPrintsTest : public LekTest {
 protected:
+    // The error messages shown since message `from`.
+    QStringList refusals(size_t from = 0) const
+    {
+        QStringList out;
+        for (size_t i = from; i < messages.size(); ++i)
+            if (messages[i].caption == u"HIBA!")
+                out << messages[i].text;
+        return out;
+    }
     // March with every meal, so that the runs have rows to print.
     static void chooseMarch(QDialog* form)
     {
@@ -140,6 +199,7 @@ TEST_F(QueryPrintsTest, AChangedParameterRefusesThePrintUntilTheNextRun)
         chooseMarch(form.get());
         f.run->click();
         ASSERT_TRUE(f.state->Current());
+        EXPECT_TRUE(ShownAsCurrent(form.get()));
         int changed = 0, watched = 0, refused = 0;  // refused: a print offered before the change
         for (QWidget* w : gabrolix::testing::InputControls(form.get())) {
             const QString name = w->objectName();
@@ -150,11 +210,17 @@ TEST_F(QueryPrintsTest, AChangedParameterRefusesThePrintUntilTheNextRun)
             ++changed;
             if (s.printOnly.contains(name)) {
                 EXPECT_FALSE(f.state->Stale());
+                EXPECT_TRUE(ShownAsCurrent(form.get()));
                 continue;
             }
             ++watched;
             EXPECT_TRUE(f.state->Stale());
             EXPECT_FALSE(f.print->isEnabled());
+            // The rows stay, greyed under the line that "Indít" computes the new ones; the
+            // line fits the screen.
+            EXPECT_TRUE(ShownAsOvertaken(form.get()));
+            if (watched == 1)
+                gabrolix::testing::ExpectTextsWhole(form.get());
             const int shown = dialogsShown;
             f.printClick();
             EXPECT_EQ(dialogsShown, shown);  // no preview
@@ -166,6 +232,7 @@ TEST_F(QueryPrintsTest, AChangedParameterRefusesThePrintUntilTheNextRun)
             refused += printable ? 1 : 0;
             f.run->click();
             EXPECT_TRUE(f.state->Current());
+            EXPECT_TRUE(ShownAsCurrent(form.get()));
         }
         EXPECT_GT(changed, 0);
         if (watched > 0)
@@ -177,7 +244,8 @@ TEST_F(QueryPrintsTest, AChangedParameterRefusesThePrintUntilTheNextRun)
 
 // A run that fails (here every read of the store room refused) leaves the result
 // stale: neither printed nor exported, whatever the screen's print otherwise allows
-// (the balance screens print before any run), until a run ends well.
+// (the balance screens print before any run), and no row of the run before it in
+// sight, until a run ends well.
 TEST_F(QueryPrintsTest, AFailedRunRefusesThePrintAndTheExportUntilARunEndsWell)
 {
     std::vector<QueryScreen> screens = PrintingScreens();
@@ -192,6 +260,7 @@ TEST_F(QueryPrintsTest, AFailedRunRefusesThePrintAndTheExportUntilARunEndsWell)
         const Frame f = FrameOf(form.get());
         ASSERT_TRUE(f.state && f.run && f.print);
         chooseMarch(form.get());
+        int rows = -1;  // those of the first run
         for (const bool fails : {false, true, false}) {
             SCOPED_TRACE(fails ? "failing" : "ending well");
             const qsizetype before = errors.size();
@@ -205,6 +274,14 @@ TEST_F(QueryPrintsTest, AFailedRunRefusesThePrintAndTheExportUntilARunEndsWell)
             EXPECT_TRUE(f.run->isEnabled());
             EXPECT_EQ(f.state->Current(), !fails);
             EXPECT_EQ(f.state->Stale(), fails);
+            // Nothing is left to copy off the screen, nor is it shown as an old result.
+            EXPECT_TRUE(ShownAsCurrent(form.get()));
+            if (fails)
+                EXPECT_EQ(ShownRows(form.get()), 0);
+            else if (rows < 0)
+                rows = ShownRows(form.get());
+            else
+                EXPECT_EQ(ShownRows(form.get()), rows);
             if (f.exporter) {
                 EXPECT_EQ(f.exporter->isEnabled(), !fails);
                 EXPECT_EQ(exportWrites(f), !fails);
@@ -241,19 +318,141 @@ TEST_F(QueryPrintsTest, ABalanceRunThatMeetsALockLeavesNothingToPrint)
     }
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].contains(QString::fromUtf8("zárolja"))) << errors[0].toStdString();
-    EXPECT_EQ(form.lblAnyag->text(), march);
+    // March's figures are not left under April's dates.
+    for (const QLabel* figure : {form.lblNormakeret, form.lblAnyag, form.lblElteres, form.lblSzazalek})
+        EXPECT_TRUE(figure->text().isEmpty()) << figure->text().toStdString();
+    EXPECT_TRUE(ShownAsCurrent(&form));
     EXPECT_TRUE(form.BitBtn1->isEnabled());
     EXPECT_FALSE(form.btnNyomtat->isEnabled());
     const int shown = dialogsShown;
     form.btnNyomtatClick();
     EXPECT_EQ(dialogsShown, shown);
 
+    // A change after a good run greys the figures under the notice.
     form.BitBtn1->click();
+    form.dtpDatumig->setDate(QDate(2024, 4, 29));
+    EXPECT_FALSE(form.lblAnyag->isEnabled());
+    EXPECT_TRUE(ShownAsOvertaken(&form));
+    form.dtpDatumig->setDate(QDate(2024, 4, 30));
+    form.BitBtn1->click();
+    EXPECT_TRUE(form.lblAnyag->isEnabled());
+    EXPECT_TRUE(ShownAsCurrent(&form));
     EXPECT_NE(form.lblAnyag->text(), march);
     const auto pages = print(form.btnNyomtat);
     ASSERT_TRUE(pages);
     EXPECT_EQ(textsOf(*pages, "qrlHonap"), QStringList{analysisforms::DatumText({QDate(2024, 4, 1), QDate(2024, 4, 30)})});
     EXPECT_EQ(textsOf(*pages, "qrlAnyag"), QStringList{form.lblAnyag->text()});
+}
+
+// "Indít" clicked with the mouse while the focus is in a box the run reads that holds a
+// text it cannot take (a click is no leave the box refuses): the run refuses it as the
+// box would, the whole text stays and the focus goes back to it; nothing runs, and the
+// last result is neither printed nor shown as current.
+TEST_F(QueryPrintsTest, AClickOnIndítRefusesABoxItCannotTake)
+{
+    std::vector<QueryScreen> screens = PrintingScreens();
+    screens.push_back(Screen<stockforms::TfrmLekBevbiz>("frmLekBevbiz"));
+    screens.push_back(Screen<stockforms::TfrmLekKibiz>("frmLekKibiz"));
+    int boxes = 0;
+    for (const QueryScreen& s : screens) {
+        SCOPED_TRACE(s.name);
+        // The boxes of the screen the run reads, by their names.
+        QStringList names;
+        {
+            const std::unique_ptr<QDialog> form = s.make(ctx());
+            for (QWidget* w : gabrolix::testing::InputControls(form.get()))
+                if (dynamic_cast<widgets::FlEdit*>(w) || dynamic_cast<widgets::DateEdit*>(w))
+                    names << w->objectName();
+        }
+        for (const QString& name : names)
+            for (const char* typed : {"abc", "-5"}) {
+                SCOPED_TRACE(name.toStdString() + ": " + typed);
+                const std::unique_ptr<QDialog> form = s.make(ctx());
+                const Frame f = FrameOf(form.get());
+                form->show();
+                QApplication::setActiveWindow(form.get());
+                ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+                chooseMarch(form.get());
+                f.run->click();
+                ASSERT_TRUE(f.state->Current());
+                auto* box = form->findChild<QWidget*>(name);
+                ASSERT_TRUE(box);
+                box->setFocus(Qt::TabFocusReason);
+                if (auto* date = dynamic_cast<widgets::DateEdit*>(box))
+                    date->selectAll();
+                else
+                    static_cast<QLineEdit*>(box)->selectAll();
+                QTest::keyClicks(box, QString::fromUtf8(typed));
+                const QString text = box->property("text").toString();
+                ASSERT_EQ(text, QString::fromUtf8(typed));
+                const size_t shown = messages.size();
+                QTest::mouseClick(f.run, Qt::LeftButton);
+                ++boxes;
+                // The box's own refusal (a date box tells it as it is left, too).
+                const QStringList said = refusals(shown);
+                ASSERT_FALSE(said.isEmpty());
+                for (const QString& e : said)
+                    EXPECT_EQ(e, said.front());
+                EXPECT_TRUE(said.front().startsWith(widgets::FlEdit::ErrorText)
+                            || said.front() == widgets::DateEdit::BadDateText)
+                    << said.front().toStdString();
+                EXPECT_EQ(box->property("text").toString(), text);
+                EXPECT_TRUE(box->hasFocus() || box->isAncestorOf(QApplication::focusWidget()));
+                // Nothing ran: no progress box, the result not current, its print refused
+                // (the worksheet's print is of the stored sheet, whatever the date box says).
+                for (size_t i = shown; i < messages.size(); ++i)
+                    EXPECT_FALSE(messages[i].nonModal) << messages[i].text.toStdString();
+                if (std::string(s.name) == "frmLekLeltarHason")
+                    continue;
+                EXPECT_FALSE(f.state->Current());
+                const int previews = dialogsShown;
+                f.printClick();
+                EXPECT_EQ(dialogsShown, previews);
+            }
+    }
+    EXPECT_GE(boxes, 2 * int(screens.size()));
+}
+
+// The material lists print the headcount their run read, as a number: a text the box
+// cannot take reaches neither the run nor the print, before a run or after one.
+TEST_F(QueryPrintsTest, TheMaterialListPrintsTheHeadcountOfItsRun)
+{
+    analysisforms::TfrmLekBeallasKisz form(ctx());
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    chooseMarch(&form);
+    const auto type = [&](const char* text) {
+        form.fleLetszam->setFocus(Qt::TabFocusReason);
+        form.fleLetszam->selectAll();
+        QTest::keyClicks(form.fleLetszam, QString::fromUtf8(text));
+    };
+    // Before a run the print states the box, and refuses it as the box does.
+    type("abc");
+    size_t shown = messages.size();
+    EXPECT_FALSE(print(form.btnNyomtat));
+    EXPECT_EQ(refusals(shown), QStringList{form.fleLetszam->RefusalText()});
+    EXPECT_EQ(form.fleLetszam->text(), "abc");
+    EXPECT_TRUE(form.fleLetszam->hasFocus());
+
+    type("12");
+    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+    ASSERT_TRUE(form.runState->Current());
+    auto pages = print(form.btnNyomtat);
+    ASSERT_TRUE(pages);
+    EXPECT_EQ(textsOf(*pages, "qrlFelhasznalo"), QStringList{QString::fromUtf8("Összlétszám: 12 fő")});
+
+    for (const char* typed : {"abc", "-5"}) {
+        SCOPED_TRACE(typed);
+        type(typed);
+        shown = messages.size();
+        QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+        EXPECT_EQ(refusals(shown), QStringList{form.fleLetszam->RefusalText()});
+        EXPECT_EQ(form.fleLetszam->text(), QString::fromUtf8(typed));
+        EXPECT_TRUE(form.fleLetszam->hasFocus());
+        EXPECT_FALSE(form.runState->Current());
+        EXPECT_FALSE(print(form.btnNyomtat));
+    }
 }
 
 }  // namespace

@@ -13,10 +13,12 @@
 #include "menu/forms/LekEtlapLista.h"
 #include "menu/forms/LekValtozatossagi.h"
 #include "widgets/DataSetModel.h"
+#include "widgets/EntryDateBox.h"
 #include "widgets/FormConventions.h"
 #include "widgets/Modal.h"
 #include "widgets/ReportPreview.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QComboBox>
@@ -249,7 +251,8 @@ TEST_F(EtlapHetiScreensTest, BuildEditAndPrintTheWeek)
 
 // A build that fails (every read of the store room refused) leaves nothing to print,
 // not the last build under its caption, until a build ends well: the weekly print and
-// the list alike.
+// the list alike. Nor is anything of the last build left in sight; a changed parameter
+// greys the last build under the line that "Indít" computes the new one, until it does.
 TEST_F(EtlapHetiScreensTest, AFailedBuildRefusesThePrintUntilABuildEndsWell)
 {
     TfrmEtlapHeti week(ctx());
@@ -261,9 +264,12 @@ TEST_F(EtlapHetiScreensTest, AFailedBuildRefusesThePrintUntilABuildEndsWell)
     choose(list.lbxEtkezesek, {"02"});
     QStringList errors;
     widgets::SetErrorHandler([&](QWidget*, const QString& m) { errors << m; });
-    const auto check = [&](QPushButton* run, QPushButton* print, const std::function<void()>& printClick) {
+    const auto check = [&](QPushButton* run, QPushButton* print, const std::function<void()>& printClick,
+                           const std::function<int()>& shownItems) {
         run->click();
         ASSERT_TRUE(print->isEnabled());
+        const int items = shownItems();
+        ASSERT_GT(items, 0);
         errors.clear();
         {
             const gabrolix::testing::FailingReads failing(database());
@@ -272,21 +278,134 @@ TEST_F(EtlapHetiScreensTest, AFailedBuildRefusesThePrintUntilABuildEndsWell)
         EXPECT_EQ(errors.size(), 1);
         EXPECT_TRUE(run->isEnabled());
         EXPECT_FALSE(print->isEnabled());
+        EXPECT_EQ(shownItems(), 0);
+        const auto* notice = run->window()->findChild<QLabel*>("lblNemAktualis");
+        ASSERT_TRUE(notice);
+        EXPECT_FALSE(notice->isVisibleTo(run->window()));
         const int previews = dialogsShown;
         printClick();
         EXPECT_EQ(dialogsShown, previews);
         run->click();
         EXPECT_TRUE(print->isEnabled());
+        EXPECT_EQ(shownItems(), items);
     };
     {
         SCOPED_TRACE("week");
-        check(week.BitBtn1, week.btnNyomtat, [&] { week.btnNyomtatClick(); });
+        // The cells with a text, and the row captions.
+        const auto cells = [&] {
+            int n = 0;
+            for (int r = 0; r < kSorok; ++r) {
+                n += week.Edit[size_t(r)]->text().isEmpty() ? 0 : 1;
+                for (QPlainTextEdit* m : week.Memo[size_t(r)])
+                    n += m->toPlainText().isEmpty() ? 0 : 1;
+            }
+            return n;
+        };
+        check(week.BitBtn1, week.btnNyomtat, [&] { week.btnNyomtatClick(); }, cells);
+        // Another week: the build greyed, under the line, until the next build.
+        auto* notice = week.findChild<QLabel*>("lblNemAktualis");
+        ASSERT_TRUE(notice);
+        week.cmbHonap->setCurrentIndex(10);
+        EXPECT_TRUE(notice->isVisibleTo(&week));
+        EXPECT_EQ(notice->text(), QString::fromUtf8("A paraméterek megváltoztak: az új eredményt az „Indít” számolja ki."));
+        EXPECT_FALSE(week.Memo[0][0]->isEnabled());
+        EXPECT_FALSE(week.Edit[0]->isEnabled());
+        gabrolix::testing::ExpectTextsWhole(&week);
+        week.BitBtn1->click();
+        EXPECT_FALSE(notice->isVisibleTo(&week));
+        EXPECT_TRUE(week.Memo[0][0]->isEnabled());
+        EXPECT_TRUE(week.Edit[0]->isEnabled());
     }
     {
         SCOPED_TRACE("list");
-        check(list.BitBtn1, list.btnNyomtat, [&] { list.btnNyomtatClick(); });
+        check(list.BitBtn1, list.btnNyomtat, [&] { list.btnNyomtatClick(); },
+              [&] { return list.DBGrid1->model()->rowCount(); });
     }
     widgets::SetErrorHandler({});
+}
+
+// The variety index the same way: its figures and repeated dishes greyed under the
+// line once a parameter changes, and none of them left by a run that fails.
+TEST_F(EtlapHetiScreensTest, TheVarietyIndexShowsNoFigureOfAnotherRun)
+{
+    empty("Etelfeleseg.DB");
+    exec("INSERT INTO " + R("Etelfeleseg.DB") + " VALUES ('101', 'Leves'), ('201', 'Hús')");
+    exec("UPDATE " + R("ReceptFej.DB") + " SET ValtAzon = '101' WHERE EtelKod = '0001'");
+    exec("UPDATE " + R("ReceptFej.DB") + " SET ValtAzon = '201' WHERE EtelKod = '0002'");
+    TfrmLekValtozatossagi s(ctx());
+    s.dtpDatumtol->setDate(Hetfo());
+    s.dtpDatumig->setDate(Hetfo().addDays(6));
+    s.lbxEtkezesek->item(1)->setSelected(true);
+    s.BitBtn1->click();
+    ASSERT_EQ(s.lblElofordulas->text(), "11");
+    ASSERT_TRUE(s.StringGrid1->item(0, 1));
+    auto* notice = s.findChild<QLabel*>("lblNemAktualis");
+    ASSERT_TRUE(notice);
+    EXPECT_FALSE(notice->isVisibleTo(&s));
+
+    s.dtpDatumig->setDate(Hetfo().addDays(5));
+    EXPECT_TRUE(notice->isVisibleTo(&s));
+    EXPECT_FALSE(s.lblElofordulas->isEnabled());
+    EXPECT_FALSE(s.StringGrid1->isEnabled());
+    gabrolix::testing::ExpectTextsWhole(&s);
+
+    QStringList errors;
+    widgets::SetErrorHandler([&](QWidget*, const QString& m) { errors << m; });
+    {
+        const gabrolix::testing::FailingReads failing(database());
+        s.BitBtn1->click();
+    }
+    widgets::SetErrorHandler({});
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_FALSE(notice->isVisibleTo(&s));
+    for (const QLabel* figure : {s.lblNapokszama, s.lblMutato, s.lblElofordulas, s.lblLevese, s.lblVmLeves})
+        EXPECT_TRUE(figure->text().isEmpty()) << figure->objectName().toStdString();
+    EXPECT_EQ(s.StringGrid1->item(0, 1), nullptr);
+
+    s.BitBtn1->click();
+    EXPECT_EQ(s.lblElofordulas->text(), "11");
+    EXPECT_TRUE(s.lblElofordulas->isEnabled());
+    EXPECT_FALSE(notice->isVisibleTo(&s));
+}
+
+// "Indít" clicked with the mouse while a date box holds a text that is no date: the
+// list and the variety index refuse it as the box does, the text kept and the focus on
+// it; nothing is built.
+TEST_F(EtlapHetiScreensTest, AClickOnIndítRefusesADateTextLeftInTheBox)
+{
+    TfrmLekEtlapLista list(ctx());
+    TfrmLekValtozatossagi variety(ctx());
+    const struct {
+        const char* name;
+        QDialog* form;
+        QDateEdit* box;
+        QPushButton* run;
+    } screens[] = {{"list", &list, list.dtpDatumig, list.BitBtn1}, {"variety", &variety, variety.dtpDatumig, variety.BitBtn1}};
+    for (const auto& c : screens) {
+        SCOPED_TRACE(c.name);
+        c.form->show();
+        QApplication::setActiveWindow(c.form);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(c.form));
+        c.box->setFocus(Qt::TabFocusReason);
+        c.box->selectAll();
+        QTest::keyClicks(c.box, "abc");
+        const size_t from = messages.size();
+        QTest::mouseClick(c.run, Qt::LeftButton);
+        QStringList said;
+        bool built = false;
+        for (size_t i = from; i < messages.size(); ++i) {
+            built = built || messages[i].nonModal;  // the progress box of a build
+            if (!messages[i].nonModal)
+                said << messages[i].text;
+        }
+        EXPECT_FALSE(built);
+        ASSERT_FALSE(said.isEmpty());
+        for (const QString& m : said)
+            EXPECT_EQ(m, widgets::DateEdit::BadDateText);
+        EXPECT_EQ(c.box->text(), "abc");
+        EXPECT_TRUE(c.box->hasFocus());
+        c.form->hide();
+    }
 }
 
 // The meals are the build's as the week is: chosen by the two labels under the list

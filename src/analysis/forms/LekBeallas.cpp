@@ -7,6 +7,7 @@
 #include "stock/forms/EvRange.h"
 #include "widgets/FlEdit.h"
 #include "widgets/Messages.h"
+#include "widgets/RunState.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -42,7 +43,7 @@ BeallasLabels AddBeallasLabels(QWidget* parent, QBoxLayout* into, const QStringL
             l->setFont(f);
         }
         if (!column)
-            value->setStyleSheet(QStringLiteral("color: maroon;"));
+            value->setStyleSheet(QStringLiteral("QLabel:enabled { color: maroon; }"));
         if (column) {
             grid->addWidget(caption, i, 0, Qt::AlignRight);
             grid->addWidget(value, i, 1);
@@ -116,6 +117,7 @@ BeallasForm::BeallasForm(shell::WorkContext& ctx, bool napiErt, QWidget* parent)
     lblElteres = b.lblElteres;
     lblSzazalek = b.lblSzazalek;
     finishFrame();
+    runState->ShowsFigures({lblNormakeret, lblAnyag, lblElteres, lblSzazalek});
 }
 
 void BeallasForm::Run()
@@ -192,6 +194,7 @@ AnyaglistaForm::AnyaglistaForm(shell::WorkContext& ctx, bool perMeal, QWidget* p
     // Before a run the list is empty: what an export or a print writes then.
     analysis::OpenQuery(Query2, analysis::AnyaglistaSql(ctx.AktivRaktar, *period(), {}, m_perMeal));
     finishFrame();
+    runState->ShowsFigures({balance.lblNormakeret, balance.lblAnyag, balance.lblElteres, balance.lblSzazalek});
 }
 
 void AnyaglistaForm::dtpDatumtolChange()
@@ -203,6 +206,8 @@ void AnyaglistaForm::dtpDatumtolChange()
 
 void AnyaglistaForm::Run()
 {
+    // "Indít" has checked the box: the headcount the print states is this run's.
+    m_letszam = fleLetszam->Checked().value_or(0);
     const analysis::Period p = *period();
     balance.Show(analysis::FormatBeallas(analysis::RunNapiErt(ctx().Db(), ctx().AktivRaktar, p, EtkKodok)));
     analysis::OpenQuery(Query2, analysis::AnyaglistaSql(ctx().AktivRaktar, p, EtkKodok, m_perMeal));
@@ -228,7 +233,10 @@ std::vector<widgets::GridColumn> AnyaglistaForm::GridColumns(int)
 
 void AnyaglistaForm::FillReport(report::Report& rep)
 {
-    rep.label(QStringLiteral("qrlFelhasznalo"))->setText(QStringLiteral("Összlétszám: ") + fleLetszam->text() + QStringLiteral(" fő"));
+    // The last run's headcount; before any run the box's, which the print has checked.
+    const double letszam = runState->Current() ? m_letszam : fleLetszam->Checked().value_or(0);
+    rep.label(QStringLiteral("qrlFelhasznalo"))
+        ->setText(QStringLiteral("Összlétszám: ") + hu::FormatFloat(u"0", letszam) + QStringLiteral(" fő"));
     rep.label(QStringLiteral("qrlDatum"))->setText(DatumText(*period()));
     const QLabel* values[] = {balance.lblNormakeret, balance.lblAnyag, balance.lblElteres, balance.lblSzazalek};
     const char* names[] = {"qrlNorma", "qrlAnyag", "qrlElteres", "qrlSzazalek"};

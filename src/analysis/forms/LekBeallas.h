@@ -65,6 +65,7 @@ protected:
 
 private:
     bool m_perMeal;
+    double m_letszam = 0;  // "Összlétszám:" as the last run read it
 };
 
 template <bool PerMeal>

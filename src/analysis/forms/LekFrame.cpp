@@ -190,6 +190,7 @@ TfrmLek::TfrmLek(shell::WorkContext& ctx, LekDef def, QWidget* parent)
     m_body = new QVBoxLayout;
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(m_panel);
+    layout->addWidget(runState->MakeNotice(this));
     layout->addLayout(m_body, 1);
     layout->addLayout(buttons);
 
@@ -271,8 +272,10 @@ QTableView* TfrmLek::addGrid(const char* name, int stretch)
 {
     QTableView* g = widgets::BrowseGrid(this, name, false);
     QPalette p = g->palette();
+    const QColor greyed = p.color(QPalette::Disabled, QPalette::Text);
     p.setColor(QPalette::Base, p.color(QPalette::ToolTipBase));
     p.setColor(QPalette::Text, p.color(QPalette::ToolTipText));
+    p.setColor(QPalette::Disabled, QPalette::Text, greyed);  // an overtaken result
     g->setPalette(p);
     auto* model = new widgets::DataSetModel(this);
     m_grids.push_back(g);
@@ -298,7 +301,8 @@ QLabel* TfrmLek::addStatusPanel(const QString& caption)
 {
     pnlStatus = addBoldLabel("pnlStatus", caption);
     pnlStatus->setFrameShape(QFrame::StyledPanel);
-    pnlStatus->setStyleSheet(QStringLiteral("color: maroon;"));
+    // Greyed with the rest of an overtaken result.
+    pnlStatus->setStyleSheet(QStringLiteral("QLabel:enabled { color: maroon; }"));
     return pnlStatus;
 }
 
@@ -336,6 +340,9 @@ void TfrmLek::finishFrame()
     dtpDatumtolChange();
     // Every control of the panel, the screen's own included, is a parameter of the run.
     runState->WatchControls(this);
+    for (widgets::DataSetModel* m : m_models)
+        runState->ShowsGrid(m);
+    runState->ShowsFigures({pnlStatus});
 }
 
 void TfrmLek::attachGrids()
@@ -348,7 +355,13 @@ void TfrmLek::attachGrids()
         model->setDataSet(ds, GridColumns(int(i)));
         if (!model->view())
             model->attach(m_grids[i]);  // the widths come with the columns
-        model->setRowColors(GridRowColors(int(i)));
+        // A greyed grid shows no red rows either.
+        widgets::DataSetModel::RowColorsFn colors = GridRowColors(int(i));
+        if (colors)
+            colors = [colors, grid = m_grids[i]](int row) {
+                return grid->isEnabled() ? colors(row) : widgets::RowColors{};
+            };
+        model->setRowColors(std::move(colors));
     }
 }
 
@@ -490,6 +503,9 @@ void TfrmLek::BitBtn1Click()
         return;
     if (!LetszamNapok())
         return;
+    // A date typed and not read yet, a number the screen's own boxes cannot take.
+    if (!runState->FieldsTaken(this))
+        return;
     // However the run ends: "Indít" back, the grids attached; a run that fails leaves
     // the result stale, whatever the screen's print otherwise allows.
     const widgets::RunState::Running running(*runState, BitBtn1);
@@ -512,6 +528,9 @@ void TfrmLek::btnNyomtatClick()
 {
     // The controls no longer say what the rows were computed with, or their run failed.
     if (runState->Stale())
+        return;
+    // Before any run (the screens that print then) the boxes are what the print states.
+    if (!runState->Current() && !runState->FieldsTaken(this))
         return;
     std::unique_ptr<report::Report> rep = CreateReport();
     if (!rep)

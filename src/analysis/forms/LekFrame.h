@@ -112,7 +112,8 @@ public:
     // The chosen meal codes as the last CollectEtkKodok found them.
     QStringList EtkKodok;
     // Whether the shown result still answers the controls: a change after a run, or a
-    // run that fails, disables "&Nyomtat" and "&Export" until a run ends well.
+    // run that fails, disables "&Nyomtat" and "&Export" until a run ends well; the grids
+    // and the status panel are greyed under its notice, or emptied by the failed run.
     widgets::RunState* runState = nullptr;
 
     // ---- handlers

@@ -10,6 +10,7 @@
 #include "widgets/FlEdit.h"
 #include "widgets/FormConventions.h"
 #include "widgets/Modal.h"
+#include "widgets/RunState.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -192,8 +193,9 @@ TapCsopForm::TapCsopForm(shell::WorkContext& ctx, analysis::RationSource source,
         fleLetszam->setEnabled(false);
     lblKimaradt = addBoldLabel("lblKimaradt", {});
     lblKimaradt->setWordWrap(true);
-    lblKimaradt->setStyleSheet(QStringLiteral("color: maroon;"));
+    lblKimaradt->setStyleSheet(QStringLiteral("QLabel:enabled { color: maroon; }"));
     lblKimaradt->hide();
+    runState->ShowsFigures({lblKimaradt});
 }
 
 void TapCsopForm::Run()

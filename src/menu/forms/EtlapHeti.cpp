@@ -148,11 +148,18 @@ TfrmEtlapHeti::TfrmEtlapHeti(shell::WorkContext& ctx, const Valtozat& valtozat, 
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
+    layout->addWidget(lblNemAktualis);
     layout->addWidget(ScrollBox, 1);
 
     // The week and the day range are the build's too; the looks of the print are not.
     for (QWidget* w : std::initializer_list<QWidget*>{cmbEv, cmbHonap, rbtnHP, rbtnHV, lbxEtkezesek})
         runState->Watch(w);
+    // What the build wrote into the grid, hand edits and all.
+    for (int r = 0; r < kSorok; ++r) {
+        runState->ShowsFigures({Edit[size_t(r)]});
+        for (QPlainTextEdit* m : Memo[size_t(r)])
+            runState->ShowsFigures({m});
+    }
     connect(rbtnHP, &QRadioButton::clicked, this, widgets::GuardedSlot(this, &TfrmEtlapHeti::rbtnHPClick));
     connect(rbtnHV, &QRadioButton::clicked, this, widgets::GuardedSlot(this, &TfrmEtlapHeti::rbtnHPClick));
     connect(lbxEtkezesek, &QListWidget::itemSelectionChanged, this,
@@ -243,7 +250,7 @@ void TfrmEtlapHeti::SpinEdit1Change()
 
 void TfrmEtlapHeti::BitBtn1Click()
 {
-    if (!stockforms::CheckYearBox(cmbEv))
+    if (!stockforms::CheckYearBox(cmbEv) || !runState->FieldsTaken(this))
         return;
     // A week of the list, not text typed into the box.
     const int week = cmbHonap->currentIndex();

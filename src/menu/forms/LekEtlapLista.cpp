@@ -53,6 +53,7 @@ TfrmLekEtlapLista::TfrmLekEtlapLista(shell::WorkContext& ctx, QWidget* parent) :
     top->addLayout(ButtonGrid());
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
+    layout->addWidget(lblNemAktualis);
     layout->addWidget(DBGrid1, 1);
 
     FormCreate();
@@ -78,10 +79,13 @@ void TfrmLekEtlapLista::FormCreate()
     qryTemp = std::make_unique<db::Query>(m_ctx.Db());
     // Nothing to print before this screen's own build: the work table may hold another screen's rows.
     btnNyomtat->setEnabled(false);
+    runState->ShowsGrid(dsoTemp);
 }
 
 void TfrmLekEtlapLista::BitBtn1Click()
 {
+    if (!runState->FieldsTaken(this))
+        return;
     const Fut fut(*this);
     const QStringList codes = analysis::CollectEtkKodok(SelectedItems());
     {
@@ -89,7 +93,7 @@ void TfrmLekEtlapLista::BitBtn1Click()
         FillTmpEtlapHeti(m_ctx.Db(), m_ctx.AktivRaktar, dtpDatumtol->date(), dtpDatumig->date(), codes,
                          EtkezesForras(), qryTemp.get());
     }
-    if (!dsoTemp->dataSet()) {
+    if (!dsoTemp->dataSet())
         dsoTemp->setDataSet(qryTemp.get(), {
             QueryColumn("EtlapAzon", u"EtlapAzon", 80),     QueryColumn("Datum", u"Datum", 100),
             QueryColumn("EtkKod", u"EtkKod", 50),           QueryColumn("EtkTip", u"EtkTip", 110),
@@ -103,8 +107,8 @@ void TfrmLekEtlapLista::BitBtn1Click()
             QueryColumn("Cukor", u"Cukor", 60, "0.##"),     QueryColumn("So", u"So", 55, "0.##"),
             QueryColumn("Kaloria", u"Kaloria", 65, "0.##"), QueryColumn("Allergen", u"Allergen", 220),
             QueryColumn("Tartalmazhat", u"Tartalmazhat", 220)});
+    if (!dsoTemp->view())
         dsoTemp->attach(DBGrid1);
-    }
     qryTemp->First();
     runState->Ran(true);
 }

@@ -58,6 +58,7 @@ void LekKeret::BuildLekKeret(QDialog* form, const Options& o)
     btnSugo = widgets::Button(form, "btnSugo", QStringLiteral("&Súgó"));
     btnKilep = widgets::Button(form, "btnKilep", QStringLiteral("&Bezár"));
     runState = new widgets::RunState(btnNyomtat, form);
+    lblNemAktualis = runState->MakeNotice(form);
     widgets::SetCancelButton(form, btnKilep);
     widgets::ConnectHelpButton(btnSugo, o.helpTopic);
     QObject::connect(cmbEv, &QComboBox::currentTextChanged, form,

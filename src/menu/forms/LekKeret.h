@@ -36,6 +36,8 @@ public:
     QLabel* lblSelect = nullptr;
     QLabel* lbldselect = nullptr;
     QPushButton *BitBtn1 = nullptr, *btnNyomtat = nullptr, *btnSugo = nullptr, *btnKilep = nullptr;
+    // The line over the result while a change of a control has overtaken it (placed by the screen).
+    QLabel* lblNemAktualis = nullptr;
     // Whether what "Indít" built still answers the controls the screen watches (those
     // its print's header states): a change of one, or a build that fails, disables
     // "&Nyomtat" until a build ends well.

@@ -46,12 +46,13 @@ QLabel* Caption(QWidget* parent, const QString& text)
     return l;
 }
 
-// Marked texts in red, good indexes in blue, the days otherwise in the window's colour.
+// Marked texts in red, good indexes in blue, the days otherwise in the window's colour;
+// greyed with the rest of an overtaken result.
 void Show(QLabel* label, const MutatoText& t, const char* goodColour)
 {
     label->setText(t.text);
-    label->setStyleSheet(!t.jo ? QStringLiteral("QLabel { color: red; }")
-                               : goodColour ? QStringLiteral("QLabel { color: %1; }").arg(QLatin1String(goodColour))
+    label->setStyleSheet(!t.jo ? QStringLiteral("QLabel:enabled { color: red; }")
+                               : goodColour ? QStringLiteral("QLabel:enabled { color: %1; }").arg(QLatin1String(goodColour))
                                             : QString());
 }
 
@@ -136,6 +137,7 @@ TfrmLekValtozatossagi::TfrmLekValtozatossagi(shell::WorkContext& ctx, QWidget* p
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(decree);
     layout->addLayout(top);
+    layout->addWidget(lblNemAktualis);
     layout->addLayout(middle);
     layout->addLayout(repeats, 1);
     layout->addLayout(widgets::ButtonRow({btnNyomtat}, {btnSugo, btnKilep}));
@@ -143,6 +145,10 @@ TfrmLekValtozatossagi::TfrmLekValtozatossagi(shell::WorkContext& ctx, QWidget* p
     FormCreate();
 
     connect(BitBtn1, &QPushButton::clicked, this, widgets::GuardedSlot(this, &TfrmLekValtozatossagi::BitBtn1Click));
+    for (QWidget* w : std::initializer_list<QWidget*>{cmbEv, dtpDatumtol, dtpDatumig, lbxEtkezesek})
+        runState->Watch(w);
+    runState->ShowsFigures({lblNapokszama, lblMutato, lblElofordulas, lblLevese, lblHuse, lblFozeleke, lblKorete,
+                            lblVmLeves, lblVmHus, lblVmFozelek, lblVmKoret, StringGrid1});
     widgets::SetEntryOrder({cmbEv, dtpDatumtol, dtpDatumig, lbxEtkezesek, BitBtn1});
     widgets::ApplyFormConventions(this);
 }
@@ -167,6 +173,8 @@ void TfrmLekValtozatossagi::clearGrid()
 
 void TfrmLekValtozatossagi::BitBtn1Click()
 {
+    if (!runState->FieldsTaken(this))
+        return;
     const Fut fut(*this);
     const ValtozatossagEredmeny r =
         Valtozatossag(m_ctx.Db(), m_ctx.AktivRaktar, dtpDatumtol->date(), dtpDatumig->date(),
@@ -188,6 +196,7 @@ void TfrmLekValtozatossagi::BitBtn1Click()
         StringGrid1->setItem(int(i), 0, new QTableWidgetItem(QString::number(r.ismetlodo[i].first)));
         StringGrid1->setItem(int(i), 1, new QTableWidgetItem(r.ismetlodo[i].second));
     }
+    runState->Ran(false);  // the index has no print
 }
 
 }  // namespace gabrolix::menu

@@ -271,6 +271,8 @@ TfrmLekAnyag::TfrmLekAnyag(shell::WorkContext& ctx, QWidget* parent) : QueryScre
     };
     dbcAnyag->installEventFilter(new FocusOut(this));
     watchRun({cmbEv, dtpDatumtol, dtpDatumig, dbcFokszam, dbcAnyag});
+    runState->ShowsGrid(dsoKarton);
+    runState->ShowsFigures({lblBe, lblKi, lblO, lblBeC, lblKiC, lblOC, lblAtlag2});
     widgets::ApplyFormConventions(this);
 }
 
@@ -414,7 +416,7 @@ void TfrmLekAnyag::showProperties()
 
 void TfrmLekAnyag::BitBtn1Click()
 {
-    if (!CheckYearBox(cmbEv))
+    if (!CheckYearBox(cmbEv) || !runState->FieldsTaken(this))
         return;
     const widgets::RunState::Running running(*runState, BitBtn1);
     const widgets::GridFreeze freeze(dsoKarton);

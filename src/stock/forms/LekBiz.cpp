@@ -138,6 +138,8 @@ LekBiz::LekBiz(shell::WorkContext& ctx, Kind kind, QWidget* parent) : QueryScree
     setExport(qryLista.get(), dsLista, receipt ? QStringLiteral("BevBiz.csv") : QStringLiteral("KiadasiBiz.csv"));
     connect(BitBtn1, &QPushButton::clicked, this, widgets::GuardedSlot(this, &LekBiz::BitBtn1Click));
     connectQueryButtons();
+    runState->ShowsGrid(dsLista);
+    runState->ShowsFigures({pnlStatus});
     connect(dtpDatumtol, &QDateEdit::dateChanged, this, widgets::GuardedSlot(this, &LekBiz::dtpDatumtolChange));
     connect(dtpDatumig, &QDateEdit::dateChanged, this, widgets::GuardedSlot(this, &LekBiz::dtpDatumtolChange));
     widgets::ApplyFormConventions(this);
@@ -250,6 +252,8 @@ void LekBiz::prepare(db::PagedQuery& q, const Selection& sel, const QString& biz
 
 void LekBiz::BitBtn1Click()
 {
+    if (!runState->FieldsTaken(this))
+        return;
     const widgets::RunState::Running running(*runState, BitBtn1);
     const shell::ProgressMessage progress;
 
@@ -300,10 +304,10 @@ void LekBiz::BitBtn1Click()
     cols.push_back({QStringLiteral("Telepules"), QStringLiteral("Település")});
     cols.push_back({QStringLiteral("utca"), QStringLiteral("Cím")});
     cols.push_back({QStringLiteral("User"), QStringLiteral("Felhasználó")});
-    if (!dsLista->dataSet()) {
+    if (!dsLista->dataSet())
         dsLista->setDataSet(qryLista.get(), cols);
+    if (!dsLista->view())
         dsLista->attach(DBGrid1);
-    }
     dsLista->setEnabled(true);
     runState->Ran(any);
 }

@@ -143,6 +143,8 @@ TfrmLekLeltar::TfrmLekLeltar(shell::WorkContext& ctx, QWidget* parent) : QuerySc
     connectQueryButtons();
     // The filters and the order act on the shown rows at once; the year and the day are the run's.
     watchRun({cmbEv, dtpDatum});
+    runState->ShowsGrid(dsoLeltar);
+    runState->ShowsFigures({pnlStatus});
     widgets::ApplyFormConventions(this);
 }
 
@@ -216,7 +218,7 @@ void TfrmLekLeltar::ShowEmptyLeltarIv()
 
 void TfrmLekLeltar::CalcLeltar()
 {
-    if (!CheckYearBox(cmbEv))
+    if (!CheckYearBox(cmbEv) || !runState->FieldsTaken(this))
         return;
     {
         const widgets::RunState::Running running(*runState, BitBtn1);
@@ -287,7 +289,8 @@ void TfrmLekLeltar::chkNullasClick()
     QString status = QStringLiteral("Napi készletérték: ") + hu::FormatMoney(m_ertek);
     if (m_ctx.GetShowAFA())
         status += QStringLiteral(" ÁFA:") + hu::FormatMoney(m_afa) + QStringLiteral(" Brutto:") + hu::FormatMoney(m_brutto);
-    pnlStatus->setText(status);
+    // After a failed run the table's rows are no result to sum.
+    pnlStatus->setText(runState->Failed() ? QString() : status);
     dsoLeltar->reload();
     runState->Printable(visibleRows() > 0);
 }

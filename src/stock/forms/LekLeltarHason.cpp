@@ -311,6 +311,8 @@ void TfrmLekLeltarHason::PrepareKeszletCheck()
 
 void TfrmLekLeltarHason::BitBtn1Click()
 {
+    if (!widgets::CheckFields(this))
+        return;
     stock::LeltarHasonRefusal refusal = stock::LeltarHasonRefusal::None;
     {
         const shell::ProgressMessage progress;

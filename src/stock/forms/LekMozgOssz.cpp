@@ -183,6 +183,8 @@ TfrmLekMozgOssz::TfrmLekMozgOssz(shell::WorkContext& ctx, QWidget* parent) : Que
     connect(SpeedButton2, &QToolButton::clicked, this, widgets::GuardedSlot(this, &TfrmLekMozgOssz::SpeedButton2Click));
     connectQueryButtons();
     watchRun({dtpDatumtol, dtpDatumig, cmbTablo, chkNyito});
+    runState->ShowsGrid(dsoMozgOssz);
+    runState->ShowsFigures({lblNbe, lblNki, lblNegy, lblAbe, lblAki, lblAegy, lblBbe, lblBki, lblBegy});
     widgets::ApplyFormConventions(this);
 }
 
@@ -254,6 +256,8 @@ void TfrmLekMozgOssz::SpeedButton2Click()
 
 void TfrmLekMozgOssz::BitBtn1Click()
 {
+    if (!runState->FieldsTaken(this))
+        return;
     {
         const widgets::RunState::Running running(*runState, BitBtn1);
         const shell::ProgressMessage progress;

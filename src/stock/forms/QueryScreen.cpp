@@ -8,7 +8,9 @@
 #include "widgets/RunState.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace gabrolix::stockforms {
 
@@ -22,7 +24,7 @@ void QueryScreen::btnSugoClick()
     widgets::ShowHelp(this, m_helpTopic);
 }
 
-QHBoxLayout* QueryScreen::makeQueryButtons()
+QBoxLayout* QueryScreen::makeQueryButtons()
 {
     btnNyomtat = widgets::Button(this, "btnNyomtat", QStringLiteral("&Nyomtat"));
     btnExport = widgets::Button(this, "btnExport", QStringLiteral("&Export"));
@@ -31,7 +33,10 @@ QHBoxLayout* QueryScreen::makeQueryButtons()
     runState = new widgets::RunState(btnNyomtat, this);
     runState->SetExport(btnExport);
     widgets::SetCancelButton(this, btnKilep);
-    return widgets::ButtonRow({btnNyomtat, btnExport}, {btnSugo, btnKilep});
+    auto* below = new QVBoxLayout;
+    below->addWidget(runState->MakeNotice(this));
+    below->addLayout(widgets::ButtonRow({btnNyomtat, btnExport}, {btnSugo, btnKilep}));
+    return below;
 }
 
 void QueryScreen::connectQueryButtons()

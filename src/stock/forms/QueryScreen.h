@@ -9,7 +9,7 @@
 
 #include "stock/forms/ScreenFwd.h"
 
-class QHBoxLayout;
+class QBoxLayout;
 
 namespace gabrolix::db {
 class DataSet;
@@ -33,14 +33,15 @@ public:
     QTableView* DBGrid1 = nullptr;
     // Whether the shown result still answers the controls its run read (made with the
     // buttons): a change of one, or a run that fails, disables "&Nyomtat" and "&Export"
-    // until a run ends well.
+    // until a run ends well. Each screen tells it what shows its result.
     widgets::RunState* runState = nullptr;
 
 protected:
     QueryScreen(shell::WorkContext& ctx, const QString& helpTopic, QWidget* parent);
 
-    // The four buttons under the grid, in their row; "&Bezár" closes the screen.
-    QHBoxLayout* makeQueryButtons();
+    // The four buttons under the grid, in their row, over it the line that tells a result
+    // overtaken; "&Bezár" closes the screen.
+    QBoxLayout* makeQueryButtons();
     // Print, export and help to their handlers, each behind Guarded.
     void connectQueryButtons();
     // The controls a run reads, watched by runState.
