@@ -201,5 +201,14 @@ QString AdminTest::backup(admin::Scope scope, int storeRoom, const QString& name
     admin::MakeBackup({dbPath, scope, storeRoom}, archive, admin::BackupFolder(programPath));
     return archive;
 }
+void ShareWithEveryone(const QString& dir)
+{
+    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        EXPECT_EQ(::chmod(QFile::encodeName(path).constData(), it.fileInfo().isDir() ? 0777 : 0666), 0);
+    }
+    EXPECT_EQ(::chmod(QFile::encodeName(dir).constData(), 0777), 0);
+}
 
 }  // namespace admintest

@@ -78,4 +78,8 @@ protected:
     std::unique_ptr<db::Database> db;
 };
 
+// Every file and folder below `dir` open to every user, as a database folder shared by
+// workstations logged in as different users is.
+void ShareWithEveryone(const QString& dir);
+
 }  // namespace admintest

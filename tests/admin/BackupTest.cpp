@@ -121,18 +121,6 @@ QString Folder(const QString& dbPath, const char* pattern)
     return names.size() == 1 ? QDir(dbPath).filePath(names.front()) : QString();
 }
 
-// Every file and folder below `dir` open to every user, as a database folder shared by
-// workstations logged in as different users is.
-void ShareWithEveryone(const QString& dir)
-{
-    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), it.fileInfo().isDir() ? 0777 : 0666), 0);
-    }
-    ASSERT_EQ(::chmod(QFile::encodeName(dir).constData(), 0777), 0);
-}
-
 // The files and folders below `from` copied to `to`.
 void CopyTree(const QString& from, const QString& to)
 {

@@ -26,13 +26,7 @@ protected:
     {
         AdminTest::SetUp();
         close();
-        // A database folder shared by users of their own, as workstations use it.
-        QDirIterator it(tmp.path(), QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), it.fileInfo().isDir() ? 0777 : 0666), 0);
-        }
-        ASSERT_EQ(::chmod(QFile::encodeName(tmp.path()).constData(), 0777), 0);
+        ShareWithEveryone(tmp.path());
     }
 
     // Store room 1's journal as a kill leaves it between SQLite making it and giving

@@ -188,14 +188,14 @@ TEST_F(CorrectionTest, DocumentsThatAreNotFound)
         MessageId message;
         QDate named;  // the day the message names
     } cases[] = {
-        {"typed without its leading zeros", "12", D(2, 3), notFound},
-        {"another date", "00000012", D(2, 4), notFound},
-        {"a receipt's number", "00000001", D(1, 10), notFound},
+        {"typed without its leading zeros", "12", D(2, 3), notFound, {}},
+        {"another date", "00000012", D(2, 4), notFound, {}},
+        {"a receipt's number", "00000001", D(1, 10), notFound, {}},
         // Said where it is deleted: with the day's ration.
-        {"a ration issue", "00000013", D(2, 3), MessageId::DocumentIsKiszabat},
-        {"an issue typed with the à la carte movement type", "00000014", D(2, 3), notFound},
+        {"a ration issue", "00000013", D(2, 3), MessageId::DocumentIsKiszabat, {}},
+        {"an issue typed with the à la carte movement type", "00000014", D(2, 3), notFound, {}},
         // No deletion takes it: said where its items are corrected.
-        {"an à la carte issue", "00000015", D(2, 3), MessageId::DocumentIsCartKiszabat},
+        {"an à la carte issue", "00000015", D(2, 3), MessageId::DocumentIsCartKiszabat, {}},
         // Not there either: no item before the work year is corrected.
         {"an à la carte issue before the work year", "00000016", D(12, 20, 2023),
          MessageId::DocumentIsCartKiszabatBeforeWorkYear, D(1, 1)},
