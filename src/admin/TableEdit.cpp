@@ -318,8 +318,9 @@ std::optional<QVariant> ParseCell(const db::FieldDef& field, const QString& text
     case FieldType::Short:
     case FieldType::Long:
     case FieldType::AutoInc: {
-        const auto v = hu::ParseNumber(text.trimmed());
-        if (!v || *v != std::floor(*v) || std::fabs(*v) > 9e15)
+        const QString t = text.trimmed();
+        const auto v = hu::ParseNumber(t);
+        if (!v || !hu::KeepsToDecimals(t, 0) || std::fabs(*v) > 9e15)
             return std::nullopt;
         return QVariant(qint64(*v));
     }

@@ -3,6 +3,7 @@
 #include "base/Rounding.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -348,6 +349,19 @@ std::optional<double> ParseNumber(QStringView text, QString* error)
     if (!ok || !std::isfinite(v))
         return refuse(QStringLiteral("„%1” nem érvényes szám.").arg(t));
     return v;
+}
+
+bool KeepsToDecimals(QStringView text, int decimals)
+{
+    const qsizetype sep = std::max(text.indexOf(u','), text.indexOf(u'.'));
+    if (sep < 0)
+        return true;
+    if (decimals <= 0)
+        return false;
+    qsizetype end = text.size();
+    while (end > sep + 1 && text[end - 1] == u'0')
+        --end;
+    return end - sep - 1 <= decimals;
 }
 
 QString FormatMoney(double value)

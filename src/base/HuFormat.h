@@ -46,6 +46,10 @@ QString WeekdayName(int dayOfWeek);
 // A number typed by the user: optional sign, digits, one decimal comma or point.
 // On refusal returns nothing and puts a readable reason into *error.
 std::optional<double> ParseNumber(QStringView text, QString* error = nullptr);
+// Whether a typed number keeps to `decimals` decimals, the zeros it ends with aside ("1,250"
+// keeps to 2). A whole number (0) is written with no decimal comma or point at all: "1.000"
+// and "1,000" are a thousand to the eye here, so nothing reads them as 1.
+bool KeepsToDecimals(QStringView text, int decimals);
 
 // The mask of an amount: two decimals, the thousands grouped ("1 165,41").
 inline constexpr QStringView kMoneyMask = u"###,###,##0.00";

@@ -37,16 +37,13 @@ QString Ungrouped(const QString& text)
     return text.left(start) + groups.join(QString()) + text.mid(end);
 }
 
-// The decimals that count: "1,250" has two.
-int DecimalsOf(const QString& text)
+// A typed text as a message names it: a long one by its start.
+QString Shown(const QString& text)
 {
-    const qsizetype sep = std::max(text.indexOf(u','), text.indexOf(u'.'));
-    if (sep < 0)
-        return 0;
-    qsizetype end = text.size();
-    while (end > sep + 1 && text[end - 1] == u'0')
-        --end;
-    return int(end - sep - 1);
+    QString shown = text.simplified();
+    if (shown.size() > 20)
+        shown = shown.left(20) + u'…';
+    return shown;
 }
 
 }  // namespace
@@ -67,6 +64,11 @@ FlEdit::FlEdit(QWidget* parent, const QString& objectName, int digits, double mi
     showValue();
 }
 
+std::optional<double> ReadTypedNumber(const QString& text)
+{
+    return hu::ParseNumber(Ungrouped(text.trimmed()));
+}
+
 FlEdit::Fault FlEdit::judgeText(const QString& text, double* value) const
 {
     const QString t = Ungrouped(text.trimmed());
@@ -80,7 +82,9 @@ FlEdit::Fault FlEdit::judgeText(const QString& text, double* value) const
     } else {
         return Fault::NoNumber;
     }
-    if (v < m_min || v > m_max || DecimalsOf(t) > m_digits)
+    if (!hu::KeepsToDecimals(t, m_digits))
+        return m_digits == 0 ? Fault::NotWhole : Fault::Range;
+    if (v < m_min || v > m_max)
         return Fault::Range;
     *value = v + 0.0;  // no "-0"
     return Fault::None;
@@ -125,8 +129,13 @@ void FlEdit::SetDigits(int digits)
 
 void FlEdit::SetDigitsKeepingText(int digits)
 {
+    const bool programs = !m_typed && m_fault == Fault::None;
     m_digits = std::clamp(digits, 0, 6);
     judge(text());
+    // The program's "1,00" of two digits is 1 of none: shown so, rather than left as a text
+    // with a decimal comma for the field to refuse. A finer value stays for the save to refuse.
+    if (programs && m_fault != Fault::None && RoundHalfEven(m_value, m_digits) == m_value)
+        showValue();
 }
 
 bool FlEdit::FinerThanDigits() const
@@ -147,20 +156,30 @@ void FlEdit::SetRefusal(Refusal refusal)
     judge(text());
 }
 
+QString FlEdit::NoNumberText(const QString& text, bool decimals)
+{
+    // How a number is written here, so that "1e3" or "12,345.6" is not taken for a range fault.
+    return ErrorText + QStringLiteral("\r„%1” nem szám. ").arg(Shown(text))
+           + (decimals ? QStringLiteral("Számjegyekkel írja, tizedesvesszővel; az ezreseket szóköz "
+                                        "választhatja el (például 1\u00A0234,5).")
+                       : QStringLiteral("Számjegyekkel írja; az ezreseket szóköz választhatja el "
+                                        "(például 1\u00A0234)."));
+}
+
 QString FlEdit::RefusalText() const
 {
-    if (m_fault == Fault::NoNumber) {
-        QString shown = text().simplified();
-        if (shown.size() > 20)
-            shown = shown.left(20) + u'…';
-        // How a number is written here, so that "1e3" or "12,345.6" is not taken for a range fault.
-        return ErrorText + QStringLiteral("\r„%1” nem szám. ").arg(shown)
-               + (m_digits > 0 ? QStringLiteral("Számjegyekkel írja, tizedesvesszővel; az ezreseket szóköz "
-                                                "választhatja el (például 1\u00A0234,5).")
-                               : QStringLiteral("Számjegyekkel írja; az ezreseket szóköz választhatja el "
-                                                "(például 1\u00A0234)."));
-    }
     const auto number = [](double v) { return hu::FormatFloat(u"#,##0.######", v); };
+    if (m_fault == Fault::NotWhole) {
+        // "1.000" is a thousand to the eye, "1,000" may be one: the field takes neither for a guess.
+        const QString range = QStringLiteral("\r„%1”: a mező %2 és %3 közötti egész számot vár")
+                                  .arg(Shown(text()), number(m_min), number(m_max));
+        return ErrorText + range
+               + (m_min <= 1000 && m_max >= 1000
+                      ? QStringLiteral(" (például 1\u00A0000), vessző és pont nélkül; az ezreseket szóköz választhatja el.")
+                      : QStringLiteral(", vessző és pont nélkül."));
+    }
+    if (m_fault == Fault::NoNumber)
+        return NoNumberText(text(), m_digits > 0);
     QString text = ErrorText + QStringLiteral("\rA szám %1 és %2 közötti lehet").arg(number(m_min), number(m_max));
     text += m_digits > 0 ? QStringLiteral(", legfeljebb %1 tizedesjeggyel.").arg(m_digits)
                          : QStringLiteral(", tizedesjegy nélkül.");

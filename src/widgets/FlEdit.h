@@ -1,6 +1,7 @@
 #pragma once
 // The numeric edit: a decimal number with a fixed count of decimals within limits,
-// shown with a decimal comma. Whatever is typed, pasted or dropped stays in the box
+// shown with a decimal comma. With no decimals it takes a whole number only, typed with no
+// comma or point ("1.000" is refused, never read as 1). Whatever is typed, pasted or dropped stays in the box
 // whole: a text the field cannot take is refused with a message saying what is wrong,
 // never cut to the part that would do. When it is refused is the screen's choice: as
 // the field is left, or by the save.
@@ -41,7 +42,8 @@ public:
     // 0 to 6. A value the program set is rounded (half to even) to them and shown again;
     // a text the user typed stays as typed and is judged by the new digits.
     void SetDigits(int digits);
-    // The text stays as written, whoever wrote it, and is judged by the new digits.
+    // The text stays as written, whoever wrote it, and is judged by the new digits; only a
+    // value the program showed that the new digits hold exactly is shown by them ("1,00" as 1).
     void SetDigitsKeepingText(int digits);
     // The value has more decimals than Digits: set before the digits went down.
     bool FinerThanDigits() const;
@@ -49,11 +51,16 @@ public:
     void SetLimits(double minimum, double maximum);
 
     void SetRefusal(Refusal refusal);
-    // The text is a number, whether or not within the limits and decimals.
-    bool IsNumber() const { return m_fault != Fault::NoNumber; }
+    // The text is a number of the field's kind (a whole one where it takes no decimals),
+    // whether or not within the limits and decimals.
+    bool IsNumber() const { return m_fault != Fault::NoNumber && m_fault != Fault::NotWhole; }
     // "Hibás a bevitt adat!" and what is wrong with the text: that it is no number (with
-    // how one is written), or the range and decimals the field takes.
+    // how one is written), that a field of no decimals takes a whole number written without
+    // a comma or point, or the range and decimals the field takes.
     QString RefusalText() const;
+    // "Hibás a bevitt adat!", that the text is no number, and how one is written (with a
+    // decimal comma or without).
+    static QString NoNumberText(const QString& text, bool decimals);
     // Off: an empty field holds nothing the field takes, rather than 0.
     void SetEmptyIsZero(bool on);
     // The decimals a value of SetValue keeps while it shows Digits (a price keeps money's
@@ -73,7 +80,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    enum class Fault { None, NoNumber, Range };
+    enum class Fault { None, NoNumber, NotWhole, Range };
     Fault judgeText(const QString& text, double* value) const;
     void judge(const QString& text);
     void showValue();
@@ -90,6 +97,10 @@ private:
     bool m_showing = false;       // the text is being set from the value
     bool m_refusing = false;      // the refusal of a leave is being shown
 };
+
+// A typed text as the numeric edit reads it: digits with a decimal comma or point, the
+// whole part grouped in threes by spaces or not ("12 345,5"); nothing when it is no number.
+std::optional<double> ReadTypedNumber(const QString& text);
 
 // The first of the fields that cannot take its text (a save refuses it); nullptr: none.
 FlEdit* FirstUnchecked(std::initializer_list<FlEdit*> fields);

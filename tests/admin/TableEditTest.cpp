@@ -164,6 +164,8 @@ TEST(TableEditCell, TypedTextAsTheFieldStoresIt)
         {{"N", FieldType::Money}, "1 234", QVariant()},
         {{"N", FieldType::Long}, "42", qint64(42)},
         {{"N", FieldType::Long}, "4,2", QVariant()},
+        {{"N", FieldType::Long}, "1.000", QVariant()},  // a thousand to the eye, never 1
+        {{"N", FieldType::Short}, "4,0", QVariant()},
         {{"N", FieldType::Logical}, "True", true},
         {{"N", FieldType::Logical}, "0", false},
         {{"N", FieldType::Logical}, "talán", QVariant()},

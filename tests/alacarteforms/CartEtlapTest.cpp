@@ -118,7 +118,9 @@ TEST_F(CartEtlapTest, TheDialogOffersPricedItemsWithTheirUnitsAndStaysOpenForThe
         // What was typed is not rounded away: the save refuses it on the field.
         EXPECT_EQ(dlg->edtMennyiseg->text(), "1,25");
         dlg->btnRogzit->click();
-        EXPECT_TRUE(messages.back().text.startsWith("Hibás a bevitt adat!\rA szám ")) << messages.back().text.toStdString();
+        EXPECT_TRUE(messages.back().text.startsWith(QString::fromUtf8("Hibás a bevitt adat!\r„1,25”: a mező 0 és 1\u00A0000 "
+                                                                      "közötti egész számot vár")))
+            << messages.back().text.toStdString();
         dlg->edtMennyiseg->SetValue(2);
         dlg->btnRogzit->click();
         return int(QDialog::Rejected);

@@ -215,7 +215,9 @@ TEST_F(FrameTest, TypedFiguresTheBoxesCannotTakeStayAndIndítRefusesThemNamingTh
         {form.fleLetszam, "", letszam},
         {form.fleLetszam, "abc", QString::fromUtf8("Hibás a bevitt adat!\r„abc” nem szám. Számjegyekkel írja; az "
                                                    "ezreseket szóköz választhatja el (például 1\u00A0234).")},
-        {form.fleLetszam, "12,5", letszam},
+        {form.fleLetszam, "12,5", QString::fromUtf8("Hibás a bevitt adat!\r„12,5”: a mező 1 és 99\u00A0999 közötti egész "
+                                                   "számot vár (például 1\u00A0000), vessző és pont nélkül; az ezreseket "
+                                                   "szóköz választhatja el.")},
         {form.fleLetszam, "1 200", {}},
         {form.fleNapszam, "10000", napok},
         {form.fleNapszam, "0", napok},

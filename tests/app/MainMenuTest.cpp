@@ -4,16 +4,9 @@
 #include "ShellFixture.h"
 #include "ScreenChecks.h"
 
-#include "admin/forms/Screens.h"
-#include "analysis/forms/Screens.h"
-#include "master/forms/Screens.h"
-#include "menu/forms/Screens.h"
-#include "ration/forms/Screens.h"
-#include "alacarte/forms/Screens.h"
+#include "EveryScreen.h"
 #include "shell/MainMenu.h"
 #include "shell/MainWindow.h"
-#include "shell/Screens.h"
-#include "stock/forms/Screens.h"
 #include "widgets/EntryDateBox.h"
 #include "widgets/FlEdit.h"
 #include "widgets/Modal.h"
@@ -76,27 +69,8 @@ bool Served(const QString& handler)
 
 class MainMenuTest : public ShellTest {
 protected:
-    static void RegisterAll()
-    {
-        shell::RegisterScreens();
-        master::RegisterScreens();
-        stockforms::RegisterScreens();
-        menu::RegisterScreens();
-        rationforms::RegisterScreens();
-        analysisforms::RegisterScreens();
-        alacarte::RegisterScreens();
-        adminforms::RegisterScreens();
-    }
-    // Every screen registered, an administrator logged in to store room 1 in this year.
-    void LogIn()
-    {
-        RegisterAll();
-        ctx().AktivRaktar = 1;
-        ctx().MaxRaktar = 1;
-        ctx().LoginUser = "admin";
-        ctx().SecurLevel = 5;
-        ctx().MunkaEv = QString::number(QDate::currentDate().year());
-    }
+    static void RegisterAll() { RegisterEveryScreen(); }
+    void LogIn() { LogInToEveryScreen(ctx()); }
     // Every item's screen opened from the menu, as the modal hook set takes it; no file is
     // chosen and every question is answered "Nem": nothing is changed.
     void OpenEveryScreen(TFormMain& main, const std::function<void()>& afterEach = {})

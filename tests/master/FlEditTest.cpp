@@ -81,6 +81,7 @@ TEST(FlEditTest, ATypedTextIsTakenWholeOrRefusedWhole)
     const Box days{"days", 0, 1, 9999, false, false, Refusal::AtSave};
     const QString noNumber = QStringLiteral("nem szám");
     const QString range = QStringLiteral("A szám ");
+    const QString whole = QStringLiteral("egész számot vár");
     const struct {
         const Box& box;
         const char* typed;
@@ -104,7 +105,11 @@ TEST(FlEditTest, ATypedTextIsTakenWholeOrRefusedWhole)
         {money, "", nullptr, range},
         {persons, "-5", nullptr, range},
         {persons, "1 000", "1 000", range},
-        {persons, "12,5", nullptr, range},
+        {persons, "12,5", nullptr, whole},
+        {persons, "1.000", nullptr, whole},
+        {persons, "12.000", nullptr, whole},
+        {persons, "1,000", nullptr, whole},
+        {persons, "1000", "1000", range},
         {persons, "5x", nullptr, noNumber},
         {days, "0", nullptr, range},
         {days, "123456789012", nullptr, range},
@@ -173,6 +178,14 @@ TEST(FlEditTest, TheRefusalSaysWhatIsWrong)
     count.setText("12abc");
     EXPECT_EQ(count.RefusalText(), "Hibás a bevitt adat!\r„12abc” nem szám. Számjegyekkel írja; az ezreseket szóköz "
                                    "választhatja el (például 1" + kNbsp + "234).");
+    // No decimals: a comma or point is refused as such, with a thousand written as it is taken.
+    count.setText("1.000");
+    EXPECT_EQ(count.RefusalText(), "Hibás a bevitt adat!\r„1.000”: a mező 1 és 10" + kNbsp
+                                       + "000 közötti egész számot vár (például 1" + kNbsp
+                                       + "000), vessző és pont nélkül; az ezreseket szóköz választhatja el.");
+    FlEdit percent(nullptr, QStringLiteral("edt"), 0, 0, 100);
+    percent.setText("1,5");
+    EXPECT_EQ(percent.RefusalText(), "Hibás a bevitt adat!\r„1,5”: a mező 0 és 100 közötti egész számot vár, vessző és pont nélkül.");
     count.setText(QString(40, u'9') + u'x');
     EXPECT_TRUE(count.RefusalText().contains(QString(20, u'9') + u'…')) << "a long text is named by its start";
 }
@@ -253,6 +266,11 @@ TEST(FlEditTest, AtSaveTheTextStaysAndCheckedJudgesIt)
         {"decimals beyond the digits", 0, 0, 100, true, "1,25", std::nullopt},
         {"zeros after the digits", 1, 0, 100, true, "1,200", 1.2},
         {"thousands apart", 0, 0, 100000, true, "12 345", 12345},
+        // No decimals: a point or comma is no separator of thousands, nor a decimal to let go.
+        {"a thousand by its point", 0, 0, 1000000, true, "1.000", std::nullopt},
+        {"a thousand by its comma", 0, 0, 1000000, true, "1,000", std::nullopt},
+        {"a point alone", 0, 0, 1000000, true, "12.", std::nullopt},
+        {"zeros after two digits", 2, 0, 100, true, "1,250", 1.25},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -327,6 +345,30 @@ TEST(FlEditTest, DigitsShowTheValueAgainRoundedHalfToEven)
     typed.edit.SetDigits(3);
     EXPECT_EQ(typed.edit.text(), "2,350");
     EXPECT_EQ(typed.edit.Checked(), 2.35);
+    // Down to no digits: the program's 1 of two digits is 1 of none; a typed "1,00" and the
+    // program's finer 1,25 keep their text for the save to refuse.
+    const struct {
+        const char* name;
+        double value;
+        const char* typed;
+        const char* shown;
+        std::optional<double> checked;
+    } whole[] = {
+        {"the program's 1,00", 1, nullptr, "1", 1},
+        {"the program's 1,25", 1.25, nullptr, "1,25", std::nullopt},
+        {"a typed 1,00", 1, "1,00", "1,00", std::nullopt},
+    };
+    for (const auto& c : whole) {
+        SCOPED_TRACE(c.name);
+        Edit w(2);
+        w.edit.SetRefusal(Refusal::AtSave);
+        w.edit.SetValue(c.value);
+        if (c.typed)
+            w.type(QString::fromUtf8(c.typed));
+        w.edit.SetDigitsKeepingText(0);
+        EXPECT_EQ(w.edit.text(), c.shown);
+        EXPECT_EQ(w.edit.Checked(), c.checked);
+    }
 }
 
 TEST(FlEditTest, ProgramValuesKeepTheirDecimalsWhileShowingTheDigits)

@@ -144,14 +144,14 @@ TEST_F(LekLeltarHasonTest, CountsDifferencesAndTotals)
     EXPECT_EQ(cell("0012", 9), "-10,00");
     EXPECT_EQ(status(), "Összérték: 1 310,00 Ft Összes eltérés: 240,00 Ft");
 
-    // A count is judged as every numeric edit judges it: "1 000" is a thousand. What is no
+    // A count is read as every numeric edit reads a number: "1 000" is a thousand. What is no
     // count is refused saying what is wrong, the cell is opened again over the whole text
     // typed, and the count posted before stays; Esc lets the text go.
     count("0001", "1 000");
     EXPECT_EQ(cell("0001", kValos), "1 000,000");
     count("0001", "10");
     const std::pair<const char*, const char*> refused[] = {
-        {"abc", "„abc” nem szám."}, {"-1", "A szám 0 és 10 000 000 közötti lehet"}, {"1,2,3", "„1,2,3” nem szám."}};
+        {"abc", "„abc” nem szám."}, {"-1", "A valós készlet nem lehet negatív."}, {"1,2,3", "„1,2,3” nem szám."}};
     for (const auto& [bad, why] : refused) {
         SCOPED_TRACE(bad);
         messages.clear();
@@ -225,6 +225,29 @@ TEST_F(LekLeltarHasonTest, CountsDifferencesAndTotals)
     EXPECT_TRUE(messages.empty()) << texts().join(" | ").toStdString();
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(cell("0001", kValos), "10,000");
+}
+
+// A count is any number the user types that is not negative: taken and stored as typed,
+// however large and however fine.
+TEST_F(LekLeltarHasonTest, ACountIsTakenAsLargeAndAsFineAsTyped)
+{
+    fill();
+    open();
+    form->BitBtn1->click();
+    const auto stored = [this] {
+        return scalar("SELECT ValosKeszlet FROM \"Raktar_1\\TmpLeltarHason.db\" WHERE NyilvSzam = '0001'");
+    };
+    const std::pair<const char*, double> counts[] = {
+        {"12 000 000", 12000000}, {"1,1234567", 1.1234567}, {"123456789012", 123456789012.0}, {"0", 0}};
+    for (const auto& [typed, want] : counts) {
+        SCOPED_TRACE(typed);
+        messages.clear();
+        count("0001", QString::fromUtf8(typed));
+        EXPECT_TRUE(messages.empty()) << texts().join(" | ").toStdString();
+        EXPECT_EQ(form->DBGrid1->indexWidget(model()->index(rowOf("0001"), kValos)), nullptr) << "the cell closed";
+        EXPECT_EQ(stored().toDouble(), want);
+    }
+    EXPECT_EQ(cell("0001", 7), "12,500") << "the difference from the count";
 }
 
 TEST_F(LekLeltarHasonTest, CountsStayUntilTheNextNew)

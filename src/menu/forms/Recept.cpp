@@ -86,12 +86,6 @@ bool SelectKey(QComboBox* combo, const QString& key)
     return true;
 }
 
-int DecimalsOf(const QString& text)
-{
-    const qsizetype sep = std::max(text.indexOf(u','), text.indexOf(u'.'));
-    return sep < 0 ? 0 : int(text.size() - sep - 1);
-}
-
 // Runs `body`, then `close` however `body` ends. An error of `close` reaches the
 // caller's handler instead of escaping a destructor, which would end the program.
 template <typename Body, typename Close>
@@ -857,7 +851,7 @@ void TfrmUjReceptA::showModify(qint64 receptAzon)
     showUnit();
     const QString stored = hu::FloatToStr(recept.FieldByName(QStringLiteral("Mennyiseg")).AsFloat());
     // A stored quantity finer than the material's digits stays editable as it is.
-    if (DecimalsOf(stored) > m_digits)
+    if (!hu::KeepsToDecimals(stored, m_digits))
         edtMennyiseg->SetDigitsKeepingText(3);
     edtMennyiseg->setText(stored);
     Label1->setText(QStringLiteral("Az anyag mennyisége 100 adagra értendő!"));

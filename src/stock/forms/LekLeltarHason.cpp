@@ -24,6 +24,7 @@
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -112,7 +113,7 @@ public:
     {
         if (role != Qt::EditRole || index.column() != TfrmLekLeltarHason::kColValos || m_form->checkMode())
             return false;
-        return m_form->PostValosKeszlet(index.row(), value.toString());
+        return m_form->PostValosKeszlet(index.row(), value.isNull() ? std::nullopt : std::optional(value.toDouble()));
     }
 
 private:
@@ -123,42 +124,44 @@ private:
     TfrmLekLeltarHason* m_form;
 };
 
-// The count cell's editor judges a count as every numeric edit does ("1 000" is a
-// thousand). A count it cannot take is refused saying what is wrong, and the cell opens
-// again over the whole text typed; the count posted before stays.
+// The count cell takes any count the user types, as large and as fine as typed, read as
+// every numeric edit reads a number ("1 000" is a thousand). A text that is no number, or a
+// negative one, is refused saying so, and the cell opens again over the whole text typed;
+// the count posted before stays.
 class CountDelegate : public QStyledItemDelegate {
 public:
     explicit CountDelegate(QAbstractItemView* view) : QStyledItemDelegate(view), m_view(view) {}
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
     {
-        auto* e = new widgets::FlEdit(parent, QStringLiteral("edtValosKeszlet"), kCountDecimals, 0,
-                                      widgets::FlEdit::kMaxValue);
-        e->SetRefusal(widgets::FlEdit::Refusal::AtSave);  // told here, as the cell is left
+        auto* e = widgets::Named(new QLineEdit(parent), "edtValosKeszlet");
+        e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         e->setFrame(false);
         return e;
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override
     {
-        auto* e = static_cast<widgets::FlEdit*>(editor);
+        auto* e = static_cast<QLineEdit*>(editor);
         e->setText(m_retyped ? *m_retyped : index.data(Qt::EditRole).toString());
         m_retyped.reset();
     }
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
     {
-        auto* e = static_cast<widgets::FlEdit*>(editor);
-        const QString typed = e->text();
+        const QString typed = static_cast<QLineEdit*>(editor)->text();
         if (typed.trimmed().isEmpty()) {
-            model->setData(index, QString());  // no count
+            model->setData(index, QVariant());  // no count
             return;
         }
-        if (const std::optional<double> v = e->Checked()) {
-            model->setData(index, hu::FloatToStr(*v));
+        const std::optional<double> count = widgets::ReadTypedNumber(typed);
+        if (count && *count >= 0) {
+            model->setData(index, *count + 0.0);  // no "-0"
             return;
         }
+        const QString why = count ? widgets::FlEdit::ErrorText + QStringLiteral("\rA valós készlet nem lehet negatív.")
+                                  : widgets::FlEdit::NoNumberText(typed, true);
         // Told once the editor closing now has gone, and only while the screen stays: its
         // closing, which makes the cell post its text too, checks nothing.
-        QTimer::singleShot(0, m_view, [this, index = QPersistentModelIndex(index), typed, why = e->RefusalText()] {
+        QTimer::singleShot(0, m_view, [this, index = QPersistentModelIndex(index), typed, why] {
             if (!m_view->isVisible() || !index.isValid() || m_view->model() != index.model())
                 return;
             widgets::ErrorMessage(why);
@@ -170,7 +173,6 @@ public:
     }
 
 private:
-    static constexpr int kCountDecimals = 6;
     QAbstractItemView* m_view;
     mutable std::optional<QString> m_retyped;  // the refused text, for the editor opened again
 };
@@ -336,18 +338,8 @@ void TfrmLekLeltarHason::BitBtn1Click()
     refreshTotals();
 }
 
-bool TfrmLekLeltarHason::PostValosKeszlet(int row, const QString& text)
+bool TfrmLekLeltarHason::PostValosKeszlet(int row, std::optional<double> valos)
 {
-    std::optional<double> valos;
-    const QString typed = text.trimmed();
-    if (!typed.isEmpty()) {
-        valos = hu::ParseNumber(typed);
-        // A count is never negative.
-        if (!valos || *valos < 0) {
-            widgets::ErrorMessage(widgets::FlEdit::ErrorText);
-            return false;
-        }
-    }
     const QString fok = tblLeltar->ValueAt(row, tblLeltar->FieldIndex(QStringLiteral("FokSzam"))).toString();
     const QString nyilv = tblLeltar->ValueAt(row, tblLeltar->FieldIndex(QStringLiteral("NyilvSzam"))).toString();
     const bool posted = stock::PostValosKeszlet(m_ctx.Db(), m_ctx.AktivRaktar, fok, nyilv, valos);

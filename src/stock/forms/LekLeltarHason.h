@@ -7,6 +7,7 @@
 #include "report/Report.h"
 
 #include <memory>
+#include <optional>
 
 #include "stock/forms/QueryScreen.h"
 
@@ -40,9 +41,9 @@ public:
     void chkErrorPrintClick();
     void comOrderChange(int entry);
     void btnNyomtatClick() override;
-    // A count typed into "Valós készlet" of a row (blank: nothing counted); false,
-    // with the message shown, when the text is not a count.
-    bool PostValosKeszlet(int row, const QString& text);
+    // The count of a row's "Valós készlet" (none: nothing counted); false, with the
+    // message shown, when another workstation has started a new worksheet.
+    bool PostValosKeszlet(int row, std::optional<double> valos);
 
     // The totals over the whole worksheet, as pnlStatus shows them.
     double osszErtek() const { return m_ertek; }
