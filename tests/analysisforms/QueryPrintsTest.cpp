@@ -357,15 +357,21 @@ TEST_F(QueryPrintsTest, AClickOnIndítRefusesABoxItCannotTake)
     for (const QueryScreen& s : screens) {
         SCOPED_TRACE(s.name);
         // The boxes of the screen the run reads, by their names.
-        QStringList names;
+        // A whole-number box gets a thousand written with a point too.
+        std::vector<std::pair<QString, bool>> names;
         {
             const std::unique_ptr<QDialog> form = s.make(ctx());
-            for (QWidget* w : gabrolix::testing::InputControls(form.get()))
-                if (dynamic_cast<widgets::FlEdit*>(w) || dynamic_cast<widgets::DateEdit*>(w))
-                    names << w->objectName();
+            for (QWidget* w : gabrolix::testing::InputControls(form.get())) {
+                if (auto* number = dynamic_cast<widgets::FlEdit*>(w))
+                    names.emplace_back(w->objectName(), number->Digits() == 0);
+                else if (dynamic_cast<widgets::DateEdit*>(w))
+                    names.emplace_back(w->objectName(), false);
+            }
         }
-        for (const QString& name : names)
-            for (const char* typed : {"abc", "-5"}) {
+        for (const auto& [name, whole] : names)
+            for (const char* typed : {"abc", "-5", "1.000"}) {
+                if (std::string(typed) == "1.000" && !whole)
+                    continue;
                 SCOPED_TRACE(name.toStdString() + ": " + typed);
                 const std::unique_ptr<QDialog> form = s.make(ctx());
                 const Frame f = FrameOf(form.get());

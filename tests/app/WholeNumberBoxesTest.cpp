@@ -317,8 +317,9 @@ TEST_F(WholeNumberBoxesTest, ATextWithADecimalSeparatorIsRefusedWholeAndAThousan
                     EXPECT_EQ(box->text(), QString::fromUtf8(text)) << "the text stays whole";
                     EXPECT_EQ(QApplication::focusWidget(), box) << "the focus on it";
                     EXPECT_EQ(box->Checked(), std::nullopt) << "nothing taken";
-                    if (c.stored)
+                    if (c.stored) {
                         EXPECT_EQ(c.stored(), before) << "nothing stored";
+                    }
                 } else {
                     for (const QString& s : said)
                         EXPECT_FALSE(s.startsWith(QStringLiteral("Hibás"))) << s.toStdString();
