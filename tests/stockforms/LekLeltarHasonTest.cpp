@@ -228,7 +228,8 @@ TEST_F(LekLeltarHasonTest, CountsDifferencesAndTotals)
 }
 
 // A count is any number the user types that is not negative: taken and stored as typed,
-// however large and however fine.
+// however large and however fine; opened again, the cell shows it in digits it takes, so
+// left as it stands it keeps the count.
 TEST_F(LekLeltarHasonTest, ACountIsTakenAsLargeAndAsFineAsTyped)
 {
     fill();
@@ -238,13 +239,26 @@ TEST_F(LekLeltarHasonTest, ACountIsTakenAsLargeAndAsFineAsTyped)
         return scalar("SELECT ValosKeszlet FROM \"Raktar_1\\TmpLeltarHason.db\" WHERE NyilvSzam = '0001'");
     };
     const std::pair<const char*, double> counts[] = {
-        {"12 000 000", 12000000}, {"1,1234567", 1.1234567}, {"123456789012", 123456789012.0}, {"0", 0}};
+        {"12 000 000", 12000000}, {"1,1234567", 1.1234567}, {"123456789012", 123456789012.0},
+        {"0,000001", 0.000001},   {"1 000 000 000 000 000", 1e15}, {"0", 0}};
     for (const auto& [typed, want] : counts) {
         SCOPED_TRACE(typed);
+        const QModelIndex cell = model()->index(rowOf("0001"), kValos);
         messages.clear();
         count("0001", QString::fromUtf8(typed));
         EXPECT_TRUE(messages.empty()) << texts().join(" | ").toStdString();
-        EXPECT_EQ(form->DBGrid1->indexWidget(model()->index(rowOf("0001"), kValos)), nullptr) << "the cell closed";
+        EXPECT_EQ(form->DBGrid1->indexWidget(cell), nullptr) << "the cell closed";
+        EXPECT_EQ(stored().toDouble(), want);
+
+        form->DBGrid1->edit(cell);
+        auto* editor = qobject_cast<QLineEdit*>(form->DBGrid1->indexWidget(cell));
+        ASSERT_NE(editor, nullptr);
+        const QString shown = editor->text();
+        QTest::keyClick(editor, Qt::Key_Return);
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_TRUE(messages.empty()) << shown.toStdString() << ": " << texts().join(" | ").toStdString();
+        EXPECT_EQ(form->DBGrid1->indexWidget(cell), nullptr) << "opened again and left";
         EXPECT_EQ(stored().toDouble(), want);
     }
     EXPECT_EQ(cell("0001", 7), "12,500") << "the difference from the count";

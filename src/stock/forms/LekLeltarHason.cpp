@@ -25,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPalette>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -86,7 +87,11 @@ public:
         const bool valos = index.column() == TfrmLekLeltarHason::kColValos;
         if (role == Qt::EditRole && valos) {
             const QVariant v = dataSet()->ValueAt(index.row(), dataSet()->FieldIndex(QStringLiteral("ValosKeszlet")));
-            return v.isNull() ? QString() : hu::FloatToStr(v.toDouble());
+            // The count in digits, as the cell takes it again: never in powers of ten ("1E-6"),
+            // and with the digits that give the stored count back.
+            return v.isNull() ? QString()
+                              : QString::number(v.toDouble(), 'f', QLocale::FloatingPointShortest)
+                                    .replace(u'.', hu::kDecimalSeparator);
         }
         if (role == Qt::BackgroundRole) {
             if (valos)
