@@ -152,6 +152,7 @@ void RunState::Ran(bool printable)
 {
     m_ran = true;
     m_changed = false;
+    m_overtaken = false;
     m_failed = false;
     // The grids a failed run emptied show their rows again, unless the run has given them others.
     for (auto& [grid, rows] : m_taken)
@@ -173,8 +174,12 @@ void RunState::Printable(bool printable)
 
 void RunState::changed()
 {
-    if (m_ran && !m_changed)
+    if (m_ownRun && m_ran && !m_changed) {
+        m_overtaken = true;
+        display();
+    } else if (m_ran && !m_changed) {
         setStale();
+    }
 }
 
 void RunState::setStale()
@@ -203,7 +208,7 @@ void RunState::failed()
 
 void RunState::display()
 {
-    const bool overtaken = Stale() && !m_failed && !m_running;
+    const bool overtaken = m_ran && (m_changed || m_overtaken) && !m_failed && !m_running;
     if (m_notice)
         m_notice->setVisible(overtaken);
     if (!overtaken) {

@@ -36,6 +36,11 @@ public:
     // The export button (may be nullptr): enabled exactly while the result is not stale.
     void SetExport(QAbstractButton* exportButton);
 
+    // For a screen whose print and export state its run's own parameters (kept by the
+    // screen, not read from the controls again): a change of a control only shows the
+    // result overtaken, and it stays printable; a run that fails still refuses both.
+    void SetPrintsItsOwnRun(bool on) { m_ownRun = on; }
+
     // Every input control under `root`: combo, date and spin boxes, line edits, checkable
     // buttons, list boxes; a control inside another (a combo's edit) counts as that one.
     // Those in `except` and what lies in them are left alone.
@@ -77,10 +82,10 @@ public:
     // Whether the result may be printed now (a filter of the shown rows changed): the
     // print enabled when `printable`, unless the result is stale.
     void Printable(bool printable);
-    // A result that a change of a control or a failed run has overtaken.
+    // A result that may not be printed: a change of a control or a failed run has overtaken it.
     bool Stale() const { return m_ran && m_changed; }
     // A run's result that nothing has overtaken.
-    bool Current() const { return m_ran && !m_changed; }
+    bool Current() const { return m_ran && !m_changed && !m_overtaken; }
     // The last run failed: nothing of a result is shown.
     bool Failed() const { return m_failed; }
 
@@ -97,6 +102,8 @@ private:
     bool m_changed = false;
     bool m_failed = false;
     bool m_running = false;
+    bool m_ownRun = false;
+    bool m_overtaken = false;  // by a change of a control, with m_ownRun: shown, still printable
     std::vector<QPointer<DataSetModel>> m_grids;
     std::vector<QPointer<QWidget>> m_figures;
     QPointer<QLabel> m_notice;

@@ -448,10 +448,16 @@ TEST_F(EtlapHetiScreensTest, ListScreenPrintsItsOwnBuildOnly)
 
     // Another print refills the store room's table: this screen still shows and prints its build.
     FillTmpEtlapHeti(database(), kRoom, Hetfo(), Hetfo(), {"01"});
-    // The year changes the range, not the grid.
+    // The year changes the range, not the grid: that is shown overtaken, and still printable.
+    const auto* notice = s.findChild<QLabel*>("lblNemAktualis");
+    ASSERT_TRUE(notice);
+    EXPECT_FALSE(notice->isVisibleTo(&s));
     s.cmbEv->setEditText("2026");
     EXPECT_EQ(s.dtpDatumtol->date(), QDate(2026, 1, 1));
     EXPECT_EQ(s.DBGrid1->model()->rowCount(), 11);
+    EXPECT_TRUE(notice->isVisibleTo(&s));
+    EXPECT_FALSE(s.DBGrid1->isEnabled());
+    EXPECT_TRUE(s.btnNyomtat->isEnabled());
 
     s.chkDietas->setChecked(true);
     ctx().IniFile->WriteString("PrintSettings", "FooterWeekly", "Jó étvágyat!");

@@ -258,8 +258,16 @@ TEST_F(LekBizTest, PrintFollowsTheShownListNotTheChangedFilters)
     TfrmLekBevbiz f(ctx());
     run(f);
     f.qryLista->MoveTo(2);  // 00000012 of January 3
+    const auto* notice = f.findChild<QLabel*>("lblNemAktualis");
+    ASSERT_TRUE(notice);
+    EXPECT_FALSE(notice->isVisibleTo(&f));
     f.dtpDatumtol->setDate(QDate(year, 1, 4));
     f.edtSzures->setText("5");
+    // Shown as overtaken, and still printable: the print is of the run's own selection.
+    EXPECT_TRUE(notice->isVisibleTo(&f));
+    EXPECT_FALSE(f.DBGrid1->isEnabled());
+    EXPECT_TRUE(f.btnNyomtat->isEnabled());
+    EXPECT_TRUE(f.btnExport->isEnabled());
     answers.clear();
     catchPreview();
     f.btnNyomtatClick();
@@ -280,6 +288,11 @@ TEST_F(LekBizTest, PrintFollowsTheShownListNotTheChangedFilters)
     p = allTexts();
     EXPECT_EQ(p.count("Biz. szám:"), 4);
     EXPECT_TRUE(p.contains("Nettó összes: 208,00 Ft"));
+
+    // The next run answers the filters, and is current again.
+    f.BitBtn1Click();
+    EXPECT_FALSE(notice->isVisibleTo(&f));
+    EXPECT_TRUE(f.DBGrid1->isEnabled());
 }
 
 TEST_F(LekBizTest, EmptyResultAndExport)

@@ -80,6 +80,11 @@ void TfrmLekEtlapLista::FormCreate()
     // Nothing to print before this screen's own build: the work table may hold another screen's rows.
     btnNyomtat->setEnabled(false);
     runState->ShowsGrid(dsoTemp);
+    // The print is of the grid's own build: a changed range or meal shows it overtaken and
+    // leaves it printable. "Diétás felirat" only titles the print.
+    runState->SetPrintsItsOwnRun(true);
+    for (QWidget* w : std::initializer_list<QWidget*>{cmbEv, dtpDatumtol, dtpDatumig, lbxEtkezesek})
+        runState->Watch(w);
 }
 
 void TfrmLekEtlapLista::BitBtn1Click()

@@ -140,6 +140,11 @@ LekBiz::LekBiz(shell::WorkContext& ctx, Kind kind, QWidget* parent) : QueryScree
     connectQueryButtons();
     runState->ShowsGrid(dsLista);
     runState->ShowsFigures({pnlStatus});
+    // The print and the export are of the shown run's own selection: a changed filter
+    // shows the list overtaken and leaves them be. "Minden bizonylat" only shapes the print.
+    runState->SetPrintsItsOwnRun(true);
+    watchRun({dtpDatumtol, dtpDatumig, dblcMozgnemtol, dblcMozgnemig, edtSzures, comRendez, chkFokSzam, dbcFokSzam,
+              chkSzallito, dbcPartner});
     connect(dtpDatumtol, &QDateEdit::dateChanged, this, widgets::GuardedSlot(this, &LekBiz::dtpDatumtolChange));
     connect(dtpDatumig, &QDateEdit::dateChanged, this, widgets::GuardedSlot(this, &LekBiz::dtpDatumtolChange));
     widgets::ApplyFormConventions(this);
