@@ -1167,6 +1167,9 @@ TEST_F(AdminTest, RestoreAndRecoveryWorkThroughALinkedFolder)
     QTemporaryDir elsewhere;
     const QString linkedPath = QDir(elsewhere.path()).filePath("megosztas/db");
     ASSERT_TRUE(QFile::link(tmp.path(), elsewhere.path() + "/megosztas"));
+    // The database folder itself a link, as a mount point's is.
+    const QString linkedRoot = QDir(elsewhere.path()).filePath("db");
+    ASSERT_TRUE(QFile::link(realPath, linkedRoot));
 
     struct Case {
         const char* what;
@@ -1191,9 +1194,12 @@ TEST_F(AdminTest, RestoreAndRecoveryWorkThroughALinkedFolder)
         {"store rooms 1 and 3 over 1 and 2, failed once 3 is made", with13, failOnStoreRoom3,
          RestoreOutcome::RolledBack, RecoveryOutcome::None, old},
     };
-    for (const QString& path : {realPath, linkedPath}) {
+    const auto way = [&](const QString& path) {
+        return path == realPath ? ", real path" : path == linkedPath ? ", through a link" : ", at a linked folder";
+    };
+    for (const QString& path : {realPath, linkedPath, linkedRoot}) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.what) + (path == realPath ? ", real path" : ", through a link"));
+            SCOPED_TRACE(std::string(c.what) + way(path));
             ASSERT_TRUE(QDir(realPath).removeRecursively());
             CopyTree(before, realPath);
             dbPath = path;
@@ -1220,8 +1226,8 @@ TEST_F(AdminTest, RestoreAndRecoveryWorkThroughALinkedFolder)
     }
 
     // A link where the new store room's file goes is still refused, through either path.
-    for (const QString& path : {realPath, linkedPath}) {
-        SCOPED_TRACE(path == realPath ? "link at the file, real path" : "link at the file, through a link");
+    for (const QString& path : {realPath, linkedPath, linkedRoot}) {
+        SCOPED_TRACE(std::string("link at the file") + way(path));
         ASSERT_TRUE(QDir(realPath).removeRecursively());
         CopyTree(before, realPath);
         dbPath = path;
