@@ -60,10 +60,10 @@ QList<int> StoreRoomsOf(const QString& dbPath)
     return rooms;
 }
 
-QString BackupFolder(const QString& programPath)
+QString BackupFolder(const QString& programPath, const QString& dbPath)
 {
     const QString dir = QDir(programPath).filePath(QStringLiteral("Backup"));
-    QDir().mkpath(dir);
+    MakeSharedFolder(dir, dbPath);
     return dir;
 }
 
@@ -106,7 +106,7 @@ void MakeBackup(const Target& target, const QString& archive, const QString& sta
 
 QString ZipActiveRaktar(const QString& programPath, const QString& dbPath, int storeRoom)
 {
-    const QString folder = BackupFolder(programPath);
+    const QString folder = BackupFolder(programPath, dbPath);
     const QString archive = QDir(folder).filePath(QStringLiteral("DBRaktar_%1.zip").arg(storeRoom));
     QFile::remove(archive);
     try {

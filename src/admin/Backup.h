@@ -47,11 +47,16 @@ QList<int> StoreRoomsOf(const QString& dbPath);
 // ("Raktar_1/" is a folder entry). Throws BackupError when the target is missing.
 QStringList ArchiveNames(const Target& target);
 
-// The folder of the safety copy and of the error report's archive; created when missing.
-QString BackupFolder(const QString& programPath);
+// The folder of the safety copy and of the error report's archive; created when missing,
+// as MakeSharedFolder makes it for the database at `dbPath`.
+QString BackupFolder(const QString& programPath, const QString& dbPath);
 // The safety copy of the whole database made before every restore (its folder is
-// the restore's to make).
+// the restore's to make when missing).
 QString SafetyCopyPath(const QString& programPath);
+// The folder made when missing, open to whoever may use the database file at `dbPath`
+// whatever this user's umask: every user of the database restores into it and reads
+// from it. False when it could not be made.
+bool MakeSharedFolder(const QString& folder, const QString& dbPath);
 
 class BackupError : public Error {
 public:

@@ -362,6 +362,20 @@ void MakeFolder(const QDir& base, const QString& rel, const Access& access)
     ShareAt(path, access, true);
 }
 
+}  // namespace
+
+bool MakeSharedFolder(const QString& folder, const QString& dbPath)
+{
+    try {
+        MakeFolder(QDir(), QFileInfo(folder).absoluteFilePath(), AccessOf(dbPath));
+    } catch (const db::DbError&) {
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
 // The owner of a database file the restore brought, when it runs as root: the
 // database file's, set by name (no descriptor of ours on a file SQLite holds).
 void ShareOwner(const QString& path, const Access& a)

@@ -198,7 +198,7 @@ admin::RestoreRequest AdminTest::request(admin::Scope scope, int storeRoom, cons
 QString AdminTest::backup(admin::Scope scope, int storeRoom, const QString& name) const
 {
     const QString archive = QDir(tmp.path()).filePath(name);
-    admin::MakeBackup({dbPath, scope, storeRoom}, archive, admin::BackupFolder(programPath));
+    admin::MakeBackup({dbPath, scope, storeRoom}, archive, admin::BackupFolder(programPath, dbPath));
     return archive;
 }
 void ShareWithEveryone(const QString& dir)

@@ -825,7 +825,7 @@ TEST_F(AdminTest, RestoreFilesServeEveryUserOfTheDatabase)
     const auto restored = tables();
     db->exec("INSERT INTO \"login.DB\" (LoginName, Password, SecurLevel) VALUES ('uj', 'y', 3)");
     close();
-    BackupFolder(programPath);
+    BackupFolder(programPath, dbPath);
     ShareWithEveryone(tmp.path());
 
     EXPECT_EQ(AsUser(40001,
@@ -887,7 +887,7 @@ TEST_F(AdminTest, ARestoreCutOffServesTheNextUserAtEveryPoint)
     open();
     const auto old = tables();
     close();
-    BackupFolder(programPath);
+    BackupFolder(programPath, dbPath);
     const QString saved = QDir(tmp.path()).filePath("elotte");
     ASSERT_TRUE(QDir(dbPath).rename(dbPath, saved) && QDir().mkpath(dbPath));
     struct Case {
@@ -1167,6 +1167,9 @@ TEST_F(AdminTest, RestoreAndRecoveryWorkThroughALinkedFolder)
     QTemporaryDir elsewhere;
     const QString linkedPath = QDir(elsewhere.path()).filePath("megosztas/db");
     ASSERT_TRUE(QFile::link(tmp.path(), elsewhere.path() + "/megosztas"));
+    // The database folder itself a link, as a mount point's is.
+    const QString linkedRoot = QDir(elsewhere.path()).filePath("db");
+    ASSERT_TRUE(QFile::link(realPath, linkedRoot));
 
     struct Case {
         const char* what;
@@ -1191,9 +1194,12 @@ TEST_F(AdminTest, RestoreAndRecoveryWorkThroughALinkedFolder)
         {"store rooms 1 and 3 over 1 and 2, failed once 3 is made", with13, failOnStoreRoom3,
          RestoreOutcome::RolledBack, RecoveryOutcome::None, old},
     };
-    for (const QString& path : {realPath, linkedPath}) {
+    const auto way = [&](const QString& path) {
+        return path == realPath ? ", real path" : path == linkedPath ? ", through a link" : ", at a linked folder";
+    };
+    for (const QString& path : {realPath, linkedPath, linkedRoot}) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.what) + (path == realPath ? ", real path" : ", through a link"));
+            SCOPED_TRACE(std::string(c.what) + way(path));
             ASSERT_TRUE(QDir(realPath).removeRecursively());
             CopyTree(before, realPath);
             dbPath = path;
@@ -1220,8 +1226,8 @@ TEST_F(AdminTest, RestoreAndRecoveryWorkThroughALinkedFolder)
     }
 
     // A link where the new store room's file goes is still refused, through either path.
-    for (const QString& path : {realPath, linkedPath}) {
-        SCOPED_TRACE(path == realPath ? "link at the file, real path" : "link at the file, through a link");
+    for (const QString& path : {realPath, linkedPath, linkedRoot}) {
+        SCOPED_TRACE(std::string("link at the file") + way(path));
         ASSERT_TRUE(QDir(realPath).removeRecursively());
         CopyTree(before, realPath);
         dbPath = path;
@@ -1241,39 +1247,61 @@ TEST_F(AdminTest, RestoreAndRecoveryWorkThroughALinkedFolder)
     dbPath = realPath;
 }
 
-// The safety copy, and the folder the restore makes for it, get the database file's
-// access whatever the restoring user's umask: the next user to restore replaces the
-// copy, and anyone a failed start points to it can read it.
+// The safety copy, and the folder it lies in, get the database file's access whatever
+// the umask of the user who made them: the next user to restore replaces the copy, and
+// anyone a failed start points to it can read it. The folder may be the restore's own,
+// a backup's (its staging folder is there) or the error report's archive's.
 TEST_F(AdminTest, TheSafetyCopyServesEveryUserOfTheDatabase)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "skipped: taking other user ids needs root";
     const QString archive = backup(Scope::Database, 0, "teljes.zip");
     close();
-    ASSERT_TRUE(QDir(programPath + "/Backup").removeRecursively());
-    ShareWithEveryone(tmp.path());
     const QString copy = programPath + "/Backup/DBBackup.zip";
-    for (const uid_t uid : {40001u, 40002u}) {
-        SCOPED_TRACE(uid);
-        EXPECT_EQ(AsUser(uid,
+    const struct {
+        const char* maker;
+        std::function<bool()> make;  // run by another user first, under umask 077
+    } cases[] = {
+        {"the restore", [] { return true; }},
+        {"a backup",
+         [&] {
+             MakeBackup({dbPath, Scope::Database, 0}, QDir(tmp.path()).filePath("masik.zip"), BackupFolder(programPath, dbPath));
+             return true;
+         }},
+        {"the error report's archive", [&] { return !ZipActiveRaktar(programPath, dbPath, 1).isEmpty(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.maker);
+        ASSERT_TRUE(QDir(programPath + "/Backup").removeRecursively());
+        ShareWithEveryone(tmp.path());
+        EXPECT_EQ(AsUser(40004,
                          [&] {
                              ::umask(077);
-                             try {
-                                 if (RestoreArchive(request(Scope::Database, 1, archive)).outcome
-                                     != RestoreOutcome::Restored)
-                                     return 2;
-                             } catch (const RestoreError& e) {
-                                 fprintf(stderr, "%s\n", qPrintable(e.message()));
-                                 return 3;
-                             }
-                             return 0;
+                             return c.make() ? 0 : 1;
                          }),
                   0);
-        EXPECT_EQ(QFileInfo(copy).permissions(), QFileInfo(dbPath + "/gabrolix.sqlite").permissions());
-        EXPECT_EQ(QFileInfo(copy).ownerId(), uid);
-        EXPECT_EQ(AsUser(40003, [&] { return TestZip(copy).ok() ? 0 : 1; }), 0);
+        for (const uid_t uid : {40001u, 40002u}) {
+            SCOPED_TRACE(uid);
+            EXPECT_EQ(AsUser(uid,
+                             [&] {
+                                 ::umask(077);
+                                 try {
+                                     if (RestoreArchive(request(Scope::Database, 1, archive)).outcome
+                                         != RestoreOutcome::Restored)
+                                         return 2;
+                                 } catch (const RestoreError& e) {
+                                     fprintf(stderr, "%s\n", qPrintable(e.message()));
+                                     return 3;
+                                 }
+                                 return 0;
+                             }),
+                      0);
+            EXPECT_EQ(QFileInfo(copy).permissions(), QFileInfo(dbPath + "/gabrolix.sqlite").permissions());
+            EXPECT_EQ(QFileInfo(copy).ownerId(), uid);
+            EXPECT_EQ(AsUser(40003, [&] { return TestZip(copy).ok() ? 0 : 1; }), 0);
+        }
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(programPath + "/Backup").constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0777u);
     }
-    struct stat st {};
-    ASSERT_EQ(::stat(QFile::encodeName(programPath + "/Backup").constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0777u);
 }

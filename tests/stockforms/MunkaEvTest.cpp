@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QApplication>
 #include <QTest>
+#include <cstring>
+#include <sqlite3.h>
 
 using namespace gabrolix;
 using namespace gabrolix::shell;
@@ -24,6 +26,14 @@ using namespace gabrolix::stockforms;
 namespace {
 
 const int kClock = QDate::currentDate().year();
+
+// An authorizer that refuses every write to store room 1, as a file the system no longer
+// lets this user write does.
+int DenyWritesToStoreRoom1(void*, int action, const char*, const char*, const char* schema, const char*)
+{
+    const bool write = action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE;
+    return write && schema && std::strcmp(schema, "r1") == 0 ? SQLITE_DENY : SQLITE_OK;
+}
 const QString kClockText = QString::number(kClock);
 
 class MunkaEvTest : public MasterTest {
@@ -169,36 +179,55 @@ TEST_F(MunkaEvTest, OpeningRefusesBadYearsThenOpensWithTheOpeningRows)
               1);
 }
 
-// Typed as a user types: after the refusal the keys go on into the year box, so the
-// mended year is what Return judges.
-TEST_F(MunkaEvTest, RefusedYearKeepsTheFocusInItsBoxForTheMendedOne)
+// Typed as a user types: after a refused year, and after an opening that failed (here
+// every write to the store room refused), the keys go on into the year box, so the
+// mended year is what Return judges. The box is the only way on: the prompt has no
+// close button.
+TEST_F(MunkaEvTest, RefusedYearOrFailedOpeningKeepsTheFocusInTheYearBox)
 {
-    addYear(kClock - 1, false);
-    TfrmMunkaEv form(ctx());
-    dialogs.push_back([&](QDialog* d) -> int {
-        d->show();
-        if (!QTest::qWaitForWindowActive(d))
-            ADD_FAILURE() << "the prompt is not active";
-        const auto type = [](const QString& keys) { QTest::keyClicks(QApplication::focusWidget(), keys); };
-        const auto enter = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); };
-        type("20x6");  // over the proposed year, selected at the opening
-        enter();       // on to "OK"
-        enter();       // "OK"
-        EXPECT_EQ(texts(), QStringList{kRefusal});
-        EXPECT_EQ(QApplication::focusWidget(), form.edtDatum);
-        EXPECT_EQ(form.edtDatum->text(), "20x6");
-        EXPECT_EQ(form.edtDatum->selectedText(), "20x6");
+    const struct {
+        const char* what;
+        QString typed;    // over the proposed year, selected at the opening
+        bool failWrites;  // the opening fails
+    } cases[] = {{"refused", "20x6", false}, {"failed", kClockText, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        exec("DELETE FROM \"Raktar_1\\Munkaev.DB\"");
+        addYear(kClock - 1, false);
         messages.clear();
-        type(kClockText);
-        EXPECT_EQ(form.edtDatum->text(), kClockText);
-        enter();
-        enter();
-        EXPECT_EQ(texts(), QStringList{"Az aktív év sikeresen be lett állítva, és elkészültek az új nyitótételek. "
-                                       "Dolgozhat a programban."});
-        return d->result();
-    });
-    EXPECT_EQ(form.GetEv(), kClockText);
-    EXPECT_EQ(scalar("SELECT MunkaEv FROM \"Raktar_1\\Munkaev.DB\" WHERE AktivEv = 1").toString(), kClockText);
+        TfrmMunkaEv form(ctx());
+        QStringList errors;
+        widgets::SetErrorHandler([&](QWidget*, const QString& m) { errors << m; });
+        dialogs.push_back([&](QDialog* d) -> int {
+            d->show();
+            if (!QTest::qWaitForWindowActive(d))
+                ADD_FAILURE() << "the prompt is not active";
+            const auto type = [](const QString& keys) { QTest::keyClicks(QApplication::focusWidget(), keys); };
+            const auto enter = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); };
+            if (c.failWrites)
+                sqlite3_set_authorizer(database().handle(), &DenyWritesToStoreRoom1, nullptr);
+            type(c.typed);
+            enter();  // on to "OK"
+            enter();  // "OK"
+            sqlite3_set_authorizer(database().handle(), nullptr, nullptr);
+            EXPECT_EQ(texts(), c.failWrites ? QStringList() : QStringList{kRefusal});
+            EXPECT_EQ(errors.size(), c.failWrites ? 1 : 0);
+            EXPECT_EQ(QApplication::focusWidget(), form.edtDatum);
+            EXPECT_EQ(form.edtDatum->text(), c.typed);
+            EXPECT_EQ(form.edtDatum->selectedText(), c.typed);
+            messages.clear();
+            type(kClockText);
+            EXPECT_EQ(form.edtDatum->text(), kClockText);
+            enter();
+            enter();
+            EXPECT_EQ(texts(), QStringList{"Az aktív év sikeresen be lett állítva, és elkészültek az új nyitótételek. "
+                                           "Dolgozhat a programban."});
+            return d->result();
+        });
+        EXPECT_EQ(form.GetEv(), kClockText);
+        EXPECT_EQ(scalar("SELECT MunkaEv FROM \"Raktar_1\\Munkaev.DB\" WHERE AktivEv = 1").toString(), kClockText);
+        widgets::SetErrorHandler({});
+    }
 }
 
 TEST_F(MunkaEvTest, RefreshMunkaEvReadsTheYearAndTheLastClosedMonth)

@@ -188,8 +188,8 @@ void TfrmBackup::BackupToFile(admin::Scope scope)
             step(QStringLiteral("Mentés készítése folyamatban..."), 902);
             bool made = true;
             try {
-                admin::MakeBackup({m_ctx.DbPath, scope, m_ctx.AktivRaktar}, file, admin::BackupFolder(m_ctx.ProgramPath),
-                                  [this] { progress(); });
+                admin::MakeBackup({m_ctx.DbPath, scope, m_ctx.AktivRaktar}, file,
+                                  admin::BackupFolder(m_ctx.ProgramPath, m_ctx.DbPath), [this] { progress(); });
             } catch (const admin::Error& e) {
                 made = false;
                 hide();

@@ -163,10 +163,13 @@ void TfrmMunkaEv::BitBtn1Click()
     try {
         r = wy.OpenYear(text, m_ctx.LoginUser, [](int, int) { widgets::LetEventsRun(); });
     } catch (...) {
-        // Nothing was written: the year can be typed again.
+        // Nothing was written: the year can be typed again, the keys going on in its box
+        // (disabled, it lost the focus, and nothing but "OK" ends the prompt).
         lblUzenet->setText(before);
         edtDatum->setEnabled(true);
         BitBtn1->setEnabled(true);
+        edtDatum->setFocus(Qt::OtherFocusReason);
+        edtDatum->selectAll();
         throw;
     }
     BitBtn1->setEnabled(true);
