@@ -121,7 +121,9 @@ bool RunState::FieldsTaken(QWidget* form)
 {
     if (CheckFields(form))
         return true;
-    changed();
+    // A run asked for and refused leaves nothing printable, whichever way the screen prints.
+    if (m_ran && !m_changed)
+        setStale();
     return false;
 }
 

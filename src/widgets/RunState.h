@@ -38,7 +38,7 @@ public:
 
     // For a screen whose print and export state its run's own parameters (kept by the
     // screen, not read from the controls again): a change of a control only shows the
-    // result overtaken, and it stays printable; a run that fails still refuses both.
+    // result overtaken, and it stays printable; a run refused or failed still refuses both.
     void SetPrintsItsOwnRun(bool on) { m_ownRun = on; }
 
     // Every input control under `root`: combo, date and spin boxes, line edits, checkable
