@@ -13,11 +13,6 @@ namespace gabrolix::db {
 
 namespace {
 
-[[noreturn]] void Fail(int rc, sqlite3* db, const QString& file)
-{
-    RaiseEngineError(db, rc, file);
-}
-
 // `name` is what SQLite opens (a file or a URI); `file` names it in a message.
 sqlite3* Open(const QString& name, int flags, int busyTimeoutMs, const QString& file = QString())
 {
@@ -37,7 +32,7 @@ void Exec(sqlite3* db, const char* sql, const QString& file)
 {
     const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
-        Fail(rc, db, file);
+        RaiseEngineError(db, rc, file);
 }
 
 // All pages in one step: the source is read under one shared lock, so the copy
@@ -46,13 +41,13 @@ void Copy(sqlite3* dest, sqlite3* source, const QString& file)
 {
     sqlite3_backup* backup = sqlite3_backup_init(dest, "main", source, "main");
     if (!backup)
-        Fail(sqlite3_errcode(dest), dest, file);
+        RaiseEngineError(dest, sqlite3_errcode(dest), file);
     const int step = sqlite3_backup_step(backup, -1);
     const int rc = sqlite3_backup_finish(backup);
     if (step != SQLITE_DONE)
-        Fail(step, step == SQLITE_BUSY || step == SQLITE_LOCKED ? source : dest, file);
+        RaiseEngineError(step == SQLITE_BUSY || step == SQLITE_LOCKED ? source : dest, step, file);
     if (rc != SQLITE_OK)
-        Fail(rc, dest, file);
+        RaiseEngineError(dest, rc, file);
 }
 
 }  // namespace

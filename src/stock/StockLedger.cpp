@@ -107,10 +107,20 @@ bool BeforeWorkYear(const QDate& datum, int munkaEv)
     return munkaEv > 0 && datum < QDate(munkaEv, 1, 1);
 }
 
+namespace {
+
+// An à la carte issue's refusal: `id` sends the user to the item modification, `before`
+// says that nothing dated before the work year is corrected there either.
+Message CartKiszabatRefusal(const QDate& datum, int munkaEv, MessageId id, MessageId before)
+{
+    return BeforeWorkYear(datum, munkaEv) ? DayMessage(before, QDate(munkaEv, 1, 1)) : MakeMessage(id);
+}
+
+}  // namespace
+
 Message CartKiszabatDeleteRefusal(const QDate& datum, int munkaEv)
 {
-    return BeforeWorkYear(datum, munkaEv) ? DayMessage(MessageId::CartKiszabatDeleteBeforeWorkYear, QDate(munkaEv, 1, 1))
-                                          : MakeMessage(MessageId::CartKiszabatDelete);
+    return CartKiszabatRefusal(datum, munkaEv, MessageId::CartKiszabatDelete, MessageId::CartKiszabatDeleteBeforeWorkYear);
 }
 
 std::optional<Message> PostingDateRefusal(const QDate& datum, const QDate& lezart, int munkaEv)
@@ -788,9 +798,8 @@ std::optional<Message> StockLedger::KiadasiBizonylatMissing(const QString& bizSz
     // The day's ration deletion takes a menu ration issue back, never an à la carte one;
     // its items are corrected one by one, but none dated before the work year.
     if (st.int64(2) == 1)
-        return BeforeWorkYear(datum, m_ctx.munkaEv)
-                   ? DayMessage(MessageId::DocumentIsCartKiszabatBeforeWorkYear, QDate(m_ctx.munkaEv, 1, 1))
-                   : MakeMessage(MessageId::DocumentIsCartKiszabat);
+        return CartKiszabatRefusal(datum, m_ctx.munkaEv, MessageId::DocumentIsCartKiszabat,
+                                   MessageId::DocumentIsCartKiszabatBeforeWorkYear);
     return MakeMessage(st.int64(1) == 1 ? MessageId::DocumentIsKiszabat : MessageId::DocumentNotFound);
 }
 

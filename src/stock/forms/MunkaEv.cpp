@@ -135,14 +135,17 @@ void TfrmMunkaEv::BitBtn1Click()
     const QString text = edtDatum->text();
     WorkYear wy = OpenWorkYear(m_ctx);
     const std::optional<int> last = wy.LastYear();
-    const auto refuse = [this] {
+    // Back in the box, the text kept for mending: the keys go on there.
+    const auto backToBox = [this] {
+        edtDatum->setFocus(Qt::OtherFocusReason);
+        edtDatum->selectAll();
+    };
+    const auto refuse = [&] {
         frmDialog->ShowMessage(QStringLiteral("HIBA!"), 2,
                                QStringLiteral("A beírt dátum hibás! Régebbi, vagy azonos a már lezárt évvel, vagy a "
                                               "formátuma hibás!"),
                                QStringLiteral("OK"));
-        // Back in the box, the text kept for mending: the keys go on there.
-        edtDatum->setFocus(Qt::OtherFocusReason);
-        edtDatum->selectAll();
+        backToBox();
     };
     const std::optional<int> year = WorkYear::AcceptYear(text, last);
     if (!year) {
@@ -168,8 +171,7 @@ void TfrmMunkaEv::BitBtn1Click()
         lblUzenet->setText(before);
         edtDatum->setEnabled(true);
         BitBtn1->setEnabled(true);
-        edtDatum->setFocus(Qt::OtherFocusReason);
-        edtDatum->selectAll();
+        backToBox();
         throw;
     }
     BitBtn1->setEnabled(true);
