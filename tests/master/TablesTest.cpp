@@ -326,7 +326,11 @@ TEST_F(TablesTest, VatRowsAreEnteredWithTheirDateAndATwoDecimalRate)
     struct Entry { const char* kod; const char* csoport; const char* rate; const char* message; };
     const Entry entries[] = {
         {"2", "1", "5,5", ""},
-        {"3", "2", "27.125", "Az ÁFA értéke hibás!\rLegfeljebb két tizedesjegyet adhat meg!"},  // kept, not rounded
+        {"3", "2", "27,125", "Az ÁFA értéke hibás!\rLegfeljebb két tizedesjegyet adhat meg!"},  // kept, not rounded
+        // A point before three digits groups thousands: neither 27,125 nor 27 125.
+        {"3", "2", "27.125", "Hibás a bevitt adat!\r„27.125”: három számjegy előtt a pont az ezreseket választja el, "
+                             "ezért nem olvasható tizedesjelként. A tizedesjel vessző (például 1,5), az ezreseket szóköz "
+                             "választja el (például 1\u00A0500)."},
         {"3", "2", "27,120", ""},
         {"4", "xx", "5", "Hibás Csoportkódot adott meg!\rA szám 0 és 99 közötti lehet"},
         {"4", "2", "100.01", "Az ÁFA értéke hibás!\rCsak 0 és 100 közötti értéket adhat meg!"},
