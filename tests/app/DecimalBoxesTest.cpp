@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -90,7 +91,14 @@ TEST_F(DecimalBoxesTest, APointBeforeThreeDigitsIsRefusedWholeAndACommaOrABlankR
                                                    PickRow(d, "DBGrid1", QStringLiteral("Burgonya"));
                                                    return Click("btnModosit")(d);
                                                }}};
-    const auto potatoItem = DocumentItem("0001");
+    // Two of the potatoes at 100: every price follows what is typed.
+    const auto potatoItem = [](const char* netUnit) {
+        return [netUnit](QDialog* d) {
+            DocumentItem("0001")(d);
+            SetBox("edtMennyiseg", 2)(d);
+            SetBox(netUnit, 100)(d);
+        };
+    };
     const std::map<QString, Step> ration = {
         {"frmUjKiszabat",
          [&](QDialog* d) {
@@ -142,6 +150,7 @@ TEST_F(DecimalBoxesTest, APointBeforeThreeDigitsIsRefusedWholeAndACommaOrABlankR
         BoxWay way;
         std::function<QVariant(QDialog*)> stored;  // what is stored of it; none: the box's own value counts
         std::optional<double> thousand;            // "1 500" read; none: beyond the box's limit
+        std::vector<const char*> figures = {};      // what the window computes from the box as it is typed
     };
     const auto box = [](const char* item, std::map<QString, Step> way, const char* window, const char* name,
                         std::function<void(QDialog*)> prepare, const char* reader) {
@@ -170,9 +179,9 @@ TEST_F(DecimalBoxesTest, APointBeforeThreeDigitsIsRefusedWholeAndACommaOrABlankR
          box("Napitlapmegadsa1Click", NewMenuLine("frmTallozasCartEtlap"), "frmUjCartEtlap", "edtMennyiseg", dish, "btnRogzit"),
          lastLine("CartEtlap.DB"), std::nullopt},
         {"à la carte margin", box("telberazs1Click", dishPrice, "frmUjCartAr", "fleHaszon", {}, "btnRogzit"),
-         cartBear("Haszonkulcs"), 1500},
+         cartBear("Haszonkulcs"), 1500, {"fleFixar", "lblENetto", "lblHaszon"}},
         {"à la carte price", box("telberazs1Click", dishPrice, "frmUjCartAr", "fleFixar", {}, "btnRogzit"), cartBear("Fixar"),
-         1500},
+         1500, {"fleHaszon", "lblENetto", "lblHaszon"}},
         {"recipe quantity",
          box("Receptek1Click",
              {{"frmTallozasRecept",
@@ -206,10 +215,20 @@ TEST_F(DecimalBoxesTest, APointBeforeThreeDigitsIsRefusedWholeAndACommaOrABlankR
     for (const master::NutrientField& n : master::kNutrients)
         cases.push_back({n.field, box("kovra1Click", potatoes, "frmUjAnyag", n.edit, {}, "btnRogzit"), nutrient(n.field), 1500});
     // The receipt's and the quantity and prices, read as they are left.
+    // Their other prices follow the one typed (and the quantity), the net unit price staying for the quantity.
+    const auto followers = [](std::vector<const char*> prices, const char* typed) {
+        prices.erase(std::remove_if(prices.begin(), prices.end(),
+                                    [&](const char* p) { return QLatin1String(p) == QLatin1String(typed); }),
+                     prices.end());
+        return prices;
+    };
     for (const char* name : {"edtMennyiseg", "edtNeEar", "edtBrEar", "edtNeOar", "edtBrOar"})
-        cases.push_back({name, box("Bevtelibizonylat1Click", {}, "frmRaktarBevitel", name, potatoItem, nullptr), {}, 1500});
+        cases.push_back({name, box("Bevtelibizonylat1Click", {}, "frmRaktarBevitel", name, potatoItem("edtNeEar"), nullptr), {}, 1500,
+                         followers({"edtBrEar", "edtNeOar", "edtBrOar", "edtOAfa", *name == 'e' && name[3] == 'M' ? "" : "edtNeEar"},
+                                   name)});
     for (const char* name : {"edtMennyiseg", "fleNEar", "fleBrEar", "fleKiadAr", "fleBroar"})
-        cases.push_back({name, box("Anyagkiads1Click", {}, "frmRaktarKivetel", name, potatoItem, nullptr), {}, 1500});
+        cases.push_back({name, box("Anyagkiads1Click", {}, "frmRaktarKivetel", name, potatoItem("fleNEar"), nullptr), {}, 1500,
+                         followers({"fleBrEar", "fleKiadAr", "fleBroar", *name == 'e' ? "" : "fleNEar"}, name)});
 
     shell::TFormMain main(ctx());
     for (const Case& c : cases) {
@@ -231,6 +250,16 @@ TEST_F(DecimalBoxesTest, APointBeforeThreeDigitsIsRefusedWholeAndACommaOrABlankR
                 [&](const Read& r) {
                     auto* number = c.way.open ? nullptr : dynamic_cast<FlEdit*>(r.box);
                     if (!value) {
+                        // Nothing is computed from a text the box refuses: a figure that followed it is
+                        // emptied (a box the leave passed through shows its own nothing as 0).
+                        for (const char* figure : c.figures) {
+                            if (!*figure)
+                                continue;
+                            QObject* shown = r.window->findChild<QObject*>(QLatin1String(figure));
+                            ASSERT_NE(shown, nullptr) << figure;
+                            const QString text = shown->property("text").toString();
+                            EXPECT_TRUE(text.isEmpty() || text == u"0,00") << figure << ": " << text.toStdString();
+                        }
                         EXPECT_EQ(r.said.size(), 1) << r.said.join(" | ").toStdString();
                         if (r.said.isEmpty())
                             return;
