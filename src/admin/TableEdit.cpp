@@ -184,14 +184,16 @@ void EditedTable::setOrder(int index)
         m_table->SetIndexName(m_orders[size_t(index)].name);
 }
 
-bool EditedTable::setFilter(const QString& expression)
+bool EditedTable::setFilter(const QString& expression, QString* why)
 {
     try {
         m_table->SetFilter(expression);
         m_table->SetFiltered(true);
         m_table->RecordCount();  // the statement itself may still refuse it
         return true;
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        if (why && dynamic_cast<const db::InvalidFilter*>(&e))
+            *why = e.message();
         clearFilter();
         return false;
     }
@@ -288,9 +290,16 @@ int EditedTable::ConvertNames()
     return changed;
 }
 
-std::optional<QVariant> ParseCell(const db::FieldDef& field, const QString& text)
+std::optional<QVariant> ParseCell(const db::FieldDef& field, const QString& text, QString* why)
 {
     using db::FieldType;
+    hu::TypedRefusal refusal = hu::TypedRefusal::NoNumber;
+    const auto number = [&](const QString& t) {
+        const std::optional<double> v = hu::ParseTypedNumber(t, &refusal);
+        if (!v && refusal == hu::TypedRefusal::PointGroup && why)
+            *why = hu::PointGroupReason(t);
+        return v;
+    };
     if (text.trimmed().isEmpty() && field.type != FieldType::Alpha && field.type != FieldType::Memo)
         return QVariant();
     switch (field.type) {
@@ -304,10 +313,11 @@ std::optional<QVariant> ParseCell(const db::FieldDef& field, const QString& text
     case FieldType::Number:
     case FieldType::Money: {
         const QString t = text.trimmed();
-        auto v = hu::ParseNumber(t);
+        auto v = number(t);
         // The grid shows very small and very large numbers with an exponent ("1,5E-6").
         static const QRegularExpression exponent(QStringLiteral(R"(^[+-]?\d+([.,]\d+)?[eE][+-]?\d{1,3}$)"));
-        if (!v && exponent.match(t).hasMatch()) {
+        // Its digits are read as any typed number's ("1.500E3" is refused too).
+        if (!v && exponent.match(t).hasMatch() && number(t.left(t.indexOf(u'e', 0, Qt::CaseInsensitive)))) {
             bool ok = false;
             const double d = QString(t).replace(u',', u'.').toDouble(&ok);
             if (ok && std::isfinite(d))
@@ -319,8 +329,16 @@ std::optional<QVariant> ParseCell(const db::FieldDef& field, const QString& text
     case FieldType::Long:
     case FieldType::AutoInc: {
         const QString t = text.trimmed();
-        const auto v = hu::ParseNumber(t);
-        if (!v || !hu::KeepsToDecimals(t, 0) || std::fabs(*v) > 9e15)
+        const auto v = number(t);
+        if ((v || refusal == hu::TypedRefusal::PointGroup) && !hu::KeepsToDecimals(t, 0)) {
+            // "1.000" is a thousand to the eye, "1,000" may be one: neither is taken for a guess.
+            if (why)
+                *why = QStringLiteral("„%1”: a mező egész számot vár, vessző és pont nélkül; az ezreseket szóköz "
+                                      "választhatja el (például 1\u00A0000).")
+                           .arg(t);
+            return std::nullopt;
+        }
+        if (!v || std::fabs(*v) > 9e15)
             return std::nullopt;
         return QVariant(qint64(*v));
     }

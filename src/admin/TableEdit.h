@@ -49,8 +49,8 @@ public:
     void setOrder(int index);
 
     // Sets the filter and switches it on; a refused expression leaves the filter
-    // off and empty and gives false.
-    bool setFilter(const QString& expression);
+    // off and empty and gives false, with what is wrong with it in *why.
+    bool setFilter(const QString& expression, QString* why = nullptr);
     void clearFilter();
 
     // The file's integrity check of the table, then every field of every row read;
@@ -81,7 +81,9 @@ private:
 };
 
 // A cell typed into the editor's grid as the field stores it; nothing when the
-// text does not fit the field's type (a blank gives a blank).
-std::optional<QVariant> ParseCell(const db::FieldDef& field, const QString& text);
+// text does not fit the field's type (a blank gives a blank). A number is read as every
+// number box reads one ("1 000" is a thousand, "1.500" is refused); *why tells a refusal
+// of a point grouping thousands, and is left empty for the others.
+std::optional<QVariant> ParseCell(const db::FieldDef& field, const QString& text, QString* why = nullptr);
 
 }  // namespace gabrolix::admin

@@ -351,6 +351,60 @@ std::optional<double> ParseNumber(QStringView text, QString* error)
     return v;
 }
 
+namespace {
+
+// The text without its blanks when they group the whole part in threes ("12 345,5");
+// otherwise the text as it is, for the parse to refuse.
+QString Ungrouped(QStringView text)
+{
+    qsizetype end = text.indexOf(u',');
+    if (end < 0)
+        end = text.indexOf(u'.');
+    if (end < 0)
+        end = text.size();
+    const qsizetype start = text.startsWith(u'-') || text.startsWith(u'+') ? 1 : 0;
+    static const QRegularExpression separator(QStringLiteral("[ \\x{00A0}\\x{202F}]"));
+    const QStringList groups = text.mid(start, end - start).toString().split(separator);
+    if (groups.size() < 2)
+        return text.toString();
+    for (qsizetype i = 0; i < groups.size(); ++i)
+        if (groups[i].isEmpty() || groups[i].size() > 3 || (i > 0 && groups[i].size() != 3))
+            return text.toString();
+    return text.left(start).toString() + groups.join(QString()) + text.mid(end).toString();
+}
+
+// A text of a number's characters only with a point before exactly three digits.
+bool PointGroupsThousands(QStringView text)
+{
+    static const QRegularExpression numberish(QStringLiteral("^[+-]?[\\d.,\\x{0020}\\x{00A0}\\x{202F}]+$"));
+    static const QRegularExpression group(QStringLiteral("\\.\\d{3}(?!\\d)"));
+    return numberish.match(text).hasMatch() && group.match(text).hasMatch();
+}
+
+}  // namespace
+
+std::optional<double> ParseTypedNumber(QStringView text, TypedRefusal* why)
+{
+    const QStringView t = text.trimmed();
+    if (PointGroupsThousands(t)) {
+        if (why)
+            *why = TypedRefusal::PointGroup;
+        return std::nullopt;
+    }
+    const std::optional<double> v = ParseNumber(Ungrouped(t));
+    if (!v && why)
+        *why = TypedRefusal::NoNumber;
+    return v;
+}
+
+QString PointGroupReason(QStringView shown)
+{
+    return QStringLiteral("„%1”: három számjegy előtt a pont az ezreseket választja el, ezért nem olvasható "
+                          "tizedesjelként. A tizedesjel vessző (például 1,5), az ezreseket szóköz választja el "
+                          "(például 1\u00A0500).")
+        .arg(shown);
+}
+
 bool KeepsToDecimals(QStringView text, int decimals)
 {
     const qsizetype sep = std::max(text.indexOf(u','), text.indexOf(u'.'));

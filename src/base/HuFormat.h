@@ -46,6 +46,17 @@ QString WeekdayName(int dayOfWeek);
 // A number typed by the user: optional sign, digits, one decimal comma or point.
 // On refusal returns nothing and puts a readable reason into *error.
 std::optional<double> ParseNumber(QStringView text, QString* error = nullptr);
+// A number the user typed into a box: an optional sign, digits whose whole part may be grouped
+// in threes by blanks ("12 345,5"), and one decimal comma or point. Written the Hungarian way a
+// point before exactly three digits groups thousands ("1.500", "-12.500", "1.000.000",
+// "1.500,25"), so such a point is never read as a decimal point and the text is refused whole;
+// "1.5" and "1.25" are decimals. Every box of the program reads its number through this.
+enum class TypedRefusal { NoNumber, PointGroup };
+std::optional<double> ParseTypedNumber(QStringView text, TypedRefusal* why = nullptr);
+// Why a text with a point grouping thousands is refused, naming the text as `shown`: how a
+// decimal ("1,5") and a thousand ("1 500") are written instead.
+QString PointGroupReason(QStringView shown);
+
 // Whether a typed number keeps to `decimals` decimals, the zeros it ends with aside ("1,250"
 // keeps to 2). A whole number (0) is written with no decimal comma or point at all: "1.000"
 // and "1,000" are a thousand to the eye here, so nothing reads them as 1.

@@ -1,5 +1,6 @@
 #include "db/Filter.h"
 
+#include "base/HuFormat.h"
 #include "db/SqlText.h"
 #include "db/Value.h"
 
@@ -208,13 +209,13 @@ private:
             break;
         }
         case Token::Number: {
-            QString t = m_tok.text;
-            t.replace(u',', u'.');
-            bool ok = false;
-            const double d = t.toDouble(&ok);
-            if (!ok)
-                fail(QStringLiteral("hibás szám: %1").arg(m_tok.text));
-            o.literal = d;
+            // Read as a number box reads one: "1.500" groups thousands, never 1,5.
+            hu::TypedRefusal why = hu::TypedRefusal::NoNumber;
+            const std::optional<double> d = hu::ParseTypedNumber(m_tok.text, &why);
+            if (!d)
+                fail(why == hu::TypedRefusal::PointGroup ? hu::PointGroupReason(m_tok.text)
+                                                         : QStringLiteral("hibás szám: %1").arg(m_tok.text));
+            o.literal = *d;
             break;
         }
         default:

@@ -1,5 +1,6 @@
 #include "master/Afa.h"
 
+#include "base/HuFormat.h"
 #include "base/Rounding.h"
 #include "db/DataSet.h"
 #include "db/Database.h"
@@ -32,26 +33,20 @@ QString AfaCalc(db::Table& tblAfa, const QString& afaCsoport, const QDate& datum
     return result;
 }
 
-QString CommaToPoint(const QString& text)
+std::optional<double> ParseAfaRate(const QString& text, bool* pointGroup)
 {
-    QString s = text;
-    s.replace(u',', u'.');
-    return s;
-}
-
-std::optional<double> ParseAfaRate(const QString& text)
-{
-    bool ok = false;
-    const double v = CommaToPoint(text.trimmed()).toDouble(&ok);
-    if (!ok || !std::isfinite(v) || v < 0 || v > 100)
+    hu::TypedRefusal why = hu::TypedRefusal::NoNumber;
+    const std::optional<double> v = hu::ParseTypedNumber(text, &why);
+    if (pointGroup)
+        *pointGroup = !v && why == hu::TypedRefusal::PointGroup;
+    if (!v || *v < 0 || *v > 100)
         return std::nullopt;
-    return RoundHalfEven(v, 2) + 0.0;  // no "-0"
+    return RoundHalfEven(*v, 2) + 0.0;  // no "-0"
 }
 
 bool AfaRateFitsTwoDecimals(const QString& text)
 {
-    const double v = CommaToPoint(text.trimmed()).toDouble();
-    return std::abs(RoundHalfEven(v, 2) - v) < 1e-9;
+    return hu::KeepsToDecimals(text.trimmed(), 2);
 }
 
 }  // namespace gabrolix::master

@@ -25,12 +25,11 @@ QString AfaKodInForce(db::Database& db, int storeRoom, const QString& afaCsoport
 // unfiltered, and on the found row when there is one (the caller reads the rate there).
 QString AfaCalc(db::Table& tblAfa, const QString& afaCsoport, const QDate& datum);
 
-// Every "," as ".": the rate may be typed with either separator.
-QString CommaToPoint(const QString& text);
-
-// A typed rate: a number from 0 to 100 with either separator, rounded half to even to
-// two decimals on the double product (27.125 -> 27.12). Nothing for anything else.
-std::optional<double> ParseAfaRate(const QString& text);
+// A typed rate: a number from 0 to 100 read as every number box reads one (a decimal comma
+// or point, never a point before three digits: "1.500" is refused, *pointGroup then set),
+// rounded half to even to two decimals on the double product (27,125 -> 27.12). Nothing for
+// anything else.
+std::optional<double> ParseAfaRate(const QString& text, bool* pointGroup = nullptr);
 
 // A rate is kept with two decimals: a typed third one is refused, not rounded away.
 bool AfaRateFitsTwoDecimals(const QString& text);

@@ -9,33 +9,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFocusEvent>
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <algorithm>
 
 namespace gabrolix::widgets {
 
 namespace {
-
-// The text without its group separators when they group the whole part in threes
-// ("12 345,5"); otherwise the text as it is, for the parse to refuse.
-QString Ungrouped(const QString& text)
-{
-    qsizetype end = text.indexOf(u',');
-    if (end < 0)
-        end = text.indexOf(u'.');
-    if (end < 0)
-        end = text.size();
-    const qsizetype start = text.startsWith(u'-') || text.startsWith(u'+') ? 1 : 0;
-    static const QRegularExpression separator(QStringLiteral("[ \\x{00A0}\\x{202F}]"));
-    const QStringList groups = text.mid(start, end - start).split(separator);
-    if (groups.size() < 2)
-        return text;
-    for (qsizetype i = 0; i < groups.size(); ++i)
-        if (groups[i].isEmpty() || groups[i].size() > 3 || (i > 0 && groups[i].size() != 3))
-            return text;
-    return text.left(start) + groups.join(QString()) + text.mid(end);
-}
 
 // A typed text as a message names it: a long one by its start.
 QString Shown(const QString& text)
@@ -64,21 +43,34 @@ FlEdit::FlEdit(QWidget* parent, const QString& objectName, int digits, double mi
     showValue();
 }
 
-std::optional<double> ReadTypedNumber(const QString& text)
+std::optional<double> ReadTypedNumber(const QString& text, QString* refusal)
 {
-    return hu::ParseNumber(Ungrouped(text.trimmed()));
+    hu::TypedRefusal why{};
+    const std::optional<double> v = hu::ParseTypedNumber(text, &why);
+    if (!v && refusal)
+        *refusal = why == hu::TypedRefusal::PointGroup ? PointGroupText(text) : FlEdit::NoNumberText(text, true);
+    return v;
+}
+
+QString PointGroupText(const QString& text)
+{
+    return FlEdit::ErrorText + u'\r' + hu::PointGroupReason(Shown(text));
 }
 
 FlEdit::Fault FlEdit::judgeText(const QString& text, double* value) const
 {
-    const QString t = Ungrouped(text.trimmed());
+    const QString t = text.trimmed();
     double v = 0;
+    hu::TypedRefusal why{};
     if (t.isEmpty()) {
         // An empty field is 0, which the limits judge like a typed 0.
         if (!m_emptyIsZero)
             return Fault::Range;
-    } else if (const std::optional<double> parsed = hu::ParseNumber(t)) {
+    } else if (const std::optional<double> parsed = hu::ParseTypedNumber(t, &why)) {
         v = *parsed;
+    } else if (why == hu::TypedRefusal::PointGroup) {
+        // A whole-number field says that it takes a whole number, as for any separator.
+        return m_digits == 0 ? Fault::NotWhole : Fault::PointGroup;
     } else {
         return Fault::NoNumber;
     }
@@ -180,6 +172,8 @@ QString FlEdit::RefusalText() const
     }
     if (m_fault == Fault::NoNumber)
         return NoNumberText(text(), m_digits > 0);
+    if (m_fault == Fault::PointGroup)
+        return PointGroupText(text());
     QString text = ErrorText + QStringLiteral("\rA szám %1 és %2 közötti lehet").arg(number(m_min), number(m_max));
     text += m_digits > 0 ? QStringLiteral(", legfeljebb %1 tizedesjeggyel.").arg(m_digits)
                          : QStringLiteral(", tizedesjegy nélkül.");

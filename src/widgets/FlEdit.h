@@ -1,10 +1,11 @@
 #pragma once
 // The numeric edit: a decimal number with a fixed count of decimals within limits,
 // shown with a decimal comma. With no decimals it takes a whole number only, typed with no
-// comma or point ("1.000" is refused, never read as 1). Whatever is typed, pasted or dropped stays in the box
-// whole: a text the field cannot take is refused with a message saying what is wrong,
-// never cut to the part that would do. When it is refused is the screen's choice: as
-// the field is left, or by the save.
+// comma or point ("1.000" is refused, never read as 1); with decimals a point before three
+// digits groups thousands and is refused too ("1.500" is never 1,5, see hu::ParseTypedNumber).
+// Whatever is typed, pasted or dropped stays in the box whole: a text the field cannot take
+// is refused with a message saying what is wrong, never cut to the part that would do. When
+// it is refused is the screen's choice: as the field is left, or by the save.
 
 #include <QLineEdit>
 #include <functional>
@@ -53,10 +54,11 @@ public:
     void SetRefusal(Refusal refusal);
     // The text is a number of the field's kind (a whole one where it takes no decimals),
     // whether or not within the limits and decimals.
-    bool IsNumber() const { return m_fault != Fault::NoNumber && m_fault != Fault::NotWhole; }
+    bool IsNumber() const { return m_fault == Fault::None || m_fault == Fault::Range; }
     // "Hibás a bevitt adat!" and what is wrong with the text: that it is no number (with
-    // how one is written), that a field of no decimals takes a whole number written without
-    // a comma or point, or the range and decimals the field takes.
+    // how one is written), that a point before three digits groups thousands (PointGroupText),
+    // that a field of no decimals takes a whole number written without a comma or point, or
+    // the range and decimals the field takes.
     QString RefusalText() const;
     // "Hibás a bevitt adat!", that the text is no number, and how one is written (with a
     // decimal comma or without).
@@ -80,7 +82,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    enum class Fault { None, NoNumber, NotWhole, Range };
+    enum class Fault { None, NoNumber, NotWhole, PointGroup, Range };
     Fault judgeText(const QString& text, double* value) const;
     void judge(const QString& text);
     void showValue();
@@ -98,9 +100,13 @@ private:
     bool m_refusing = false;      // the refusal of a leave is being shown
 };
 
-// A typed text as the numeric edit reads it: digits with a decimal comma or point, the
-// whole part grouped in threes by spaces or not ("12 345,5"); nothing when it is no number.
-std::optional<double> ReadTypedNumber(const QString& text);
+// A typed text as the numeric edit reads it (hu::ParseTypedNumber): digits with a decimal comma
+// or point, the whole part grouped in threes by spaces or not ("12 345,5"), never "1.500"; nothing
+// when it is no number, with what the refusal says in *refusal.
+std::optional<double> ReadTypedNumber(const QString& text, QString* refusal = nullptr);
+// "Hibás a bevitt adat!" and that the point of the text groups thousands: how a decimal
+// ("1,5") and a thousand ("1 500") are written.
+QString PointGroupText(const QString& text);
 
 // The first of the fields that cannot take its text (a save refuses it); nullptr: none.
 FlEdit* FirstUnchecked(std::initializer_list<FlEdit*> fields);

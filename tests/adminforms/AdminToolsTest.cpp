@@ -128,6 +128,24 @@ TEST_F(AdminToolsTest, TheTablePageFiltersEditsAndRefusesABadFilter)
     EXPECT_EQ(form.Label3->text(), "2");
     EXPECT_FALSE(form.Label3->styleSheet().contains("red"));
 
+    // A number of the filter is read as a number box reads one: "1.500" groups thousands,
+    // never 1,5; the filter is refused saying so, its text kept.
+    exec("UPDATE \"Raktar_1\\Anyag.DB\" SET NyilvAr = 2 WHERE NyilvSzam = '0001'");
+    messages.clear();
+    form.edtSzuro->setText("NyilvAr > 1.500");
+    form.chkSzuro->click();
+    EXPECT_TRUE(shown("HIBA!", "„1.500”: három számjegy előtt a pont az ezreseket választja el"));
+    EXPECT_TRUE(shown("HIBA!", "A tizedesjel vessző (például 1,5)"));
+    EXPECT_FALSE(form.chkSzuro->isChecked());
+    EXPECT_EQ(form.edtSzuro->text(), "NyilvAr > 1.500");
+    EXPECT_EQ(form.Label3->text(), "2");
+    for (const char* filter : {"NyilvAr > 1,5", "NyilvAr > 1.5"}) {
+        form.edtSzuro->setText(filter);
+        form.chkSzuro->click();
+        EXPECT_EQ(form.Label3->text(), "1") << filter;
+        form.chkSzuro->click();
+    }
+
     // A cell typed into is written; one the field cannot take is refused.
     QAbstractItemModel* model = form.DBGrid1->model();
     const int col = form.Table1()->table().FieldIndex("Megnevezes");

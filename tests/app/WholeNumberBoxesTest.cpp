@@ -3,23 +3,19 @@
 // one) is refused whole by the save, the run or the leave that reads the box, saying that
 // the box takes a whole number, the text kept, the focus on it and nothing stored; a
 // thousand typed with or without its blank is taken as a thousand.
-#include "ShellFixture.h"
+#include "NumberBoxesFixture.h"
 
-#include "DemoKitchen.h"
-#include "EveryScreen.h"
-#include "db/Database.h"
+#include "admin/forms/TableEdit.h"
+#include "base/HuFormat.h"
 #include "master/Anyag.h"
 #include "shell/MainWindow.h"
 #include "widgets/FlEdit.h"
-#include "widgets/Modal.h"
 
 #include <QAbstractButton>
-#include <QAction>
 #include <QApplication>
-#include <QComboBox>
-#include <QDateEdit>
 #include <QDialog>
-#include <QTableView>
+#include <QDir>
+#include <QLineEdit>
 #include <QTest>
 #include <cmath>
 #include <functional>
@@ -33,86 +29,7 @@ using widgets::FlEdit;
 
 namespace {
 
-class WholeNumberBoxesTest : public ShellTest {
-protected:
-    void SetUp() override
-    {
-        ShellTest::SetUp();
-        LogInToEveryScreen(ctx());
-        demo::LoadDemoKitchen(ctx().Db(), QStringLiteral(GABROLIX_RESOURCES "/demo"), 1, QDate::currentDate());
-        monday = demo::DemoMonday(QDate::currentDate());
-    }
-    void TearDown() override
-    {
-        widgets::SetModalHook({});
-        ShellTest::TearDown();
-    }
-    QVariant scalar(const QString& sql, const std::vector<std::pair<QString, QVariant>>& params = {})
-    {
-        return ctx().Db().scalar(sql, params);
-    }
-
-    QDate monday;
-};
-
-// What the user does on a window on the way to the box, and how the window ends.
-using Step = std::function<int(QDialog*)>;
-
-QAbstractButton* ButtonOf(QDialog* d, const char* name)
-{
-    auto* b = d->findChild<QAbstractButton*>(QLatin1String(name));
-    EXPECT_NE(b, nullptr) << name;
-    return b;
-}
-
-Step Click(const char* button)
-{
-    return [button](QDialog* d) {
-        if (QAbstractButton* b = ButtonOf(d, button))
-            b->click();
-        return int(QDialog::Rejected);
-    };
-}
-
-// Makes the row of a grid current whose cell shows `text`, as a click on it does.
-void PickRow(QDialog* d, const char* grid, const QString& text)
-{
-    auto* view = d->findChild<QTableView*>(QLatin1String(grid));
-    ASSERT_NE(view, nullptr) << grid;
-    const QAbstractItemModel* m = view->model();
-    for (int r = 0; r < m->rowCount(); ++r)
-        for (int c = 0; c < m->columnCount(); ++c)
-            if (m->index(r, c).data().toString() == text) {
-                view->setCurrentIndex(m->index(r, c));
-                return;
-            }
-    FAIL() << grid << " shows no " << text.toStdString();
-}
-
-// Chooses the item of a lookup by its key, as a click in its list does.
-void Choose(QDialog* d, const char* combo, const QString& key)
-{
-    auto* box = d->findChild<QComboBox*>(QLatin1String(combo));
-    ASSERT_NE(box, nullptr) << combo;
-    const int i = box->findData(key);
-    ASSERT_GE(i, 0) << combo << " offers no " << key.toStdString();
-    box->setCurrentIndex(i);
-    Q_EMIT box->activated(i);
-}
-
-void SetDate(QDialog* d, const char* name, const QDate& date)
-{
-    auto* box = d->findChild<QDateEdit*>(QLatin1String(name));
-    ASSERT_NE(box, nullptr) << name;
-    box->setDate(date);
-}
-
-void Type(QLineEdit* e, const QString& text)
-{
-    e->setFocus(Qt::TabFocusReason);
-    e->selectAll();
-    QTest::keyClicks(e, text);
-}
+using WholeNumberBoxesTest = NumberBoxesTest;
 
 }  // namespace
 
@@ -147,34 +64,12 @@ TEST_F(WholeNumberBoxesTest, ATextWithADecimalSeparatorIsRefusedWholeAndAThousan
     };
     const std::vector<std::pair<const char*, double>> thousand = {{"1 000", 1000}, {"1000", 1000}};
 
-    // A new line of the demo Monday's menu.
-    const auto newLine = [&](const char* browse) {
-        return std::map<QString, Step>{{QString::fromLatin1(browse), [&](QDialog* d) {
-                                            SetDate(d, "dtpEtlap", monday);
-                                            return Click("btnFelvitel")(d);
-                                        }}};
-    };
-    const auto material = [](const char* nyilv) {
-        return [nyilv](QDialog* d) {
-            ButtonOf(d, "rbAnyag")->click();
-            Choose(d, "dbcFokszam", "101");
-            Choose(d, "dbcAnyag", QString::fromLatin1(nyilv));
-        };
-    };
     const std::map<QString, Step> egg = {{"frmTallozasAnyag", [](QDialog* d) {
                                               PickRow(d, "DBGrid1", QStringLiteral("Tojás (M)"));
                                               return Click("btnModosit")(d);
                                           }}};
     const std::map<QString, Step> lossCode = {{"frmTallozasVeszteseg", Click("btnModosit")}};
-    const auto eggItem = [](QDialog* d) {
-        Choose(d, "dbcFokszam", "101");
-        auto* code = d->findChild<QLineEdit*>("edtAnyagKod");
-        Type(code, "0008");
-        QTest::keyClick(code, Qt::Key_Return);
-    };
-    const auto setBox = [](const char* name, double value) {
-        return [name, value](QDialog* d) { d->findChild<FlEdit*>(QLatin1String(name))->SetValue(value); };
-    };
+    const auto eggItem = DocumentItem("0008");
 
     struct Case {
         const char* name;
@@ -186,6 +81,12 @@ TEST_F(WholeNumberBoxesTest, ATextWithADecimalSeparatorIsRefusedWholeAndAThousan
         const char* reader;                // the button that reads the box; nullptr: leaving it
         std::function<QVariant()> stored;  // what is stored of it; none: the box's own value counts
         std::vector<std::pair<const char*, double>> taken;
+        std::function<QLineEdit*(QDialog*)> open = {};  // a grid's cell: opens its editor
+    };
+    // The table editor's whole-number cell: the headcount of the first row of the headcounts.
+    const auto headcountCell = [&](QDialog* d) {
+        dynamic_cast<adminforms::TfrmTableEdit&>(*d).OpenFile(QDir(dbPath).filePath("Raktar_1/gabrolix.sqlite"), "Letszam");
+        return OpenCell(d, "DBGrid1", hu::DateToStr(letszamNap), "Letszam");
     };
     const Case cases[] = {
         {"headcount", "Ltszmfelvitele1Click",
@@ -201,14 +102,14 @@ TEST_F(WholeNumberBoxesTest, ATextWithADecimalSeparatorIsRefusedWholeAndAThousan
                            {{":d", letszamNap}, {":e", etkezes}});
          },
          thousand},
-        {"à la carte persons", "Napitlapmegadsa1Click", newLine("frmTallozasCartEtlap"), "frmUjCartEtlap", "edtFo", {},
+        {"à la carte persons", "Napitlapmegadsa1Click", NewMenuLine("frmTallozasCartEtlap"), "frmUjCartEtlap", "edtFo", {},
          "btnRogzit",
          [&] { return scalar("SELECT Letszam FROM \"Raktar_1\\CartEtlap.DB\" ORDER BY EtlapAzon DESC LIMIT 1"); },
          thousand},
-        {"à la carte quantity of a whole-unit material", "Napitlapmegadsa1Click", newLine("frmTallozasCartEtlap"),
-         "frmUjCartEtlap", "edtMennyiseg", material("0012"), "btnRogzit", lastLine("CartEtlap.DB"), thousand},
-        {"menu quantity of a whole-unit material", "tlapkszts1Click", newLine("frmTallozasEtlap"), "frmUjEtlap",
-         "edtMennyiseg", material("0008"), "btnRogzit", lastLine("Etlap.DB"), thousand},
+        {"à la carte quantity of a whole-unit material", "Napitlapmegadsa1Click", NewMenuLine("frmTallozasCartEtlap"),
+         "frmUjCartEtlap", "edtMennyiseg", MenuMaterial("0012"), "btnRogzit", lastLine("CartEtlap.DB"), thousand},
+        {"menu quantity of a whole-unit material", "tlapkszts1Click", NewMenuLine("frmTallozasEtlap"), "frmUjEtlap",
+         "edtMennyiseg", MenuMaterial("0008"), "btnRogzit", lastLine("Etlap.DB"), thousand},
         {"loss percentage of January", "Vesztesgikdok1Click", lossCode, "frmUjVeszteseg", "flo01", {}, "btnRogzit",
          [&] { return scalar("SELECT V01 FROM \"Raktar_1\\Veszteseg.db\" WHERE Vkod = '07'"); },
          {{"100", 100}, {"12", 12}}},
@@ -233,9 +134,9 @@ TEST_F(WholeNumberBoxesTest, ATextWithADecimalSeparatorIsRefusedWholeAndAThousan
         {"energy in kcal", "kovra1Click", egg, "frmUjAnyag", "edtEnergiaCal", {}, "btnRogzit", energy,
          {{"1 000", kj1000}, {"1000", kj1000}}},
         {"stock minimum of a whole-unit material", "kovra1Click", egg, "frmUjAnyag", "edtKeszletMin",
-         setBox("edtKeszletMax", 100000), "btnRogzit", anyag("KeszletMin"), thousand},
+         SetBox("edtKeszletMax", 100000), "btnRogzit", anyag("KeszletMin"), thousand},
         {"stock maximum of a whole-unit material", "kovra1Click", egg, "frmUjAnyag", "edtKeszletMax",
-         setBox("edtKeszletMin", 0), "btnRogzit", anyag("KeszletMax"), thousand},
+         SetBox("edtKeszletMin", 0), "btnRogzit", anyag("KeszletMax"), thousand},
         {"receipt quantity of a whole-unit material", "Bevtelibizonylat1Click", {}, "frmRaktarBevitel", "edtMennyiseg",
          eggItem, nullptr, {}, thousand},
         {"issue quantity of a whole-unit material", "Anyagkiads1Click", {}, "frmRaktarKivetel", "edtMennyiseg",
@@ -267,6 +168,12 @@ TEST_F(WholeNumberBoxesTest, ATextWithADecimalSeparatorIsRefusedWholeAndAThousan
          nullptr, {}, thousand},
         {"material list per meal's total headcount", "Bellslistatkezses1Click", {}, "frmLekBeallasKisz", "fleLetszam",
          {}, nullptr, {}, thousand},
+        {"table editor's whole-number cell", "blaszerkeszt1Click", {}, "frmTableEdit", "edtCella", {}, kEnter,
+         [&] {
+             return scalar("SELECT Letszam FROM \"Raktar_1\\Letszam.DB\" WHERE Datum = :d AND Etkezesek = :e",
+                           {{":d", letszamNap}, {":e", etkezes}});
+         },
+         thousand, headcountCell},
     };
 
     shell::TFormMain main(ctx());
@@ -277,61 +184,46 @@ TEST_F(WholeNumberBoxesTest, ATextWithADecimalSeparatorIsRefusedWholeAndAThousan
             texts.emplace_back(text, value);
         for (const auto& [text, value] : texts) {
             SCOPED_TRACE(std::string(c.name) + ": " + text);
-            bool reached = false;
-            widgets::SetModalHook([&](QDialog* d) {
-                if (d->objectName() != QLatin1String(c.window)) {
-                    const auto step = c.way.find(d->objectName());
-                    EXPECT_NE(step, c.way.end()) << "a window off the way: " << d->objectName().toStdString();
-                    return step != c.way.end() ? step->second(d) : int(QDialog::Rejected);
-                }
-                reached = true;
-                d->show();
-                QApplication::setActiveWindow(d);
-                EXPECT_TRUE(QTest::qWaitForWindowActive(d));
-                if (c.prepare)
-                    c.prepare(d);
-                auto* box = d->findChild<FlEdit*>(QLatin1String(c.box));
-                EXPECT_NE(box, nullptr);
-                if (!box)
-                    return int(QDialog::Rejected);
-                EXPECT_EQ(box->Digits(), 0) << "a whole-number box";
-                const QVariant before = c.stored ? c.stored() : QVariant();
-                Type(box, QString::fromUtf8(text));
-                messages.clear();
-                if (c.reader)
-                    QTest::mouseClick(ButtonOf(d, c.reader), Qt::LeftButton);
-                else
-                    QTest::keyClick(box, Qt::Key_Tab);
-                QStringList said;
-                for (const auto& m : messages)
-                    said << m.text;
-                if (!value) {
-                    EXPECT_EQ(said.size(), 1) << said.join(" | ").toStdString();
-                    if (said.isEmpty())
-                        return int(QDialog::Rejected);
-                    EXPECT_TRUE(said[0].startsWith(FlEdit::ErrorText + QStringLiteral("\r„") + QString::fromUtf8(text)
-                                                   + QStringLiteral("”: a mező ")))
-                        << said[0].toStdString();
-                    EXPECT_TRUE(said[0].contains(QStringLiteral("egész számot vár"))) << said[0].toStdString();
-                    EXPECT_TRUE(d->isVisible()) << "the window stays";
-                    EXPECT_EQ(box->text(), QString::fromUtf8(text)) << "the text stays whole";
-                    EXPECT_EQ(QApplication::focusWidget(), box) << "the focus on it";
-                    EXPECT_EQ(box->Checked(), std::nullopt) << "nothing taken";
-                    if (c.stored) {
-                        EXPECT_EQ(c.stored(), before) << "nothing stored";
+            QVariant before;
+            const BoxWay way{c.item, c.way, c.window, c.box, c.prepare, c.open, c.reader};
+            const bool reached = typeInto(
+                main, way, QString::fromUtf8(text),
+                [&](QDialog*, QLineEdit* box) {
+                    if (auto* number = dynamic_cast<FlEdit*>(box)) {
+                        EXPECT_EQ(number->Digits(), 0) << "a whole-number box";
                     }
-                } else {
-                    for (const QString& s : said)
-                        EXPECT_FALSE(s.startsWith(QStringLiteral("Hibás"))) << s.toStdString();
-                    if (c.stored)
-                        EXPECT_EQ(c.stored().toDouble(), *value);
-                    else
-                        EXPECT_EQ(box->Checked(), value);
-                }
-                return int(QDialog::Rejected);
-            });
-            answers.clear();
-            main.action(QLatin1String(c.item))->trigger();
+                    before = c.stored ? c.stored() : QVariant();
+                },
+                [&](const Read& r) {
+                    auto* number = c.open ? nullptr : dynamic_cast<FlEdit*>(r.box);
+                    if (!value) {
+                        EXPECT_EQ(r.said.size(), 1) << r.said.join(" | ").toStdString();
+                        if (r.said.isEmpty())
+                            return;
+                        EXPECT_TRUE(r.said[0].startsWith(FlEdit::ErrorText + QStringLiteral("\r„") + QString::fromUtf8(text)
+                                                         + QStringLiteral("”: a mező ")))
+                            << r.said[0].toStdString();
+                        EXPECT_TRUE(r.said[0].contains(QStringLiteral("egész számot vár"))) << r.said[0].toStdString();
+                        EXPECT_TRUE(r.window->isVisible()) << "the window stays";
+                        ASSERT_NE(r.focus, nullptr) << "the focus on the box";
+                        EXPECT_EQ(r.focus->objectName(), QLatin1String(c.box)) << "the focus on it";
+                        EXPECT_EQ(r.focus->text(), QString::fromUtf8(text)) << "the text stays whole";
+                        if (number) {
+                            EXPECT_EQ(number->Checked(), std::nullopt) << "nothing taken";
+                        }
+                        if (c.stored) {
+                            EXPECT_EQ(c.stored(), before) << "nothing stored";
+                        }
+                    } else {
+                        for (const QString& s : r.said)
+                            EXPECT_FALSE(s.startsWith(QStringLiteral("Hibás"))) << s.toStdString();
+                        if (c.stored) {
+                            EXPECT_EQ(c.stored().toDouble(), *value);
+                        } else if (number) {
+                            EXPECT_EQ(number->Checked(), value);
+                        }
+                    }
+                });
             EXPECT_TRUE(reached) << "the box's window did not open";
         }
     }

@@ -2,6 +2,7 @@
 #include "../CommaDecimal.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace gabrolix;
 
@@ -125,6 +126,70 @@ TEST(ParseNumber, AcceptsCommaAndPointOnly)
         EXPECT_FALSE(hu::ParseNumber(QString::fromLatin1(text), &why).has_value()) << text;
         EXPECT_FALSE(why.isEmpty()) << text;
     }
+}
+
+// What every box of the program reads from a typed number: a point before exactly three
+// digits groups thousands the Hungarian way, so it is never a decimal point.
+TEST(ParseTypedNumber, APointBeforeThreeDigitsIsRefusedAndBlanksGroupThousands)
+{
+    struct Case {
+        const char16_t* text;
+        std::optional<double> value;  // none: refused
+        hu::TypedRefusal why = hu::TypedRefusal::NoNumber;
+    };
+    constexpr auto kPoint = hu::TypedRefusal::PointGroup;
+    const Case cases[] = {
+        // A decimal comma, and a point before other than three digits, read as before.
+        {u"1,5", 1.5},
+        {u"1.5", 1.5},
+        {u"1.25", 1.25},
+        {u"1.2500", 1.25},
+        {u"-0,125", -0.125},
+        {u"10.", 10},
+        {u".5", 0.5},
+        {u"1,500", 1.5},
+        // Blanks group the whole part in threes.
+        {u"1 500", 1500},
+        {u" 1 500 ", 1500},
+        {u"12\u00A0345,5", 12345.5},
+        {u"-1 000 000", -1000000},
+        {u"1 500.25", 1500.25},
+        {u"1 50", std::nullopt},
+        {u"1500 000", std::nullopt},
+        // A point before exactly three digits: whatever stands around it.
+        {u"1.500", std::nullopt, kPoint},
+        {u"1.000", std::nullopt, kPoint},
+        {u"12.500", std::nullopt, kPoint},
+        {u"1.000.000", std::nullopt, kPoint},
+        {u"-1.500", std::nullopt, kPoint},
+        {u"+1.500", std::nullopt, kPoint},
+        {u" 1.500 ", std::nullopt, kPoint},
+        {u"1.500,25", std::nullopt, kPoint},
+        {u"1 500.000", std::nullopt, kPoint},
+        {u"0.125", std::nullopt, kPoint},
+        {u".500", std::nullopt, kPoint},
+        // No number at all, whatever its points.
+        {u"", std::nullopt},
+        {u"abc.500", std::nullopt},
+        {u"1.500 kg", std::nullopt},
+        {u"1e3", std::nullopt},
+        {u"1,2,3", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf16(c.text);
+        SCOPED_TRACE(text.toStdString());
+        hu::TypedRefusal why = c.why == kPoint ? hu::TypedRefusal::NoNumber : kPoint;
+        EXPECT_EQ(hu::ParseTypedNumber(text, &why), c.value);
+        if (!c.value) {
+            EXPECT_EQ(why, c.why);
+        }
+    }
+    // The refusal names the text and how a decimal and a thousand are written.
+    EXPECT_EQ(hu::PointGroupReason(u"1.500"),
+              QString::fromUtf8("„1.500”: három számjegy előtt a pont az ezreseket választja el, ezért nem olvasható "
+                                "tizedesjelként. A tizedesjel vessző (például 1,5), az ezreseket szóköz választja el "
+                                "(például 1")
+                  + nb + "500).");
 }
 
 TEST(FormatMoney, UsesTheMoneyMaskAndCurrency)

@@ -253,7 +253,7 @@ TEST_F(AnyagTest, MaterialWithTwoAllergensIsCreatedThroughTheDialogAndListed)
         EXPECT_EQ(text(d, "edtEnergiaKJ"), "");
         type(d, "edtEnergiaCal", "100");
         type(d, "edtFeherje", "2,5");
-        type(d, "edtSo", "0.125");
+        type(d, "edtSo", "0,125");
         Child<QCheckBox>(d, "chkSo")->setChecked(true);
         pick(d, {"01", "03"});
         // The may-contain list of a new material: kept with it until the save.

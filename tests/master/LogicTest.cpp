@@ -66,12 +66,21 @@ TEST_F(LogicTest, AfaCalcGivesTheCodeInForceAtTheDate)
 TEST_F(LogicTest, TypedRatesAreRoundedHalfToEven)
 {
     struct Case { const char* typed; std::optional<double> stored; };
-    const Case cases[] = {{"5,5", 5.5},       {"5.5", 5.5},       {"27.125", 27.12}, {"12.345", 12.34},
+    const Case cases[] = {{"5,5", 5.5},       {"5.5", 5.5},       {"27,125", 27.12}, {"12,345", 12.34},
                           {"27", 27},         {"100", 100},       {"0", 0},          {"100.01", std::nullopt},
-                          {"-1", std::nullopt}, {"", std::nullopt}, {"abc", std::nullopt}, {"5,5,5", std::nullopt}};
-    for (const Case& c : cases)
-        EXPECT_EQ(ParseAfaRate(c.typed), c.stored) << c.typed;
-    EXPECT_EQ(CommaToPoint("1,2,3"), "1.2.3");
+                          {"-1", std::nullopt}, {"", std::nullopt}, {"abc", std::nullopt}, {"5,5,5", std::nullopt},
+                          {"1e1", std::nullopt}};
+    for (const Case& c : cases) {
+        bool pointGroup = true;
+        EXPECT_EQ(ParseAfaRate(c.typed, &pointGroup), c.stored) << c.typed;
+        EXPECT_FALSE(pointGroup) << c.typed;
+    }
+    // A point before three digits groups thousands: never 27,125 nor 12,345.
+    for (const char* typed : {"27.125", "12.345", " 1.000 "}) {
+        bool pointGroup = false;
+        EXPECT_EQ(ParseAfaRate(typed, &pointGroup), std::nullopt) << typed;
+        EXPECT_TRUE(pointGroup) << typed;
+    }
 }
 
 TEST_F(LogicTest, LossAverageCountsOnlyMonthsWithARate)

@@ -326,7 +326,11 @@ TEST_F(TablesTest, VatRowsAreEnteredWithTheirDateAndATwoDecimalRate)
     struct Entry { const char* kod; const char* csoport; const char* rate; const char* message; };
     const Entry entries[] = {
         {"2", "1", "5,5", ""},
-        {"3", "2", "27.125", "Az ÁFA értéke hibás!\rLegfeljebb két tizedesjegyet adhat meg!"},  // kept, not rounded
+        {"3", "2", "27,125", "Az ÁFA értéke hibás!\rLegfeljebb két tizedesjegyet adhat meg!"},  // kept, not rounded
+        // A point before three digits groups thousands: neither 27,125 nor 27 125.
+        {"3", "2", "27.125", "Hibás a bevitt adat!\r„27.125”: három számjegy előtt a pont az ezreseket választja el, "
+                             "ezért nem olvasható tizedesjelként. A tizedesjel vessző (például 1,5), az ezreseket szóköz "
+                             "választja el (például 1\u00A0500)."},
         {"3", "2", "27,120", ""},
         {"4", "xx", "5", "Hibás Csoportkódot adott meg!\rA szám 0 és 99 közötti lehet"},
         {"4", "2", "100.01", "Az ÁFA értéke hibás!\rCsak 0 és 100 közötti értéket adhat meg!"},
@@ -447,6 +451,54 @@ TEST_F(TablesTest, LossDialogAveragesTheMonthsAndClosesAfterOneNewRow)
     b.btnModosit->click();
     EXPECT_EQ(value("Veszteseg.db", "Vatl", "Vkod", "03"), "3");
     EXPECT_EQ(value("Veszteseg.db", "ElelmiAnyag", "Vkod", "03"), "Zöldség");
+}
+
+// The average follows what the month boxes take: while a month holds a text its box refuses
+// ("1.000" is a thousand to the eye, never 1), no average is shown, and none is stored.
+TEST_F(TablesTest, LossAverageIsComputedOnlyFromWhatTheMonthsTake)
+{
+    TfrmTallozasVeszteseg b(ctx());
+    const auto type = [](QDialog* d, const char* box, const char* text) {
+        auto* e = Child<widgets::FlEdit>(d, box);
+        e->setFocus();
+        e->selectAll();
+        if (*text)
+            QTest::keyClicks(e, QString::fromUtf8(text));
+        else
+            QTest::keyClick(e, Qt::Key_Delete);
+    };
+    QStringList shown;
+    const int before = rows("Veszteseg.db");
+    dialogs.push_back([&](QDialog* d) {
+        auto* average = Child<widgets::FlEdit>(d, "floAVG");
+        Child<QLineEdit>(d, "edtVesztKod")->setText("4");
+        const std::pair<const char*, const char*> steps[] = {
+            {"flo01", "1.000"},  // refused as typed: no average of its "1"
+            {"flo01", "10"},     {"flo07", "20"},  // 15
+            {"flo03", "1,5"},    // a month its box refuses among taken ones
+            {"flo03", "0"},      {"flo12", ""},     // emptied: refused too
+            {"flo12", "30"},     // 20
+        };
+        for (const auto& [box, text] : steps) {
+            type(d, box, text);
+            shown << average->text();
+        }
+        // A save with a refused month stores nothing.
+        type(d, "flo05", "2.000");
+        shown << average->text();
+        messages.clear();
+        Child<QPushButton>(d, "btnRogzit")->click();
+        EXPECT_EQ(texts().size(), 1);
+        EXPECT_TRUE(texts().value(0).contains("egész számot vár")) << texts().join('|').toStdString();
+        EXPECT_EQ(rows("Veszteseg.db"), before);
+        type(d, "flo05", "20");
+        shown << average->text();
+        Child<QPushButton>(d, "btnRogzit")->click();
+        return d->result();
+    });
+    b.btnFelvitel->click();
+    EXPECT_EQ(shown, QStringList({"", "10", "15", "", "15", "", "20", "", "20"}));
+    EXPECT_EQ(value("Veszteseg.db", "Vatl", "Vkod", "04"), "20");
 }
 
 TEST_F(TablesTest, MenuItemsOpenTheScreensAndStartUpRefreshesThePartner)

@@ -151,7 +151,9 @@ TEST_F(LekLeltarHasonTest, CountsDifferencesAndTotals)
     EXPECT_EQ(cell("0001", kValos), "1 000,000");
     count("0001", "10");
     const std::pair<const char*, const char*> refused[] = {
-        {"abc", "„abc” nem szám."}, {"-1", "A valós készlet nem lehet negatív."}, {"1,2,3", "„1,2,3” nem szám."}};
+        {"abc", "„abc” nem szám."}, {"-1", "A valós készlet nem lehet negatív."}, {"1,2,3", "„1,2,3” nem szám."},
+        // A thousand to the eye, never 1 shown as "1,000".
+        {"1.000", "„1.000”: három számjegy előtt a pont az ezreseket választja el"}};
     for (const auto& [bad, why] : refused) {
         SCOPED_TRACE(bad);
         messages.clear();

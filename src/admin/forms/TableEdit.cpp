@@ -10,6 +10,7 @@
 #include "widgets/FormConventions.h"
 #include "widgets/Messages.h"
 #include "widgets/Modal.h"
+#include "widgets/TypedCell.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -77,11 +78,12 @@ public:
             return false;
         db::DataSet* ds = dataSet();
         const int field = index.column();
-        const auto parsed = admin::ParseCell(ds->FieldDefAt(field), value.toString());
-        if (!parsed) {
-            widgets::ErrorMessage(widgets::FlEdit::ErrorText);
+        const QString refusal = refusalOf(index, value.toString());
+        if (!refusal.isEmpty()) {
+            widgets::ErrorMessage(refusal);
             return false;
         }
+        const auto parsed = admin::ParseCell(ds->FieldDefAt(field), value.toString());
         const bool inBuffer = buffered(index.row());
         try {
             if (!inBuffer) {
@@ -104,6 +106,15 @@ public:
         else
             reload();  // the row may have moved in the order
         return true;
+    }
+
+    // What the refusal of a text typed into the cell says; empty: the field takes it.
+    QString refusalOf(const QModelIndex& index, const QString& typed) const
+    {
+        QString why;
+        if (admin::ParseCell(dataSet()->FieldDefAt(index.column()), typed, &why))
+            return {};
+        return why.isEmpty() ? widgets::FlEdit::ErrorText : widgets::FlEdit::ErrorText + u'\r' + why;
     }
 
     bool inserting() const
@@ -315,6 +326,15 @@ TfrmTableEdit::TfrmTableEdit(shell::WorkContext& ctx, QWidget* parent) : QDialog
     DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 6);
     m_model = new TableEditModel(this);
     m_model->attach(DBGrid1);
+    // A text a cell cannot take is refused after the editor has closed, and the cell opens again over it.
+    DBGrid1->setItemDelegate(new widgets::TypedCellDelegate(
+        DBGrid1, "edtCella", {},
+        [this](QAbstractItemModel* model, const QModelIndex& index, const QString& typed) {
+            const QString refusal = m_model->refusalOf(index, typed);
+            if (refusal.isEmpty())
+                model->setData(index, typed);
+            return refusal;
+        }));
     setGridColour(QApplication::palette().color(QPalette::ToolTipBase));
 
     auto* layout = new QVBoxLayout(this);
@@ -572,11 +592,14 @@ void TfrmTableEdit::chkSzuroClick()
         return;
     }
     if (chkSzuro->isChecked()) {
-        if (!m_table->setFilter(edtSzuro->text())) {
+        QString why;
+        if (!m_table->setFilter(edtSzuro->text(), &why)) {
             chkSzuro->setChecked(false);
             m_model->reload();
             showCount();
-            Show(QStringLiteral("HIBA!"), 2, QStringLiteral("Hibás szűrőmegadás!"));
+            const QString refused = QStringLiteral("Hibás szűrőmegadás!");
+            Show(QStringLiteral("HIBA!"), 2, why.isEmpty() ? refused : refused + u'\r' + why);
+            edtSzuro->setFocus(Qt::OtherFocusReason);
             return;
         }
     } else {

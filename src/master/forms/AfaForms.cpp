@@ -6,6 +6,7 @@
 #include "master/Afa.h"
 #include "master/forms/Reports.h"
 #include "widgets/FieldEdit.h"
+#include "widgets/FlEdit.h"
 
 #include <QDateEdit>
 #include <QFormLayout>
@@ -95,7 +96,10 @@ bool TfrmUjAfa::saveNew()
     const auto kod = ZeroPad(edtAfa->text(), 2);
     if (!kod)
         return refuse(edtAfa, kAfaKodRange);
-    const auto rate = ParseAfaRate(edtMegnev->text());
+    bool pointGroup = false;
+    const auto rate = ParseAfaRate(edtMegnev->text(), &pointGroup);
+    if (pointGroup)
+        return refuse(edtMegnev, widgets::PointGroupText(edtMegnev->text()));
     if (!rate)
         return refuse(edtMegnev, QStringLiteral("Az ÁFA értéke hibás!\rCsak 0 és 100 közötti értéket adhat meg!"));
     if (!AfaRateFitsTwoDecimals(edtMegnev->text()))

@@ -4,7 +4,6 @@
 #include "base/ZeroPad.h"
 #include "db/DataSet.h"
 #include "db/Database.h"
-#include "master/Afa.h"
 #include "master/forms/Reports.h"
 #include "shell/CsvExport.h"
 #include "shell/Dialog.h"
@@ -12,6 +11,7 @@
 #include "widgets/ClickTable.h"
 #include "widgets/Controls.h"
 #include "widgets/FieldEdit.h"
+#include "widgets/FlEdit.h"
 #include "widgets/FormConventions.h"
 #include "widgets/Modal.h"
 
@@ -387,13 +387,17 @@ bool CodeTableBrowse::Search(int entry, const QString& text)
         break;
     }
     case SearchEntry::Match::Rate: {
-        bool ok = false;
-        const double v = CommaToPoint(typed).toDouble(&ok);
-        if (!ok || !std::isfinite(v) || v < 0 || v > 100) {
+        hu::TypedRefusal why = hu::TypedRefusal::NoNumber;
+        const std::optional<double> v = hu::ParseTypedNumber(typed, &why);
+        if (!v && why == hu::TypedRefusal::PointGroup) {
+            ErrorMessage(widgets::PointGroupText(typed));
+            return false;
+        }
+        if (!v || *v < 0 || *v > 100) {
             ErrorMessage(msg::KeresesSzazalek);
             return false;
         }
-        found = t.Locate(e.field, v);
+        found = t.Locate(e.field, *v);
         break;
     }
     }

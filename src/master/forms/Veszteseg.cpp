@@ -61,7 +61,8 @@ TfrmUjVeszteseg::TfrmUjVeszteseg(const shell::WorkContext& ctx, db::Table& torzs
         flo[size_t(m)] = box;
         grid->addWidget(new QLabel(QString::fromUtf16(names[m]), group), m % 6, (m / 6) * 2);
         grid->addWidget(box, m % 6, (m / 6) * 2 + 1);
-        box->OnChange = [this] { flo01Change(); };
+        // Every edit, after the box's own judgement: a month it cannot take leaves no average.
+        connect(box, &QLineEdit::textEdited, this, [this] { flo01Change(); });
     }
     form()->addRow(group);
     floAVG = DecimalEdit(this, QStringLiteral("floAVG"), 0, 100);
@@ -80,7 +81,13 @@ void TfrmUjVeszteseg::flo01Change()
     for (int m = 0; m < 12; ++m) {
         // Found by name, as every month edit shares this handler.
         auto* box = findChild<widgets::FlEdit*>(QStringLiteral("flo%1").arg(m + 1, 2, 10, QChar(u'0')));
-        months[size_t(m)] = box ? box->Value() : 0;
+        const std::optional<double> taken = box ? box->Checked() : std::optional<double>(0.0);
+        if (!taken) {
+            // Computed only from what the months take: a month refused shows no average at all.
+            floAVG->clear();
+            return;
+        }
+        months[size_t(m)] = *taken;
     }
     floAVG->SetValue(VesztesegAtlag(months));
 }

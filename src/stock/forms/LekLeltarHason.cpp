@@ -17,6 +17,7 @@
 #include "widgets/RunState.h"
 #include "widgets/Messages.h"
 #include "widgets/Modal.h"
+#include "widgets/TypedCell.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -29,9 +30,7 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QStyledItemDelegate>
 #include <QTableView>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace gabrolix::stockforms {
@@ -129,58 +128,28 @@ private:
     TfrmLekLeltarHason* m_form;
 };
 
+namespace {
+
 // The count cell takes any count the user types, as large and as fine as typed, read as
-// every numeric edit reads a number ("1 000" is a thousand). A text that is no number, or a
-// negative one, is refused saying so, and the cell opens again over the whole text typed;
-// the count posted before stays.
-class CountDelegate : public QStyledItemDelegate {
-public:
-    explicit CountDelegate(QAbstractItemView* view) : QStyledItemDelegate(view), m_view(view) {}
+// every numeric edit reads a number ("1 000" is a thousand, "1.000" is refused). A text that
+// is no number, or a negative one, is refused saying so, and the cell opens again over the
+// whole text typed; the count posted before stays.
+QString PostCount(QAbstractItemModel* model, const QModelIndex& index, const QString& typed)
+{
+    if (typed.trimmed().isEmpty()) {
+        model->setData(index, QVariant());  // no count
+        return {};
+    }
+    QString why;
+    const std::optional<double> count = widgets::ReadTypedNumber(typed, &why);
+    if (count && *count >= 0) {
+        model->setData(index, *count + 0.0);  // no "-0"
+        return {};
+    }
+    return count ? widgets::FlEdit::ErrorText + QStringLiteral("\rA valós készlet nem lehet negatív.") : why;
+}
 
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
-    {
-        auto* e = widgets::Named(new QLineEdit(parent), "edtValosKeszlet");
-        e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        e->setFrame(false);
-        return e;
-    }
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override
-    {
-        auto* e = static_cast<QLineEdit*>(editor);
-        e->setText(m_retyped ? *m_retyped : index.data(Qt::EditRole).toString());
-        m_retyped.reset();
-    }
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
-    {
-        const QString typed = static_cast<QLineEdit*>(editor)->text();
-        if (typed.trimmed().isEmpty()) {
-            model->setData(index, QVariant());  // no count
-            return;
-        }
-        const std::optional<double> count = widgets::ReadTypedNumber(typed);
-        if (count && *count >= 0) {
-            model->setData(index, *count + 0.0);  // no "-0"
-            return;
-        }
-        const QString why = count ? widgets::FlEdit::ErrorText + QStringLiteral("\rA valós készlet nem lehet negatív.")
-                                  : widgets::FlEdit::NoNumberText(typed, true);
-        // Told once the editor closing now has gone, and only while the screen stays: its
-        // closing, which makes the cell post its text too, checks nothing.
-        QTimer::singleShot(0, m_view, [this, index = QPersistentModelIndex(index), typed, why] {
-            if (!m_view->isVisible() || !index.isValid() || m_view->model() != index.model())
-                return;
-            widgets::ErrorMessage(why);
-            m_retyped = typed;
-            m_view->setCurrentIndex(index);
-            m_view->edit(index);
-            m_retyped.reset();
-        });
-    }
-
-private:
-    QAbstractItemView* m_view;
-    mutable std::optional<QString> m_retyped;  // the refused text, for the editor opened again
-};
+}  // namespace
 
 // ---------------------------------------------------------------- report
 
@@ -245,7 +214,8 @@ TfrmLekLeltarHason::TfrmLekLeltarHason(shell::WorkContext& ctx, QWidget* parent)
     DBGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                              | QAbstractItemView::AnyKeyPressed);
     dsoLeltar = widgets::Named(new LeltarHasonModel(this), "dsoLeltar");
-    DBGrid1->setItemDelegateForColumn(kColValos, new CountDelegate(DBGrid1));
+    DBGrid1->setItemDelegateForColumn(
+        kColValos, new widgets::TypedCellDelegate(DBGrid1, "edtValosKeszlet", Qt::AlignRight | Qt::AlignVCenter, PostCount));
 
     pnlStatus = StatusPanel(this);
 
