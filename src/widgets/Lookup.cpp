@@ -131,7 +131,8 @@ void CodeBox::focusOutEvent(QFocusEvent* event)
         lookUp(false);
         return;
     }
-    Resolve();
+    if (Resolve() && AfterLeave)
+        Guarded(window(), AfterLeave);
 }
 
 bool ResolveCodeBoxes(QWidget* form)

@@ -50,6 +50,9 @@ public:
     // `speak` the box's own message (false). It moves no focus; what it throws is shown
     // as a handler's error and counts as not found.
     std::function<bool(bool speak)> LookUp;
+    // Runs after a leave (Tab, a click on another field) whose code named another row; unset,
+    // the focus goes where the user sent it.
+    std::function<void()> AfterLeave;
 
     // The text names the list's row, or is not the user's (the program's setText shows
     // what it chose); a box that cannot be typed into always agrees.

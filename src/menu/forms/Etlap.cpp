@@ -480,6 +480,7 @@ TfrmUjEtlap::TfrmUjEtlap(const shell::WorkContext& ctx, db::Database& db, int st
     edtAzon->List = dbcAnyag;
     edtAzon->Names = [this](const QString& text) { return text == LookupKey(dbcAnyag); };
     edtAzon->LookUp = [this](bool speak) { return lookUpAzon(speak); };
+    edtAzon->AfterLeave = [this] { dbcAnyag->setFocus(Qt::TabFocusReason); };  // as after Enter
     widgets::SetFieldLength(edtAzon, 4);
     edtAzon->setMaximumWidth(70);
     etel.rows->addRow(QStringLiteral("Azonosító:"), edtAzon);
