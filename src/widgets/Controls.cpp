@@ -3,6 +3,7 @@
 #include "widgets/EntryDateBox.h"
 #include "widgets/FlEdit.h"
 #include "widgets/FormConventions.h"
+#include "widgets/Lookup.h"
 #include "widgets/Messages.h"
 
 #include <QApplication>
@@ -228,6 +229,10 @@ QString FieldRefusalText(const QLineEdit* edit)
 
 bool CheckFields(QWidget* form)
 {
+    // A code typed and not looked up names the row first: the other fields are judged by
+    // what it names (a material's decimals).
+    if (!ResolveCodeBoxes(form))
+        return false;
     // A date typed and not read yet (the box still has the focus, or lost it to another
     // window) is read now: the save stores what the box shows, or refuses it.
     for (DateEdit* box : form->findChildren<DateEdit*>())

@@ -82,7 +82,8 @@ QLineEdit* RefusedField(QWidget* form);
 // What a save says of the field's text: a numeric edit's range and decimals, else the
 // field's own refusal or its length.
 QString FieldRefusalText(const QLineEdit* edit);
-// Before a save: the dates typed in the date boxes read, then FieldRefusalText of the
+// Before a save: the codes typed in the code boxes looked up (CodeBox, their own refusals),
+// the dates typed in the date boxes read, then FieldRefusalText of the
 // first refused field (a date box's own refusal for its text; the focus there, its text
 // selected) and false; true when every field holds its text.
 bool CheckFields(QWidget* form);

@@ -16,6 +16,7 @@
 #include "widgets/EntryDateBox.h"
 #include "widgets/FlEdit.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -345,6 +346,42 @@ TEST_F(EtlapTest, EnterMovesAlongTheEntryOrderOfEachMode)
     EXPECT_EQ(dish, QStringList({"dbcEtkTip", "rbRecept", "dbcAnyag", "edtMennyiseg"}));
     EXPECT_EQ(material, QStringList({"dbcEtkTip", "rbAnyag", "dbcFokszam", "edtAzon", "dbcAnyag", "edtMennyiseg"}));
     EXPECT_TRUE(messages.empty());
+}
+
+// The key typed and left is looked up as Enter does: found, the dish is chosen and the
+// dish list takes the focus; not found, the error, the text kept and the focus back in
+// the key, and "Rögzít" refuses it the same way and saves nothing.
+TEST_F(EtlapTest, LeavingTheKeyLooksItUp)
+{
+    auto s = screen();
+    QString chosen, focus;
+    QStringList refused;
+    dialogs.push_back([&](QDialog* d) {
+        d->show();
+        QApplication::setActiveWindow(d);
+        auto* azon = Child<QLineEdit>(d, "edtAzon");
+        const auto type = [azon](const char* text) {
+            azon->setFocus(Qt::TabFocusReason);
+            azon->selectAll();
+            QTest::keyClicks(azon, QString::fromLatin1(text));
+        };
+        type("0002");
+        QTest::mouseClick(Child<widgets::FlEdit>(d, "edtMennyiseg"), Qt::LeftButton);
+        chosen = Child<QComboBox>(d, "dbcAnyag")->currentData().toString();
+        focus = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+        type("0099");
+        QTest::keyClick(azon, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), azon);
+        EXPECT_EQ(azon->text(), "0099");
+        QTest::mouseClick(Child<QPushButton>(d, "btnRogzit"), Qt::LeftButton);
+        refused = texts();
+        return 0;
+    });
+    s->btnFelvitel->click();
+    EXPECT_EQ(chosen, "0002");
+    EXPECT_EQ(focus, "dbcAnyag");
+    EXPECT_EQ(refused, QStringList(2, "A megadott azonosítón nem létezik tétel!"));
+    EXPECT_EQ(lines(kNap), QStringList());
 }
 
 TEST_F(EtlapTest, ClosedMonthsAndIssuedMealsFreezeTheLines)

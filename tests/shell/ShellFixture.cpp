@@ -114,6 +114,21 @@ void ShellTest::addUser(const QString& name, const QString& password, int level,
            {{":n", name}, {":p", oldForm ? OldForm(password) : CachedHash(password)}, {":l", level}});
 }
 
+void ShellTest::messagesTakeTheFocus()
+{
+    whileShown = [](const TfrmDialog::Record&) {
+        QWidget* window = QApplication::activeWindow();
+        ASSERT_NE(window, nullptr);
+        QWidget box;
+        box.show();
+        QApplication::setActiveWindow(&box);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&box));
+        box.hide();
+        QApplication::setActiveWindow(window);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+    };
+}
+
 void ShellTest::StepMonth(QDateEdit* box, int month)
 {
     QWidget* window = box->window();

@@ -34,6 +34,9 @@ protected:
     std::deque<int> answers;
     // Called while each message is up, before it is answered.
     std::function<void(const gabrolix::shell::TfrmDialog::Record&)> whileShown;
+    // From now on each message takes the focus as the real message box does, a window of
+    // its own: the window shown then loses it while the message is up and gets it back.
+    void messagesTakeTheFocus();
     static int DefaultAnswer(const gabrolix::shell::TfrmDialog::Record& r);
 
     // The working context the screens get; the settings dialog edits it.

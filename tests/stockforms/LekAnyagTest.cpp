@@ -14,6 +14,7 @@
 #include "widgets/FormConventions.h"
 #include "widgets/Modal.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
@@ -185,6 +186,41 @@ TEST_F(LekAnyagTest, ChoosingTheMaterial)
     form->dbcAnyag->setCurrentIndex(0);
     form->dbcAnyagClick();
     EXPECT_EQ(form->edtAnyagKod->text(), "0002");
+}
+
+// The number typed is looked up as the box is left, as Enter does: one that names no
+// material is refused there, the text kept and the focus back in the box; "Indít" runs
+// the card of the material the box names.
+TEST_F(LekAnyagTest, LeavingTheNumberLooksItUp)
+{
+    ledger();
+    open();
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    messagesTakeTheFocus();
+    form->dbcFokszam->setCurrentIndex(form->dbcFokszam->findData("101"));
+    form->dbcFokszamClick();
+    ASSERT_EQ(form->dbcAnyag->currentText(), "Cukor");
+    const auto type = [this](const char* text) {
+        form->edtAnyagKod->setFocus(Qt::TabFocusReason);
+        form->edtAnyagKod->selectAll();
+        QTest::keyClicks(form->edtAnyagKod, QString::fromLatin1(text));
+    };
+    type("0099");
+    QTest::keyClick(form->edtAnyagKod, Qt::Key_Tab);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "A keresett elem nem található!");
+    EXPECT_EQ(form->edtAnyagKod->text(), "0099");
+    EXPECT_EQ(QApplication::focusWidget(), form->edtAnyagKod);
+    EXPECT_EQ(form->dbcAnyag->currentText(), "Cukor");
+
+    messages.clear();
+    type("0001");
+    QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
+    for (const auto& m : messages)
+        EXPECT_TRUE(m.nonModal) << m.text.toStdString();  // the run's progress only
+    EXPECT_EQ(form->dbcAnyag->currentText(), "Liszt");
+    EXPECT_EQ(form->qryKarton->RecordCount(), 4);
 }
 
 // "Anyag tulajdonságai" shows the material chosen, before any "Indít".

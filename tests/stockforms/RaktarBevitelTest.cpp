@@ -592,10 +592,12 @@ TEST_F(RaktarBevitelTest, NewMaterialIsSelectableAtOnce)
     };
     auto f = newForm();
     const QString chosen = f->dbcAnyag->currentText();
+    // The number of a material not there yet, typed before the browse, stays for its look-up.
+    type(f->edtAnyagKod, "44");
     Q_EMIT f->spdNew->clicked();
     TfrmRaktarBevitel::OpenMaterialBrowse = {};
     EXPECT_EQ(f->dbcAnyag->currentText(), chosen);
-    type(f->edtAnyagKod, "44");
+    EXPECT_EQ(f->edtAnyagKod->text(), "44");
     enter(f->edtAnyagKod);
     EXPECT_EQ(f->dbcAnyag->currentText(), "Árpagyöngy");
     EXPECT_TRUE(messages.empty());

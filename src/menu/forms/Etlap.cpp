@@ -66,23 +66,6 @@ using widgets::LookupKey;
 constexpr int kUnitName = Qt::UserRole + 1;
 constexpr int kDigits = Qt::UserRole + 2;
 
-// Runs `leave` when the focus leaves the widget.
-class FocusOut : public QObject {
-public:
-    FocusOut(QObject* parent, std::function<void()> leave) : QObject(parent), m_leave(std::move(leave)) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::FocusOut)
-            m_leave();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> m_leave;
-};
-
 // Column layout of the menu list: caption, field, x and width (mm).
 report::Column Col(const char16_t* caption, const char* field, double x, double w, const char* mask = "")
 {
@@ -493,7 +476,11 @@ TfrmUjEtlap::TfrmUjEtlap(const shell::WorkContext& ctx, db::Database& db, int st
     rbAnyag = etel.rbAnyag;
     dbcFokszam = etel.dbcFokszam;
     dbcAnyag = etel.dbcAnyag;
-    edtAzon = widgets::Named(new QLineEdit(GroupBox1), "edtAzon");
+    edtAzon = new widgets::CodeBox(GroupBox1, "edtAzon");
+    edtAzon->List = dbcAnyag;
+    edtAzon->Names = [this](const QString& text) { return text == LookupKey(dbcAnyag); };
+    edtAzon->LookUp = [this](bool speak) { return lookUpAzon(speak); };
+    edtAzon->AfterLeave = [this] { dbcAnyag->setFocus(Qt::TabFocusReason); };  // as after Enter
     widgets::SetFieldLength(edtAzon, 4);
     edtAzon->setMaximumWidth(70);
     etel.rows->addRow(QStringLiteral("Azonosító:"), edtAzon);
@@ -513,10 +500,6 @@ TfrmUjEtlap::TfrmUjEtlap(const shell::WorkContext& ctx, db::Database& db, int st
     OnEnter(dbcEtkTip, [this] { (materialMode() ? rbAnyag : rbRecept)->setFocus(Qt::TabFocusReason); });
     OnEnter(dbcFokszam, [this] { edtAzon->setFocus(Qt::TabFocusReason); });
     OnEnter(edtAzon, [this] { widgets::Guarded(this, [this] { edtAzonKeyPress(); }); });
-    edtAzon->installEventFilter(new FocusOut(edtAzon, [this] {
-        if (edtAzon->text() != m_checkedAzon)
-            widgets::Guarded(this, [this] { edtAzonKeyPress(); });
-    }));
     widgets::SetEntryOrder({dbcAnyag, edtMennyiseg, btnRogzit});
 
     FormCreate();
@@ -588,7 +571,6 @@ void TfrmUjEtlap::showUnit()
         lblMertegys->clear();
     }
     edtAzon->setText(LookupKey(dbcAnyag));
-    m_checkedAzon = edtAzon->text();
 }
 
 void TfrmUjEtlap::rbReceptClick()
@@ -623,18 +605,24 @@ void TfrmUjEtlap::dbcAnyagClick()
     showUnit();
 }
 
-void TfrmUjEtlap::edtAzonKeyPress()
+bool TfrmUjEtlap::lookUpAzon(bool speak)
 {
-    m_checkedAzon = edtAzon->text();
     // Exactly as typed: "12" does not find the dish 0012.
     const int i = dbcAnyag->findData(edtAzon->text());
     if (i < 0) {
-        ErrorMessage(QStringLiteral("A megadott azonosítón nem létezik tétel!"));
-        return;
+        if (speak)
+            ErrorMessage(QStringLiteral("A megadott azonosítón nem létezik tétel!"));
+        return false;
     }
     dbcAnyag->setCurrentIndex(i);
     showUnit();
-    dbcAnyag->setFocus(Qt::TabFocusReason);
+    return true;
+}
+
+void TfrmUjEtlap::edtAzonKeyPress()
+{
+    if (lookUpAzon(true))
+        dbcAnyag->setFocus(Qt::TabFocusReason);
 }
 
 int TfrmUjEtlap::exec(Mode mode, const QString& caption)

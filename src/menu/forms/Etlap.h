@@ -8,6 +8,7 @@
 #include "menu/EtlapOps.h"
 #include "shell/core/WorkContext.h"
 #include "widgets/EntryDateBox.h"
+#include "widgets/Lookup.h"
 
 #include <QDate>
 #include <QDialog>
@@ -182,7 +183,7 @@ public:
     void rbAnyagClick();
     void dbcFokszamClick();
     void dbcAnyagClick();
-    // Enter in edtAzon, or leaving it: the typed key in the current list.
+    // Enter in edtAzon: the typed key in the current list (leaving the box looks it up the same way).
     void edtAzonKeyPress();
     void btnRogzitClick();
     void btnUjfelvitelClick();
@@ -197,7 +198,7 @@ public:
     QRadioButton* rbRecept = nullptr;
     QRadioButton* rbAnyag = nullptr;
     QComboBox* dbcFokszam = nullptr;
-    QLineEdit* edtAzon = nullptr;
+    widgets::CodeBox* edtAzon = nullptr;
     QComboBox* dbcAnyag = nullptr;
     widgets::FlEdit* edtMennyiseg = nullptr;
     QLabel* lblMertegys = nullptr;
@@ -210,13 +211,14 @@ private:
     void fillMaterials();
     void showUnit();
     bool materialMode() const;
+    // The key in edtAzon in the current list: found, it is chosen; else, with `speak`, the error.
+    bool lookUpAzon(bool speak);
     int exec(Mode mode, const QString& caption);
 
     db::Database& m_db;
     int m_room;
     Mode m_mode = Mode::New;
     qint64 m_azon = 0;
-    QString m_checkedAzon;  // the edtAzon text last looked up
     const shell::WorkContext& m_ctx;
 };
 

@@ -180,11 +180,17 @@ void DocumentForm::build(const PriceNames& names)
 
     grpTetel = widgets::Named(new QGroupBox(QStringLiteral("Tétel"), this), "grpTetel");
     dbcFokszam = widgets::MakeLookup(grpTetel, "dbcFokszam", 300);
-    edtAnyagKod = widgets::Named(new QLineEdit(grpTetel), "edtAnyagKod");
+    edtAnyagKod = new widgets::CodeBox(grpTetel, "edtAnyagKod");
+    edtAnyagKod->Names = [this](const QString& text) {
+        const std::optional<QString> kod = ZeroPad(text.trimmed(), 4);
+        return kod ? *kod == NyilvSzam() : text.trimmed().isEmpty() && NyilvSzam().isEmpty();
+    };
+    edtAnyagKod->LookUp = [this](bool speak) { return lookUpAnyagKod(speak); };
     spdNew = widgets::Named(new QToolButton(grpTetel), "spdNew");
     spdNew->setText(receipt ? QStringLiteral("+") : QStringLiteral("↻"));
     spdNew->setToolTip(receipt ? QStringLiteral("Új anyag felvitele") : QStringLiteral("Leltár újrakalkuláció"));
     dbcAnyag = widgets::Named(new QComboBox(grpTetel), "dbcAnyag");
+    edtAnyagKod->List = dbcAnyag;
     edtMennyiseg = ItemNumberEdit(grpTetel, QStringLiteral("edtMennyiseg"));
     lblMertegys = Caption(grpTetel, QString(), "lblMertegys");
     dbcAfa = widgets::MakeLookup(grpTetel, "dbcAfa", 240);
@@ -460,30 +466,43 @@ QString DocumentForm::GetAfaKod()
     return kod;
 }
 
+bool DocumentForm::lookUpAnyagKod(bool speak)
+{
+    const std::optional<QString> kod = ZeroPad(edtAnyagKod->text().trimmed(), 4);
+    if (!kod) {
+        if (speak)
+            widgets::ErrorMessage(
+                QStringLiteral("Hibás keresési értékadás!\rEz a mezőfajta csak 0..9999 közötti számot tartalmazhat!"));
+        return false;
+    }
+    if (!chooseAnyag(*kod)) {
+        if (speak)
+            widgets::Warning(widgets::msg::NemTalalhato);
+        return false;
+    }
+    dbcAnyagClick();
+    return true;
+}
+
 void DocumentForm::edtAnyagKodKeyPress()
 {
     const bool issue = m_kind == Kind::Issue;
-    const std::optional<QString> kod = ZeroPad(edtAnyagKod->text().trimmed(), 4);
-    if (!kod) {
-        widgets::ErrorMessage(
-            QStringLiteral("Hibás keresési értékadás!\rEz a mezőfajta csak 0..9999 közötti számot tartalmazhat!"));
-        if (issue) {
-            edtAnyagKod->setText(NyilvSzam());  // the chosen material's number again
-            materialShown();
-            edtMennyiseg->setFocus();
-        }
-        return;
-    }
-    if (chooseAnyag(*kod)) {
-        dbcAnyagClick();
+    const bool number = ZeroPad(edtAnyagKod->text().trimmed(), 4).has_value();
+    if (lookUpAnyagKod(true)) {
         (issue ? static_cast<QWidget*>(edtMennyiseg) : dbcAnyag)->setFocus();
         return;
     }
-    widgets::Warning(widgets::msg::NemTalalhato);
-    if (issue) {
-        dbcAnyagClick();  // the material the list stands on, again
-        edtMennyiseg->setFocus();
+    // The receipt keeps the text and the focus for mending; the issue form goes on with
+    // the material the list stands on.
+    if (!issue)
+        return;
+    if (number) {
+        dbcAnyagClick();
+    } else {
+        edtAnyagKod->setText(NyilvSzam());
+        materialShown();
     }
+    edtMennyiseg->setFocus();
 }
 
 void DocumentForm::dtpBizDatumChange()

@@ -7,6 +7,7 @@
 #include "stock/PriceEntry.h"
 #include "stock/StockLedger.h"
 #include "widgets/FlEdit.h"
+#include "widgets/Lookup.h"
 #include "shell/core/WorkContext.h"
 
 #include <QDate>
@@ -70,7 +71,7 @@ public:
     void dbcAfaClick();
     void dtpBizDatumChange();
     void edtBizSorszExit();
-    void edtAnyagKodKeyPress();  // Enter
+    void edtAnyagKodKeyPress();  // Enter; leaving the box looks its number up the same way
     void edtMennyisegChange();
     virtual void spdNewClick() = 0;
 
@@ -98,7 +99,7 @@ public:
     QLabel *lblNetto = nullptr, *lblAfa = nullptr, *lblBrutto = nullptr;
     // Item.
     QComboBox* dbcFokszam = nullptr;
-    QLineEdit* edtAnyagKod = nullptr;
+    widgets::CodeBox* edtAnyagKod = nullptr;
     QToolButton* spdNew = nullptr;
     QComboBox* dbcAnyag = nullptr;
     widgets::FlEdit* edtMennyiseg = nullptr;
@@ -140,6 +141,9 @@ protected:
     void chooseFokszam(const QString& fokszam);
     // A material of the list by its number; false when it is not listed.
     bool chooseAnyag(const QString& nyilvSzam);
+    // The number in edtAnyagKod sought among the materials of the chosen ledger number:
+    // found, it is chosen (as dbcAnyagClick); else, with `speak`, the search's message.
+    bool lookUpAnyagKod(bool speak);
     void chooseDefaultFokszam();
     void choosePartner(const QString& partAzon);
     bool selectMozgnem(const QString& kod);

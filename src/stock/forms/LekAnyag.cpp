@@ -185,7 +185,10 @@ TfrmLekAnyag::TfrmLekAnyag(shell::WorkContext& ctx, QWidget* parent) : QueryScre
     dbcFokszam = widgets::Named(new QComboBox(this), "dbcFokszam");
     dbcAnyag = widgets::Named(new QComboBox(this), "dbcAnyag");
     dbcAnyag->setMinimumWidth(260);
-    edtAnyagKod = widgets::Named(new QLineEdit(this), "edtAnyagKod");
+    edtAnyagKod = new widgets::CodeBox(this, "edtAnyagKod");
+    edtAnyagKod->List = dbcAnyag;
+    edtAnyagKod->Names = [this](const QString& text) { return text == nyilvSzam(); };
+    edtAnyagKod->LookUp = [this](bool speak) { return lookUpAnyagKod(speak); };
     edtAnyagKod->setToolTip(QStringLiteral("Entert ütve keres"));
     edtAnyagKod->setMaximumWidth(70);
     BitBtn1 = Button(this, "BitBtn1", QStringLiteral("Indít"));
@@ -374,16 +377,24 @@ void TfrmLekAnyag::dbcAnyagKeyPress()
     edtAnyagKod->setFocus(Qt::OtherFocusReason);
 }
 
-void TfrmLekAnyag::edtAnyagKodKeyPress()
+bool TfrmLekAnyag::lookUpAnyagKod(bool speak)
 {
     const int found = dbcAnyag->findData(edtAnyagKod->text());
-    if (found >= 0) {
-        dbcAnyag->setCurrentIndex(found);
-        BitBtn1->setFocus(Qt::OtherFocusReason);
-        return;
+    if (found < 0) {
+        if (speak)
+            widgets::Warning(widgets::msg::NemTalalhato);
+        return false;
     }
-    widgets::Warning(widgets::msg::NemTalalhato);
-    edtAnyagKod->setText(nyilvSzam());
+    dbcAnyag->setCurrentIndex(found);
+    return true;
+}
+
+void TfrmLekAnyag::edtAnyagKodKeyPress()
+{
+    if (lookUpAnyagKod(true))
+        BitBtn1->setFocus(Qt::OtherFocusReason);
+    else
+        edtAnyagKod->setText(nyilvSzam());
 }
 
 void TfrmLekAnyag::cmbEvChange()

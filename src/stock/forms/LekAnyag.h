@@ -6,6 +6,7 @@
 
 #include "report/Report.h"
 #include "shell/core/WorkContext.h"
+#include "widgets/Lookup.h"
 
 #include <QDate>
 #include <QString>
@@ -55,7 +56,7 @@ public:
     void dbcFokszamClick();
     void dbcAnyagClick();
     void dbcAnyagKeyPress();    // Enter
-    void edtAnyagKodKeyPress();  // Enter
+    void edtAnyagKodKeyPress();  // Enter; leaving the box looks its number up the same way
 
     // The chosen ledger number and material number.
     QString fokSzam() const;
@@ -67,7 +68,7 @@ public:
     QDateEdit* dtpDatumig = nullptr;
     QComboBox* dbcFokszam = nullptr;
     QComboBox* dbcAnyag = nullptr;
-    QLineEdit* edtAnyagKod = nullptr;
+    widgets::CodeBox* edtAnyagKod = nullptr;
     QGroupBox* grpAnyag = nullptr;
     QLabel *dbtNyilvSzam = nullptr, *dbtKerekites = nullptr, *dbtMenySzorzo = nullptr, *lblKeszlet = nullptr,
            *dbtKeszletMin = nullptr, *dbtKeszletMax = nullptr;
@@ -84,6 +85,9 @@ private:
     void FormCreate();
     void fillAnyag();  // the materials of the chosen ledger number
     void showProperties();
+    // The number in edtAnyagKod among the listed materials: found, it is chosen; else,
+    // with `speak`, the not-found warning.
+    bool lookUpAnyagKod(bool speak);
 
     KartonTotals m_totals;
     QString m_mertKod;  // the unit code of the last run's material

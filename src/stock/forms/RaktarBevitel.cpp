@@ -85,11 +85,17 @@ void TfrmRaktarBevitel::spdNewClick()
     if (!OpenMaterialBrowse)
         return;
     OpenMaterialBrowse(this, m_ctx);
-    // A material just created must be selectable at once; the chosen one stays chosen.
+    // A material just created must be selectable at once; the chosen one stays chosen,
+    // and a number typed and not looked up yet (perhaps the new one's) stays for its look-up.
     const QString kept = NyilvSzam();
+    const QString typed = edtAnyagKod->Agrees() ? QString() : edtAnyagKod->text();
     chooseFokszam(FokSzla().isEmpty() ? dbcFokszam->currentData(Qt::UserRole).toString() : FokSzla());
     if (!kept.isEmpty() && chooseAnyag(kept))
         dbcAnyagClick();
+    if (!typed.isNull()) {
+        edtAnyagKod->setText(typed);
+        edtAnyagKod->setModified(true);
+    }
     recomputeFromNetUnit();
 }
 
