@@ -1,4 +1,5 @@
 #include "admin/Backup.h"
+#include "admin/BackupWork.h"
 #include "db/RoomTable.h"
 
 #include "db/DbError.h"
@@ -7,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 namespace gabrolix::admin {
 
@@ -78,15 +78,15 @@ void MakeBackup(const Target& target, const QString& archive, const QString& sta
 {
     const QStringList names = ArchiveNames(target);
     const QDir source(SourceFolder(target));
-    QDir().mkpath(stagingParent);
-    QTemporaryDir stage(QDir(stagingParent).filePath(QStringLiteral("mentes-XXXXXX")));
-    if (!stage.isValid())
-        throw BackupError(QStringLiteral("Nem hozható létre ideiglenes mappa: %1").arg(stagingParent));
-    const QDir staged(stage.path());
+    // What a backup killed before left there counts against the disk: gone before this one starts.
+    RemoveDeadBackups(stagingParent);
+    BackupWork work(stagingParent, target.dbPath, true);
+    const QDir staged(work.stagingFolder());
     try {
         for (const QString& name : names) {
             if (name.endsWith(u'/')) {
                 staged.mkpath(name);
+                ShareLikeDatabase(staged.filePath(name), target.dbPath);  // any user may remove it if this one dies
             } else if (name.endsWith(kDbFile)) {
                 // The staged copy is only read by the archiver and then removed.
                 db::SnapshotFile(source.filePath(name), staged.filePath(name), 8000, db::CopyKind::Scratch);
@@ -96,7 +96,7 @@ void MakeBackup(const Target& target, const QString& archive, const QString& sta
             if (progress)
                 progress();
         }
-        WriteZip(archive, stage.path(), names, progress);
+        WriteZip(archive, staged.path(), names, progress, [&](const QString& temp) { work.willWrite(temp); });
     } catch (const db::DbError& e) {
         throw BackupError(e.message());
     } catch (const ZipError& e) {
@@ -115,6 +115,7 @@ QString ZipActiveRaktar(const QString& programPath, const QString& dbPath, int s
         QFile::remove(archive);
         return QString();
     }
+    ShareLikeDatabase(archive, dbPath);
     return archive;
 }
 

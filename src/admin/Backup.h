@@ -57,6 +57,11 @@ QString SafetyCopyPath(const QString& programPath);
 // whatever this user's umask: every user of the database restores into it and reads
 // from it. False when it could not be made.
 bool MakeSharedFolder(const QString& folder, const QString& dbPath);
+// Gives a file or folder of our own the access of the database file at `dbPath`: its
+// mode and, for a member of its group, its group. A link at `path` is left alone.
+void ShareLikeDatabase(const QString& path, const QString& dbPath);
+// The reason of a system error in a few words ("nincs hozzá jogosultság").
+QString OpenFailure(int error);
 
 class BackupError : public Error {
 public:
@@ -81,6 +86,9 @@ public:
         Locked,      // another workstation holds a file being replaced, or the restore's own
                      // lock file cannot be opened: nothing was touched
         SafetyCopy,  // the current state could not be saved: nothing was touched
+        InTheWay,    // a file or folder of the database this user may not change (another
+                     // user's journal, a folder it may not write in), or a database file that
+                     // cannot be opened: nothing was touched
     };
     RestoreError(Kind kind, const QString& message) : Error(message), m_kind(kind) {}
     Kind kind() const { return m_kind; }
@@ -128,6 +136,9 @@ enum class RecoveryOutcome {
     Finished,  // a restore cut off while it replaced the files is finished from its staged copies
     Undone,    // it could not be finished: the state before it is back
     Busy,      // another workstation restores or holds the files: the database must not be opened yet
+    Blocked,   // something this user cannot change stands in the way (another user's file,
+               // a full disk; the detail says what): the record stays as it was, for the next
+               // start that can to go on in the same direction; the database must not be opened
     Failed,    // neither (or its record is not whole, or its lock file cannot be opened):
                // the files may be half-way, the database must not be opened
 };

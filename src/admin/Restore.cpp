@@ -1,6 +1,7 @@
 // The restore of an archive made by MakeBackup (see Backup.h).
 
 #include "admin/Backup.h"
+#include "admin/BackupWork.h"
 #include "admin/DbVersion.h"
 
 #include "db/Database.h"
@@ -28,7 +29,9 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace gabrolix::admin {
@@ -36,6 +39,8 @@ namespace gabrolix::admin {
 namespace {
 
 using Kind = RestoreError::Kind;
+
+constexpr qint64 kTenthMB = (qint64(1) << 20) / 10;
 
 [[noreturn]] void Refuse(const QString& why)
 {
@@ -192,12 +197,24 @@ Staged Classify(const std::vector<ZipEntry>& entries, const Target& target)
     return out;
 }
 
+// The nearest folder at or above `path` that is there.
+QString Existing(const QString& path)
+{
+    QString at = QFileInfo(path).absoluteFilePath();
+    while (!QFileInfo::exists(at) && QFileInfo(at).absolutePath() != at)
+        at = QFileInfo(at).absolutePath();
+    return at;
+}
+
+qint64 FreeBytes(const QString& path)
+{
+    QStorageInfo info(Existing(path));
+    return info.isValid() ? info.bytesAvailable() : -1;
+}
+
 qint64 FreeBytes(const RestoreRequest& r, const QString& path)
 {
-    if (r.freeSpace)
-        return r.freeSpace(path);
-    QStorageInfo info(path);
-    return info.isValid() ? info.bytesAvailable() : -1;
+    return r.freeSpace ? r.freeSpace(path) : FreeBytes(path);
 }
 
 QString QuickCheck(db::Database& d, const QString& schema)
@@ -287,10 +304,12 @@ void Verify(const QString& stage, const Target& target, const Staged& staged)
 // Who may use the files a restore leaves beside the database: whoever may use
 // the database file, as SQLite gives its journals the database file's mode (and
 // its owner, when it runs as root). Any workstation may have to finish the restore.
+// A database shared by a group has its files in that group, whichever member made them.
 struct Access {
     mode_t mode = 0644;
     uid_t uid = uid_t(-1);
     gid_t gid = gid_t(-1);
+    bool setgid = false;  // the database folder passes its group on to what is made in it
 };
 
 Access AccessOf(const QString& dbPath)
@@ -302,24 +321,33 @@ Access AccessOf(const QString& dbPath)
         a.uid = st.st_uid;
         a.gid = st.st_gid;
     }
+    if (::stat(QFile::encodeName(dbPath).constData(), &st) == 0)
+        a.setgid = (st.st_mode & S_ISGID) != 0;
     return a;
 }
 
 // Gives a file or folder of our own that access (a folder may be entered by
 // whoever may read it). Where the file system keeps no modes it stays as it is.
+// A member of the database file's group may give it that group; root gives the owner too.
 void Share(int fd, const Access& a, bool folder)
 {
     struct stat st {};
     const bool root = ::geteuid() == 0;
     if (::fstat(fd, &st) != 0 || (st.st_uid != ::geteuid() && !root))
         return;
-    const mode_t want = folder ? a.mode | ((a.mode & 0444) >> 2) : a.mode;
-    if ((st.st_mode & 0777) != want && ::fchmod(fd, want) != 0)
-        return;
     if (root && a.uid != uid_t(-1) && (st.st_uid != a.uid || st.st_gid != a.gid) && ::fchown(fd, a.uid, a.gid) != 0) {
         // stays the creator's
+    } else if (!root && a.gid != gid_t(-1) && st.st_gid != a.gid && ::fchown(fd, uid_t(-1), a.gid) != 0) {
+        // not a member: stays in the creator's group
+    }
+    // After the owner: a change of owner or group may take the setgid bit away.
+    const mode_t want = folder ? a.mode | ((a.mode & 0444) >> 2) | (a.setgid ? S_ISGID : 0) : a.mode;
+    if (::fstat(fd, &st) == 0 && (st.st_mode & 07777) != want && ::fchmod(fd, want) != 0) {
+        // the file system keeps no modes
     }
 }
+
+}  // namespace
 
 // The reason an open() failed, in words.
 QString OpenFailure(int error)
@@ -337,6 +365,8 @@ QString OpenFailure(int error)
     }
 }
 
+namespace {
+
 // Gives a file or folder of our own at `path` (no database file SQLite has open) that
 // access; a link there is left alone: whoever may write the folder could have put it.
 void ShareAt(const QString& path, const Access& access, bool folder)
@@ -349,6 +379,21 @@ void ShareAt(const QString& path, const Access& access, bool folder)
     ::close(fd);
 }
 
+// Why a folder could not be made, in brackets: what stops it in the nearest folder above that is there.
+QString WhyNoFolder(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(Existing(QFileInfo(path).absolutePath()));
+    struct stat st {};
+    int error = 0;
+    if (::stat(name.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        error = ENOTDIR;
+    else if (::faccessat(AT_FDCWD, name.constData(), W_OK | X_OK, AT_EACCESS) != 0)
+        error = errno;
+    else if (struct statvfs fs {}; ::statvfs(name.constData(), &fs) == 0 && fs.f_bavail == 0)
+        error = ENOSPC;
+    return error == 0 ? QString() : QStringLiteral(" (%1)").arg(OpenFailure(error));
+}
+
 // The folder `rel` below `base` (a store room's, or "." for `base` itself); when
 // missing, made open to whoever may use the database from the start: what a
 // restore cut off leaves there is any workstation's to finish or remove.
@@ -358,7 +403,7 @@ void MakeFolder(const QDir& base, const QString& rel, const Access& access)
     if (rel == u"." || QFileInfo(path).isDir())
         return;
     if (!base.mkpath(rel))
-        throw db::DbError(QStringLiteral("A mappa nem hozható létre: %1").arg(path));
+        throw db::DbError(QStringLiteral("A mappa nem hozható létre: %1").arg(path) + WhyNoFolder(path));
     ShareAt(path, access, true);
 }
 
@@ -366,22 +411,35 @@ void MakeFolder(const QDir& base, const QString& rel, const Access& access)
 
 bool MakeSharedFolder(const QString& folder, const QString& dbPath)
 {
+    const QString path = QFileInfo(folder).absoluteFilePath();
     try {
-        MakeFolder(QDir(), QFileInfo(folder).absoluteFilePath(), AccessOf(dbPath));
+        MakeFolder(QDir(), path, AccessOf(dbPath));
     } catch (const db::DbError&) {
         return false;
     }
+    // One of ours made before (by a program that gave it no group) gets it now.
+    ShareAt(path, AccessOf(dbPath), true);
     return true;
+}
+
+void ShareLikeDatabase(const QString& path, const QString& dbPath)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISLNK(st.st_mode))
+        ShareAt(path, AccessOf(dbPath), S_ISDIR(st.st_mode));
 }
 
 namespace {
 
-// The owner of a database file the restore brought, when it runs as root: the
-// database file's, set by name (no descriptor of ours on a file SQLite holds).
+// The group of a database file the restore brought, and its owner when it runs as
+// root: the database file's, set by name (no descriptor of ours on a file SQLite holds).
 void ShareOwner(const QString& path, const Access& a)
 {
-    if (::geteuid() == 0 && a.uid != uid_t(-1) && ::lchown(QFile::encodeName(path).constData(), a.uid, a.gid) != 0) {
-        // stays the creator's
+    const bool root = ::geteuid() == 0;
+    if (a.gid == gid_t(-1) || (root && a.uid == uid_t(-1)))
+        return;
+    if (::lchown(QFile::encodeName(path).constData(), root ? a.uid : uid_t(-1), a.gid) != 0) {
+        // stays the creator's (or in the creator's group, for a user not in the database's)
     }
 }
 
@@ -452,6 +510,157 @@ QString LockedText(const QString& relative)
         .arg(relative.section(u'/', 0, 0).mid(7));
 }
 
+// ---------------------------------------------------------------- room on the disk
+
+// Room for what else is written: the record (twice while it is replaced), version
+// files, journal headers, and the blocks of folders and of files' last pages.
+qint64 Slack(qsizetype files)
+{
+    return (qint64(128) << 10) + qint64(files) * (qint64(16) << 10);
+}
+
+// The journal of a copy over a file of `bytes`: every page with its number and checksum.
+qint64 JournalBytes(qint64 bytes)
+{
+    return bytes + bytes / 64 + (qint64(64) << 10);
+}
+
+qint64 SizeOf(const QString& path)
+{
+    const QFileInfo fi(path);
+    return fi.isFile() && !fi.isSymLink() ? fi.size() : 0;
+}
+
+// What making the live files of the set those of `next` (a file's size by its path
+// below the root, 0 for none) writes beside them at most, and putting them back
+// after a failure: each file's growth, and one journal at a time (a held file's
+// journal is emptied once its file is replaced).
+qint64 ApplyNeeds(const QDir& root, const FileSet& set, const std::function<qint64(const QString&)>& next)
+{
+    qint64 growth = 0, journal = 0;
+    for (const QString& rel : set.dbFiles) {
+        const qint64 live = SizeOf(root.filePath(rel));
+        const qint64 size = next(rel);
+        growth += std::max<qint64>(0, size - live);
+        journal = std::max(journal, JournalBytes(std::max(live, size)));
+    }
+    return growth + journal + Slack(set.dbFiles.size() + set.versionFiles.size());
+}
+
+// The sizes of the files of the set in `folder` (a staging folder or the saved state).
+std::function<qint64(const QString&)> SizesIn(const QString& folder)
+{
+    return [folder](const QString& rel) { return SizeOf(QDir(folder).filePath(rel)); };
+}
+
+// What the saved state of the whole database takes: a copy of each file.
+qint64 SavedBytes(const QDir& root)
+{
+    qint64 bytes = SizeOf(root.filePath(kDbFile));
+    for (int n : StoreRoomsOf(root.path()))
+        bytes += SizeOf(root.filePath(StoreDirName(n) + u'/' + kDbFile))
+                 + SizeOf(root.filePath(StoreDirName(n) + u'/' + kVersionFile));
+    return bytes;
+}
+
+QString Megabytes(qint64 bytes, bool up)
+{
+    const qint64 tenths = up ? (bytes + kTenthMB - 1) / kTenthMB : bytes / kTenthMB;
+    return QStringLiteral("%1,%2").arg(tenths / 10).arg(tenths % 10);
+}
+
+// The file system a path is on (the nearest folder that is there), 0 when unknown.
+dev_t DeviceOf(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(Existing(path)).constData(), &st) == 0 ? st.st_dev : 0;
+}
+
+void RequireRoom(const RestoreRequest& r, const QString& where, qint64 need)
+{
+    const qint64 free = FreeBytes(r, where);
+    if (free >= 0 && need > free)
+        Refuse(QStringLiteral("Nincs elég szabad hely a visszatöltéshez: %1 MB kell, %2 MB szabad.\r%3")
+                   .arg(Megabytes(need, true), Megabytes(free, false), QDir::toNativeSeparators(where)));
+}
+
+// Room for all that the restore writes, on each file system it writes to, asked for
+// before anything is written: the staged copies, the saved state of the whole
+// database and its safety copy (deflated, at most its size), the replacing of the
+// live files and, after a failure, their putting back.
+void CheckRoom(const RestoreRequest& r, const Staged& staged)
+{
+    const QDir root(r.target.dbPath);
+    QMap<QString, qint64> brought;
+    for (const auto& [entry, rel] : staged.files)
+        brought[rel] = entry.size;
+    const FileSet set = TouchedFiles(r.target, staged);
+    const qint64 saved = SavedBytes(root);
+    const qint64 beside = staged.bytes + saved + ApplyNeeds(root, set, [&](const QString& rel) { return brought.value(rel); });
+    const qint64 copy = saved + saved / 256 + Slack(set.dbFiles.size() + set.versionFiles.size());
+    const QString folder = QFileInfo(r.safetyCopy).absolutePath();
+    const dev_t device = DeviceOf(root.path());
+    const bool one = device != 0 && device == DeviceOf(folder);
+    RequireRoom(r, root.path(), one ? beside + copy : beside);
+    if (!one)
+        RequireRoom(r, folder, copy);
+}
+
+// ---------------------------------------------------------------- in the way
+
+// Something this user may not change stands in a restore's way: another user's
+// file it may not write (a journal a kill left, under that user's umask), a folder
+// it may not write in, a full disk. It stops the restore where it is; it never
+// turns a finish into an undo.
+class InTheWay : public db::DbError {
+public:
+    using db::DbError::DbError;
+};
+
+// The user name of the owner of a file, or its number where the system knows none.
+QString OwnerName(uid_t uid)
+{
+    struct passwd pw {};
+    struct passwd* found = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(uid, &pw, buffer, sizeof buffer, &found) == 0 && found && found->pw_name)
+        return QString::fromLocal8Bit(found->pw_name);
+    return QStringLiteral("a(z) %1 azonosítójú felhasználó").arg(uid);
+}
+
+enum class Need { Read, ReadWrite, Enter, WriteIn };
+
+// Throws InTheWay when `path` is there and this user may not use it as `need`
+// says, naming it and its owner.
+void CheckUse(const QString& path, Need need)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0)
+        return;
+    static const int kBits[] = {R_OK, R_OK | W_OK, R_OK | X_OK, W_OK | X_OK};
+    if (::faccessat(AT_FDCWD, name.constData(), kBits[int(need)], AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0)
+        return;
+    const int error = errno;
+    throw InTheWay(QStringLiteral("%1 útban van a visszatöltésnek: %2\r(%3; %4 tulajdona)")
+                       .arg(S_ISDIR(st.st_mode) ? QStringLiteral("Egy mappa") : QStringLiteral("Egy fájl"),
+                            QDir::toNativeSeparators(path), OpenFailure(error), OwnerName(st.st_uid)));
+}
+
+// What replacing the files needs of the live side: each database file there and its
+// journal read and written, the folders they lie in (or, where one is still to be
+// made, the folder above) written in.
+void CheckLiveSide(const QDir& root, const FileSet& set)
+{
+    for (const QString& rel : set.dbFiles) {
+        const QString live = root.filePath(rel);
+        CheckUse(live, Need::ReadWrite);
+        CheckUse(live + QStringLiteral("-journal"), Need::ReadWrite);
+        const QString folder = QFileInfo(live).absolutePath();
+        CheckUse(QFileInfo::exists(folder) ? folder : root.absolutePath(), Need::WriteIn);
+    }
+}
+
 // The live files of a restore, held exclusively from before the safety copy
 // until the end, so that the copy is the state the restore replaces and no
 // workstation writes in between.
@@ -460,6 +669,11 @@ public:
     Swap(const QString& root, FileSet set, int lockTimeoutMs)
         : m_set(std::move(set)), m_root(root), m_access(AccessOf(root)), m_lockTimeoutMs(lockTimeoutMs)
     {
+        try {
+            CheckLiveSide(m_root, m_set);
+        } catch (const InTheWay& e) {
+            throw RestoreError(Kind::InTheWay, e.message());
+        }
         for (const QString& rel : m_set.dbFiles) {
             const QString live = m_root.filePath(rel);
             if (!QFileInfo::exists(live))
@@ -469,7 +683,7 @@ public:
             } catch (const db::DatabaseLocked&) {
                 throw RestoreError(Kind::Locked, LockedText(rel));
             } catch (const db::DbError& e) {
-                throw RestoreError(Kind::Locked, e.message());
+                throw RestoreError(Kind::InTheWay, e.message());
             }
         }
     }
@@ -519,6 +733,8 @@ public:
                     ShareOwner(live, m_access);
                 }
                 held->replaceFrom(source);
+                // Emptied, its journal stays while the file is held: a kill leaves it to the others.
+                ShareOwner(live + QStringLiteral("-journal"), m_access);
                 if (hooks && hooks->afterReplace)
                     hooks->afterReplace(rel);
             } else if (const auto it = m_held.find(rel); it != m_held.end() && it->second) {
@@ -638,11 +854,21 @@ QMap<QString, qint64> FolderFiles(const QString& folder, const FileSet& set)
 }
 
 // A folder still holds what the record says: applying it makes the files whole.
+// What this user may not read there is in its way (InTheWay), not missing.
 void CheckFolder(const QString& folder, const QMap<QString, qint64>& expected, const FileSet& set)
 {
     const QFileInfo fi(folder);
-    if (fi.isSymLink() || !fi.isDir() || FolderFiles(folder, set) != expected)
-        throw db::DbError(QStringLiteral("A visszatöltés ideiglenes mappája hiányos: %1").arg(folder));
+    const QString missing = QStringLiteral("A visszatöltés ideiglenes mappája hiányos: %1").arg(folder);
+    if (fi.isSymLink() || !fi.isDir())
+        throw db::DbError(missing);
+    CheckUse(folder, Need::Enter);
+    for (auto it = expected.begin(); it != expected.end(); ++it) {
+        const QString file = QDir(folder).filePath(it.key());
+        CheckUse(QFileInfo(file).absolutePath(), Need::Enter);
+        CheckUse(file, Need::Read);
+    }
+    if (FolderFiles(folder, set) != expected)
+        throw db::DbError(missing);
 }
 
 // Whether the record says of every file what applying either folder makes of it.
@@ -826,6 +1052,8 @@ RestoreResult RestoreArchive(const RestoreRequest& r)
     if (r.target.scope == Scope::StoreRoom
         && !QFileInfo::exists(QDir(root).filePath(StoreDirName(r.target.storeRoom) + u'/' + kDbFile)))
         Refuse(QStringLiteral("A(z) %1. raktár nem található.").arg(r.target.storeRoom));
+    // What a backup or a safety copy killed before left in the Backup folder takes room.
+    RemoveDeadBackups(QFileInfo(r.safetyCopy).absolutePath());
     // The copies lie beside the database, so that any workstation can finish the restore.
     const Access access = AccessOf(root);
     QTemporaryDir stage(QDir(root).filePath(kStagePrefix + QStringLiteral("XXXXXX")));
@@ -838,10 +1066,7 @@ RestoreResult RestoreArchive(const RestoreRequest& r)
     try {
         ZipReader reader(r.archive);
         staged = Classify(reader.entries(), r.target);
-        const qint64 freeDb = FreeBytes(r, root);
-        if (freeDb >= 0 && staged.bytes > freeDb)
-            Refuse(QStringLiteral("Nincs elég szabad hely a visszatöltéshez (%1 MB szükséges).")
-                       .arg((staged.bytes + (1 << 20) - 1) >> 20));
+        CheckRoom(r, staged);
         const QDir out(stage.path());
         for (const auto& [entry, rel] : staged.files) {
             MakeFolder(out, QFileInfo(rel).path(), access);
@@ -865,7 +1090,9 @@ RestoreResult RestoreArchive(const RestoreRequest& r)
         swap.saveTo(saved.path());
         // Whoever restores next replaces the copy; a failed start points every user to it.
         MakeFolder(QDir(), QFileInfo(r.safetyCopy).absolutePath(), access);
-        WriteZip(r.safetyCopy, saved.path(), ArchiveNames({saved.path(), Scope::Database, 0}), r.progress);
+        BackupWork work(QFileInfo(r.safetyCopy).absolutePath(), root, false);
+        WriteZip(r.safetyCopy, saved.path(), ArchiveNames({saved.path(), Scope::Database, 0}), r.progress,
+                 [&](const QString& temp) { work.willWrite(temp); });
         ShareAt(r.safetyCopy, access, false);
     } catch (const std::exception& e) {
         throw RestoreError(Kind::SafetyCopy, QString::fromUtf8(e.what()));
@@ -874,6 +1101,8 @@ RestoreResult RestoreArchive(const RestoreRequest& r)
     if (!TestZip(r.safetyCopy, r.progress).ok())
         throw RestoreError(Kind::SafetyCopy, QStringLiteral("A biztonsági másolat ellenőrzése hibát talált."));
 
+    // The staged copies as the checks left them: room to replace the files and to put them back.
+    RequireRoom(r, root, ApplyNeeds(QDir(root), swap.files(), SizesIn(stage.path())));
     Step(r, RestoreStep::Restoring);
     Record record{true, QFileInfo(stage.path()).fileName(), QFileInfo(saved.path()).fileName(), r.safetyCopy,
                   swap.files(), FolderFiles(stage.path(), swap.files()), FolderFiles(saved.path(), swap.files())};
@@ -944,32 +1173,60 @@ Recovery RecoverRestore(const QString& dbPath, int lockTimeoutMs)
     }
     if (record) {
         out.safetyCopy = record->safetyCopy;
+        // What stands in the way here (another user's file, a full disk) leaves the record as
+        // it is: the next start that can goes on the same way. Only copies that are no longer
+        // whole turn a finish into an undo.
+        const auto blocked = [&](const QString& why) {
+            return Recovery{RecoveryOutcome::Blocked, why, out.safetyCopy};
+        };
         try {
             Swap swap(dbPath, record->files, lockTimeoutMs);
+            const QString staged = root.filePath(record->staged), saved = root.filePath(record->saved);
             QString failed;
             if (record->forward) {
                 try {
-                    CheckFolder(root.filePath(record->staged), record->stagedFiles, record->files);
-                    swap.apply(root.filePath(record->staged), nullptr);
-                    out.outcome = RecoveryOutcome::Finished;
-                } catch (const std::exception& e) {
-                    failed = QString::fromUtf8(e.what());
+                    CheckFolder(staged, record->stagedFiles, record->files);
+                } catch (const InTheWay& e) {
+                    return blocked(e.message());
+                } catch (const db::DbError& e) {
+                    failed = e.message();
                     record->forward = false;
-                    WriteRecord(dbPath, *record);
+                    try {
+                        WriteRecord(dbPath, *record);
+                    } catch (const db::DbError& e) {
+                        return blocked(failed + u'\r' + e.message());
+                    }
                 }
             }
             if (!record->forward) {
                 try {
-                    CheckFolder(root.filePath(record->saved), record->savedFiles, record->files);
-                    swap.apply(root.filePath(record->saved), nullptr);
-                    out.outcome = RecoveryOutcome::Undone;
-                } catch (const std::exception& e) {
-                    out.detail = (failed.isEmpty() ? QString() : failed + u'\r') + QString::fromUtf8(e.what());
-                    return {RecoveryOutcome::Failed, out.detail, out.safetyCopy};
+                    CheckFolder(saved, record->savedFiles, record->files);
+                } catch (const InTheWay& e) {
+                    return blocked((failed.isEmpty() ? QString() : failed + u'\r') + e.message());
+                } catch (const db::DbError& e) {
+                    return {RecoveryOutcome::Failed, (failed.isEmpty() ? QString() : failed + u'\r') + e.message(),
+                            out.safetyCopy};
                 }
             }
+            const QString& from = record->forward ? staged : saved;
+            const qint64 need = ApplyNeeds(root, record->files, SizesIn(from));
+            if (const qint64 free = FreeBytes(dbPath); free >= 0 && need > free)
+                return blocked(QStringLiteral("Megtelt a lemez: a megszakadt visszatöltés %1 %2 MB szabad hely kell, "
+                                              "most %3 MB van.\r%4")
+                                   .arg(record->forward ? QStringLiteral("befejezéséhez")
+                                                        : QStringLiteral("visszavonásához"),
+                                        Megabytes(need, true), Megabytes(free, false),
+                                        QDir::toNativeSeparators(dbPath)));
+            try {
+                swap.apply(from, nullptr);
+            } catch (const std::exception& e) {
+                return blocked((failed.isEmpty() ? QString() : failed + u'\r') + QString::fromUtf8(e.what()));
+            }
+            out.outcome = record->forward ? RecoveryOutcome::Finished : RecoveryOutcome::Undone;
             RemoveRecord(dbPath);
         } catch (const RestoreError& e) {
+            if (e.kind() == Kind::InTheWay)
+                return blocked(e.message());
             return {RecoveryOutcome::Busy, e.message(), out.safetyCopy};
         } catch (const std::exception& e) {
             return {RecoveryOutcome::Failed, QString::fromUtf8(e.what()), out.safetyCopy};

@@ -3,9 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 namespace gabrolix::admin {
@@ -24,7 +27,8 @@ QString SystemText(int code)
     case ENOENT: return QStringLiteral("nincs ilyen fájl vagy mappa");
     case EACCES:
     case EPERM: return QStringLiteral("nincs hozzá jogosultság");
-    case ENOSPC: return QStringLiteral("megtelt a lemez");
+    case ENOSPC:
+    case EDQUOT: return QStringLiteral("megtelt a lemez");
     case EROFS: return QStringLiteral("a lemez csak olvasható");
     case EIO: return QStringLiteral("lemezhiba");
     case EISDIR: return QStringLiteral("ez egy mappa");
@@ -40,6 +44,127 @@ QString ErrorText(const zip_error_t* err)
 QString ErrorText(zip_t* za)
 {
     return ErrorText(zip_get_error(za));
+}
+
+// The archive as libzip writes it: into a temporary file of our own beside it,
+// named to the caller before it is made, synced and renamed over the archive once
+// whole. A write cut off leaves the old archive and that file.
+struct Output {
+    QString archive;
+    std::function<void(const QString&)> onTemp;
+    QString temp;
+    int fd = -1;
+    zip_uint64_t offset = 0, size = 0;
+    zip_error_t error;
+};
+
+zip_int64_t Failed(Output* out, int zipCode, int systemCode)
+{
+    zip_error_set(&out->error, zipCode, systemCode);
+    return -1;
+}
+
+// A name beside the archive that nothing else has, made with no link followed.
+bool MakeTemp(Output* out)
+{
+    static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    struct stat old {};
+    const bool replaces = ::stat(QFile::encodeName(out->archive).constData(), &old) == 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QString name = out->archive + u'.';
+        for (int i = 0; i < 6; ++i)
+            name += QLatin1Char(kChars[QRandomGenerator::global()->bounded(int(sizeof kChars) - 1)]);
+        if (out->onTemp)
+            out->onTemp(name);
+        out->fd = ::open(QFile::encodeName(name).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (out->fd >= 0) {
+            out->temp = name;
+            // An archive replaced keeps its access, as libzip's own writing keeps it.
+            if (replaces && ::fchmod(out->fd, old.st_mode & 0777) != 0) {
+                // stays as this user's mask makes it
+            }
+            return true;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    return false;
+}
+
+zip_int64_t Write(Output* out, const void* data, zip_uint64_t length)
+{
+    const char* p = static_cast<const char*>(data);
+    zip_uint64_t left = length;
+    while (left > 0) {
+        const ssize_t n = ::pwrite(out->fd, p, left, off_t(out->offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return Failed(out, ZIP_ER_WRITE, n < 0 ? errno : ENOSPC);
+        p += n;
+        left -= zip_uint64_t(n);
+        out->offset += zip_uint64_t(n);
+    }
+    out->size = std::max(out->size, out->offset);
+    return zip_int64_t(length);
+}
+
+void Discard(Output* out)
+{
+    if (out->fd >= 0)
+        ::close(out->fd);
+    out->fd = -1;
+    if (!out->temp.isEmpty())
+        ::unlink(QFile::encodeName(out->temp).constData());
+    out->temp.clear();
+}
+
+zip_int64_t OutputCommand(void* state, void* data, zip_uint64_t length, zip_source_cmd_t cmd)
+{
+    auto* out = static_cast<Output*>(state);
+    switch (cmd) {
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL,
+                                              ZIP_SOURCE_SUPPORTS, ZIP_SOURCE_BEGIN_WRITE, ZIP_SOURCE_WRITE,
+                                              ZIP_SOURCE_COMMIT_WRITE, ZIP_SOURCE_ROLLBACK_WRITE, ZIP_SOURCE_SEEK_WRITE,
+                                              ZIP_SOURCE_TELL_WRITE, ZIP_SOURCE_REMOVE, -1);
+    case ZIP_SOURCE_STAT:  // always a new archive: the old one is never read
+        return Failed(out, ZIP_ER_READ, ENOENT);
+    case ZIP_SOURCE_ERROR: return zip_error_to_data(&out->error, data, length);
+    case ZIP_SOURCE_BEGIN_WRITE:
+        out->offset = out->size = 0;
+        return MakeTemp(out) ? 0 : Failed(out, ZIP_ER_TMPOPEN, errno);
+    case ZIP_SOURCE_WRITE: return Write(out, data, length);
+    case ZIP_SOURCE_TELL_WRITE: return zip_int64_t(out->offset);
+    case ZIP_SOURCE_SEEK_WRITE: {
+        const zip_int64_t at = zip_source_seek_compute_offset(out->offset, out->size, data, length, &out->error);
+        if (at < 0)
+            return -1;
+        out->offset = zip_uint64_t(at);
+        return 0;
+    }
+    case ZIP_SOURCE_COMMIT_WRITE: {
+        // Synced first: a full disk that a file system only finds then is the archive's failure.
+        if (::fsync(out->fd) != 0)
+            return Failed(out, ZIP_ER_WRITE, errno);
+        const int closed = ::close(out->fd);
+        out->fd = -1;
+        if (closed != 0)
+            return Failed(out, ZIP_ER_CLOSE, errno);
+        if (::rename(QFile::encodeName(out->temp).constData(), QFile::encodeName(out->archive).constData()) != 0)
+            return Failed(out, ZIP_ER_RENAME, errno);
+        out->temp.clear();
+        return 0;
+    }
+    case ZIP_SOURCE_ROLLBACK_WRITE: Discard(out); return 0;
+    case ZIP_SOURCE_REMOVE:
+        if (::unlink(QFile::encodeName(out->archive).constData()) != 0 && errno != ENOENT)
+            return Failed(out, ZIP_ER_REMOVE, errno);
+        return 0;
+    case ZIP_SOURCE_FREE: return 0;
+    default: return Failed(out, ZIP_ER_OPNOTSUPP, 0);
+    }
 }
 
 void OnProgress(zip_t*, double, void* state)
@@ -103,13 +228,30 @@ bool StoredUncompressed(const QString& fileName)
     return kStored.contains(QFileInfo(fileName).suffix().toLower());
 }
 
-void WriteZip(const QString& archive, const QString& baseDir, const QStringList& files, const ZipProgress& progress)
+void WriteZip(const QString& archive, const QString& baseDir, const QStringList& files, const ZipProgress& progress,
+              const std::function<void(const QString& temp)>& onTemp)
 {
-    int code = 0;
-    zip_t* za = zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    const int sys = errno;
-    if (!za)
-        throw ZipError(QStringLiteral("A mentés nem hozható létre: %1 (%2)").arg(archive, ZipErrorText(code, sys)));
+    Output out{archive, onTemp, {}, -1, 0, 0, {}};
+    zip_error_init(&out.error);
+    struct Cleanup {
+        Output& out;
+        ~Cleanup()
+        {
+            Discard(&out);
+            zip_error_fini(&out.error);
+        }
+    } cleanup{out};
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* target = zip_source_function_create(OutputCommand, &out, &error);
+    zip_t* za = target ? zip_open_from_source(target, ZIP_CREATE | ZIP_TRUNCATE, &error) : nullptr;
+    if (!za) {
+        const QString text = ErrorText(&error);
+        zip_error_fini(&error);
+        zip_source_free(target);
+        throw ZipError(QStringLiteral("A mentés nem hozható létre: %1 (%2)").arg(archive, text));
+    }
+    zip_error_fini(&error);
     auto fail = [&](const QString& what) {
         const QString text = ErrorText(za);
         zip_discard(za);

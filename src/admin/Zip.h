@@ -29,9 +29,11 @@ QString ZipErrorText(int zipCode, int systemCode = 0);
 bool StoredUncompressed(const QString& fileName);
 
 // Writes `files` (relative to `baseDir`, "/" between folders; a name ending in
-// "/" is a folder entry) into `archive`, replacing it. Throws ZipError.
+// "/" is a folder entry) into `archive`, replacing it once the new one is whole.
+// It is written into a new file beside it first, whose name `onTemp` is told before
+// that file is made. Throws ZipError.
 void WriteZip(const QString& archive, const QString& baseDir, const QStringList& files,
-              const ZipProgress& progress = {});
+              const ZipProgress& progress = {}, const std::function<void(const QString& temp)>& onTemp = {});
 
 struct ZipEntry {
     qint64 index = 0;

@@ -476,8 +476,24 @@ void Database::raiseMessage(int rc, int ext, const QString& msg) const
         throw DbError(m_commitRefusal);
     const int code = (rc & 0xff) == SQLITE_OK ? ext : rc;
     const int systemErrno = sqlite3_system_errno(m_db);
-    if (FaultOf(code, systemErrno) == EngineFault::Locked)
+    const EngineFault fault = FaultOf(code, systemErrno);
+    if (fault == EngineFault::Locked)
         throw DatabaseLocked(FaultSentence(EngineFault::Locked));
+    // A write met a file a restore cut off elsewhere left half-way, before the commit
+    // could ask the guard: the journal of that restore another user's, say. Its word then.
+    if (const CommitGuard& guard = CommitGuardSlot();
+        guard && (fault == EngineFault::IoError || fault == EngineFault::NoAccess || fault == EngineFault::CannotOpen
+                  || fault == EngineFault::ReadOnly)) {
+        const bool any = m_locked.isEmpty();  // no transaction of ours says which file it writes
+        QStringList files;
+        if (any || m_locked.contains(QStringLiteral("main")))
+            files << m_fileName;
+        for (int n : m_attached)
+            if (any || m_locked.contains(QStringLiteral("r%1").arg(n)))
+                files << RoomDir(n) + u'/' + QString::fromLatin1(kFileName);
+        if (const QString refusal = files.isEmpty() ? QString() : guard(m_rootDir, files); !refusal.isEmpty())
+            throw DbError(refusal);
+    }
     if (ext == SQLITE_CONSTRAINT_PRIMARYKEY || ext == SQLITE_CONSTRAINT_UNIQUE || ext == SQLITE_CONSTRAINT_ROWID)
         throw KeyViolation(QStringLiteral("Kulcsütközés: ilyen kulcsú rekord már létezik. (%1)").arg(msg));
     if (ext == SQLITE_CONSTRAINT_CHECK || ext == SQLITE_CONSTRAINT_NOTNULL) {

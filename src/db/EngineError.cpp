@@ -11,9 +11,13 @@ namespace gabrolix::db {
 EngineFault FaultOf(int rc, int systemErrno)
 {
     const int primary = rc & 0xff;
-    const bool fileCall = primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN;
+    // A short read fails no call: the system's error is one left from before.
+    const bool fileCall = (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN) && rc != SQLITE_IOERR_SHORT_READ;
     if (fileCall && (systemErrno == EACCES || systemErrno == EPERM))
         return EngineFault::NoAccess;
+    // A write or an fsync that met a full disk or quota: SQLite says SQLITE_FULL only for ENOSPC on a write.
+    if (fileCall && (systemErrno == ENOSPC || systemErrno == EDQUOT))
+        return EngineFault::DiskFull;
     switch (primary) {
     case SQLITE_IOERR: return EngineFault::IoError;
     case SQLITE_FULL: return EngineFault::DiskFull;

@@ -13,7 +13,8 @@ enum class EngineFault { IoError, DiskFull, CannotOpen, Damaged, Locked, ReadOnl
 
 // The kind of a result code (primary or extended). `systemErrno` is the system's
 // error of the failed call (sqlite3_system_errno): a file the system refuses to
-// this user is no access, whether SQLite met it opening or reading and writing.
+// this user is no access, and a full disk or quota is a full disk, whether SQLite
+// met it opening, writing or syncing.
 EngineFault FaultOf(int rc, int systemErrno);
 QString FaultSentence(EngineFault fault);
 

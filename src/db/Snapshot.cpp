@@ -35,19 +35,32 @@ void Exec(sqlite3* db, const char* sql, const QString& file)
         RaiseEngineError(db, rc, file);
 }
 
-// All pages in one step: the source is read under one shared lock, so the copy
-// is one consistent state even while other processes commit around it.
-void Copy(sqlite3* dest, sqlite3* source, const QString& file)
+// A failure the copy meets while it reads: the source's lock held by another
+// connection, its pages damaged or cut short.
+bool ReadFault(int rc)
 {
+    const EngineFault f = FaultOf(rc, 0);
+    return f == EngineFault::Locked || f == EngineFault::Damaged || rc == SQLITE_IOERR_READ
+           || rc == SQLITE_IOERR_SHORT_READ;
+}
+
+// All pages in one step: the source is read under one shared lock, so the copy
+// is one consistent state even while other processes commit around it. A failure
+// names the file it is about: the source where it is read, the copy where it is written.
+void Copy(sqlite3* dest, const QString& destName, sqlite3* source, const QString& sourceName)
+{
+    // The source's first page, its journal and its lock: what fails here is the source's.
+    Exec(source, "SELECT count(*) FROM sqlite_master", sourceName);
     sqlite3_backup* backup = sqlite3_backup_init(dest, "main", source, "main");
     if (!backup)
-        RaiseEngineError(dest, sqlite3_errcode(dest), file);
+        RaiseEngineError(dest, sqlite3_errcode(dest), destName);
     const int step = sqlite3_backup_step(backup, -1);
     const int rc = sqlite3_backup_finish(backup);
     if (step != SQLITE_DONE)
-        RaiseEngineError(step == SQLITE_BUSY || step == SQLITE_LOCKED ? source : dest, step, file);
+        RaiseEngineError(step == SQLITE_BUSY || step == SQLITE_LOCKED ? source : dest, step,
+                         ReadFault(step) ? sourceName : destName);
     if (rc != SQLITE_OK)
-        RaiseEngineError(dest, rc, file);
+        RaiseEngineError(dest, rc, ReadFault(rc) ? sourceName : destName);
 }
 
 }  // namespace
@@ -63,7 +76,7 @@ void SnapshotFile(const QString& source, const QString& dest, int busyTimeoutMs,
             Exec(out, "PRAGMA journal_mode=OFF", dest);
             Exec(out, "PRAGMA synchronous=OFF", dest);
         }
-        Copy(out, src, source);
+        Copy(out, dest, src, source);
     } catch (...) {
         sqlite3_close(out);
         sqlite3_close(src);
@@ -112,6 +125,9 @@ ExclusiveFile::ExclusiveFile(const QString& file, int busyTimeoutMs, bool create
         // the commit, until the connection closes.
         Exec(m_db, "PRAGMA locking_mode=EXCLUSIVE", file);
         Exec(m_db, "PRAGMA journal_mode=DELETE", file);
+        // Held, the file keeps its journal after each commit: emptied there, it takes
+        // no room while the other files of a restore are replaced.
+        Exec(m_db, "PRAGMA journal_size_limit=0", file);
         Exec(m_db, "BEGIN EXCLUSIVE", file);
         Exec(m_db, "COMMIT", file);
     } catch (...) {
@@ -130,7 +146,7 @@ void ExclusiveFile::snapshotTo(const QString& dest)
     QFile::remove(dest);
     sqlite3* out = Open(dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, 0);
     try {
-        Copy(out, m_db, m_file);
+        Copy(out, dest, m_db, m_file);
     } catch (...) {
         sqlite3_close(out);
         throw;
@@ -143,7 +159,7 @@ void ExclusiveFile::replaceFrom(const QString& source)
 {
     sqlite3* src = Open(source, SQLITE_OPEN_READONLY, 0);
     try {
-        Copy(m_db, src, source);
+        Copy(m_db, m_file, src, source);
     } catch (...) {
         sqlite3_close(src);
         throw;

@@ -5,6 +5,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -209,6 +210,28 @@ void ShareWithEveryone(const QString& dir)
         EXPECT_EQ(::chmod(QFile::encodeName(path).constData(), it.fileInfo().isDir() ? 0777 : 0666), 0);
     }
     EXPECT_EQ(::chmod(QFile::encodeName(dir).constData(), 0777), 0);
+}
+
+void CopyTree(const QString& from, const QString& to)
+{
+    ASSERT_TRUE(QDir().mkpath(to));
+    QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString copy = QDir(to).filePath(QDir(from).relativeFilePath(path));
+        ASSERT_TRUE(it.fileInfo().isDir() ? QDir().mkpath(copy) : QFile::copy(path, copy)) << path.toStdString();
+    }
+}
+
+int AsUser(uid_t uid, const std::function<int()>& body, mode_t mask, const std::vector<gid_t>& groups)
+{
+    Workstation other([&](Workstation&) {
+        if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0)
+            return 90;
+        ::umask(mask);
+        return body();
+    });
+    return other.finish();
 }
 
 }  // namespace admintest

@@ -17,6 +17,7 @@
 #include <memory>
 #include <ostream>
 #include <sys/types.h>
+#include <vector>
 
 // Readable QStrings in failure messages.
 inline void PrintTo(const QString& s, std::ostream* os)
@@ -81,5 +82,13 @@ protected:
 // Every file and folder below `dir` open to every user, as a database folder shared by
 // workstations logged in as different users is.
 void ShareWithEveryone(const QString& dir);
+
+// The files and folders below `from` copied to `to`.
+void CopyTree(const QString& from, const QString& to);
+
+// `body` run by a workstation logged in as another user: a child process of root
+// that takes the user id, a primary group of the same number, the supplementary
+// `groups` and the umask `mask`. Its result, or -1 when it did not end normally.
+int AsUser(uid_t uid, const std::function<int()>& body, mode_t mask = 022, const std::vector<gid_t>& groups = {});
 
 }  // namespace admintest

@@ -121,31 +121,6 @@ QString Folder(const QString& dbPath, const char* pattern)
     return names.size() == 1 ? QDir(dbPath).filePath(names.front()) : QString();
 }
 
-// The files and folders below `from` copied to `to`.
-void CopyTree(const QString& from, const QString& to)
-{
-    ASSERT_TRUE(QDir().mkpath(to));
-    QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString copy = QDir(to).filePath(QDir(from).relativeFilePath(path));
-        ASSERT_TRUE(it.fileInfo().isDir() ? QDir().mkpath(copy) : QFile::copy(path, copy)) << path.toStdString();
-    }
-}
-
-// `body` run by a workstation logged in as another user: a child process of root
-// that takes the user id. Its result, or -1 when it did not end normally.
-int AsUser(uid_t uid, const std::function<int()>& body)
-{
-    Workstation other([&](Workstation&) {
-        if (::setgid(uid) != 0 || ::setuid(uid) != 0)
-            return 90;
-        ::umask(022);
-        return body();
-    });
-    return other.finish();
-}
-
 }  // namespace
 
 TEST_F(AdminTest, WholeDatabaseRoundTripRestoresEveryTable)

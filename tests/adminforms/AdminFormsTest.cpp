@@ -21,7 +21,10 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QTimer>
+#include <csignal>
 #include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace gabrolix;
 using namespace gabrolix::shell;
@@ -145,6 +148,74 @@ TEST_F(AdminFormsTest, InterruptedRestoreIsFinishedAndTheUserToldAtStart)
     messages.clear();
     EXPECT_TRUE(adminforms::FinishInterruptedRestore(ctx()));
     EXPECT_TRUE(messages.empty());
+}
+
+// A restore cut off that this start cannot take on (here a store room's file that is
+// no database any more stands in its way): the user is told what stands there, the
+// record stays for a start that can, and the program does not open the database.
+TEST_F(AdminFormsTest, ARestoreTheStartCannotGoOnWithIsLeftAndTheUserToldWhy)
+{
+    const QString archive = tmp.filePath("teljes.zip");
+    admin::MakeBackup({dbPath, admin::Scope::Database, 0}, archive, tmp.filePath("mentes"));
+    ctx().CloseDb();
+    admin::RestoreRequest r;
+    r.target = {dbPath, admin::Scope::Database, 1};
+    r.archive = archive;
+    r.safetyCopy = admin::SafetyCopyPath(programPath);
+    r.afterReplace = [](const QString&) { throw 1; };  // stops as a kill would
+    EXPECT_THROW(admin::RestoreArchive(r), int);
+    const QString room = dbPath + "/Raktar_1/gabrolix.sqlite";
+    {
+        QFile f(room);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray(8192, 'x'));
+    }
+    const QByteArray record = [&] {
+        QFile f(dbPath + "/visszatoltes.naplo");
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    ASSERT_FALSE(record.isEmpty());
+
+    EXPECT_FALSE(adminforms::FinishInterruptedRestore(ctx()));
+    EXPECT_TRUE(shown("Figyelmeztetés", "A program most nem tudja folytatni"));
+    EXPECT_TRUE(shown("Figyelmeztetés", QDir::toNativeSeparators(room)));
+    EXPECT_TRUE(shown("Figyelmeztetés", "A program kilép"));
+    QFile f(dbPath + "/visszatoltes.naplo");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), record);
+}
+
+// What a backup killed on some workstation left in the Backup folder (its staging copy,
+// its lock file, its temporary archive) goes at the next start.
+TEST_F(AdminFormsTest, WhatAKilledBackupLeftGoesAtTheNextStart)
+{
+    ctx().CloseDb();
+    const QString folder = admin::BackupFolder(ctx().ProgramPath, dbPath);
+    const QString archive = tmp.filePath("megszakadt.zip");
+    auto temps = [&] { return QDir(tmp.path()).entryList({"megszakadt.zip.??????"}, QDir::Files); };
+    auto work = [&] { return QDir(folder).entryList({"mentes-*"}, QDir::AllEntries | QDir::NoDotAndDotDot); };
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        try {
+            admin::MakeBackup({dbPath, admin::Scope::Database, 0}, archive, folder, [&] {
+                if (!temps().isEmpty())
+                    ::kill(::getpid(), SIGKILL);
+            });
+        } catch (...) {
+        }
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(temps().size(), 1);
+    ASSERT_EQ(work().size(), 2);  // its lock file and its staging folder
+
+    EXPECT_TRUE(adminforms::FinishInterruptedRestore(ctx()));
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(work(), QStringList());
+    EXPECT_EQ(temps(), QStringList());
 }
 
 // Open descriptors of this process on files below `dir`.

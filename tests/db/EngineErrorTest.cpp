@@ -49,7 +49,15 @@ TEST(EngineErrors, EveryCodeReadsAsTheSentenceOfItsKind)
         {SQLITE_IOERR_WRITE, EBADF, F::IoError},  // a journal the system opened read-only
         {SQLITE_IOERR_FSYNC, EIO, F::IoError},
         {SQLITE_IOERR_SHORT_READ, 0, F::IoError},
+        // A short read fails no call: the error number is one left from an earlier call.
+        {SQLITE_IOERR_SHORT_READ, EACCES, F::IoError},
+        {SQLITE_IOERR_SHORT_READ, ENOSPC, F::IoError},
         {SQLITE_FULL, ENOSPC, F::DiskFull},
+        // A quota met by a write, a full disk met by an fsync or by making a journal.
+        {SQLITE_IOERR_WRITE, EDQUOT, F::DiskFull},
+        {SQLITE_IOERR_FSYNC, ENOSPC, F::DiskFull},
+        {SQLITE_IOERR_FSYNC, EDQUOT, F::DiskFull},
+        {SQLITE_CANTOPEN, ENOSPC, F::DiskFull},
         {SQLITE_CANTOPEN, ENOENT, F::CannotOpen},
         {SQLITE_CANTOPEN_ISDIR, EISDIR, F::CannotOpen},
         {SQLITE_CORRUPT, 0, F::Damaged},

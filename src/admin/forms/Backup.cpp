@@ -1,5 +1,6 @@
 #include "admin/forms/Backup.h"
 
+#include "admin/BackupWork.h"
 #include "admin/DbVersion.h"
 #include "db/Database.h"
 #include "shell/Dialog.h"
@@ -36,12 +37,17 @@ void Tell(const QString& caption, int kind, const QString& text)
     frmDialog->ShowMessage(caption, kind, text, QStringLiteral("OK"));
 }
 
-// The end of the message of files left half-way: where the state before is kept.
+// Where the state before a restore is kept, on a line of its own.
+QString SafetyCopyLine(const QString& safetyCopy)
+{
+    return safetyCopy.isEmpty() ? QString()
+                                : QStringLiteral("\rA biztonsági másolat: ") + QDir::toNativeSeparators(safetyCopy);
+}
+
+// The end of the message of files left half-way.
 QString HalfWayEnd(const QString& safetyCopy)
 {
-    return (safetyCopy.isEmpty() ? QString()
-                                 : QStringLiteral("\rA biztonsági másolat: ") + QDir::toNativeSeparators(safetyCopy))
-           + QStringLiteral("\rLépjen kapcsolatba a program eladójával!");
+    return SafetyCopyLine(safetyCopy) + QStringLiteral("\rLépjen kapcsolatba a program eladójával!");
 }
 
 }  // namespace
@@ -317,6 +323,7 @@ void TfrmBackup::RestoreFromFile(admin::Scope scope)
                          QStringLiteral("A mentés nem tölthető vissza!\r") + e.message() + unchanged);
                     break;
                 case admin::RestoreError::Kind::Locked:
+                case admin::RestoreError::Kind::InTheWay:
                     Tell(QStringLiteral("Figyelmeztetés"), 1, e.message() + unchanged);
                     break;
                 case admin::RestoreError::Kind::SafetyCopy:
@@ -348,6 +355,8 @@ void TfrmBackup::ZipActiveRaktar()
 
 bool FinishInterruptedRestore(shell::WorkContext& ctx)
 {
+    // What a backup killed before left in the Backup folder takes room on the disk.
+    admin::RemoveDeadBackups(QDir(ctx.ProgramPath).filePath(QStringLiteral("Backup")));
     const admin::Recovery r = admin::RecoverRestore(ctx.GetAliasPath(ctx.BDEalias));
     const QString cut = QStringLiteral("Az előző adatbázis-visszatöltés a fájlok cseréje közben megszakadt.\r");
     switch (r.outcome) {
@@ -365,6 +374,14 @@ bool FinishInterruptedRestore(shell::WorkContext& ctx)
              QStringLiteral("Egy másik munkaállomáson adatbázis-visszatöltés folyik,\r"
                             "vagy egy megszakadt visszatöltés befejezésére vár az adatbázis.\r"
                             "A program kilép. Indítsa újra, amikor a másik munkaállomáson befejeződött!"));
+        return false;
+    case admin::RecoveryOutcome::Blocked:
+        Tell(QStringLiteral("Figyelmeztetés"), 1,
+             cut + QStringLiteral("A program most nem tudja folytatni:\r") + r.detail
+                 + QStringLiteral("\rA program kilép. A visszatöltést az első olyan indítás fejezi be, amelynek ez "
+                                  "már nem akadály (a fájl tulajdonosáé, vagy amikor a lemezen már van elég hely); "
+                                  "addig az adatbázis nem használható.")
+                 + SafetyCopyLine(r.safetyCopy));
         return false;
     case admin::RecoveryOutcome::Failed:
         Tell(QStringLiteral("HIBA!"), 2,

@@ -1,0 +1,209 @@
+#include "admin/BackupWork.h"
+
+#include "admin/Backup.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace gabrolix::admin {
+
+namespace {
+
+const QString kWorkPrefix = QStringLiteral("mentes-");
+const QString kLockSuffix = QStringLiteral(".zar");
+
+// The lock files this process holds: never opened by its own cleaning, as closing
+// any descriptor on a file lets go of the process's lock on it.
+QSet<QString>& Held()
+{
+    static QSet<QString> held;
+    return held;
+}
+
+QByteArray Native(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+bool Lock(int fd)
+{
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_SETLK, &fl) == 0;
+}
+
+// Whether `path` still names the file open at `fd`: one cleaning may have removed
+// it between another's opening and its locking.
+bool StillNamed(int fd, const QString& path)
+{
+    struct stat open {}, named {};
+    return ::fstat(fd, &open) == 0 && ::lstat(Native(path).constData(), &named) == 0 && open.st_dev == named.st_dev
+           && open.st_ino == named.st_ino;
+}
+
+QString Token()
+{
+    static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QString token;
+    for (int i = 0; i < 6; ++i)
+        token += QLatin1Char(kChars[QRandomGenerator::global()->bounded(int(sizeof kChars) - 1)]);
+    return token;
+}
+
+// A staging folder (a link at its name goes, never what it points to), where it is
+// `owner`'s; a folder of any owner where `owner` is -1.
+void RemoveFolder(const QString& path, uid_t owner)
+{
+    struct stat st {};
+    if (::lstat(Native(path).constData(), &st) != 0)
+        return;
+    if (S_ISLNK(st.st_mode))
+        ::unlink(Native(path).constData());
+    else if (S_ISDIR(st.st_mode) && (owner == uid_t(-1) || st.st_uid == owner))
+        QDir(path).removeRecursively();
+}
+
+// A temporary archive a dead backup named: only a plain file of WriteZip's naming,
+// and only in the Backup folder or of the backup's own user, as whoever may write the
+// lock file may have written any name into it.
+void RemoveTemp(const QString& path, const QDir& folder, uid_t owner)
+{
+    static const QRegularExpression named(QStringLiteral("^.+\\.[A-Za-z0-9]{6}$"));
+    struct stat st {};
+    const QFileInfo fi(path);
+    if (!fi.isAbsolute() || !named.match(fi.fileName()).hasMatch() || ::lstat(Native(path).constData(), &st) != 0
+        || !S_ISREG(st.st_mode))
+        return;
+    if (st.st_uid == owner || QDir(fi.absolutePath()).canonicalPath() == folder.canonicalPath())
+        ::unlink(Native(path).constData());
+}
+
+QStringList NamedIn(int fd)
+{
+    QByteArray text;
+    char buffer[4096];
+    for (ssize_t n; text.size() < (1 << 16) && (n = ::pread(fd, buffer, sizeof buffer, off_t(text.size()))) > 0;)
+        text.append(buffer, n);
+    QStringList names;
+    for (const QByteArray& line : text.split('\n'))
+        if (!line.isEmpty())
+            names << QFile::decodeName(line);
+    return names;
+}
+
+}  // namespace
+
+BackupWork::BackupWork(const QString& folder, const QString& dbPath, bool staging)
+{
+    if (!QFileInfo(folder).isDir() && !MakeSharedFolder(folder, dbPath)) {
+        const int error = ::mkdir(Native(folder).constData(), 0700) == 0 ? 0 : errno;  // what stops it
+        if (error != 0 && error != EEXIST)
+            throw BackupError(QStringLiteral("A mappa nem hozható létre: %1 (%2)")
+                                  .arg(QDir::toNativeSeparators(folder), OpenFailure(error)));
+        ShareLikeDatabase(folder, dbPath);
+    }
+    const QDir dir(folder);
+    for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
+        const QString name = kWorkPrefix + Token();
+        const QString lock = dir.filePath(name + kLockSuffix);
+        const int fd = ::open(Native(lock).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0)
+            throw BackupError(QStringLiteral("Nem hozható létre ideiglenes fájl: %1 (%2)")
+                                  .arg(QDir::toNativeSeparators(lock), OpenFailure(errno)));
+        ShareLikeDatabase(lock, dbPath);  // by name, while there is no lock of ours to lose
+        if (!Lock(fd) || !StillNamed(fd, lock)) {
+            ::close(fd);
+            continue;
+        }
+        m_fd = fd;
+        m_lock = lock;
+        Held().insert(lock);
+        if (!staging)
+            break;
+        const QString path = dir.filePath(name);
+        if (::mkdir(Native(path).constData(), 0700) != 0) {
+            const int error = errno;
+            ::unlink(Native(lock).constData());
+            Held().remove(lock);
+            ::close(fd);
+            throw BackupError(QStringLiteral("Nem hozható létre ideiglenes mappa: %1 (%2)")
+                                  .arg(QDir::toNativeSeparators(path), OpenFailure(error)));
+        }
+        ShareLikeDatabase(path, dbPath);
+        m_staging = path;
+    }
+    if (m_fd < 0)
+        throw BackupError(QStringLiteral("Nem hozható létre ideiglenes fájl: %1").arg(QDir::toNativeSeparators(folder)));
+}
+
+BackupWork::~BackupWork()
+{
+    if (!m_staging.isEmpty())
+        RemoveFolder(m_staging, uid_t(-1));
+    for (const QString& temp : m_temps)
+        if (QFileInfo(temp).isFile())
+            ::unlink(Native(temp).constData());
+    ::unlink(Native(m_lock).constData());
+    Held().remove(m_lock);
+    ::close(m_fd);
+}
+
+void BackupWork::willWrite(const QString& temp)
+{
+    m_temps << temp;
+    const QByteArray line = Native(QFileInfo(temp).absoluteFilePath()) + '\n';
+    // On the disk before the file is made: a workstation that finds the lock free removes it.
+    const off_t end = ::lseek(m_fd, 0, SEEK_END);
+    if (end < 0 || ::pwrite(m_fd, line.constData(), size_t(line.size()), end) != line.size() || ::fsync(m_fd) != 0) {
+        // unnamed, it stays if this process is killed
+    }
+}
+
+void RemoveDeadBackups(const QString& folder)
+{
+    const QDir dir(folder);
+    if (!dir.exists())
+        return;
+    static const QRegularExpression stagingName(QStringLiteral("^mentes-[A-Za-z0-9]{6}$"));
+    const QFileInfoList entries =
+        dir.entryInfoList({kWorkPrefix + u'*'}, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo& fi : entries) {
+        const QString path = fi.filePath();
+        if (!path.endsWith(kLockSuffix) || fi.isSymLink() || !fi.isFile() || Held().contains(path))
+            continue;
+        const int fd = ::open(Native(path).constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat own {};
+        // Held by a backup running somewhere, or already taken away by another cleaning.
+        if (!Lock(fd) || !StillNamed(fd, path) || ::fstat(fd, &own) != 0) {
+            ::close(fd);
+            continue;
+        }
+        for (const QString& temp : NamedIn(fd))
+            RemoveTemp(temp, dir, own.st_uid);
+        RemoveFolder(path.chopped(kLockSuffix.size()), own.st_uid);
+        ::unlink(Native(path).constData());
+        ::close(fd);
+    }
+    // Made first and removed last, the lock file is there as long as its folder is:
+    // a folder without one is a dead backup's whose lock file went, or an older program's.
+    for (const QFileInfo& fi : entries) {
+        struct stat st {};
+        if (stagingName.match(fi.fileName()).hasMatch()
+            && ::lstat(Native(fi.filePath() + kLockSuffix).constData(), &st) != 0)
+            RemoveFolder(fi.filePath(), uid_t(-1));
+    }
+}
+
+}  // namespace gabrolix::admin
