@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+class QIODevice;
 struct zip;
 
 namespace gabrolix::admin {
@@ -29,7 +30,9 @@ QString ZipErrorText(int zipCode, int systemCode = 0);
 bool StoredUncompressed(const QString& fileName);
 
 // Writes `files` (relative to `baseDir`, "/" between folders; a name ending in
-// "/" is a folder entry) into `archive`, replacing it. Throws ZipError.
+// "/" is a folder entry) into `archive`, replacing it. Throws ZipError. The files
+// are read through no link: `baseDir` is a real path (db::NoLinkName), so a link
+// anywhere on the way to a file is refused.
 void WriteZip(const QString& archive, const QString& baseDir, const QStringList& files,
               const ZipProgress& progress = {});
 
@@ -51,9 +54,10 @@ public:
     Q_DISABLE_COPY(ZipReader)
 
     const std::vector<ZipEntry>& entries() const { return m_entries; }
-    // Reads the entry to its end into `dest` (nothing written when empty); at
-    // most its declared size is accepted. Throws ZipError on a bad size or CRC.
-    void read(const ZipEntry& entry, const QString& dest, const ZipProgress& progress = {});
+    // Reads the entry to its end into `out`, open for writing and named `dest` in a
+    // message (nothing written when null); at most its declared size is accepted.
+    // Throws ZipError on a bad size or CRC.
+    void read(const ZipEntry& entry, QIODevice* out, const QString& dest = {}, const ZipProgress& progress = {});
 
 private:
     zip* m_zip = nullptr;

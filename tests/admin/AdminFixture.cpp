@@ -5,6 +5,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -201,6 +202,30 @@ QString AdminTest::backup(admin::Scope scope, int storeRoom, const QString& name
     admin::MakeBackup({dbPath, scope, storeRoom}, archive, admin::BackupFolder(programPath, dbPath));
     return archive;
 }
+QByteArray Read(const QString& path)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    return f.readAll();
+}
+
+QString Folder(const QString& dbPath, const char* pattern)
+{
+    const QStringList names = QDir(dbPath).entryList({pattern}, QDir::Dirs | QDir::NoDotAndDotDot);
+    return names.size() == 1 ? QDir(dbPath).filePath(names.front()) : QString();
+}
+
+int AsUser(uid_t uid, const std::function<int()>& body)
+{
+    Workstation other([&](Workstation&) {
+        if (::setgid(uid) != 0 || ::setuid(uid) != 0)
+            return 90;
+        ::umask(022);
+        return body();
+    });
+    return other.finish();
+}
+
 void ShareWithEveryone(const QString& dir)
 {
     QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);

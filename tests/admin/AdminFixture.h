@@ -78,6 +78,16 @@ protected:
     std::unique_ptr<db::Database> db;
 };
 
+// The whole file.
+QByteArray Read(const QString& path);
+
+// The one folder of the alias root whose name matches.
+QString Folder(const QString& dbPath, const char* pattern);
+
+// `body` run by a workstation logged in as another user: a child process of root
+// that takes the user id. Its result, or -1 when it did not end normally.
+int AsUser(uid_t uid, const std::function<int()>& body);
+
 // Every file and folder below `dir` open to every user, as a database folder shared by
 // workstations logged in as different users is.
 void ShareWithEveryone(const QString& dir);

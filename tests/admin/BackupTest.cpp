@@ -23,13 +23,6 @@ using namespace gabrolix::admin;
 
 namespace {
 
-QByteArray Read(const QString& path)
-{
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
-    return f.readAll();
-}
-
 struct RawEntry {
     QString name;
     QByteArray data;
@@ -114,13 +107,6 @@ std::tuple<bool, bool, int> Carries(const QString& dbPath, int n)
             own.scalar("SELECT COUNT(*) FROM main.Raktar").toInt()};
 }
 
-// The one folder of the alias root whose name matches.
-QString Folder(const QString& dbPath, const char* pattern)
-{
-    const QStringList names = QDir(dbPath).entryList({pattern}, QDir::Dirs | QDir::NoDotAndDotDot);
-    return names.size() == 1 ? QDir(dbPath).filePath(names.front()) : QString();
-}
-
 // The files and folders below `from` copied to `to`.
 void CopyTree(const QString& from, const QString& to)
 {
@@ -131,19 +117,6 @@ void CopyTree(const QString& from, const QString& to)
         const QString copy = QDir(to).filePath(QDir(from).relativeFilePath(path));
         ASSERT_TRUE(it.fileInfo().isDir() ? QDir().mkpath(copy) : QFile::copy(path, copy)) << path.toStdString();
     }
-}
-
-// `body` run by a workstation logged in as another user: a child process of root
-// that takes the user id. Its result, or -1 when it did not end normally.
-int AsUser(uid_t uid, const std::function<int()>& body)
-{
-    Workstation other([&](Workstation&) {
-        if (::setgid(uid) != 0 || ::setuid(uid) != 0)
-            return 90;
-        ::umask(022);
-        return body();
-    });
-    return other.finish();
 }
 
 }  // namespace
@@ -1225,7 +1198,8 @@ TEST_F(AdminTest, RestoreAndRecoveryWorkThroughALinkedFolder)
         }
     }
 
-    // A link where the new store room's file goes is still refused, through either path.
+    // A link where the new store room's file goes is still refused, through either path:
+    // before anything is touched.
     for (const QString& path : {realPath, linkedPath, linkedRoot}) {
         SCOPED_TRACE(std::string("link at the file") + way(path));
         ASSERT_TRUE(QDir(realPath).removeRecursively());
@@ -1234,11 +1208,16 @@ TEST_F(AdminTest, RestoreAndRecoveryWorkThroughALinkedFolder)
         const QString target = QDir(tmp.path()).filePath("idegen.sqlite");
         ASSERT_TRUE(QDir().mkpath(realPath + "/Raktar_3")
                     && QFile::link(target, realPath + "/Raktar_3/gabrolix.sqlite"));
-        const RestoreResult r = RestoreArchive(request(Scope::Database, 1, with123));
-        EXPECT_EQ(r.outcome, RestoreOutcome::RolledBack) << r.detail.toStdString();
-        // Said in Hungarian, naming the file, not the engine's URI.
-        EXPECT_TRUE(r.detail.startsWith("Az adatbázis fájlja nem nyitható meg.")) << r.detail.toStdString();
-        EXPECT_FALSE(r.detail.contains("file:") || r.detail.contains("modeof")) << r.detail.toStdString();
+        try {
+            RestoreArchive(request(Scope::Database, 1, with123));
+            ADD_FAILURE() << "restored";
+        } catch (const RestoreError& e) {
+            EXPECT_EQ(e.kind(), RestoreError::Kind::Refused);
+            // Said in Hungarian, naming the file, not the engine's URI.
+            EXPECT_TRUE(e.message().contains("hivatkozás (link) áll")) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(path + "/Raktar_3/gabrolix.sqlite")) << e.message().toStdString();
+            EXPECT_FALSE(e.message().contains("file:") || e.message().contains("modeof")) << e.message().toStdString();
+        }
         EXPECT_FALSE(QFile::exists(target));
         open();
         EXPECT_EQ(tables(), old);
