@@ -291,6 +291,11 @@ void Verify(const QString& stage, const Target& target, const Staged& staged)
             judge(file, d.checkStructure(n, &unknown, ownTables), unknown, [] { return false; }, QString());
         }
     } catch (const db::DbError& e) {
+        // SQLite refused a link put in place of a staged copy: named as such.
+        const QFileInfo fi(stage);
+        for (const auto& [entry, rel] : staged.files)
+            if (const QString link = db::LinkOnTheWay(fi.path(), fi.fileName() + u'/' + rel); !link.isEmpty())
+                Refuse(db::LinkRefusal(link));
         Refuse(QStringLiteral("A mentésben lévő fájl nem Gabrolix adatbázis.\r%1").arg(e.message()));
     }
 }

@@ -133,7 +133,7 @@ void WriteZip(const QString& archive, const QString& baseDir, const QStringList&
         // No link anywhere on the way: `baseDir` is a real path.
         const QString top = QStringLiteral("/");
         const QString real = QFileInfo(path).absoluteFilePath();
-        const int fd = db::OpenNoFollow(top, real, O_RDONLY);
+        const int fd = db::OpenNoFollow(top, real, O_RDONLY | O_NONBLOCK);
         struct stat st {};
         FILE* file = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? ::fdopen(fd, "rb") : nullptr;
         if (!file) {

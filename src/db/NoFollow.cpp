@@ -271,7 +271,7 @@ int OpenNoFollow(const QString& root, const QString& relative, int flags, mode_t
 QByteArray ReadNoFollow(const QString& root, const QString& relative, qint64 limit)
 {
     const QString path = PathOf(root, relative);
-    Fd fd(OpenNoFollow(root, relative, O_RDONLY));
+    Fd fd(OpenNoFollow(root, relative, O_RDONLY | O_NONBLOCK));  // a pipe there does not hold it up
     if (fd.fd < 0)
         throw DbError(NoFollowFailure(root, relative, QStringLiteral("A fájl nem olvasható: %1")));
     struct stat st {};

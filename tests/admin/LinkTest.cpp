@@ -360,31 +360,43 @@ TEST_F(LinkTest, ARollbackMakesNothingThroughAStoreRoomFolderSwappedForALink)
 }
 
 // Whoever may write the database folder (or the Backup folder) may rename a
-// folder the restore or the backup made there and put a link to another user's
-// folder in its place: the work stops naming the link, and neither shares,
-// reads, nor removes anything through it.
+// folder the restore or the backup made there, or a copy the restore unpacked,
+// and put a link to another user's folder or database in its place: the work
+// stops naming the link, and neither shares, reads, nor removes anything through it.
 TEST_F(LinkTest, AFolderOfTheWorkSwappedForALinkIsNotFollowed)
 {
     const QString archive = backup(Scope::Database, 0, "teljes.zip");
     close();
     BackupFolder(programPath, dbPath);
     const auto theirsBefore = theirs();
-    QString swapped;  // the folder swapped, found while the work runs
-    const auto swap = [&](const QString& parent, const char* pattern) {
-        swapped = Folder(parent, pattern);
+    QString swapped;  // what was swapped, found while the work runs
+    const auto swap = [&](const QString& what, const QString& target) {
+        swapped = what;
         EXPECT_TRUE(QDir().rename(swapped, swapped + "-elvitt"));
-        EXPECT_TRUE(QFile::link(outside + "/masik", swapped));
+        EXPECT_TRUE(QFile::link(target, swapped));
     };
+    const QString theirFolder = outside + "/masik";
     // Swapped once the safety copy is tested: the restore's staged copies or its saved state.
     const auto restoreSwapping = [&](const char* pattern) {
         return [&, pattern] {
             RestoreRequest req = request(Scope::Database, 1, archive);
             req.onStep = [&](RestoreStep s) {
                 if (s == RestoreStep::SafetyTest)
-                    swap(dbPath, pattern);
+                    swap(Folder(dbPath, pattern), theirFolder);
             };
             return RestoreRefusal(req, RestoreError::Kind::SafetyCopy);
         };
+    };
+    // Store room 1's unpacked copy, swapped for another kitchen's store room while store room 2's is unpacked.
+    const auto restoreSwappingACopy = [&] {
+        RestoreRequest req = request(Scope::Database, 1, archive);
+        swapped.clear();
+        req.progress = [&] {
+            const QString stage = Folder(dbPath, "visszatoltes-*");
+            if (swapped.isEmpty() && QFile::exists(stage + "/Raktar_2/gabrolix.sqlite"))
+                swap(stage + "/Raktar_1/gabrolix.sqlite", theirFolder + "/Raktar_1/gabrolix.sqlite");
+        };
+        return RestoreRefusal(req);
     };
     // A backup's staging folder, swapped after `step` of its copies.
     const auto backupSwappingAt = [&](int step) {
@@ -394,7 +406,7 @@ TEST_F(LinkTest, AFolderOfTheWorkSwappedForALinkIsNotFollowed)
                 MakeBackup({dbPath, Scope::Database, 0}, QDir(tmp.path()).filePath("uj.zip"),
                            BackupFolder(programPath, dbPath), [&] {
                                if (++calls == step)
-                                   swap(programPath + "/Backup", "mentes-*");
+                                   swap(Folder(programPath + "/Backup", "mentes-*"), theirFolder);
                            });
             });
         };
@@ -402,6 +414,7 @@ TEST_F(LinkTest, AFolderOfTheWorkSwappedForALinkIsNotFollowed)
     const std::pair<const char*, std::function<QString()>> cases[] = {
         {"the restore's staged copies", restoreSwapping("visszatoltes-*")},
         {"the restore's saved state", restoreSwapping("allapot-*")},
+        {"a copy the restore unpacked", restoreSwappingACopy},
         {"a backup's staging folder, before store room 2's version file", backupSwappingAt(6)},
         {"a backup's staging folder, once it holds every copy", backupSwappingAt(7)},
     };
@@ -418,7 +431,30 @@ TEST_F(LinkTest, AFolderOfTheWorkSwappedForALinkIsNotFollowed)
         expectNothingCarried();
         EXPECT_FALSE(QFileInfo(swapped).isSymLink());  // the link is gone, what it pointed to stays
         QDir(swapped + "-elvitt").removeRecursively();
+        QFile::remove(swapped + "-elvitt");
         EXPECT_TRUE(state() == before);
         EXPECT_EQ(RecoverRestore(dbPath, 1000).outcome, RecoveryOutcome::None);
+    }
+}
+
+// A pipe planted at a store room's version file: the backup and the restore's
+// safety copy refuse it instead of waiting for a writer that never comes.
+TEST_F(LinkTest, APipeWhereAFileIsReadIsRefusedNotWaitedOn)
+{
+    const QString archive = backup(Scope::StoreRoom, 2, "raktar2.zip");
+    close();
+    const QString version = dbPath + "/Raktar_1/db_version.txt";
+    ASSERT_TRUE(QFile::remove(version));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(version).constData(), 0666), 0);
+    for (const bool restore : {false, true}) {
+        SCOPED_TRACE(restore ? "restore" : "backup");
+        Workstation work([&](Workstation&) {
+            ::alarm(20);  // a wait on the pipe ends the child here
+            const QString refusal =
+                restore ? RestoreRefusal(request(Scope::StoreRoom, 2, archive), RestoreError::Kind::SafetyCopy)
+                        : BackupRefusal([&] { backup(Scope::StoreRoom, 1, "uj.zip"); });
+            return refusal.contains(QDir::toNativeSeparators(version)) ? 0 : 1;
+        });
+        EXPECT_EQ(work.finish(), 0);
     }
 }
