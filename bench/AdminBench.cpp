@@ -5,6 +5,7 @@
 #include "BenchLedger.h"
 
 #include "admin/Backup.h"
+#include "db/NoFollow.h"
 #include "db/Snapshot.h"
 
 #include <QDir>
@@ -40,8 +41,8 @@ void BM_StoreRoomBackup(benchmark::State& state)
 void BM_SnapshotOnly(benchmark::State& state)
 {
     BenchLedger& l = Ledger(Storage::Disk, Shape(int(state.range(0))));
-    const QString source = QDir(l.dir()).filePath(QStringLiteral("Raktar_1/") + admin::kDbFile);
-    const QString copy = QDir(l.dir()).filePath(QStringLiteral("masolat.sqlite"));
+    const QString source = db::NoLinkName(l.dir(), QStringLiteral("Raktar_1/") + admin::kDbFile);
+    const QString copy = db::NoLinkName(l.dir(), QStringLiteral("masolat.sqlite"));
     for (auto _ : state)
         db::SnapshotFile(source, copy, 8000, db::CopyKind::Scratch);
     QFile::remove(copy);

@@ -3,11 +3,14 @@
 #include "db/RoomTable.h"
 
 #include "db/DbError.h"
+#include "db/NoFollow.h"
 #include "db/Snapshot.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace gabrolix::admin {
 
@@ -24,7 +27,7 @@ QStringList ArchiveNames(const Target& target)
         if (!QFileInfo::exists(dir.filePath(kDbFile)))
             throw BackupError(QStringLiteral("A(z) %1. raktár nem található.").arg(target.storeRoom));
         names << kDbFile;
-        if (QFileInfo::exists(dir.filePath(kVersionFile)))
+        if (db::PresentNoFollow(dir.path(), kVersionFile))  // a link there is named, to be refused
             names << kVersionFile;
         return names;
     }
@@ -35,7 +38,7 @@ QStringList ArchiveNames(const Target& target)
     for (int n : StoreRoomsOf(target.dbPath)) {
         const QString dir = StoreDirName(n);
         names << dir + u'/' << dir + u'/' + kDbFile;
-        if (QFileInfo::exists(root.filePath(dir + u'/' + kVersionFile)))
+        if (db::PresentNoFollow(target.dbPath, dir + u'/' + kVersionFile))
             names << dir + u'/' + kVersionFile;
     }
     return names;
@@ -43,10 +46,10 @@ QStringList ArchiveNames(const Target& target)
 
 namespace {
 
+// The folder archived, relative to the alias root.
 QString SourceFolder(const Target& target)
 {
-    return target.scope == Scope::StoreRoom ? QDir(target.dbPath).filePath(StoreDirName(target.storeRoom))
-                                            : target.dbPath;
+    return target.scope == Scope::StoreRoom ? StoreDirName(target.storeRoom) + u'/' : QString();
 }
 
 }  // namespace
@@ -77,26 +80,53 @@ void MakeBackup(const Target& target, const QString& archive, const QString& sta
                 const ZipProgress& progress)
 {
     const QStringList names = ArchiveNames(target);
-    const QDir source(SourceFolder(target));
+    const QString root = target.dbPath;
+    const QString source = SourceFolder(target);
+    try {
+        // Nothing is read through a link below the root.
+        for (const QString& name : names)
+            if (name.endsWith(kDbFile))
+                db::RefuseLinkAtDatabase(root, source + name);
+            else
+                db::RefuseLinkOnTheWay(root, source + name);
+    } catch (const db::DbError& e) {
+        throw BackupError(e.message());
+    }
     // What a backup killed before left there counts against the disk: gone before this one starts.
     RemoveDeadBackups(stagingParent);
     BackupWork work(stagingParent, target.dbPath, true);
-    const QDir staged(work.stagingFolder());
+    // Filled by its real path, through no link (not even at its own name).
+    const QString staged = db::NoLinkName(stagingParent, QFileInfo(work.stagingFolder()).fileName());
+    const QString top = QStringLiteral("/");
     try {
         for (const QString& name : names) {
             if (name.endsWith(u'/')) {
-                staged.mkpath(name);
-                ShareLikeDatabase(staged.filePath(name), target.dbPath);  // any user may remove it if this one dies
+                bool made = false;
+                const QString path = QDir(staged).filePath(name);
+                const int fd = db::MakeFolderNoFollow(top, path, 0700, &made);
+                if (fd < 0)
+                    throw db::DbError(db::NoFollowFailure(top, path, QStringLiteral("A mappa nem hozható létre: %1")));
+                ::close(fd);
+                ShareLikeDatabase(path, target.dbPath);  // any user may remove it if this one dies
             } else if (name.endsWith(kDbFile)) {
                 // The staged copy is only read by the archiver and then removed.
-                db::SnapshotFile(source.filePath(name), staged.filePath(name), 8000, db::CopyKind::Scratch);
-            } else if (!QFile::copy(source.filePath(name), staged.filePath(name))) {
-                throw BackupError(QStringLiteral("A fájl nem másolható: %1").arg(source.filePath(name)));
+                db::SnapshotFile(db::NoLinkName(root, source + name), QDir(staged).filePath(name), 8000,
+                                 db::CopyKind::Scratch);
+            } else {
+                const QByteArray text = db::ReadNoFollow(root, source + name, 1 << 20);
+                const QString path = QDir(staged).filePath(name);
+                const int fd = db::OpenNoFollow(top, path, O_WRONLY | O_CREAT | O_EXCL, 0600);
+                if (fd < 0)
+                    throw db::DbError(db::NoFollowFailure(top, path, QStringLiteral("A fájl nem írható: %1")));
+                QFile out;
+                if (!out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle) || out.write(text) != text.size()
+                    || !out.flush())
+                    throw BackupError(QStringLiteral("A fájl nem írható: %1").arg(path));
             }
             if (progress)
                 progress();
         }
-        WriteZip(archive, staged.path(), names, progress, [&](const QString& temp) { work.willWrite(temp); });
+        WriteZip(archive, staged, names, progress, [&](const QString& temp) { work.willWrite(temp); });
     } catch (const db::DbError& e) {
         throw BackupError(e.message());
     } catch (const ZipError& e) {
@@ -104,15 +134,17 @@ void MakeBackup(const Target& target, const QString& archive, const QString& sta
     }
 }
 
-QString ZipActiveRaktar(const QString& programPath, const QString& dbPath, int storeRoom)
+QString ZipActiveRaktar(const QString& programPath, const QString& dbPath, int storeRoom, QString* why)
 {
     const QString folder = BackupFolder(programPath, dbPath);
     const QString archive = QDir(folder).filePath(QStringLiteral("DBRaktar_%1.zip").arg(storeRoom));
     QFile::remove(archive);
     try {
         MakeBackup({dbPath, Scope::StoreRoom, storeRoom}, archive, folder);
-    } catch (const BackupError&) {
+    } catch (const BackupError& e) {
         QFile::remove(archive);
+        if (why)
+            *why = e.message();
         return QString();
     }
     ShareLikeDatabase(archive, dbPath);

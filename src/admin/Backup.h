@@ -74,8 +74,9 @@ void MakeBackup(const Target& target, const QString& archive, const QString& sta
                 const ZipProgress& progress = {});
 
 // The active store room into Backup/DBRaktar_<n>.zip for the error report,
-// without any message; the archive's path, or empty when it could not be made.
-QString ZipActiveRaktar(const QString& programPath, const QString& dbPath, int storeRoom);
+// without any message; the archive's path, or empty when it could not be made
+// (then *why, when given, says why).
+QString ZipActiveRaktar(const QString& programPath, const QString& dbPath, int storeRoom, QString* why = nullptr);
 
 // ---------------------------------------------------------------- restore
 

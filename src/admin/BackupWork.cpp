@@ -1,6 +1,7 @@
 #include "admin/BackupWork.h"
 
 #include "admin/Backup.h"
+#include "db/NoFollow.h"
 
 #include <QDir>
 #include <QFile>
@@ -68,7 +69,7 @@ void RemoveFolder(const QString& path, uid_t owner)
     if (S_ISLNK(st.st_mode))
         ::unlink(Native(path).constData());
     else if (S_ISDIR(st.st_mode) && (owner == uid_t(-1) || st.st_uid == owner))
-        QDir(path).removeRecursively();
+        db::RemoveTreeNoFollow(QFileInfo(path).path(), QFileInfo(path).fileName());  // a link inside is not followed
 }
 
 // A temporary archive a dead backup named: only a plain file of WriteZip's naming,

@@ -5,10 +5,10 @@
 #include "admin/DbVersion.h"
 
 #include "db/Database.h"
+#include "db/NoFollow.h"
 #include "db/Snapshot.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -18,7 +18,6 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 #include <QStorageInfo>
 #include <QTemporaryDir>
@@ -226,14 +225,26 @@ QString QuickCheck(db::Database& d, const QString& schema)
     return problems == QStringList{QStringLiteral("ok")} ? QString() : problems.join(u"; ");
 }
 
-// Whether a staged version file names a later structure than this program's.
-bool LaterStructure(const QString& versionFile)
+// `relative` in one of a restore's folders (`folder`, straight below the alias
+// root), named for SQLite so that no link below the root is followed.
+QString InFolder(const QString& folder, const QString& relative)
 {
-    QFile f(versionFile);
-    if (!f.open(QIODevice::ReadOnly))
+    const QFileInfo fi(folder);
+    return db::NoLinkName(fi.path(), QDir::cleanPath(fi.fileName() + u'/' + relative));
+}
+
+// Whether a staged version file names a later structure than this program's.
+bool LaterStructure(const QString& stage, const QString& versionFile)
+{
+    QByteArray text;
+    try {
+        const QFileInfo fi(stage);
+        text = db::ReadNoFollow(fi.path(), fi.fileName() + u'/' + versionFile, 4096);
+    } catch (const db::DbError&) {
         return false;
+    }
     bool ok = false;
-    const int c = CompareVersions(QString::fromUtf8(f.readLine()).trimmed(),
+    const int c = CompareVersions(QString::fromUtf8(text).section(u'\n', 0, 0).trimmed(),
                                   QString::fromLatin1(db::Database::kStructureVersion), &ok);
     return ok && c > 0;
 }
@@ -264,14 +275,14 @@ void Verify(const QString& stage, const Target& target, const Staged& staged)
     };
     bool later = false;
     for (const auto& [entry, rel] : staged.files)
-        later = later || (rel.endsWith(kVersionFile) && LaterStructure(QDir(stage).filePath(rel)));
+        later = later || (rel.endsWith(kVersionFile) && LaterStructure(stage, rel));
     // Into `unknown` what only a newer program explains; tables only when it says it is one.
     QStringList unknown, kitchensOwn;
     QStringList* const ownTables = later ? nullptr : &kitchensOwn;
     try {
         if (target.scope == Scope::StoreRoom) {
             const QString dir = StoreDirName(target.storeRoom);
-            db::Database d(QDir(stage).filePath(dir));
+            db::Database d(InFolder(stage, dir), db::Database::Mode::OpenNoLink);
             if (const QString bad = QuickCheck(d, QStringLiteral("main")); !bad.isEmpty())
                 broken(kDbFile, bad);
             try {
@@ -283,7 +294,7 @@ void Verify(const QString& stage, const Target& target, const Staged& staged)
             judge(kDbFile, p, unknown, [&] { return d.checkFileAs(db::TableLocation::Root).isEmpty(); }, kWholeArchive);
             return;
         }
-        db::Database d(stage);
+        db::Database d(InFolder(stage, QStringLiteral(".")), db::Database::Mode::OpenNoLink);
         if (const QString bad = QuickCheck(d, QStringLiteral("main")); !bad.isEmpty())
             broken(kDbFile, bad);
         const QStringList p = d.checkStructure(0, &unknown, ownTables);
@@ -297,6 +308,11 @@ void Verify(const QString& stage, const Target& target, const Staged& staged)
             judge(file, d.checkStructure(n, &unknown, ownTables), unknown, [] { return false; }, QString());
         }
     } catch (const db::DbError& e) {
+        // SQLite refused a link put in place of a staged copy: named as such.
+        const QFileInfo fi(stage);
+        for (const auto& [entry, rel] : staged.files)
+            if (const QString link = db::LinkOnTheWay(fi.path(), fi.fileName() + u'/' + rel); !link.isEmpty())
+                Refuse(db::LinkRefusal(link));
         Refuse(QStringLiteral("A mentésben lévő fájl nem Gabrolix adatbázis.\r%1").arg(e.message()));
     }
 }
@@ -316,7 +332,8 @@ Access AccessOf(const QString& dbPath)
 {
     Access a;
     struct stat st {};
-    if (::stat(QFile::encodeName(QDir(dbPath).filePath(kDbFile)).constData(), &st) == 0) {
+    // The file itself: a link there gives no access to copy.
+    if (::lstat(QFile::encodeName(QDir(dbPath).filePath(kDbFile)).constData(), &st) == 0 && S_ISREG(st.st_mode)) {
         a.mode = st.st_mode & 0777;
         a.uid = st.st_uid;
         a.gid = st.st_gid;
@@ -407,6 +424,29 @@ void MakeFolder(const QDir& base, const QString& rel, const Access& access)
     ShareAt(path, access, true);
 }
 
+// The folder `relative` below the alias root (the folders above it there already),
+// made when missing as MakeFolder makes it; a link at it or on the way is refused.
+void MakeFolderBelow(const QString& root, const QString& relative, const Access& access)
+{
+    if (relative.isEmpty() || relative == u".")
+        return;
+    bool made = false;
+    const int fd = db::MakeFolderNoFollow(root, relative, 0777, &made);
+    if (fd < 0)
+        throw db::DbError(db::NoFollowFailure(root, relative, QStringLiteral("A mappa nem hozható létre: %1")));
+    if (made)
+        Share(fd, access, true);
+    ::close(fd);
+}
+
+// Removes `relative` below the alias root, a link there and never what it points to;
+// a link on the way is refused.
+void RemoveBelow(const QString& root, const QString& relative)
+{
+    if (!db::RemoveNoFollow(root, relative))
+        throw db::DbError(db::NoFollowFailure(root, relative, QStringLiteral("A fájl nem törölhető: %1")));
+}
+
 }  // namespace
 
 bool MakeSharedFolder(const QString& folder, const QString& dbPath)
@@ -433,43 +473,42 @@ namespace {
 
 // The group of a database file the restore brought, and its owner when it runs as
 // root: the database file's, set by name (no descriptor of ours on a file SQLite holds).
-void ShareOwner(const QString& path, const Access& a)
+void ShareOwner(const QString& root, const QString& relative, const Access& a)
 {
-    const bool root = ::geteuid() == 0;
-    if (a.gid == gid_t(-1) || (root && a.uid == uid_t(-1)))
+    const bool asRoot = ::geteuid() == 0;
+    if (a.gid == gid_t(-1) || (asRoot && a.uid == uid_t(-1)))
         return;
-    if (::lchown(QFile::encodeName(path).constData(), root ? a.uid : uid_t(-1), a.gid) != 0) {
+    if (!db::ChownNoFollow(root, relative, asRoot ? a.uid : uid_t(-1), a.gid)) {
         // stays the creator's (or in the creator's group, for a user not in the database's)
     }
 }
 
-// Data and name of a file or folder on the disk, with `access` when given (then it
-// must be of our own making: a link there fails), or false.
-bool Sync(const QString& path, bool folder, const Access* access = nullptr)
+// Data and name of a file or folder on the disk, or false.
+bool Sync(const QString& path, bool folder)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          (folder ? O_DIRECTORY : 0) | O_RDONLY | O_CLOEXEC | (access ? O_NOFOLLOW : 0));
+    const int fd = ::open(QFile::encodeName(path).constData(), (folder ? O_DIRECTORY : 0) | O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    if (access)
-        Share(fd, *access, folder);
     const bool ok = ::fsync(fd) == 0;
     ::close(fd);
     return ok;
 }
 
-// Every file and folder below `dir` (none of them open in SQLite), and `dir`
-// itself, on the disk and open to whoever may use the database.
+// Every file and folder below `dir` (a restore's folder straight below the root,
+// none of them open in SQLite), and `dir` itself, on the disk and open to whoever
+// may use the database; none reached through a link.
 void SyncTree(const QString& dir, const Access& access)
 {
-    QDirIterator it(dir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (!Sync(path, it.fileInfo().isDir(), &access))
-            throw db::DbError(QStringLiteral("A fájl nem írható lemezre: %1").arg(path));
-    }
-    if (!Sync(dir, true, &access))
-        throw db::DbError(QStringLiteral("A mappa nem írható lemezre: %1").arg(dir));
+    const QFileInfo fi(dir);
+    QString failed;
+    if (!db::WalkNoFollow(fi.path(), fi.fileName(),
+                          [&](int fd, bool folder) {
+                              Share(fd, access, folder);
+                              return ::fsync(fd) == 0;
+                          },
+                          &failed))
+        throw db::DbError(errno == ELOOP ? db::LinkRefusal(failed)
+                                         : QStringLiteral("A fájl nem írható lemezre: %1").arg(failed));
 }
 
 // The files a restore replaces, relative to the alias root: each store room's
@@ -498,6 +537,31 @@ FileSet TouchedFiles(const Target& target, const Staged& staged)
         set.versionFiles << StoreDirName(n) + u'/' + kVersionFile;
     }
     return set;
+}
+
+// What the safety copy reads: the root's database and every store room's files.
+FileSet SavedFiles(const QString& root)
+{
+    FileSet set{{kDbFile}, {}};
+    for (int n : StoreRoomsOf(root)) {
+        set.dbFiles << StoreDirName(n) + u'/' + kDbFile;
+        set.versionFiles << StoreDirName(n) + u'/' + kVersionFile;
+    }
+    return set;
+}
+
+// A link at one of the files (a database file's journal included) or at a store
+// room's folder refuses the work before anything is read or written.
+void RefuseLinks(const QString& root, const FileSet& set)
+{
+    try {
+        for (const QString& rel : set.dbFiles)
+            db::RefuseLinkAtDatabase(root, rel);
+        for (const QString& rel : set.versionFiles)
+            db::RefuseLinkOnTheWay(root, rel);
+    } catch (const db::DbError& e) {
+        Refuse(e.message());
+    }
 }
 
 QString LockedText(const QString& relative)
@@ -669,17 +733,17 @@ public:
     Swap(const QString& root, FileSet set, int lockTimeoutMs)
         : m_set(std::move(set)), m_root(root), m_access(AccessOf(root)), m_lockTimeoutMs(lockTimeoutMs)
     {
+        RefuseLinks(root, m_set);
         try {
             CheckLiveSide(m_root, m_set);
         } catch (const InTheWay& e) {
             throw RestoreError(Kind::InTheWay, e.message());
         }
         for (const QString& rel : m_set.dbFiles) {
-            const QString live = m_root.filePath(rel);
-            if (!QFileInfo::exists(live))
+            if (!QFileInfo::exists(m_root.filePath(rel)))
                 continue;
             try {
-                m_held[rel] = std::make_unique<db::ExclusiveFile>(live, m_lockTimeoutMs);
+                m_held[rel] = std::make_unique<db::ExclusiveFile>(db::NoLinkName(root, rel), m_lockTimeoutMs);
             } catch (const db::DatabaseLocked&) {
                 throw RestoreError(Kind::Locked, LockedText(rel));
             } catch (const db::DbError& e) {
@@ -690,73 +754,73 @@ public:
 
     const FileSet& files() const { return m_set; }
 
-    // The whole database as it stands into `stage`: the held files through their
-    // lock, the others through a snapshot of their own.
+    // The whole database as it stands into `stage` (a folder straight below the
+    // root): the held files through their lock, the others through a snapshot of
+    // their own; none through a link.
     void saveTo(const QString& stage)
     {
-        const QDir out(stage);
+        const QString root = m_root.path();
+        const QString into = QFileInfo(stage).fileName() + u'/';
         auto save = [&](const QString& rel) {
-            MakeFolder(out, QFileInfo(rel).path(), m_access);
-            if (const auto it = m_held.find(rel); it != m_held.end())
-                it->second->snapshotTo(out.filePath(rel));
-            else
-                db::SnapshotFile(m_root.filePath(rel), out.filePath(rel));
+            MakeFolderBelow(root, into + QFileInfo(rel).path(), m_access);
+            if (const auto it = m_held.find(rel); it != m_held.end() && it->second) {
+                it->second->snapshotTo(db::NoLinkName(root, into + rel));
+            } else {
+                db::RefuseLinkAtDatabase(root, rel);
+                db::SnapshotFile(db::NoLinkName(root, rel), db::NoLinkName(root, into + rel));
+            }
         };
         save(kDbFile);
-        for (int n : StoreRoomsOf(m_root.path())) {
+        for (int n : StoreRoomsOf(root)) {
             save(StoreDirName(n) + u'/' + kDbFile);
             const QString version = StoreDirName(n) + u'/' + kVersionFile;
-            if (QFileInfo::exists(m_root.filePath(version)) && !QFile::copy(m_root.filePath(version), out.filePath(version)))
-                throw db::DbError(QStringLiteral("A fájl nem másolható: %1").arg(m_root.filePath(version)));
+            if (db::PresentNoFollow(root, version))
+                copyFile(version, into + version);
         }
     }
 
-    // Makes every file of the set what `stage` holds: copied in when it is there,
-    // removed when it is not. Done again after a break, it gives the same result.
-    // `hooks` (the restore's own request) is told of each database file replaced.
+    // Makes every file of the set what `stage` (a folder straight below the root)
+    // holds: copied in when it is there, removed when it is not. Done again after a
+    // break, it gives the same result. `hooks` (the restore's own request) is told
+    // of each database file replaced. No link is followed, there or in the root.
     void apply(const QString& stage, const RestoreRequest* hooks)
     {
-        const QDir from(stage);
+        const QString root = m_root.path();
+        const QString from = QFileInfo(stage).fileName() + u'/';
+        const QString journal = QStringLiteral("-journal");
         for (const QString& rel : m_set.dbFiles) {
-            const QString source = from.filePath(rel);
-            const QString live = m_root.filePath(rel);
-            if (QFileInfo::exists(source)) {
+            if (db::PresentNoFollow(root, from + rel)) {
                 if (hooks && hooks->beforeReplace)
                     hooks->beforeReplace(rel);
                 auto& held = m_held[rel];
                 if (!held) {
-                    MakeFolder(m_root, QFileInfo(rel).path(), m_access);
-                    QFile::remove(live + QStringLiteral("-journal"));  // a stray journal must not be played into it
-                    const QString modeOf = m_root.filePath(kDbFile);
+                    MakeFolderBelow(root, QFileInfo(rel).path(), m_access);
+                    RemoveBelow(root, rel + journal);  // a stray journal must not be played into it
+                    struct stat st {};
+                    const bool modeOf = ::lstat(QFile::encodeName(m_root.filePath(kDbFile)).constData(), &st) == 0
+                                        && S_ISREG(st.st_mode);
+                    const QString live = db::NoLinkName(root, rel);
                     held = std::make_unique<db::ExclusiveFile>(live, m_lockTimeoutMs, true,
-                                                               QFileInfo::exists(modeOf) ? modeOf : QString());
-                    ShareOwner(live, m_access);
+                                                               modeOf ? db::NoLinkName(root, kDbFile) : QString());
+                    ShareOwner(root, rel, m_access);
                 }
-                held->replaceFrom(source);
+                held->replaceFrom(db::NoLinkName(root, from + rel));
                 // Emptied, its journal stays while the file is held: a kill leaves it to the others.
-                ShareOwner(live + QStringLiteral("-journal"), m_access);
+                ShareOwner(root, rel + journal, m_access);
                 if (hooks && hooks->afterReplace)
                     hooks->afterReplace(rel);
             } else if (const auto it = m_held.find(rel); it != m_held.end() && it->second) {
                 m_held.erase(it);
-                if (!QFile::remove(live) && QFileInfo::exists(live))
-                    throw db::DbError(QStringLiteral("A fájl nem törölhető: %1").arg(live));
-                QFile::remove(live + QStringLiteral("-journal"));
+                RemoveBelow(root, rel);
+                RemoveBelow(root, rel + journal);
             }
         }
         for (const QString& rel : m_set.versionFiles) {
-            const QString source = from.filePath(rel);
-            const QString live = m_root.filePath(rel);
-            if (QFileInfo::exists(source)) {
-                QFile in(source);
-                QSaveFile out(live);
-                MakeFolder(m_root, QFileInfo(rel).path(), m_access);
-                if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly) || out.write(in.readAll()) < 0
-                    || !out.commit())
-                    throw db::DbError(QStringLiteral("A fájl nem írható: %1").arg(live));
-                ShareAt(live, m_access, false);
-            } else if (QFileInfo::exists(live) && !QFile::remove(live)) {
-                throw db::DbError(QStringLiteral("A fájl nem törölhető: %1").arg(live));
+            if (db::PresentNoFollow(root, from + rel)) {
+                MakeFolderBelow(root, QFileInfo(rel).path(), m_access);
+                copyFile(from + rel, rel);
+            } else {
+                RemoveBelow(root, rel);
             }
         }
         // A store room gone from the database leaves no empty folder behind.
@@ -766,6 +830,13 @@ public:
     }
 
 private:
+    // A version file copied whole from one name below the root to another.
+    void copyFile(const QString& from, const QString& to)
+    {
+        db::ReplaceNoFollow(m_root.path(), to, db::ReadNoFollow(m_root.path(), from, 1 << 20),
+                            [&](int fd) { Share(fd, m_access, false); });
+    }
+
     FileSet m_set;
     QDir m_root;
     Access m_access;
@@ -848,7 +919,7 @@ QMap<QString, qint64> FolderFiles(const QString& folder, const FileSet& set)
     QMap<QString, qint64> out;
     for (const QStringList* list : {&set.dbFiles, &set.versionFiles})
         for (const QString& rel : *list)
-            if (const QFileInfo fi(QDir(folder).filePath(rel)); fi.isFile())
+            if (const QFileInfo fi(QDir(folder).filePath(rel)); fi.isFile() && !fi.isSymLink())
                 out[rel] = fi.size();
     return out;
 }
@@ -976,12 +1047,18 @@ void RemoveRecord(const QString& dbPath)
 std::optional<Record> ReadRecord(const QString& dbPath)
 {
     QFile f(QDir(dbPath).filePath(kRecordFile));
-    if (!f.exists())
+    if (!db::PresentNoFollow(dbPath, kRecordFile))
         return std::nullopt;
     const QString bad = QStringLiteral("A visszatöltés naplója sérült: %1").arg(f.fileName());
-    if (!f.open(QIODevice::ReadOnly) || f.size() > (1 << 20))
+    // A link at its name refuses it naming the link: nothing is read through one.
+    db::RefuseLinkOnTheWay(dbPath, kRecordFile);
+    QByteArray text;
+    try {
+        text = db::ReadNoFollow(dbPath, kRecordFile, 1 << 20);
+    } catch (const db::DbError&) {
         throw db::DbError(bad);
-    const QJsonObject o = QJsonDocument::fromJson(f.readAll()).object();
+    }
+    const QJsonObject o = QJsonDocument::fromJson(text).object();
     Record r;
     const QString dir = o.value(QStringLiteral("irany")).toString();
     r.forward = dir == u"visszatoltes";
@@ -1025,13 +1102,35 @@ void RemoveStaging(const QString& dbPath)
     // While a record is there (its removal failed) its folders are what the next start needs.
     if (QFileInfo::exists(root.filePath(kRecordFile)))
         return;
-    for (const QFileInfo& fi : StagingEntries(root)) {
-        if (fi.isSymLink())
-            QFile::remove(fi.filePath());  // the link only, never what it points to
-        else if (fi.isDir())
-            QDir(fi.filePath()).removeRecursively();
-    }
+    for (const QFileInfo& fi : StagingEntries(root))
+        if (fi.isSymLink() || fi.isDir())
+            db::RemoveTreeNoFollow(dbPath, fi.fileName());  // a link only as a link, never what it points to
 }
+
+// A restore's folder straight below the alias root, removed when it goes unless
+// kept, through no link: whoever may write the root could have put one in its place.
+class StagingFolder {
+public:
+    StagingFolder(const QString& root, const QString& prefix)
+        : m_root(root), m_dir(QDir(root).filePath(prefix + QStringLiteral("XXXXXX")))
+    {
+        m_dir.setAutoRemove(false);
+    }
+    ~StagingFolder()
+    {
+        if (m_dir.isValid() && !m_kept)
+            db::RemoveTreeNoFollow(m_root, QFileInfo(m_dir.path()).fileName());
+    }
+    Q_DISABLE_COPY(StagingFolder)
+    bool isValid() const { return m_dir.isValid(); }
+    QString path() const { return m_dir.path(); }
+    void keep() { m_kept = true; }
+
+private:
+    QString m_root;
+    QTemporaryDir m_dir;
+    bool m_kept = false;
+};
 
 }  // namespace
 
@@ -1045,6 +1144,8 @@ RestoreResult RestoreArchive(const RestoreRequest& r)
     if (!lock.held())
         throw RestoreError(Kind::Locked, QStringLiteral("Egy másik munkaállomáson éppen visszatöltés folyik.\r"
                                                         "Próbálja újra, amikor ott befejeződött!"));
+    if (const QString link = db::LinkOnTheWay(root, kRecordFile); !link.isEmpty())
+        Refuse(db::LinkRefusal(link));
     if (QFileInfo::exists(QDir(root).filePath(kRecordFile)))
         throw RestoreError(Kind::Locked, QStringLiteral("Egy korábbi visszatöltés félbeszakadt.\r"
                                                         "Indítsa újra a programot: induláskor befejezi vagy visszavonja."));
@@ -1056,7 +1157,7 @@ RestoreResult RestoreArchive(const RestoreRequest& r)
     RemoveDeadBackups(QFileInfo(r.safetyCopy).absolutePath());
     // The copies lie beside the database, so that any workstation can finish the restore.
     const Access access = AccessOf(root);
-    QTemporaryDir stage(QDir(root).filePath(kStagePrefix + QStringLiteral("XXXXXX")));
+    StagingFolder stage(root, kStagePrefix);
     if (!stage.isValid())
         Refuse(QStringLiteral("Nem hozható létre ideiglenes mappa: %1").arg(root));
     ShareAt(stage.path(), access, true);
@@ -1067,10 +1168,17 @@ RestoreResult RestoreArchive(const RestoreRequest& r)
         ZipReader reader(r.archive);
         staged = Classify(reader.entries(), r.target);
         CheckRoom(r, staged);
-        const QDir out(stage.path());
+        // Written through descriptors of our own: whoever may write the root could
+        // put a link in the folder's way.
+        const QString into = QFileInfo(stage.path()).fileName() + u'/';
         for (const auto& [entry, rel] : staged.files) {
-            MakeFolder(out, QFileInfo(rel).path(), access);
-            reader.read(entry, out.filePath(rel), r.progress);
+            MakeFolderBelow(root, into + QFileInfo(rel).path(), access);
+            const int fd = db::OpenNoFollow(root, into + rel, O_WRONLY | O_CREAT | O_EXCL, 0666);
+            if (fd < 0)
+                throw db::DbError(db::NoFollowFailure(root, into + rel, QStringLiteral("A fájl nem írható: %1")));
+            QFile out;
+            out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle);
+            reader.read(entry, &out, QDir(root).filePath(into + rel), r.progress);
         }
     } catch (const ZipError& e) {
         Refuse(e.message());
@@ -1079,10 +1187,11 @@ RestoreResult RestoreArchive(const RestoreRequest& r)
     }
     Verify(stage.path(), r.target, staged);
 
+    RefuseLinks(root, SavedFiles(root));
     Swap swap(root, TouchedFiles(r.target, staged), r.lockTimeoutMs);
 
     Step(r, RestoreStep::SafetyCopy);
-    QTemporaryDir saved(QDir(root).filePath(kSavedPrefix + QStringLiteral("XXXXXX")));
+    StagingFolder saved(root, kSavedPrefix);
     try {
         if (!saved.isValid())
             throw db::DbError(root);
@@ -1091,8 +1200,8 @@ RestoreResult RestoreArchive(const RestoreRequest& r)
         // Whoever restores next replaces the copy; a failed start points every user to it.
         MakeFolder(QDir(), QFileInfo(r.safetyCopy).absolutePath(), access);
         BackupWork work(QFileInfo(r.safetyCopy).absolutePath(), root, false);
-        WriteZip(r.safetyCopy, saved.path(), ArchiveNames({saved.path(), Scope::Database, 0}), r.progress,
-                 [&](const QString& temp) { work.willWrite(temp); });
+        WriteZip(r.safetyCopy, InFolder(saved.path(), QStringLiteral(".")), ArchiveNames({saved.path(), Scope::Database, 0}),
+                 r.progress, [&](const QString& temp) { work.willWrite(temp); });
         ShareAt(r.safetyCopy, access, false);
     } catch (const std::exception& e) {
         throw RestoreError(Kind::SafetyCopy, QString::fromUtf8(e.what()));
@@ -1119,8 +1228,8 @@ RestoreResult RestoreArchive(const RestoreRequest& r)
     }
     // From here on the folders belong to the record: a workstation starting
     // after a break needs them, and they go with the record.
-    stage.setAutoRemove(false);
-    saved.setAutoRemove(false);
+    stage.keep();
+    saved.keep();
     RestoreResult result;
     try {
         swap.apply(stage.path(), &r);
@@ -1151,7 +1260,7 @@ Recovery RecoverRestore(const QString& dbPath, int lockTimeoutMs)
 {
     const QDir root(dbPath);
     const bool stray = !StagingEntries(root).isEmpty() || QFileInfo::exists(root.filePath(kNewRecordFile));
-    const bool recorded = QFileInfo::exists(root.filePath(kRecordFile));
+    const bool recorded = db::PresentNoFollow(dbPath, kRecordFile);
     if (!recorded && !stray)
         return {};
     // Without a record the files are whole: folders of a restore that another
@@ -1225,9 +1334,12 @@ Recovery RecoverRestore(const QString& dbPath, int lockTimeoutMs)
             out.outcome = record->forward ? RecoveryOutcome::Finished : RecoveryOutcome::Undone;
             RemoveRecord(dbPath);
         } catch (const RestoreError& e) {
+            // Another user's file in the way, a workstation holding the files, or a
+            // link in the way: the record stays as it is.
             if (e.kind() == Kind::InTheWay)
                 return blocked(e.message());
-            return {RecoveryOutcome::Busy, e.message(), out.safetyCopy};
+            return {e.kind() == Kind::Locked ? RecoveryOutcome::Busy : RecoveryOutcome::Failed, e.message(),
+                    out.safetyCopy};
         } catch (const std::exception& e) {
             return {RecoveryOutcome::Failed, QString::fromUtf8(e.what()), out.safetyCopy};
         }

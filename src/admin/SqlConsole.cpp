@@ -2,6 +2,7 @@
 
 #include "admin/Backup.h"
 #include "admin/Error.h"
+#include "db/Database.h"
 #include "db/SqlText.h"
 #include "db/Value.h"
 
@@ -97,6 +98,28 @@ QString OwnFile(const QStringList& parts)
     return {};
 }
 
+// Which of the program's files below the root `root` the file at `path` is, whatever
+// its name (a hard link, another mount of the folder): the root's or a store room's
+// database file or a journal of theirs, by device and inode. Empty for none.
+QString SameAsOwnFile(const QString& root, const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};  // a new file
+    QStringList own;
+    for (int n = 0; n <= db::Database::kMaxStoreRooms; ++n) {
+        const QString file = n == 0 ? kDbFile : StoreDirName(n) + u'/' + kDbFile;
+        own << file << file + QStringLiteral("-journal");
+    }
+    for (const QString& name : own) {
+        struct stat ours {};
+        if (::stat(QFile::encodeName(QDir(root).filePath(name)).constData(), &ours) == 0 && ours.st_dev == st.st_dev
+            && ours.st_ino == st.st_ino)
+            return name;
+    }
+    return {};
+}
+
 bool StatementRunning(sqlite3* db)
 {
     for (sqlite3_stmt* st = sqlite3_next_stmt(db, nullptr); st; st = sqlite3_next_stmt(db, st))
@@ -173,6 +196,10 @@ int SqlConsole::authorize(int action, const char* a1, const char* a2)
         if (!own.isEmpty())
             return refuse(QStringLiteral("A program saját neve nem írható és nem csatolható (%1): %2")
                               .arg(own, QDir::toNativeSeparators(file)));
+        // Written under another name, its journal would lie where no workstation plays it back.
+        if (const QString same = SameAsOwnFile(m_root, path); !same.isEmpty())
+            return refuse(QStringLiteral("A program saját fájlja más néven sem írható és nem csatolható (%1): %2")
+                              .arg(QDir::toNativeSeparators(same), QDir::toNativeSeparators(file)));
         return SQLITE_OK;
     }
     case SQLITE_DETACH: {

@@ -4,7 +4,8 @@
 // of its own to the alias, so that nothing typed there can leave the program's
 // connection in a transaction or with files attached. An authorizer keeps the
 // statements inside the database folder: no ATTACH (nor VACUUM INTO) of a file
-// outside it or at a name the program keeps there, no extensions, no pragma but
+// outside it, at a name the program keeps there, or that is one of the program's
+// database files or journals under another name (a hard link), no extensions, no pragma but
 // those that read, no detaching the store rooms; and no transaction statement,
 // so that every statement ends holding no lock another workstation waits for.
 // The last query's rows can be saved as SQLresult.db.

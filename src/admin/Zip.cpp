@@ -1,11 +1,14 @@
 #include "admin/Zip.h"
 
+#include "db/NoFollow.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -267,9 +270,27 @@ void WriteZip(const QString& archive, const QString& baseDir, const QStringList&
             continue;
         }
         const QString path = QDir(baseDir).filePath(name);
-        zip_source_t* src = zip_source_file(za, QFile::encodeName(path).constData(), 0, -1);
-        if (!src)
+        // No link anywhere on the way: `baseDir` is a real path.
+        const QString top = QStringLiteral("/");
+        const QString real = QFileInfo(path).absoluteFilePath();
+        const int fd = db::OpenNoFollow(top, real, O_RDONLY | O_NONBLOCK);
+        struct stat st {};
+        FILE* file = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? ::fdopen(fd, "rb") : nullptr;
+        if (!file) {
+            const int error = fd < 0 ? errno : EINVAL;
+            if (fd >= 0)
+                ::close(fd);
+            zip_discard(za);
+            const QString why = SystemText(error);
+            errno = error;
+            throw ZipError(db::NoFollowFailure(top, real, QStringLiteral("A fájl nem olvasható: %1"))
+                           + (why.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(why)));
+        }
+        zip_source_t* src = zip_source_filep(za, file, 0, -1);
+        if (!src) {
+            std::fclose(file);
             fail(QStringLiteral("A fájl nem olvasható: %1").arg(path));
+        }
         const zip_int64_t i = zip_file_add(za, utf8.constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
         if (i < 0) {
             zip_source_free(src);
@@ -330,16 +351,11 @@ ZipReader::~ZipReader()
         zip_discard(m_zip);
 }
 
-void ZipReader::read(const ZipEntry& entry, const QString& dest, const ZipProgress& progress)
+void ZipReader::read(const ZipEntry& entry, QIODevice* out, const QString& dest, const ZipProgress& progress)
 {
     zip_file_t* zf = zip_fopen_index(m_zip, zip_uint64_t(entry.index), 0);
     if (!zf)
         throw ZipError(QStringLiteral("A csomag eleme nem olvasható: %1 (%2)").arg(entry.name, ErrorText(m_zip)));
-    QFile out(dest);
-    if (!dest.isEmpty() && !out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        zip_fclose(zf);
-        throw ZipError(QStringLiteral("A fájl nem írható: %1").arg(dest));
-    }
     QByteArray buffer(1 << 16, Qt::Uninitialized);
     qint64 total = 0;
     for (;;) {
@@ -359,7 +375,7 @@ void ZipReader::read(const ZipEntry& entry, const QString& dest, const ZipProgre
             zip_fclose(zf);
             throw ZipError(QStringLiteral("A csomag eleme hosszabb a megadottnál: %1").arg(entry.name));
         }
-        if (!dest.isEmpty() && out.write(buffer.constData(), n) != n) {
+        if (out && out->write(buffer.constData(), n) != n) {
             zip_fclose(zf);
             throw ZipError(QStringLiteral("A fájl nem írható: %1").arg(dest));
         }
@@ -371,7 +387,8 @@ void ZipReader::read(const ZipEntry& entry, const QString& dest, const ZipProgre
         throw ZipError(QStringLiteral("A csomag eleme hibás: %1 (%2)").arg(entry.name, ZipErrorText(rc)));
     if (total != entry.size)
         throw ZipError(QStringLiteral("A csomag eleme rövidebb a megadottnál: %1").arg(entry.name));
-    if (!dest.isEmpty() && !out.flush())
+    auto* file = qobject_cast<QFileDevice*>(out);
+    if (file && !file->flush())
         throw ZipError(QStringLiteral("A fájl nem írható: %1").arg(dest));
 }
 
@@ -384,7 +401,7 @@ ZipCounts TestZip(const QString& archive, const ZipProgress& progress)
         for (const ZipEntry& e : reader.entries()) {
             try {
                 if (!e.folder)
-                    reader.read(e, QString(), progress);
+                    reader.read(e, nullptr, {}, progress);
                 ++counts.succeeded;
             } catch (const ZipError&) {
             }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+class QIODevice;
 struct zip;
 
 namespace gabrolix::admin {
@@ -31,7 +32,8 @@ bool StoredUncompressed(const QString& fileName);
 // Writes `files` (relative to `baseDir`, "/" between folders; a name ending in
 // "/" is a folder entry) into `archive`, replacing it once the new one is whole.
 // It is written into a new file beside it first, whose name `onTemp` is told before
-// that file is made. Throws ZipError.
+// that file is made. The files are read through no link: `baseDir` is a real path
+// (db::NoLinkName), so a link anywhere on the way to a file is refused. Throws ZipError.
 void WriteZip(const QString& archive, const QString& baseDir, const QStringList& files,
               const ZipProgress& progress = {}, const std::function<void(const QString& temp)>& onTemp = {});
 
@@ -53,9 +55,10 @@ public:
     Q_DISABLE_COPY(ZipReader)
 
     const std::vector<ZipEntry>& entries() const { return m_entries; }
-    // Reads the entry to its end into `dest` (nothing written when empty); at
-    // most its declared size is accepted. Throws ZipError on a bad size or CRC.
-    void read(const ZipEntry& entry, const QString& dest, const ZipProgress& progress = {});
+    // Reads the entry to its end into `out`, open for writing and named `dest` in a
+    // message (nothing written when null); at most its declared size is accepted.
+    // Throws ZipError on a bad size or CRC.
+    void read(const ZipEntry& entry, QIODevice* out, const QString& dest = {}, const ZipProgress& progress = {});
 
 private:
     zip* m_zip = nullptr;

@@ -161,12 +161,13 @@ Database::Database(const QString& rootDir, Mode mode, const QString& fileName)
       m_collators(std::make_unique<Collators>())
 {
     const QString file = QDir(m_rootDir).filePath(m_fileName);
-    if (mode == Mode::OpenExisting && !QFileInfo::exists(file))
+    if (mode != Mode::Create && !QFileInfo::exists(file))
         throw DbError(QStringLiteral("Az adatbázis nem található: %1").arg(QDir::toNativeSeparators(file)));
     if (mode == Mode::Create && !QDir().mkpath(m_rootDir))
         throw DbError(QStringLiteral("A könyvtár nem hozható létre: %1").arg(m_rootDir));
     // A connection belongs to the thread that opened it: no mutex around every call.
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (mode == Mode::Create ? SQLITE_OPEN_CREATE : 0);
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (mode == Mode::Create ? SQLITE_OPEN_CREATE : 0)
+                      | (mode == Mode::OpenNoLink ? SQLITE_OPEN_NOFOLLOW : 0);
     const int rc = sqlite3_open_v2(file.toUtf8().constData(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString msg = EngineErrorText(m_db, rc, file);

@@ -103,7 +103,10 @@ public:
     int lockWaitLimit() const { return m_lockWaitMs; }
     void setLockWaitLimit(int ms) { m_lockWaitMs = ms; }
 
-    enum class Mode { OpenExisting, Create };
+    // OpenNoLink: an existing file that, like every store room attached to it, is
+    // opened through no link (SQLite's no-follow flag refuses one anywhere in the
+    // path): `rootDir` made by NoLinkName (db/NoFollow.h).
+    enum class Mode { OpenExisting, Create, OpenNoLink };
 
     // Opens the database of the alias root directory `rootDir`; another file of
     // that directory by `fileName` (a copy, a result table saved by the console).

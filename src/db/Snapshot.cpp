@@ -2,6 +2,7 @@
 
 #include "db/DbError.h"
 #include "db/EngineError.h"
+#include "db/NoFollow.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,13 +14,15 @@ namespace gabrolix::db {
 
 namespace {
 
-// `name` is what SQLite opens (a file or a URI); `file` names it in a message.
+// `name` is what SQLite opens (a file or a URI), through no link; `file` names it in a message.
 sqlite3* Open(const QString& name, int flags, int busyTimeoutMs, const QString& file = QString())
 {
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(name.toUtf8().constData(), &db, flags, nullptr);
+    const int rc = sqlite3_open_v2(name.toUtf8().constData(), &db, flags | SQLITE_OPEN_NOFOLLOW, nullptr);
     if (rc != SQLITE_OK) {
-        const QString msg = EngineErrorText(db, rc, file.isEmpty() ? name : file);
+        const QString shown = file.isEmpty() ? name : file;
+        const QString msg =
+            sqlite3_extended_errcode(db) == SQLITE_CANTOPEN_SYMLINK ? LinkRefusal(shown) : EngineErrorText(db, rc, shown);
         sqlite3_close(db);
         throw DbError(msg);
     }
@@ -63,6 +66,13 @@ void Copy(sqlite3* dest, const QString& destName, sqlite3* source, const QString
         RaiseEngineError(dest, rc, ReadFault(rc) ? sourceName : destName);
 }
 
+// A copy made before at `dest` goes; `dest` has no link in its path (as every
+// name given here), so a link on the way is not followed to remove another file.
+void RemoveCopy(const QString& dest)
+{
+    RemoveNoFollow(QStringLiteral("/"), QFileInfo(dest).absoluteFilePath());
+}
+
 }  // namespace
 
 void SnapshotFile(const QString& source, const QString& dest, int busyTimeoutMs, CopyKind kind)
@@ -70,7 +80,7 @@ void SnapshotFile(const QString& source, const QString& dest, int busyTimeoutMs,
     sqlite3* src = Open(source, SQLITE_OPEN_READONLY, busyTimeoutMs);
     sqlite3* out = nullptr;
     try {
-        QFile::remove(dest);
+        RemoveCopy(dest);
         out = Open(dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, busyTimeoutMs);
         if (kind == CopyKind::Scratch) {
             Exec(out, "PRAGMA journal_mode=OFF", dest);
@@ -90,23 +100,12 @@ void SnapshotFile(const QString& source, const QString& dest, int busyTimeoutMs,
 
 namespace {
 
-// The file's name below the real path of its folder. SQLite's no-follow flag
-// refuses a link anywhere in the path, and a database folder may well be reached
-// through one (a mount point's, a share's): only a link at the file's own name
-// is to be refused.
-QString BelowRealFolder(const QString& file)
-{
-    const QFileInfo fi(file);
-    const QString folder = QDir(fi.absolutePath()).canonicalPath();
-    return folder.isEmpty() ? fi.absoluteFilePath() : QDir(folder).filePath(fi.fileName());
-}
-
 // The file as an SQLite URI that makes a new database file with the access of
 // `modeOf` (SQLite's "modeof" parameter), so that no descriptor of ours is on it.
 QString WithModeOf(const QString& file, const QString& modeOf)
 {
     const auto encode = [](const QString& path) { return QString::fromLatin1(QUrl::toPercentEncoding(path, "/")); };
-    return QStringLiteral("file:") + encode(BelowRealFolder(file)) + QStringLiteral("?modeof=")
+    return QStringLiteral("file:") + encode(QFileInfo(file).absoluteFilePath()) + QStringLiteral("?modeof=")
            + encode(QFileInfo(modeOf).absoluteFilePath());
 }
 
@@ -115,9 +114,8 @@ QString WithModeOf(const QString& file, const QString& modeOf)
 ExclusiveFile::ExclusiveFile(const QString& file, int busyTimeoutMs, bool create, const QString& modeOf)
     : m_file(file),
       m_db(create && !modeOf.isEmpty()
-               ? Open(WithModeOf(file, modeOf),
-                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOFOLLOW, busyTimeoutMs,
-                      file)
+               ? Open(WithModeOf(file, modeOf), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI,
+                      busyTimeoutMs, file)
                : Open(file, SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0), busyTimeoutMs))
 {
     try {
@@ -143,7 +141,7 @@ ExclusiveFile::~ExclusiveFile()
 
 void ExclusiveFile::snapshotTo(const QString& dest)
 {
-    QFile::remove(dest);
+    RemoveCopy(dest);
     sqlite3* out = Open(dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, 0);
     try {
         Copy(out, dest, m_db, m_file);

@@ -3,6 +3,10 @@
 // a backup reads a consistent snapshot while other workstations keep working,
 // and a restore writes into the live file (journaled, under an exclusive lock)
 // instead of replacing it underneath connections that other processes hold open.
+//
+// Every file is opened through no link, with SQLite's no-follow flag, which
+// refuses a link anywhere in the path: name files by NoLinkName (db/NoFollow.h),
+// the real path of the folder they belong to and the names below it.
 
 #include <QString>
 
@@ -26,8 +30,7 @@ class ExclusiveFile {
 public:
     // Throws DatabaseLocked when another connection keeps the file busy beyond
     // `busyTimeoutMs`; with `create` a missing file is created empty, by SQLite,
-    // with the access of `modeOf` when that is given (a link at `file` fails, one in
-    // the folders above it is followed).
+    // with the access of `modeOf` when that is given.
     ExclusiveFile(const QString& file, int busyTimeoutMs, bool create = false, const QString& modeOf = QString());
     ~ExclusiveFile();
     ExclusiveFile(const ExclusiveFile&) = delete;

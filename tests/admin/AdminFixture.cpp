@@ -6,6 +6,7 @@
 #include <QFile>
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -202,6 +203,20 @@ QString AdminTest::backup(admin::Scope scope, int storeRoom, const QString& name
     admin::MakeBackup({dbPath, scope, storeRoom}, archive, admin::BackupFolder(programPath, dbPath));
     return archive;
 }
+
+QByteArray Read(const QString& path)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    return f.readAll();
+}
+
+QString Folder(const QString& dbPath, const char* pattern)
+{
+    const QStringList names = QDir(dbPath).entryList({pattern}, QDir::Dirs | QDir::NoDotAndDotDot);
+    return names.size() == 1 ? QDir(dbPath).filePath(names.front()) : QString();
+}
+
 void ShareWithEveryone(const QString& dir)
 {
     QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);

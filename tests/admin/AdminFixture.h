@@ -79,6 +79,12 @@ protected:
     std::unique_ptr<db::Database> db;
 };
 
+// The whole file.
+QByteArray Read(const QString& path);
+
+// The one folder of the alias root whose name matches.
+QString Folder(const QString& dbPath, const char* pattern);
+
 // Every file and folder below `dir` open to every user, as a database folder shared by
 // workstations logged in as different users is.
 void ShareWithEveryone(const QString& dir);

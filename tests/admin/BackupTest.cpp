@@ -23,13 +23,6 @@ using namespace gabrolix::admin;
 
 namespace {
 
-QByteArray Read(const QString& path)
-{
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
-    return f.readAll();
-}
-
 struct RawEntry {
     QString name;
     QByteArray data;
@@ -112,13 +105,6 @@ std::tuple<bool, bool, int> Carries(const QString& dbPath, int n)
                 == 1,
             own.scalar("SELECT COUNT(*) FROM pragma_table_info('TmpLeltarHason') WHERE name = 'Datum'").toInt() == 1,
             own.scalar("SELECT COUNT(*) FROM main.Raktar").toInt()};
-}
-
-// The one folder of the alias root whose name matches.
-QString Folder(const QString& dbPath, const char* pattern)
-{
-    const QStringList names = QDir(dbPath).entryList({pattern}, QDir::Dirs | QDir::NoDotAndDotDot);
-    return names.size() == 1 ? QDir(dbPath).filePath(names.front()) : QString();
 }
 
 }  // namespace
@@ -1200,7 +1186,8 @@ TEST_F(AdminTest, RestoreAndRecoveryWorkThroughALinkedFolder)
         }
     }
 
-    // A link where the new store room's file goes is still refused, through either path.
+    // A link where the new store room's file goes is still refused, through either path:
+    // before anything is touched.
     for (const QString& path : {realPath, linkedPath, linkedRoot}) {
         SCOPED_TRACE(std::string("link at the file") + way(path));
         ASSERT_TRUE(QDir(realPath).removeRecursively());
@@ -1209,11 +1196,16 @@ TEST_F(AdminTest, RestoreAndRecoveryWorkThroughALinkedFolder)
         const QString target = QDir(tmp.path()).filePath("idegen.sqlite");
         ASSERT_TRUE(QDir().mkpath(realPath + "/Raktar_3")
                     && QFile::link(target, realPath + "/Raktar_3/gabrolix.sqlite"));
-        const RestoreResult r = RestoreArchive(request(Scope::Database, 1, with123));
-        EXPECT_EQ(r.outcome, RestoreOutcome::RolledBack) << r.detail.toStdString();
-        // Said in Hungarian, naming the file, not the engine's URI.
-        EXPECT_TRUE(r.detail.startsWith("Az adatbázis fájlja nem nyitható meg.")) << r.detail.toStdString();
-        EXPECT_FALSE(r.detail.contains("file:") || r.detail.contains("modeof")) << r.detail.toStdString();
+        try {
+            RestoreArchive(request(Scope::Database, 1, with123));
+            ADD_FAILURE() << "restored";
+        } catch (const RestoreError& e) {
+            EXPECT_EQ(e.kind(), RestoreError::Kind::Refused);
+            // Said in Hungarian, naming the file, not the engine's URI.
+            EXPECT_TRUE(e.message().contains("hivatkozás (link) áll")) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(path + "/Raktar_3/gabrolix.sqlite")) << e.message().toStdString();
+            EXPECT_FALSE(e.message().contains("file:") || e.message().contains("modeof")) << e.message().toStdString();
+        }
         EXPECT_FALSE(QFile::exists(target));
         open();
         EXPECT_EQ(tables(), old);

@@ -26,7 +26,8 @@ using gabrolix::testing::OtherWorkstation;
 
 namespace {
 
-QByteArray Read(const QString& path)
+// The whole file, or nothing when it cannot be read.
+QByteArray ReadIfThere(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -148,7 +149,7 @@ TEST_F(AdminTest, AnotherUsersJournalStopsTheRecoveryButNeverTurnsItBack)
                   -1);  // killed
         ASSERT_EQ(QFileInfo(journal).size(), 0);
         ASSERT_EQ(QFileInfo(journal).ownerId(), restorer);
-        const QByteArray record = Read(dbPath + "/visszatoltes.naplo");
+        const QByteArray record = ReadIfThere(dbPath + "/visszatoltes.naplo");
         ASSERT_FALSE(record.isEmpty());
 
         EXPECT_EQ(AsUser(kNext,
@@ -157,16 +158,16 @@ TEST_F(AdminTest, AnotherUsersJournalStopsTheRecoveryButNeverTurnsItBack)
                              return Say(said, QString::number(int(r.outcome)) + u'|' + r.detail);
                          }),
                   0);
-        const QString start = QString::fromUtf8(Read(said));
+        const QString start = QString::fromUtf8(ReadIfThere(said));
         EXPECT_TRUE(start.startsWith(QString::number(int(RecoveryOutcome::Blocked)) + u'|')) << start.toStdString();
         EXPECT_TRUE(start.contains(QDir::toNativeSeparators(journal))) << start.toStdString();
         EXPECT_TRUE(start.contains(owner)) << start.toStdString();
         EXPECT_FALSE(start.contains("visszatoltes-") || start.contains("allapot-")) << start.toStdString();
-        EXPECT_EQ(Read(dbPath + "/visszatoltes.naplo"), record);  // still says which way to go
+        EXPECT_EQ(ReadIfThere(dbPath + "/visszatoltes.naplo"), record);  // still says which way to go
 
         running.send('p');
         EXPECT_EQ(running.wait(), 0);
-        const QString posting = QString::fromUtf8(Read(said + ".fut"));
+        const QString posting = QString::fromUtf8(ReadIfThere(said + ".fut"));
         EXPECT_TRUE(posting.contains("újra kell indítani")) << posting.toStdString();
         EXPECT_FALSE(posting.contains("hálózati") || posting.contains("jogosultság")) << posting.toStdString();
 
@@ -252,8 +253,8 @@ TEST_F(AdminTest, WhatOneMemberOfAGroupMakesServesTheOthers)
                          return Say(said, found.join(u'\n'));
                      }),
               0)
-        << Read(said).toStdString();
-    EXPECT_EQ(QString::fromUtf8(Read(said)), QString());
+        << ReadIfThere(said).toStdString();
+    EXPECT_EQ(QString::fromUtf8(ReadIfThere(said)), QString());
     EXPECT_EQ(notShared(), QStringList());
     // The first member's restore cut off half-way: the second member finishes it.
     open();
@@ -314,7 +315,7 @@ TEST_F(AdminTest, ARestoreRefusedForTheProgramFolderSaysWhy)
                              return 1;
                          }),
                   0);
-        const QString text = QString::fromUtf8(Read(said));
+        const QString text = QString::fromUtf8(ReadIfThere(said));
         EXPECT_TRUE(text.contains("nincs hozzá jogosultság")) << text.toStdString();
         EXPECT_TRUE(text.contains(backupFolder)) << text.toStdString();
         EXPECT_TRUE(files() == before);
@@ -330,7 +331,7 @@ TEST_F(AdminTest, ARestoreRefusedForTheProgramFolderSaysWhy)
                              return 1;
                          }),
                   0);
-        const QString backupText = QString::fromUtf8(Read(said));
+        const QString backupText = QString::fromUtf8(ReadIfThere(said));
         EXPECT_TRUE(backupText.contains("nincs hozzá jogosultság") && backupText.contains(backupFolder))
             << backupText.toStdString();
         ::chmod(QFile::encodeName(c.readOnly).constData(), 0777);
@@ -547,14 +548,14 @@ TEST_F(SmallDiskTest, ARestoreAsksForAllTheRoomItNeedsBeforeItChangesAnything)
     RestoreRequest req = request(Scope::Database, 1, whole);
     req.afterReplace = [](const QString&) { throw 1; };  // stops as a kill would
     EXPECT_THROW(RestoreArchive(req), int);
-    const QByteArray record = Read(dbPath + "/visszatoltes.naplo");
+    const QByteArray record = ReadIfThere(dbPath + "/visszatoltes.naplo");
     ASSERT_FALSE(record.isEmpty());
     leave(32 * kKiB);
     const Recovery full = RecoverRestore(dbPath, 1000);
     EXPECT_EQ(full.outcome, RecoveryOutcome::Blocked) << full.detail.toStdString();
     EXPECT_TRUE(full.detail.startsWith("Megtelt a lemez") && full.detail.contains("MB szabad hely kell"))
         << full.detail.toStdString();
-    EXPECT_EQ(Read(dbPath + "/visszatoltes.naplo"), record);
+    EXPECT_EQ(ReadIfThere(dbPath + "/visszatoltes.naplo"), record);
     leave(48 * kMiB);
     EXPECT_EQ(RecoverRestore(dbPath, 1000).outcome, RecoveryOutcome::Finished);
     open();

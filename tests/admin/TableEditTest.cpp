@@ -441,6 +441,74 @@ TEST_F(TableEditTest, TheConsoleWritesNoneOfTheProgramsOwnNames)
     EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM \"Anyag.DB\"").toInt(), 2);
 }
 
+// A hard link gives one of the program's files another name: written under it, a
+// store room's data would change with its journal beside the other name, where no
+// workstation plays it back. The console refuses a file that is one of the
+// program's own (the root's, a store room's, or a journal of theirs) whatever its
+// name and however it is reached.
+TEST_F(TableEditTest, TheConsoleAttachesNoneOfTheProgramsFilesUnderAnotherName)
+{
+    const QString root = QFileInfo(dbPath).canonicalFilePath();
+    const QString linked = QDir(tmp.path()).filePath("megosztas");
+    ASSERT_TRUE(QFile::link(root, linked));
+    ASSERT_TRUE(QDir().mkpath(root + "/sajat"));
+    const auto ln = [&](const QString& from, const QString& to) {
+        ASSERT_EQ(::link(QFile::encodeName(QDir(root).filePath(from)).constData(),
+                         QFile::encodeName(QDir(root).filePath(to)).constData()),
+                  0)
+            << to.toStdString();
+    };
+    ln("Raktar_1/gabrolix.sqlite", "masolat.sqlite");
+    ln("gabrolix.sqlite", "sajat/gyoker.sqlite");
+    ln("Raktar_2/gabrolix.sqlite", "Raktar_1x.sqlite");
+    const QByteArray room1 = Read(roomFile(1));
+
+    // Another workstation in the middle of a write to store room 2: its journal is there.
+    close();
+    gabrolix::testing::OtherWorkstation writer([&](gabrolix::testing::OtherWorkstation& self) {
+        open();
+        db::Transaction tx(*db, {2});
+        db->exec("UPDATE \"Raktar_2\\Anyag.DB\" SET KeszletMin = 7");
+        self.send('w');
+        self.receive();
+        return 0;
+    });
+    ASSERT_EQ(writer.receive(), 'w');
+    ASSERT_TRUE(QFile::exists(roomFile(2) + "-journal"));
+    ln("Raktar_2/gabrolix.sqlite-journal", "naplo.sqlite");
+
+    {
+        SqlConsole console(dbPath, 1);
+        SqlConsole through(linked, 1);
+        for (const QString& name : QStringList{root + "/masolat.sqlite", root + "/sajat/gyoker.sqlite",
+                                               root + "/Raktar_1x.sqlite", root + "/naplo.sqlite",
+                                               linked + "/masolat.sqlite"}) {
+            SCOPED_TRACE(name.toStdString());
+            for (SqlConsole* c : {&console, &through}) {
+                try {
+                    c->Exec(QStringLiteral("ATTACH '%1' AS masik").arg(name));
+                    ADD_FAILURE() << "attached";
+                    c->Exec("DETACH masik");
+                } catch (const Error& e) {
+                    EXPECT_TRUE(e.message().contains("saját fájlja")) << e.message().toStdString();
+                } catch (const std::exception& e) {
+                    ADD_FAILURE() << e.what();
+                }
+            }
+            ExpectRefused(console, QStringLiteral("VACUUM INTO '%1'").arg(name));
+        }
+        // A copy of its own is still the Superuser's to attach and write.
+        ASSERT_TRUE(QFile::copy(roomFile(1), root + "/sajat/masolat.sqlite"));
+        console.Exec(QStringLiteral("ATTACH '%1' AS masik").arg(root + "/sajat/masolat.sqlite"));
+        EXPECT_EQ(console.Exec("UPDATE masik.Anyag SET Megnevezes = 'Masolat'"), 2);
+        console.Exec("DETACH masik");
+    }
+    writer.send('q');
+    EXPECT_EQ(writer.wait(), 0);
+    EXPECT_EQ(Read(roomFile(1)), room1);
+    EXPECT_FALSE(QFile::exists(root + "/masolat.sqlite-journal"));
+}
+
 TEST_F(TableEditTest, TheResultIsSavedAsATableTheEditorOpens)
 {
     SqlConsole console(dbPath, 1);

@@ -272,4 +272,24 @@ TEST_F(ServiceFormsTest, StoreRoomAttachedOverHttpsIsZippedBeforeSending)
     const QStringList texts = shown();
     EXPECT_TRUE(texts.contains("Folyamat|Az aktív raktár tömörítése..."));
     EXPECT_TRUE(texts.back().startsWith("HIBA!|Kapcsolódási hiba: ")) << texts.back().toStdString();
+
+    // A link planted at the store room's version file: the archive is not made, the
+    // mail not sent, and the message names the link.
+    const QString secret = tmp.filePath("titok.txt");
+    {
+        QFile f(secret);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("titok");
+    }
+    const QString link = QDir(dbPath).filePath("Raktar_1/db_version.txt");
+    QFile::remove(link);
+    ASSERT_TRUE(QFile::link(secret, link));
+    AnswerContact(contact);
+    w.btnNetSend->click();
+    const QString said = shown().back();
+    EXPECT_TRUE(said.startsWith("HIBA!|A levelet nem lehet elküldeni, mert az aktív raktár nem csatolható:"))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains("hivatkozás (link)") && said.contains(link)) << said.toStdString();
+    EXPECT_FALSE(QFile::exists(QDir(programPath).filePath("Backup/DBRaktar_1.zip")));
+    EXPECT_EQ(ReadAll(secret), "titok");
 }

@@ -231,8 +231,17 @@ void TfrmHibariport::btnNetSendClick()
     TfrmInet inet(m_ctx, main, this);
     QString archive;
     if (attach) {
-        shell::ProgressMessage progress(QStringLiteral("Az aktív raktár tömörítése..."));
-        archive = admin::ZipActiveRaktar(m_ctx.ProgramPath, m_ctx.DbPath, m_ctx.AktivRaktar);
+        QString why;
+        {
+            shell::ProgressMessage progress(QStringLiteral("Az aktív raktár tömörítése..."));
+            archive = admin::ZipActiveRaktar(m_ctx.ProgramPath, m_ctx.DbPath, m_ctx.AktivRaktar, &why);
+        }
+        // Asked for, the store room goes with the mail or the mail does not go.
+        if (archive.isEmpty()) {
+            widgets::ErrorMessage(QStringLiteral("A levelet nem lehet elküldeni, mert az aktív raktár nem csatolható:\r")
+                                  + why);
+            return;
+        }
     }
     inet.SendMail(mailText, archive, recipients);
 }

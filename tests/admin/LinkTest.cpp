@@ -1,0 +1,460 @@
+// Links planted in the shared database folder by whoever may write it: the
+// restore, its rollback, the recovery at start, the backup, the safety copy and
+// the error report's archive refuse them naming them, and read and write
+// nothing through them. The folder reached through a link stays accepted (see
+// RestoreAndRecoveryWorkThroughALinkedFolder).
+#include "AdminFixture.h"
+
+#include "db/DbError.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+using namespace admintest;
+using namespace gabrolix::admin;
+
+namespace {
+
+constexpr uid_t kOtherUser = 40005;
+
+// What a file is: its bytes, mode and owner.
+struct FileState {
+    QByteArray bytes;
+    mode_t mode = 0;
+    uid_t owner = 0;
+    bool operator==(const FileState&) const = default;
+};
+
+FileState StateOf(const QString& path)
+{
+    struct stat st {};
+    EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+    return {Read(path), st.st_mode & 07777, st.st_uid};
+}
+
+// Every file below `dir` (archives entry by entry, unpacked) that holds `marker`.
+QStringList Holding(const QString& dir, const QByteArray& marker)
+{
+    QStringList found;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (it.fileInfo().isSymLink())
+            continue;
+        if (!path.endsWith(".zip")) {
+            if (Read(path).contains(marker))
+                found << path;
+            continue;
+        }
+        zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, nullptr);
+        if (!za)
+            continue;
+        for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i) {
+            zip_stat_t st;
+            zip_file_t* f = zip_stat_index(za, zip_uint64_t(i), 0, &st) == 0 ? zip_fopen_index(za, zip_uint64_t(i), 0)
+                                                                             : nullptr;
+            if (!f)
+                continue;
+            QByteArray data(qsizetype(st.size), '\0');
+            const zip_int64_t n = zip_fread(f, data.data(), st.size);
+            zip_fclose(f);
+            if (n > 0 && data.contains(marker))
+                found << path + u':' + QString::fromUtf8(st.name);
+        }
+        zip_discard(za);
+    }
+    return found;
+}
+
+class LinkTest : public AdminTest {
+protected:
+    void SetUp() override
+    {
+        AdminTest::SetUp();
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "skipped: another user's private files need root";
+        outside = QDir(tmp.path()).filePath("kint");
+        // Another user's private files: a text, an empty file, another kitchen's database.
+        ASSERT_TRUE(QDir().mkpath(outside + "/masik/Raktar_1"));
+        write(outside + "/titok.txt", kSecret);
+        write(outside + "/ures.sqlite", {});
+        {
+            gabrolix::db::Database other(outside + "/masik", gabrolix::db::Database::Mode::Create);
+            other.createRootTables();
+            other.createStoreRoom(1);
+            other.exec("INSERT INTO \"raktarak.db\" (RaktarKod, RaktarNev) VALUES (1, :m)",
+                       {{":m", QString::fromLatin1(kOtherKitchen)}});
+            other.exec("INSERT INTO \"Raktar_1\\Anyag.DB\" (FokonyviSzam, NyilvSzam, Megnevezes, AfaCsoport, "
+                       "Kerekites, NyilvAr, KeszletMennyiseg, KeszletErtek) VALUES ('101', '0009', :m, '01', 0, 0, 0, 0)",
+                       {{":m", QString::fromLatin1(kOtherKitchen)}});
+        }
+        write(outside + "/masik/Raktar_1/db_version.txt", kSecret);
+        QDirIterator it(outside, QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QByteArray path = QFile::encodeName(it.next());
+            ASSERT_EQ(::chown(path.constData(), kOtherUser, kOtherUser), 0);
+            ASSERT_EQ(::chmod(path.constData(), it.fileInfo().isDir() ? 0700 : 0600), 0);
+        }
+    }
+
+    static void write(const QString& path, const QByteArray& bytes)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+
+    // `relative` below the database folder made a link to `target`, what stood
+    // there kept aside; put back by the returned call.
+    std::function<void()> plant(const QString& relative, const QString& target)
+    {
+        const QString at = QDir(dbPath).filePath(relative);
+        const QString aside = QDir(tmp.path()).filePath("felre");
+        QDir(aside).removeRecursively();
+        const bool was = QFileInfo::exists(at);
+        EXPECT_TRUE(!was || QDir().rename(at, aside)) << at.toStdString();
+        EXPECT_TRUE(QFile::link(target, at)) << at.toStdString();
+        return [=] {
+            EXPECT_TRUE(QFile::remove(at)) << at.toStdString();
+            EXPECT_TRUE(!was || QDir().rename(aside, at)) << at.toStdString();
+        };
+    }
+
+    // Every file of the other user as it is now.
+    std::map<QString, FileState> theirs() const
+    {
+        std::map<QString, FileState> out;
+        QDirIterator it(outside, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            out[path] = StateOf(path);
+        }
+        return out;
+    }
+
+    // What the other user keeps is nowhere else: not in the database folder, an
+    // archive, the safety copy or the error report's archive.
+    void expectNothingCarried() const
+    {
+        for (const QByteArray& marker : {kSecret, QByteArray(kOtherKitchen)}) {
+            QStringList found = Holding(tmp.path(), marker);
+            found.removeIf([&](const QString& path) { return path.startsWith(outside + u'/'); });
+            EXPECT_EQ(found, QStringList()) << marker.constData();
+        }
+    }
+
+    static constexpr const char* kOtherKitchen = "MasikKonyhaAdata";
+    const QByteArray kSecret = "a masik felhasznalo titka";
+    QString outside;
+};
+
+// The restore's refusal, of `kind`; empty when it went through.
+QString RestoreRefusal(const RestoreRequest& request, RestoreError::Kind kind = RestoreError::Kind::Refused)
+{
+    try {
+        RestoreArchive(request);
+    } catch (const RestoreError& e) {
+        EXPECT_EQ(e.kind(), kind);
+        return e.message();
+    }
+    return {};
+}
+
+// The backup's refusal; empty when it was made.
+QString BackupRefusal(const std::function<void()>& make)
+{
+    try {
+        make();
+    } catch (const BackupError& e) {
+        return e.message();
+    }
+    return {};
+}
+
+// The refusal names the link, in Hungarian.
+void ExpectNamed(const QString& message, const QString& link)
+{
+    EXPECT_TRUE(message.contains("hivatkozás (link) áll")) << message.toStdString();
+    EXPECT_TRUE(message.contains(QDir::toNativeSeparators(link))) << message.toStdString();
+}
+
+}  // namespace
+
+// A link at a store room's version file, database file or journal, at the store
+// room's folder or at the root's database file, to another user's private text,
+// an empty file or another kitchen's database: every restore, backup and error
+// report's archive that would read or write it is refused naming it, with
+// nothing changed, nothing written to its target and nothing of it carried.
+TEST_F(LinkTest, NoRestoreOrBackupGoesThroughALinkInTheDatabaseFolder)
+{
+    const QString whole = backup(Scope::Database, 0, "teljes.zip");
+    const QString room1 = backup(Scope::StoreRoom, 1, "raktar1.zip");
+    const QString room2 = backup(Scope::StoreRoom, 2, "raktar2.zip");
+    close();
+    const struct Placement {
+        const char* relative;
+        QString target;
+        bool ofRoom1;  // read by store room 1's backup
+    } placements[] = {
+        {"Raktar_1/db_version.txt", outside + "/titok.txt", true},
+        {"Raktar_1/gabrolix.sqlite", outside + "/ures.sqlite", true},
+        {"Raktar_1/gabrolix.sqlite", outside + "/masik/Raktar_1/gabrolix.sqlite", true},
+        {"Raktar_1/gabrolix.sqlite-journal", outside + "/titok.txt", true},
+        {"Raktar_1", outside + "/masik/Raktar_1", true},
+        {"gabrolix.sqlite", outside + "/masik/gabrolix.sqlite", false},
+    };
+    const struct Operation {
+        const char* what;
+        std::function<QString()> run;  // the refusal's text; empty: it went through
+        bool ofRoom1;                  // reads store room 1 only (and not the root)
+    } operations[] = {
+        {"whole database restored", [&] { return RestoreRefusal(request(Scope::Database, 1, whole)); }, false},
+        {"store room 1 restored", [&] { return RestoreRefusal(request(Scope::StoreRoom, 1, room1)); }, false},
+        {"store room 2 restored (the safety copy holds store room 1)",
+         [&] { return RestoreRefusal(request(Scope::StoreRoom, 2, room2)); }, false},
+        {"whole database backed up",
+         [&] { return BackupRefusal([&] { backup(Scope::Database, 0, "uj-teljes.zip"); }); }, false},
+        {"store room 1 backed up",
+         [&] { return BackupRefusal([&] { backup(Scope::StoreRoom, 1, "uj-raktar1.zip"); }); }, true},
+        {"store room 1 zipped for the error report",
+         [&] {
+             QString why;
+             EXPECT_EQ(ZipActiveRaktar(programPath, dbPath, 1, &why), QString());
+             return why;
+         },
+         true},
+    };
+    BackupFolder(programPath, dbPath);
+    const auto before = files();
+    const auto theirsBefore = theirs();
+    for (const Placement& p : placements) {
+        for (const Operation& op : operations) {
+            if (op.ofRoom1 && !p.ofRoom1)
+                continue;
+            SCOPED_TRACE(std::string(p.relative) + " -> " + p.target.toStdString() + ", " + op.what);
+            const auto unplant = plant(p.relative, p.target);
+            ExpectNamed(op.run(), QDir(dbPath).filePath(p.relative));
+            EXPECT_TRUE(theirs() == theirsBefore);
+            unplant();
+            expectNothingCarried();
+            EXPECT_TRUE(files() == before);
+        }
+    }
+    // A link at the record of a cut-off restore: the restore is refused naming it.
+    {
+        const auto unplant = plant("visszatoltes.naplo", outside + "/titok.txt");
+        ExpectNamed(RestoreRefusal(request(Scope::Database, 1, whole)), dbPath + "/visszatoltes.naplo");
+        unplant();
+        EXPECT_TRUE(files() == before);
+    }
+    // Nothing in the way, the same work goes through.
+    EXPECT_EQ(RestoreArchive(request(Scope::StoreRoom, 2, room2)).outcome, RestoreOutcome::Restored);
+    EXPECT_FALSE(ZipActiveRaktar(programPath, dbPath, 1).isEmpty());
+}
+
+// A restore cut off with its record written: the next start that meets a link at
+// one of the files it replaces, at a store room's folder or at the record itself
+// refuses naming it and changes nothing (the record still says to finish); once
+// the link is gone it finishes the restore.
+TEST_F(LinkTest, TheRecoveryAtStartFollowsNoLink)
+{
+    const QString archive = backup(Scope::Database, 0, "teljes.zip");
+    const auto restored = tables();
+    db->exec("INSERT INTO \"login.DB\" (LoginName, Password, SecurLevel) VALUES ('uj', 'y', 3)");
+    ASSERT_TRUE(post(2, Issue("24000015", QDate(2024, 9, 1), "0001", 1)).posted);
+    close();
+    RestoreRequest req = request(Scope::Database, 1, archive);
+    req.afterReplace = [](const QString&) { throw 1; };  // stops as a kill would, the root's file replaced
+    EXPECT_THROW(RestoreArchive(req), int);
+    ASSERT_TRUE(QFile::exists(dbPath + "/visszatoltes.naplo"));
+    // The other user's copy of the record: read through a link, it would pass for the real one.
+    QFile::copy(dbPath + "/visszatoltes.naplo", outside + "/naplo");
+    ASSERT_EQ(::chown(QFile::encodeName(outside + "/naplo").constData(), kOtherUser, kOtherUser), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(outside + "/naplo").constData(), 0600), 0);
+
+    const struct {
+        const char* relative;
+        QString target;
+    } placements[] = {
+        {"Raktar_1/db_version.txt", outside + "/titok.txt"},
+        {"Raktar_1/gabrolix.sqlite", outside + "/masik/Raktar_1/gabrolix.sqlite"},
+        {"Raktar_2", outside + "/masik/Raktar_1"},
+        {"Raktar_2/gabrolix.sqlite-journal", outside + "/titok.txt"},
+        {"visszatoltes.naplo", outside + "/naplo"},
+    };
+    const auto before = files();
+    const auto theirsBefore = theirs();
+    for (const auto& p : placements) {
+        SCOPED_TRACE(p.relative);
+        const auto unplant = plant(p.relative, p.target);
+        const Recovery r = RecoverRestore(dbPath, 1000);
+        EXPECT_EQ(r.outcome, RecoveryOutcome::Failed);
+        ExpectNamed(r.detail, QDir(dbPath).filePath(p.relative));
+        EXPECT_TRUE(theirs() == theirsBefore);
+        unplant();
+        expectNothingCarried();
+        EXPECT_TRUE(files() == before);
+    }
+    const Recovery r = RecoverRestore(dbPath, 1000);
+    EXPECT_EQ(r.outcome, RecoveryOutcome::Finished) << r.detail.toStdString();
+    open();
+    EXPECT_EQ(tables(), restored);
+}
+
+// A restore that fails after it removed a store room the archive lacks, and
+// whose folder is then replaced by a link to another user's folder while it rolls
+// back: the rollback makes nothing there (neither the store room's file nor its
+// journal) and stops naming the link; the next start does the same until the
+// link is gone, then puts the old state back.
+TEST_F(LinkTest, ARollbackMakesNothingThroughAStoreRoomFolderSwappedForALink)
+{
+    // An archive of store rooms 1 and 3, put over 1 and 2.
+    db->createStoreRoom(3);
+    close();
+    const QString held = QDir(tmp.path()).filePath("raktar2");
+    ASSERT_TRUE(QDir().rename(dbPath + "/Raktar_2", held));
+    const QString with13 = backup(Scope::Database, 0, "teljes13.zip");
+    ASSERT_TRUE(QDir().rename(held, dbPath + "/Raktar_2"));
+    ASSERT_TRUE(QDir(dbPath + "/Raktar_3").removeRecursively());
+    open();
+    const auto old = tables();
+    close();
+    const QString theirFolder = outside + "/masik/Raktar_1";
+    ASSERT_TRUE(QFile::remove(theirFolder + "/gabrolix.sqlite"));
+    const auto theirsBefore = theirs();
+
+    RestoreRequest req = request(Scope::Database, 1, with13);
+    req.afterReplace = [](const QString& rel) {
+        if (rel.startsWith("Raktar_3/"))
+            throw gabrolix::db::DbError("lemez megtelt");
+    };
+    req.onStep = [&](RestoreStep s) {
+        if (s != RestoreStep::RollingBack)
+            return;
+        EXPECT_FALSE(QFile::exists(dbPath + "/Raktar_2/gabrolix.sqlite"));  // removed as the archive lacks it
+        EXPECT_TRUE(QDir(dbPath + "/Raktar_2").removeRecursively());
+        EXPECT_TRUE(QFile::link(theirFolder, dbPath + "/Raktar_2"));
+    };
+    const RestoreResult r = RestoreArchive(req);
+    EXPECT_EQ(r.outcome, RestoreOutcome::RollbackFailed);
+    ExpectNamed(r.detail, dbPath + "/Raktar_2");
+    EXPECT_TRUE(theirs() == theirsBefore);
+
+    const Recovery again = RecoverRestore(dbPath, 1000);
+    EXPECT_EQ(again.outcome, RecoveryOutcome::Failed);
+    ExpectNamed(again.detail, dbPath + "/Raktar_2");
+    EXPECT_TRUE(theirs() == theirsBefore);
+
+    ASSERT_TRUE(QFile::remove(dbPath + "/Raktar_2"));
+    const Recovery undone = RecoverRestore(dbPath, 1000);
+    EXPECT_EQ(undone.outcome, RecoveryOutcome::Undone) << undone.detail.toStdString();
+    open();
+    EXPECT_EQ(tables(), old);
+    close();
+    EXPECT_TRUE(theirs() == theirsBefore);
+}
+
+// Whoever may write the database folder (or the Backup folder) may rename a
+// folder the restore or the backup made there, or a copy the restore unpacked,
+// and put a link to another user's folder or database in its place: the work
+// stops naming the link, and neither shares, reads, nor removes anything through it.
+TEST_F(LinkTest, AFolderOfTheWorkSwappedForALinkIsNotFollowed)
+{
+    const QString archive = backup(Scope::Database, 0, "teljes.zip");
+    close();
+    BackupFolder(programPath, dbPath);
+    const auto theirsBefore = theirs();
+    QString swapped;  // what was swapped, found while the work runs
+    const auto swap = [&](const QString& what, const QString& target) {
+        swapped = what;
+        EXPECT_TRUE(QDir().rename(swapped, swapped + "-elvitt"));
+        EXPECT_TRUE(QFile::link(target, swapped));
+    };
+    const QString theirFolder = outside + "/masik";
+    // Swapped once the safety copy is tested: the restore's staged copies or its saved state.
+    const auto restoreSwapping = [&](const char* pattern) {
+        return [&, pattern] {
+            RestoreRequest req = request(Scope::Database, 1, archive);
+            req.onStep = [&](RestoreStep s) {
+                if (s == RestoreStep::SafetyTest)
+                    swap(Folder(dbPath, pattern), theirFolder);
+            };
+            return RestoreRefusal(req, RestoreError::Kind::SafetyCopy);
+        };
+    };
+    // Store room 1's unpacked copy, swapped for another kitchen's store room while store room 2's is unpacked.
+    const auto restoreSwappingACopy = [&] {
+        RestoreRequest req = request(Scope::Database, 1, archive);
+        swapped.clear();
+        req.progress = [&] {
+            const QString stage = Folder(dbPath, "visszatoltes-*");
+            if (swapped.isEmpty() && QFile::exists(stage + "/Raktar_2/gabrolix.sqlite"))
+                swap(stage + "/Raktar_1/gabrolix.sqlite", theirFolder + "/Raktar_1/gabrolix.sqlite");
+        };
+        return RestoreRefusal(req);
+    };
+    // A backup's staging folder, swapped after `step` of its copies.
+    const auto backupSwappingAt = [&](int step) {
+        return [&, step] {
+            int calls = 0;
+            return BackupRefusal([&] {
+                MakeBackup({dbPath, Scope::Database, 0}, QDir(tmp.path()).filePath("uj.zip"),
+                           BackupFolder(programPath, dbPath), [&] {
+                               if (++calls == step)
+                                   swap(Folder(programPath + "/Backup", "mentes-*"), theirFolder);
+                           });
+            });
+        };
+    };
+    const std::pair<const char*, std::function<QString()>> cases[] = {
+        {"the restore's staged copies", restoreSwapping("visszatoltes-*")},
+        {"the restore's saved state", restoreSwapping("allapot-*")},
+        {"a copy the restore unpacked", restoreSwappingACopy},
+        {"a backup's staging folder, before store room 2's version file", backupSwappingAt(6)},
+        {"a backup's staging folder, once it holds every copy", backupSwappingAt(7)},
+    };
+    for (const auto& [what, run] : cases) {
+        SCOPED_TRACE(what);
+        const auto state = [&] {
+            auto all = files();
+            all.erase("program/Backup/DBBackup.zip");  // the safety copy, made before the swap
+            return all;
+        };
+        const auto before = state();
+        ExpectNamed(run(), swapped);
+        EXPECT_TRUE(theirs() == theirsBefore);
+        expectNothingCarried();
+        EXPECT_FALSE(QFileInfo(swapped).isSymLink());  // the link is gone, what it pointed to stays
+        QDir(swapped + "-elvitt").removeRecursively();
+        QFile::remove(swapped + "-elvitt");
+        EXPECT_TRUE(state() == before);
+        EXPECT_EQ(RecoverRestore(dbPath, 1000).outcome, RecoveryOutcome::None);
+    }
+}
+
+// A pipe planted at a store room's version file: the backup and the restore's
+// safety copy refuse it instead of waiting for a writer that never comes.
+TEST_F(LinkTest, APipeWhereAFileIsReadIsRefusedNotWaitedOn)
+{
+    const QString archive = backup(Scope::StoreRoom, 2, "raktar2.zip");
+    close();
+    const QString version = dbPath + "/Raktar_1/db_version.txt";
+    ASSERT_TRUE(QFile::remove(version));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(version).constData(), 0666), 0);
+    for (const bool restore : {false, true}) {
+        SCOPED_TRACE(restore ? "restore" : "backup");
+        Workstation work([&](Workstation&) {
+            ::alarm(20);  // a wait on the pipe ends the child here
+            const QString refusal =
+                restore ? RestoreRefusal(request(Scope::StoreRoom, 2, archive), RestoreError::Kind::SafetyCopy)
+                        : BackupRefusal([&] { backup(Scope::StoreRoom, 1, "uj.zip"); });
+            return refusal.contains(QDir::toNativeSeparators(version)) ? 0 : 1;
+        });
+        EXPECT_EQ(work.finish(), 0);
+    }
+}
