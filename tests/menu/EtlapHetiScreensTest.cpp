@@ -550,12 +550,12 @@ TEST_F(EtlapHetiScreensTest, VarietyIndexScreen)
 
 // On a 1024 x 768 screen the five days share the view's width, Friday's column whole;
 // seven days keep their least width and scroll to Sunday.
+// The cells keep their own widths, 181 for five days and 133 for seven, whatever the
+// window: five days narrow only where the view has no room for five of 181 (not below
+// 133), seven scroll where they do not fit.
 TEST_F(EtlapHetiScreensTest, FiveDaysShareTheViewSevenScroll)
 {
     TfrmEtlapHeti s(ctx());
-    s.resize(widgets::OpeningSize(&s, widgets::ClientRoom(QSize(1024, 768 - 40))));
-    s.show();
-    QCoreApplication::processEvents();
     QWidget* view = s.ScrollBox->viewport();
     QScrollBar* across = s.ScrollBox->horizontalScrollBar();
     // The columns the view shows across, whole.
@@ -567,24 +567,57 @@ TEST_F(EtlapHetiScreensTest, FiveDaysShareTheViewSevenScroll)
         }
         return n;
     };
-    EXPECT_EQ(shown(), 5);
-    EXPECT_EQ(across->maximum(), 0);
-    gabrolix::testing::ExpectTextsWhole(&s);
+    // Every cell of the shown days at `width`.
+    const auto cellsAt = [&](int width) {
+        for (int r = 0; r < kSorok; ++r)
+            for (int d = 0; d < kNapok; ++d)
+                if (s.Memo[size_t(r)][size_t(d)]->isVisible() && s.Memo[size_t(r)][size_t(d)]->width() != width)
+                    return false;
+        return true;
+    };
+    const struct {
+        int screenWidth;
+        int fiveDays;  // the five-day cells' width; 0: narrowed to the view, 133 at least
+    } sizes[] = {{1024, 0}, {1280, 181}, {1920, 181}};
+    s.show();
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(size.screenWidth);
+        s.rbtnHP->click();
+        across->setValue(0);
+        s.resize(widgets::ClientRoom(QSize(size.screenWidth, 768 - 40)));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shown(), 5);
+        EXPECT_EQ(across->maximum(), 0);
+        const int five = s.Memo[0][0]->width();
+        if (size.fiveDays > 0) {
+            EXPECT_TRUE(cellsAt(size.fiveDays)) << five;
+        } else {
+            EXPECT_TRUE(cellsAt(five));
+            EXPECT_GE(five, 133);
+            EXPECT_LT(five, 181);
+            // No wider than the view has room for: Friday's right edge near the view's.
+            const QWidget* friday = s.Memo[0][4];
+            EXPECT_GT(friday->mapTo(view, QPoint()).x() + friday->width() + 5 * 5, view->width());
+        }
+        if (size.screenWidth == 1024)
+            gabrolix::testing::ExpectTextsWhole(&s);
 
-    s.rbtnHV->click();
-    QCoreApplication::processEvents();
-    for (int d = 0; d < kNapok; ++d)
-        EXPECT_GE(s.Memo[0][size_t(d)]->width(), 133) << d;
-    EXPECT_GT(across->maximum(), 0);
-    EXPECT_LT(shown(), 7);
-    across->setValue(across->maximum());
-    const QLabel* sunday = s.napCimek[6];
-    EXPECT_LE(sunday->mapTo(view, QPoint()).x() + sunday->width(), view->width());
-
+        s.rbtnHV->click();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(cellsAt(133)) << s.Memo[0][0]->width();
+        const bool fits = shown() == 7;
+        EXPECT_EQ(across->maximum() > 0, !fits);
+        EXPECT_EQ(fits, size.screenWidth > 1024);
+        across->setValue(across->maximum());
+        const QLabel* sunday = s.napCimek[6];
+        EXPECT_LE(sunday->mapTo(view, QPoint()).x() + sunday->width(), view->width());
+    }
+    // The least window narrows the five days to 133 and scrolls them.
     s.rbtnHP->click();
+    s.resize(s.minimumSize());
     QCoreApplication::processEvents();
-    EXPECT_EQ(shown(), 5);
-    EXPECT_EQ(across->maximum(), 0);
+    EXPECT_TRUE(cellsAt(133)) << s.Memo[0][0]->width();
+    EXPECT_GT(across->maximum(), 0);
 }
 
 // Every screen fits a 1024 x 768 screen; grabbed as PNG when GABROLIX_PNG_DIR names a folder.
