@@ -142,8 +142,9 @@ TEST_F(CartEtlapHetiTest, TheCellsKeepTheirOwnWidthsOnAWideScreen)
         QCoreApplication::processEvents();
         for (const auto& row : form.Memo)
             for (const QPlainTextEdit* cell : row)
-                if (cell->isVisible())
+                if (cell->isVisible()) {
                     EXPECT_EQ(cell->width(), width) << cell->objectName().toStdString();
+                }
     }
     EXPECT_EQ(form.ScrollBox->horizontalScrollBar()->maximum(), 0);
 }
@@ -174,7 +175,8 @@ TEST_F(CartEtlapHetiTest, AChangedParameterRefusesTheWeeklyPrintUntilTheNextBuil
             EXPECT_FALSE(s->btnNyomtat->isEnabled());
             // The grid built greyed under the line that "Indít" builds the new one.
             EXPECT_TRUE(s->lblNemAktualis->isVisibleTo(s.get()));
-            EXPECT_FALSE(s->Memo[0][0]->isEnabled());
+            EXPECT_TRUE(widgets::RunState::Greyed(s->Memo[0][0]));
+            EXPECT_TRUE(s->Memo[0][0]->isReadOnly());
             const int shown = dialogsShown;
             s->btnNyomtatClick();
             EXPECT_EQ(dialogsShown, shown);  // no preview
@@ -182,7 +184,8 @@ TEST_F(CartEtlapHetiTest, AChangedParameterRefusesTheWeeklyPrintUntilTheNextBuil
             s->BitBtn1->click();
             EXPECT_TRUE(s->runState->Current());
             EXPECT_FALSE(s->lblNemAktualis->isVisibleTo(s.get()));
-            EXPECT_TRUE(s->Memo[0][0]->isEnabled());
+            EXPECT_FALSE(widgets::RunState::Greyed(s->Memo[0][0]));
+            EXPECT_FALSE(s->Memo[0][0]->isReadOnly());
         }
         EXPECT_GE(refused, 4);  // year, week, day range, rows
     }

@@ -25,6 +25,12 @@
 #include "widgets/RunState.h"
 
 #include <QComboBox>
+#include <QScopeGuard>
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <thread>
 #include <QDateEdit>
 #include <QLabel>
 #include <QTableView>
@@ -88,14 +94,15 @@ int ShownRows(QWidget* form)
     return n;
 }
 
-// The result shown as overtaken: its notice in sight and every grid greyed.
+// The result shown as overtaken: its notice in sight and every grid greyed, still
+// enabled to be scrolled and a row of it chosen.
 bool ShownAsOvertaken(QWidget* form)
 {
     const auto* notice = form->findChild<QLabel*>("lblNemAktualis");
     if (!notice || !notice->isVisibleTo(form) || notice->text() != kNotice)
         return false;
     for (const QTableView* grid : Grids(form))
-        if (grid->isEnabled())
+        if (!widgets::RunState::Greyed(grid) || !grid->isEnabled())
             return false;
     return true;
 }
@@ -107,7 +114,7 @@ bool ShownAsCurrent(QWidget* form)
     if (!notice || notice->isVisibleTo(form))
         return false;
     for (const QTableView* grid : Grids(form))
-        if (!grid->isEnabled())
+        if (widgets::RunState::Greyed(grid) || !grid->isEnabled())
             return false;
     return true;
 }
@@ -331,17 +338,134 @@ TEST_F(QueryPrintsTest, ABalanceRunThatMeetsALockLeavesNothingToPrint)
     // A change after a good run greys the figures under the notice.
     form.BitBtn1->click();
     form.dtpDatumig->setDate(QDate(2024, 4, 29));
-    EXPECT_FALSE(form.lblAnyag->isEnabled());
+    EXPECT_TRUE(widgets::RunState::Greyed(form.lblAnyag));
     EXPECT_TRUE(ShownAsOvertaken(&form));
     form.dtpDatumig->setDate(QDate(2024, 4, 30));
     form.BitBtn1->click();
-    EXPECT_TRUE(form.lblAnyag->isEnabled());
+    EXPECT_FALSE(widgets::RunState::Greyed(form.lblAnyag));
     EXPECT_TRUE(ShownAsCurrent(&form));
     EXPECT_NE(form.lblAnyag->text(), march);
     const auto pages = print(form.btnNyomtat);
     ASSERT_TRUE(pages);
     EXPECT_EQ(textsOf(*pages, "qrlHonap"), QStringList{analysisforms::DatumText({QDate(2024, 4, 1), QDate(2024, 4, 30)})});
     EXPECT_EQ(textsOf(*pages, "qrlAnyag"), QStringList{form.lblAnyag->text()});
+}
+
+// Another workstation holding the store room's file, from a thread with a connection of
+// its own: taken at once, let go `after` letGo(after) (the soonest of several), or after
+// two seconds at most.
+class HeldMeanwhile {
+public:
+    using Clock = std::chrono::steady_clock;
+    explicit HeldMeanwhile(const QString& rootDir)
+    {
+        std::promise<bool> taken;
+        std::future<bool> locked = taken.get_future();
+        m_thread = std::thread([this, rootDir, &taken] {
+            const gabrolix::testing::LockedByAnother other(rootDir);
+            taken.set_value(other.locked());
+            std::unique_lock lock(m_mutex);
+            while (Clock::now() < m_until)
+                m_told.wait_until(lock, m_until);
+        });
+        m_locked = locked.get();
+    }
+    ~HeldMeanwhile()
+    {
+        letGo(std::chrono::milliseconds(0));
+        m_thread.join();
+    }
+    HeldMeanwhile(const HeldMeanwhile&) = delete;
+    HeldMeanwhile& operator=(const HeldMeanwhile&) = delete;
+    bool locked() const { return m_locked; }
+    void letGo(std::chrono::milliseconds after)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_until = std::min(m_until, Clock::now() + after);
+        }
+        m_told.notify_all();
+    }
+
+private:
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_told;
+    Clock::time_point m_until = Clock::now() + std::chrono::seconds(2);
+    bool m_locked = false;
+};
+
+// A run that waits for the store room another workstation holds leaves the last result
+// on screen meanwhile: shown overtaken from the start of the run when a control had
+// changed since it was made, shown current when none had; current once the run is
+// through. Seen as the run's progress box comes up, and as the lock wait tells its own
+// box (the runs that wait inside their transaction wait without one).
+TEST_F(QueryPrintsTest, WhileARunWaitsForALockTheLastResultShowsWhetherItIsOvertaken)
+{
+    std::vector<QueryScreen> screens = PrintingScreens();
+    screens.push_back(Screen<stockforms::TfrmLekBevbiz>("frmLekBevbiz"));
+    screens.push_back(Screen<stockforms::TfrmLekKibiz>("frmLekKibiz"));
+    const auto restore = qScopeGuard([this] {
+        db::Database::setLockWaitHook({});
+        whileShown = {};
+    });
+    int toldByTheWait = 0;
+    for (const QueryScreen& s : screens)
+        for (const bool change : {true, false}) {
+            SCOPED_TRACE(std::string(s.name) + (change ? ", a control changed" : ", nothing changed"));
+            // The worksheet's run is no query of the stored sheet's controls.
+            if (std::string(s.name) == "frmLekLeltarHason")
+                continue;
+            const std::unique_ptr<QDialog> form = s.make(ctx());
+            const Frame f = FrameOf(form.get());
+            chooseMarch(form.get());
+            f.run->click();
+            ASSERT_TRUE(f.state->Current());
+            if (change) {
+                bool overtaken = false;
+                for (QWidget* w : gabrolix::testing::InputControls(form.get()))
+                    if (!s.printOnly.contains(w->objectName()) && gabrolix::testing::ChangeControl(w)) {
+                        overtaken = true;
+                        break;
+                    }
+                ASSERT_TRUE(overtaken);
+                ASSERT_TRUE(ShownAsOvertaken(form.get()));
+            }
+            HeldMeanwhile other(dbPath);
+            ASSERT_TRUE(other.locked());
+            // What the screen shows while the run is under way: at each sight, overtaken and current.
+            // The lock is let go once the wait has told its box, or past a slice of the wait.
+            std::vector<std::pair<bool, bool>> seen;
+            const auto look = [&] { seen.emplace_back(ShownAsOvertaken(form.get()), ShownAsCurrent(form.get())); };
+            whileShown = [&](const shell::TfrmDialog::Record& r) {
+                if (r.nonModal) {
+                    look();
+                    other.letGo(std::chrono::milliseconds(db::Database::kLockSliceMs + 100));
+                }
+            };
+            bool told = false;
+            db::Database::setLockWaitHook([&](int waited) {
+                if (waited >= 0 && !told) {
+                    told = true;
+                    look();
+                    other.letGo(std::chrono::milliseconds(0));
+                }
+            });
+            const qsizetype failures = errors.size();
+            f.run->click();
+            db::Database::setLockWaitHook({});
+            whileShown = {};
+            toldByTheWait += told ? 1 : 0;
+            ASSERT_FALSE(seen.empty());
+            for (const auto& [overtaken, current] : seen) {
+                EXPECT_EQ(overtaken, change);
+                EXPECT_EQ(current, !change);
+            }
+            EXPECT_EQ(errors.size(), failures);
+            EXPECT_TRUE(f.state->Current());
+            EXPECT_TRUE(ShownAsCurrent(form.get()));
+        }
+    EXPECT_GT(toldByTheWait, 0);
 }
 
 // "Indít" clicked with the mouse while the focus is in a box the run reads that holds a

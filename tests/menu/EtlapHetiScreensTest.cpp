@@ -17,6 +17,7 @@
 #include "widgets/FormConventions.h"
 #include "widgets/Modal.h"
 #include "widgets/ReportPreview.h"
+#include "widgets/RunState.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -308,13 +309,26 @@ TEST_F(EtlapHetiScreensTest, AFailedBuildRefusesThePrintUntilABuildEndsWell)
         week.cmbHonap->setCurrentIndex(10);
         EXPECT_TRUE(notice->isVisibleTo(&week));
         EXPECT_EQ(notice->text(), QString::fromUtf8("A paraméterek megváltoztak: az új eredményt az „Indít” számolja ki."));
-        EXPECT_FALSE(week.Memo[0][0]->isEnabled());
-        EXPECT_FALSE(week.Edit[0]->isEnabled());
+        // Greyed, a cell still scrolls its lines, but takes no typing until the next build.
+        EXPECT_TRUE(widgets::RunState::Greyed(week.Memo[0][0]));
+        EXPECT_TRUE(widgets::RunState::Greyed(week.Edit[0]));
+        EXPECT_TRUE(week.Memo[0][0]->isEnabled());
+        const QString cell = week.Memo[0][0]->toPlainText(), caption = week.Edit[0]->text();
+        week.show();
+        QTest::keyClicks(week.Memo[0][0], "x");
+        QTest::keyClicks(week.Edit[0], "x");
+        EXPECT_EQ(week.Memo[0][0]->toPlainText(), cell);
+        EXPECT_EQ(week.Edit[0]->text(), caption);
         gabrolix::testing::ExpectTextsWhole(&week);
         week.BitBtn1->click();
         EXPECT_FALSE(notice->isVisibleTo(&week));
-        EXPECT_TRUE(week.Memo[0][0]->isEnabled());
-        EXPECT_TRUE(week.Edit[0]->isEnabled());
+        EXPECT_FALSE(widgets::RunState::Greyed(week.Memo[0][0]));
+        EXPECT_FALSE(widgets::RunState::Greyed(week.Edit[0]));
+        const QString built = week.Memo[0][0]->toPlainText();
+        week.Memo[0][0]->moveCursor(QTextCursor::End);
+        QTest::keyClicks(week.Memo[0][0], "x");
+        EXPECT_EQ(week.Memo[0][0]->toPlainText(), built + "x");
+        week.hide();
     }
     {
         SCOPED_TRACE("list");
@@ -345,8 +359,9 @@ TEST_F(EtlapHetiScreensTest, TheVarietyIndexShowsNoFigureOfAnotherRun)
 
     s.dtpDatumig->setDate(Hetfo().addDays(5));
     EXPECT_TRUE(notice->isVisibleTo(&s));
-    EXPECT_FALSE(s.lblElofordulas->isEnabled());
-    EXPECT_FALSE(s.StringGrid1->isEnabled());
+    EXPECT_TRUE(widgets::RunState::Greyed(s.lblElofordulas));
+    EXPECT_TRUE(widgets::RunState::Greyed(s.StringGrid1));
+    EXPECT_TRUE(s.StringGrid1->isEnabled());  // its repeated dishes can still be scrolled
     gabrolix::testing::ExpectTextsWhole(&s);
 
     QStringList errors;
@@ -364,7 +379,7 @@ TEST_F(EtlapHetiScreensTest, TheVarietyIndexShowsNoFigureOfAnotherRun)
 
     s.BitBtn1->click();
     EXPECT_EQ(s.lblElofordulas->text(), "11");
-    EXPECT_TRUE(s.lblElofordulas->isEnabled());
+    EXPECT_FALSE(widgets::RunState::Greyed(s.lblElofordulas));
     EXPECT_FALSE(notice->isVisibleTo(&s));
 }
 
@@ -456,7 +471,8 @@ TEST_F(EtlapHetiScreensTest, ListScreenPrintsItsOwnBuildOnly)
     EXPECT_EQ(s.dtpDatumtol->date(), QDate(2026, 1, 1));
     EXPECT_EQ(s.DBGrid1->model()->rowCount(), 11);
     EXPECT_TRUE(notice->isVisibleTo(&s));
-    EXPECT_FALSE(s.DBGrid1->isEnabled());
+    EXPECT_TRUE(widgets::RunState::Greyed(s.DBGrid1));
+    EXPECT_TRUE(s.DBGrid1->isEnabled());  // still scrolled through
     EXPECT_TRUE(s.btnNyomtat->isEnabled());
 
     s.chkDietas->setChecked(true);
