@@ -351,6 +351,65 @@ TEST_F(QueryPrintsTest, ABalanceRunThatMeetsALockLeavesNothingToPrint)
     EXPECT_EQ(textsOf(*pages, "qrlAnyag"), QStringList{form.lblAnyag->text()});
 }
 
+// A date typed into a box the run reads, not yet left, then "&Nyomtat" by its Alt
+// shortcut: the date is read first, as a click on the button reads it. The box shows the
+// date taken, and the last result is shown overtaken by it: not printed, or (the lists
+// that print their own run) printed under the notice that tells so. A box that only
+// shapes the print leaves the result current and printed.
+TEST_F(QueryPrintsTest, ThePrintsShortcutReadsADateTypedInTheBoxFirst)
+{
+    std::vector<QueryScreen> screens = PrintingScreens();
+    screens.push_back(Screen<stockforms::TfrmLekBevbiz>("frmLekBevbiz"));
+    screens.push_back(Screen<stockforms::TfrmLekKibiz>("frmLekKibiz"));
+    int tried = 0;
+    for (const QueryScreen& s : screens) {
+        QStringList boxes;  // the date boxes, by name
+        {
+            const std::unique_ptr<QDialog> form = s.make(ctx());
+            for (QWidget* w : gabrolix::testing::InputControls(form.get()))
+                if (dynamic_cast<widgets::DateEdit*>(w) && w->isEnabled())
+                    boxes << w->objectName();
+        }
+        for (const QString& name : boxes) {
+            SCOPED_TRACE(std::string(s.name) + "." + name.toStdString());
+            const std::unique_ptr<QDialog> form = s.make(ctx());
+            const Frame f = FrameOf(form.get());
+            form->show();
+            QApplication::setActiveWindow(form.get());
+            ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+            chooseMarch(form.get());
+            f.run->click();
+            ASSERT_TRUE(f.state->Current());
+            ASSERT_TRUE(f.print->isEnabled());
+            auto* box = form->findChild<widgets::DateEdit*>(name);
+            ASSERT_TRUE(box);
+            const QDate typed = box->date().addDays(box->date() > box->minimumDate() ? -1 : 1);
+            box->setFocus(Qt::TabFocusReason);
+            box->selectAll();
+            QTest::keyClicks(box, typed.toString("yyyy.MM.dd"));
+            ASSERT_TRUE(box->typing());
+            const int previews = dialogsShown;
+            const size_t said = messages.size();
+            QTest::keyClick(box, Qt::Key_N, Qt::AltModifier);
+            QTest::qWait(150);  // the click of a shortcut follows the button shown down
+            ++tried;
+            EXPECT_EQ(refusals(said), QStringList());
+            EXPECT_FALSE(box->typing());
+            EXPECT_EQ(box->date(), typed);
+            if (s.printOnly.contains(name)) {
+                EXPECT_TRUE(ShownAsCurrent(form.get()));
+                EXPECT_EQ(dialogsShown, previews + 1);
+            } else {
+                EXPECT_TRUE(ShownAsOvertaken(form.get()));
+                const bool ownRun = std::string(s.name) == "frmLekBevbiz" || std::string(s.name) == "frmLekKibiz";
+                EXPECT_EQ(dialogsShown, previews + (ownRun ? 1 : 0));
+            }
+            form->hide();
+        }
+    }
+    EXPECT_GE(tried, 20);
+}
+
 // Another workstation holding the store room's file, from a thread with a connection of
 // its own: taken at once, let go `after` letGo(after) (the soonest of several), or after
 // two seconds at most.
