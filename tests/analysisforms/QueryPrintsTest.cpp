@@ -141,6 +141,17 @@ protected:
             if (auto* ig = form->findChild<QDateEdit*>(last); ig && ig->isEnabled())
                 ig->setDate(QDate(2024, 3, 31));
     }
+    // The screen shown and active, March chosen and run: whether its result is current.
+    static bool shownAndRun(QDialog* form, const Frame& f)
+    {
+        form->show();
+        QApplication::setActiveWindow(form);
+        if (!QTest::qWaitForWindowActive(form))
+            return false;
+        chooseMarch(form);
+        f.run->click();
+        return f.state->Current();
+    }
     // Whether the screen's export handler, called as it is, writes a file.
     bool exportWrites(const Frame& f)
     {
@@ -194,6 +205,15 @@ std::vector<QueryScreen> PrintingScreens()
         // The worksheet's print is dated by the sheet itself: no control stales it.
         Screen<stockforms::TfrmLekLeltarHason>("frmLekLeltarHason", {"comOrder", "chkErrorPrint", "dtpDatum"}),
     };
+}
+
+// Those, and the document lists, which print from the selection of their own run.
+std::vector<QueryScreen> ScreensAndLists()
+{
+    std::vector<QueryScreen> screens = PrintingScreens();
+    screens.push_back(Screen<stockforms::TfrmLekBevbiz>("frmLekBevbiz"));
+    screens.push_back(Screen<stockforms::TfrmLekKibiz>("frmLekKibiz"));
+    return screens;
 }
 
 TEST_F(QueryPrintsTest, AChangedParameterRefusesThePrintUntilTheNextRun)
@@ -358,9 +378,7 @@ TEST_F(QueryPrintsTest, ABalanceRunThatMeetsALockLeavesNothingToPrint)
 // shapes the print leaves the result current and printed.
 TEST_F(QueryPrintsTest, ThePrintsShortcutReadsADateTypedInTheBoxFirst)
 {
-    std::vector<QueryScreen> screens = PrintingScreens();
-    screens.push_back(Screen<stockforms::TfrmLekBevbiz>("frmLekBevbiz"));
-    screens.push_back(Screen<stockforms::TfrmLekKibiz>("frmLekKibiz"));
+    const std::vector<QueryScreen> screens = ScreensAndLists();
     int tried = 0;
     for (const QueryScreen& s : screens) {
         QStringList boxes;  // the date boxes, by name
@@ -374,12 +392,7 @@ TEST_F(QueryPrintsTest, ThePrintsShortcutReadsADateTypedInTheBoxFirst)
             SCOPED_TRACE(std::string(s.name) + "." + name.toStdString());
             const std::unique_ptr<QDialog> form = s.make(ctx());
             const Frame f = FrameOf(form.get());
-            form->show();
-            QApplication::setActiveWindow(form.get());
-            ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-            chooseMarch(form.get());
-            f.run->click();
-            ASSERT_TRUE(f.state->Current());
+            ASSERT_TRUE(shownAndRun(form.get(), f));
             ASSERT_TRUE(f.print->isEnabled());
             auto* box = form->findChild<widgets::DateEdit*>(name);
             ASSERT_TRUE(box);
@@ -461,9 +474,7 @@ private:
 // box (the runs that wait inside their transaction wait without one).
 TEST_F(QueryPrintsTest, WhileARunWaitsForALockTheLastResultShowsWhetherItIsOvertaken)
 {
-    std::vector<QueryScreen> screens = PrintingScreens();
-    screens.push_back(Screen<stockforms::TfrmLekBevbiz>("frmLekBevbiz"));
-    screens.push_back(Screen<stockforms::TfrmLekKibiz>("frmLekKibiz"));
+    const std::vector<QueryScreen> screens = ScreensAndLists();
     const auto restore = qScopeGuard([this] {
         db::Database::setLockWaitHook({});
         whileShown = {};
@@ -533,9 +544,7 @@ TEST_F(QueryPrintsTest, WhileARunWaitsForALockTheLastResultShowsWhetherItIsOvert
 // last result is neither printed nor shown as current.
 TEST_F(QueryPrintsTest, AClickOnIndítRefusesABoxItCannotTake)
 {
-    std::vector<QueryScreen> screens = PrintingScreens();
-    screens.push_back(Screen<stockforms::TfrmLekBevbiz>("frmLekBevbiz"));
-    screens.push_back(Screen<stockforms::TfrmLekKibiz>("frmLekKibiz"));
+    const std::vector<QueryScreen> screens = ScreensAndLists();
     int boxes = 0;
     for (const QueryScreen& s : screens) {
         SCOPED_TRACE(s.name);
@@ -558,12 +567,7 @@ TEST_F(QueryPrintsTest, AClickOnIndítRefusesABoxItCannotTake)
                 SCOPED_TRACE(name.toStdString() + ": " + typed);
                 const std::unique_ptr<QDialog> form = s.make(ctx());
                 const Frame f = FrameOf(form.get());
-                form->show();
-                QApplication::setActiveWindow(form.get());
-                ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-                chooseMarch(form.get());
-                f.run->click();
-                ASSERT_TRUE(f.state->Current());
+                ASSERT_TRUE(shownAndRun(form.get(), f));
                 auto* box = form->findChild<QWidget*>(name);
                 ASSERT_TRUE(box);
                 box->setFocus(Qt::TabFocusReason);
