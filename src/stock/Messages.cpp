@@ -71,7 +71,7 @@ const struct {
     {MessageId::CartKiszabatDelete, u"Hiba!", kError,
      u"A la Carte kiszabatos tétel! Nem törölhető, javítani a\r"
      u"Kiadási bizonylat tétel módosítás menüpontban lehet!"},
-    {MessageId::CartKiszabatDeleteBeforeWorkYear, u"Hiba!", kError,
+    {MessageId::CartKiszabatBeforeWorkYear, u"Hiba!", kError,
      u"A la Carte kiszabatos tétel! Nem törölhető, és javítani sem lehet:\r"
      u"dátuma a munkaév első napja (%1) előtti."},
     {MessageId::DeleteQuestion, kWarnPlain, kWarning, u"Valóban törölni akarja a rekordot?"},

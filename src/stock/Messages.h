@@ -41,7 +41,7 @@ enum class MessageId {
     CartKiszabatModify,  // the same for an à la carte issue's item, which no deletion removes
     KiszabatDelete,      // a ration-issue item is deleted with its day's ration only
     CartKiszabatDelete,  // an à la carte issue's item is not deleted: it is corrected by the modify
-    CartKiszabatDeleteBeforeWorkYear,  // such an item dated before the work year is not corrected either
+    CartKiszabatBeforeWorkYear,  // such an item dated before the work year is not corrected either
     DeleteQuestion,      // question before an item is deleted
     TabloBackwards,      // a summary period that ends before it starts
     TabloOverlap,        // a summary period starting before `megnevezes`, the day after the last saved one

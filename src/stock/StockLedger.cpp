@@ -109,8 +109,9 @@ bool BeforeWorkYear(const QDate& datum, int munkaEv)
 
 namespace {
 
-// An à la carte issue's refusal: `id` sends the user to the item modification, `before`
-// says that nothing dated before the work year is corrected there either.
+// What is said of an à la carte issue's item: `id` (sending the user to the item
+// modification, or asking there), or `before`, that nothing dated before the work year
+// is corrected there either.
 Message CartKiszabatRefusal(const QDate& datum, int munkaEv, MessageId id, MessageId before)
 {
     return BeforeWorkYear(datum, munkaEv) ? DayMessage(before, QDate(munkaEv, 1, 1)) : MakeMessage(id);
@@ -120,7 +121,12 @@ Message CartKiszabatRefusal(const QDate& datum, int munkaEv, MessageId id, Messa
 
 Message CartKiszabatDeleteRefusal(const QDate& datum, int munkaEv)
 {
-    return CartKiszabatRefusal(datum, munkaEv, MessageId::CartKiszabatDelete, MessageId::CartKiszabatDeleteBeforeWorkYear);
+    return CartKiszabatRefusal(datum, munkaEv, MessageId::CartKiszabatDelete, MessageId::CartKiszabatBeforeWorkYear);
+}
+
+Message CartKiszabatModifyQuestion(const QDate& datum, int munkaEv)
+{
+    return CartKiszabatRefusal(datum, munkaEv, MessageId::CartKiszabatModify, MessageId::CartKiszabatBeforeWorkYear);
 }
 
 std::optional<Message> PostingDateRefusal(const QDate& datum, const QDate& lezart, int munkaEv)

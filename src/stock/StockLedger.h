@@ -140,6 +140,10 @@ bool BeforeWorkYear(const QDate& datum, int munkaEv);
 // Why an à la carte issue's item dated `datum` is not deleted: the modify corrects it,
 // unless it lies before the work year, where nothing is corrected.
 Message CartKiszabatDeleteRefusal(const QDate& datum, int munkaEv);
+// The question before an à la carte issue's item dated `datum` goes to the issue form (no
+// deletion removes it, the modify corrects it), or, before the work year, the refusal that
+// it is neither deleted nor corrected (MessageId::CartKiszabatBeforeWorkYear).
+Message CartKiszabatModifyQuestion(const QDate& datum, int munkaEv);
 // Why a posting may not carry `datum`: a day before the work year (the message names the
 // first day allowed) or in a closed month; nothing when it may.
 std::optional<Message> PostingDateRefusal(const QDate& datum, const QDate& lezart, int munkaEv);

@@ -1,6 +1,7 @@
 #include "widgets/FormConventions.h"
 
 #include "db/DbError.h"
+#include "widgets/Modal.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -12,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QShortcutEvent>
 #include <QTextEdit>
 #include <QWheelEvent>
 #include <exception>
@@ -84,6 +86,34 @@ protected:
         QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
         QApplication::sendEvent(target, &release);
         return true;
+    }
+};
+
+// A button's shortcut (Alt and its underlined letter) takes the focus first, as a click on
+// the button does, so that the box the user is in is left as it is then: its typed text read
+// or refused by the box. A refusal, the focus put back in the box or a message come up
+// while the focus moved, keeps the button from acting, as it keeps a click from reaching
+// it. A button a click gives no focus (a cancel button) acts at once, as on a click.
+class ShortcutTakesFocus : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Shortcut)
+            return false;
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        if (!button || static_cast<QShortcutEvent*>(event)->isAmbiguous() || !(button->focusPolicy() & Qt::ClickFocus)
+            || button->hasFocus() || !button->isEnabled())
+            return false;
+        const QPointer<QAbstractButton> guard(button);
+        const int modals = ModalsOpened();
+        button->setFocus(Qt::ShortcutFocusReason);
+        if (!guard)
+            return true;
+        const bool refused = QApplication::focusWidget() != button || ModalsOpened() != modals;
+        return refused || !button->isEnabled() || !button->isVisible();
     }
 };
 
@@ -213,6 +243,7 @@ void ApplyFormConventions(QWidget* form)
 {
     form->setWindowIcon(QApplication::windowIcon());
     InstallWheelToArrowKey(form);
+    InstallAppFilterOnce<ShortcutTakesFocus>();
     InstallAppFilterOnce<AccentRoomFilter>();
     form->setProperty(kAccentRoomProperty, true);
     for (QLabel* label : form->findChildren<QLabel*>())  // already polished: no second polish comes

@@ -1,7 +1,8 @@
 #pragma once
 // The conventions every screen follows: the application icon, Enter moving along
-// the entry order, the mouse wheel as arrow keys, the help button, and handlers
-// that never let an exception reach Qt.
+// the entry order, the mouse wheel as arrow keys, a button's shortcut reading the
+// boxes as a click does, the help button, and handlers that never let an exception
+// reach Qt.
 
 #include <QString>
 #include <exception>
@@ -48,8 +49,10 @@ auto GuardedSlot(Form* form, void (Base::*handler)())
     return [form, handler] { Guarded(form, [&] { (form->*handler)(); }); };
 }
 
-// The icon, the wheel filter, room for the accents above the labels: what every screen
-// does when it is created.
+// The icon, the wheel filter, room for the accents above the labels, and (for the whole
+// program, from the first screen on) a button's Alt shortcut leaving the box the user is in
+// as a click does, a refusal there keeping the button from acting: what every screen does
+// when it is created.
 void ApplyFormConventions(QWidget* form);
 
 }  // namespace gabrolix::widgets

@@ -1,5 +1,7 @@
 #include "widgets/Messages.h"
 
+#include "widgets/Modal.h"
+
 #include <QEvent>
 #include <QKeyEvent>
 #include <QObject>
@@ -42,6 +44,7 @@ void SetMessageHandler(MessageHandler handler)
 
 int Message(const QString& caption, int kind, const QString& text, const QStringList& buttons)
 {
+    CountModal();
     return g_handler ? g_handler(caption, kind, text, buttons) : 0;
 }
 

@@ -20,6 +20,7 @@ namespace {
 ModalHook g_modalHook;
 FileHook g_fileHook;
 ModalObserver g_modalObserver;
+int g_modalsOpened = 0;
 
 // Room kept for the title bar and frame a window manager adds, and for a task bar.
 constexpr int kFrameWidth = 8;
@@ -45,8 +46,19 @@ QString QtFilter(const QString& filter)
 }
 }  // namespace
 
+int ModalsOpened()
+{
+    return g_modalsOpened;
+}
+
+void CountModal()
+{
+    ++g_modalsOpened;
+}
+
 int ExecModal(QDialog* dialog)
 {
+    CountModal();
     if (g_modalObserver)
         g_modalObserver(dialog);
     if (g_modalHook)

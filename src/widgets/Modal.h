@@ -34,6 +34,11 @@ void FitToScreen(QWidget* window);
 // shown), kept on the screen.
 void CentreOver(QWidget* window, const QWidget* owner);
 
+// How many modal windows and messages have opened so far, those a hook or a script
+// answered included: a change of it tells that one came up meanwhile.
+int ModalsOpened();
+void CountModal();
+
 // Test hook: sees every dialog ExecModal is given, before it opens or the modal hook answers.
 using ModalObserver = std::function<void(QDialog*)>;
 void SetModalObserver(ModalObserver observer);

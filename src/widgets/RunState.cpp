@@ -21,6 +21,8 @@ namespace gabrolix::widgets {
 
 namespace {
 
+const char* const kGreyed = "gabrolixGreyed";
+
 // The widgets that hold other input widgets of their own.
 bool IsCompound(const QWidget* w)
 {
@@ -127,11 +129,19 @@ bool RunState::FieldsTaken(QWidget* form)
     return false;
 }
 
+bool RunState::Greyed(const QWidget* w)
+{
+    return w && w->property(kGreyed).toBool();
+}
+
 RunState::Running::Running(RunState& state, QAbstractButton* runButton)
     : m_state(state), m_button(runButton), m_exceptions(std::uncaught_exceptions())
 {
     if (m_button)
         m_button->setEnabled(false);
+    // The result in sight stays shown as it is until the run replaces it: overtaken
+    // when the controls had changed since it was made.
+    m_state.m_runOvertaken = m_state.m_ran && (m_state.m_changed || m_state.m_overtaken) && !m_state.m_failed;
     m_state.m_running = true;
     m_state.setStale();
 }
@@ -210,28 +220,66 @@ void RunState::failed()
 
 void RunState::display()
 {
-    const bool overtaken = m_ran && (m_changed || m_overtaken) && !m_failed && !m_running;
+    const bool overtaken =
+        m_running ? m_runOvertaken && !m_failed : m_ran && (m_changed || m_overtaken) && !m_failed;
     if (m_notice)
         m_notice->setVisible(overtaken);
     if (!overtaken) {
-        for (const QPointer<QWidget>& w : m_greyed)
-            if (w)
-                w->setEnabled(true);
+        for (const Greying& g : m_greyed) {
+            if (!g.widget)
+                continue;
+            g.widget->setProperty(kGreyed, false);
+            g.widget->setPalette(g.ownPalette ? g.palette : QPalette());
+            if (g.madeReadOnly) {
+                if (auto* edit = qobject_cast<QLineEdit*>(g.widget))
+                    edit->setReadOnly(false);
+                else if (auto* text = qobject_cast<QPlainTextEdit*>(g.widget))
+                    text->setReadOnly(false);
+            }
+            if (g.view)
+                static_cast<QAbstractItemView*>(g.widget.data())->setEditTriggers(g.triggers);
+        }
         m_greyed.clear();
         return;
     }
-    std::vector<QWidget*> shown;
     for (const QPointer<DataSetModel>& grid : m_grids)
         if (grid && grid->view())
-            shown.push_back(grid->view());
+            grey(grid->view());
     for (const QPointer<QWidget>& w : m_figures)
         if (w)
-            shown.push_back(w);
-    for (QWidget* w : shown)
-        if (w->isEnabled()) {
-            w->setEnabled(false);
-            m_greyed.emplace_back(w);
-        }
+            grey(w);
+}
+
+void RunState::grey(QWidget* w)
+{
+    if (Greyed(w))
+        return;
+    Greying g;
+    g.widget = w;
+    g.ownPalette = w->testAttribute(Qt::WA_SetPalette);
+    g.palette = w->palette();
+    // The colours of a disabled widget, the highlight of a chosen row kept: the user may
+    // still scroll the grid and choose a row, for a print of the result's own run.
+    QPalette p = w->palette();
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::Base,
+                                           QPalette::Button, QPalette::PlaceholderText})
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+            p.setBrush(group, role, p.brush(QPalette::Disabled, role));
+    w->setPalette(p);
+    // Nothing is typed into a result the controls no longer answer.
+    if (auto* edit = qobject_cast<QLineEdit*>(w); edit && !edit->isReadOnly()) {
+        edit->setReadOnly(true);
+        g.madeReadOnly = true;
+    } else if (auto* text = qobject_cast<QPlainTextEdit*>(w); text && !text->isReadOnly()) {
+        text->setReadOnly(true);
+        g.madeReadOnly = true;
+    } else if (auto* view = qobject_cast<QAbstractItemView*>(w)) {
+        g.view = true;
+        g.triggers = view->editTriggers();
+        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    }
+    w->setProperty(kGreyed, true);
+    m_greyed.push_back(std::move(g));
 }
 
 }  // namespace gabrolix::widgets

@@ -4,10 +4,14 @@
 // stale, and so does a run that began and did not end well (Running): the print and the
 // export go disabled until the next run, so neither ever states other parameters than
 // the ones its rows were computed with. On screen a result overtaken by a change is
-// greyed under the notice that "Indít" computes the new one; a run that fails leaves
-// nothing of the old result in sight.
+// greyed under the notice that "Indít" computes the new one, from the change on, also
+// while a run is under way; greyed, its grids still scroll and their rows can be chosen,
+// and only what the user could type into is shut. A run that fails leaves nothing of the
+// old result in sight.
 
+#include <QAbstractItemView>
 #include <QObject>
+#include <QPalette>
 #include <QPointer>
 #include <initializer_list>
 #include <utility>
@@ -49,9 +53,12 @@ public:
 
     // What shows the result: grids, whose rows a failed run takes away (the grid keeps
     // its columns, and its rows are back with the next run), and figures (labels, edits,
-    // text boxes, tables), whose texts it clears. Both are greyed while overtaken.
+    // text boxes, tables), whose texts it clears. Both are greyed while overtaken: drawn
+    // in the colours of a disabled widget but left enabled, the edits read-only.
     void ShowsGrid(DataSetModel* grid);
     void ShowsFigures(std::initializer_list<QWidget*> figures);
+    // Whether `w` is greyed as an overtaken result.
+    static bool Greyed(const QWidget* w);
     // The line that tells an overtaken result, for the screen to place (hidden until then).
     QLabel* MakeNotice(QWidget* parent);
 
@@ -63,7 +70,9 @@ public:
     // A run under way: its button disabled and the result stale from the start, since the
     // run may already have replaced part of it; only Ran makes it current again, so a run
     // that throws or gives up leaves it stale. The button comes back however the run ends;
-    // a run that throws leaves nothing of the old result shown.
+    // a run that throws leaves nothing of the old result shown. While it runs (waiting
+    // for another workstation's lock, say) a result the controls had overtaken stays
+    // shown so.
     class Running {
     public:
         Running(RunState& state, QAbstractButton* runButton);
@@ -95,6 +104,17 @@ private:
     void failed();
     // Greyed with the notice while a result is in sight that a change has overtaken.
     void display();
+    void grey(QWidget* w);
+
+    // A widget greyed here, and what it had before.
+    struct Greying {
+        QPointer<QWidget> widget;
+        bool ownPalette = false;
+        QPalette palette;
+        bool madeReadOnly = false;
+        bool view = false;
+        QAbstractItemView::EditTriggers triggers;
+    };
 
     QAbstractButton* m_print;
     QAbstractButton* m_export = nullptr;
@@ -104,10 +124,11 @@ private:
     bool m_running = false;
     bool m_ownRun = false;
     bool m_overtaken = false;  // by a change of a control, with m_ownRun: shown, still printable
+    bool m_runOvertaken = false;  // while a run is under way: the result shown is overtaken
     std::vector<QPointer<DataSetModel>> m_grids;
     std::vector<QPointer<QWidget>> m_figures;
     QPointer<QLabel> m_notice;
-    std::vector<QPointer<QWidget>> m_greyed;  // disabled here, enabled here again
+    std::vector<Greying> m_greyed;  // greyed here, given back their looks here
     // The rows a failed run took from each grid, given back by the next run that ends well.
     std::vector<std::pair<QPointer<DataSetModel>, db::DataSet*>> m_taken;
 };

@@ -13,6 +13,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QCoreApplication>
 #include <QTest>
 
 using namespace gabrolix;
@@ -126,6 +129,26 @@ TEST_F(CartEtlapHetiTest, NoMoreThanFiveGroupsAreChosenByClicking)
 // The weekly prints of the menu and of à la carte: after a build, a changed year,
 // week, day range or choice of rows refuses the print and greys the grid until "Indít"
 // builds again; the print's own settings and the hand edits of the grid print as they are.
+// The weekly menu's cells at their own widths: 181 for five days, 133 for seven, on a
+// screen wider than they need.
+TEST_F(CartEtlapHetiTest, TheCellsKeepTheirOwnWidthsOnAWideScreen)
+{
+    TfrmCartEtlapHeti form(ctx());
+    form.show();
+    form.resize(1900, 700);
+    QCoreApplication::processEvents();
+    for (const auto& [days, width] : {std::pair{form.rbtnHP, 181}, std::pair{form.rbtnHV, 133}}) {
+        days->click();
+        QCoreApplication::processEvents();
+        for (const auto& row : form.Memo)
+            for (const QPlainTextEdit* cell : row)
+                if (cell->isVisible()) {
+                    EXPECT_EQ(cell->width(), width) << cell->objectName().toStdString();
+                }
+    }
+    EXPECT_EQ(form.ScrollBox->horizontalScrollBar()->maximum(), 0);
+}
+
 TEST_F(CartEtlapHetiTest, AChangedParameterRefusesTheWeeklyPrintUntilTheNextBuild)
 {
     const QStringList printOnly{"chkDietas", "SpinEdit1", "Edit1", "Edit2", "Edit3", "Edit4", "Edit5"};
@@ -152,7 +175,8 @@ TEST_F(CartEtlapHetiTest, AChangedParameterRefusesTheWeeklyPrintUntilTheNextBuil
             EXPECT_FALSE(s->btnNyomtat->isEnabled());
             // The grid built greyed under the line that "Indít" builds the new one.
             EXPECT_TRUE(s->lblNemAktualis->isVisibleTo(s.get()));
-            EXPECT_FALSE(s->Memo[0][0]->isEnabled());
+            EXPECT_TRUE(widgets::RunState::Greyed(s->Memo[0][0]));
+            EXPECT_TRUE(s->Memo[0][0]->isReadOnly());
             const int shown = dialogsShown;
             s->btnNyomtatClick();
             EXPECT_EQ(dialogsShown, shown);  // no preview
@@ -160,7 +184,8 @@ TEST_F(CartEtlapHetiTest, AChangedParameterRefusesTheWeeklyPrintUntilTheNextBuil
             s->BitBtn1->click();
             EXPECT_TRUE(s->runState->Current());
             EXPECT_FALSE(s->lblNemAktualis->isVisibleTo(s.get()));
-            EXPECT_TRUE(s->Memo[0][0]->isEnabled());
+            EXPECT_FALSE(widgets::RunState::Greyed(s->Memo[0][0]));
+            EXPECT_FALSE(s->Memo[0][0]->isReadOnly());
         }
         EXPECT_GE(refused, 4);  // year, week, day range, rows
     }

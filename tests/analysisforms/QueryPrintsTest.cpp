@@ -25,6 +25,12 @@
 #include "widgets/RunState.h"
 
 #include <QComboBox>
+#include <QScopeGuard>
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <thread>
 #include <QDateEdit>
 #include <QLabel>
 #include <QTableView>
@@ -88,14 +94,15 @@ int ShownRows(QWidget* form)
     return n;
 }
 
-// The result shown as overtaken: its notice in sight and every grid greyed.
+// The result shown as overtaken: its notice in sight and every grid greyed, still
+// enabled to be scrolled and a row of it chosen.
 bool ShownAsOvertaken(QWidget* form)
 {
     const auto* notice = form->findChild<QLabel*>("lblNemAktualis");
     if (!notice || !notice->isVisibleTo(form) || notice->text() != kNotice)
         return false;
     for (const QTableView* grid : Grids(form))
-        if (grid->isEnabled())
+        if (!widgets::RunState::Greyed(grid) || !grid->isEnabled())
             return false;
     return true;
 }
@@ -107,7 +114,7 @@ bool ShownAsCurrent(QWidget* form)
     if (!notice || notice->isVisibleTo(form))
         return false;
     for (const QTableView* grid : Grids(form))
-        if (!grid->isEnabled())
+        if (widgets::RunState::Greyed(grid) || !grid->isEnabled())
             return false;
     return true;
 }
@@ -133,6 +140,17 @@ protected:
         for (const char* last : {"dtpDatumig", "dtpDatum"})
             if (auto* ig = form->findChild<QDateEdit*>(last); ig && ig->isEnabled())
                 ig->setDate(QDate(2024, 3, 31));
+    }
+    // The screen shown and active, March chosen and run: whether its result is current.
+    static bool shownAndRun(QDialog* form, const Frame& f)
+    {
+        form->show();
+        QApplication::setActiveWindow(form);
+        if (!QTest::qWaitForWindowActive(form))
+            return false;
+        chooseMarch(form);
+        f.run->click();
+        return f.state->Current();
     }
     // Whether the screen's export handler, called as it is, writes a file.
     bool exportWrites(const Frame& f)
@@ -187,6 +205,15 @@ std::vector<QueryScreen> PrintingScreens()
         // The worksheet's print is dated by the sheet itself: no control stales it.
         Screen<stockforms::TfrmLekLeltarHason>("frmLekLeltarHason", {"comOrder", "chkErrorPrint", "dtpDatum"}),
     };
+}
+
+// Those, and the document lists, which print from the selection of their own run.
+std::vector<QueryScreen> ScreensAndLists()
+{
+    std::vector<QueryScreen> screens = PrintingScreens();
+    screens.push_back(Screen<stockforms::TfrmLekBevbiz>("frmLekBevbiz"));
+    screens.push_back(Screen<stockforms::TfrmLekKibiz>("frmLekKibiz"));
+    return screens;
 }
 
 TEST_F(QueryPrintsTest, AChangedParameterRefusesThePrintUntilTheNextRun)
@@ -331,11 +358,11 @@ TEST_F(QueryPrintsTest, ABalanceRunThatMeetsALockLeavesNothingToPrint)
     // A change after a good run greys the figures under the notice.
     form.BitBtn1->click();
     form.dtpDatumig->setDate(QDate(2024, 4, 29));
-    EXPECT_FALSE(form.lblAnyag->isEnabled());
+    EXPECT_TRUE(widgets::RunState::Greyed(form.lblAnyag));
     EXPECT_TRUE(ShownAsOvertaken(&form));
     form.dtpDatumig->setDate(QDate(2024, 4, 30));
     form.BitBtn1->click();
-    EXPECT_TRUE(form.lblAnyag->isEnabled());
+    EXPECT_FALSE(widgets::RunState::Greyed(form.lblAnyag));
     EXPECT_TRUE(ShownAsCurrent(&form));
     EXPECT_NE(form.lblAnyag->text(), march);
     const auto pages = print(form.btnNyomtat);
@@ -344,15 +371,180 @@ TEST_F(QueryPrintsTest, ABalanceRunThatMeetsALockLeavesNothingToPrint)
     EXPECT_EQ(textsOf(*pages, "qrlAnyag"), QStringList{form.lblAnyag->text()});
 }
 
+// A date typed into a box the run reads, not yet left, then "&Nyomtat" by its Alt
+// shortcut: the date is read first, as a click on the button reads it. The box shows the
+// date taken, and the last result is shown overtaken by it: not printed, or (the lists
+// that print their own run) printed under the notice that tells so. A box that only
+// shapes the print leaves the result current and printed.
+TEST_F(QueryPrintsTest, ThePrintsShortcutReadsADateTypedInTheBoxFirst)
+{
+    const std::vector<QueryScreen> screens = ScreensAndLists();
+    int tried = 0;
+    for (const QueryScreen& s : screens) {
+        QStringList boxes;  // the date boxes, by name
+        {
+            const std::unique_ptr<QDialog> form = s.make(ctx());
+            for (QWidget* w : gabrolix::testing::InputControls(form.get()))
+                if (dynamic_cast<widgets::DateEdit*>(w) && w->isEnabled())
+                    boxes << w->objectName();
+        }
+        for (const QString& name : boxes) {
+            SCOPED_TRACE(std::string(s.name) + "." + name.toStdString());
+            const std::unique_ptr<QDialog> form = s.make(ctx());
+            const Frame f = FrameOf(form.get());
+            ASSERT_TRUE(shownAndRun(form.get(), f));
+            ASSERT_TRUE(f.print->isEnabled());
+            auto* box = form->findChild<widgets::DateEdit*>(name);
+            ASSERT_TRUE(box);
+            const QDate typed = box->date().addDays(box->date() > box->minimumDate() ? -1 : 1);
+            box->setFocus(Qt::TabFocusReason);
+            box->selectAll();
+            QTest::keyClicks(box, typed.toString("yyyy.MM.dd"));
+            ASSERT_TRUE(box->typing());
+            const int previews = dialogsShown;
+            const size_t said = messages.size();
+            QTest::keyClick(box, Qt::Key_N, Qt::AltModifier);
+            QTest::qWait(150);  // the click of a shortcut follows the button shown down
+            ++tried;
+            EXPECT_EQ(refusals(said), QStringList());
+            EXPECT_FALSE(box->typing());
+            EXPECT_EQ(box->date(), typed);
+            if (s.printOnly.contains(name)) {
+                EXPECT_TRUE(ShownAsCurrent(form.get()));
+                EXPECT_EQ(dialogsShown, previews + 1);
+            } else {
+                EXPECT_TRUE(ShownAsOvertaken(form.get()));
+                const bool ownRun = std::string(s.name) == "frmLekBevbiz" || std::string(s.name) == "frmLekKibiz";
+                EXPECT_EQ(dialogsShown, previews + (ownRun ? 1 : 0));
+            }
+            form->hide();
+        }
+    }
+    EXPECT_GE(tried, 20);
+}
+
+// Another workstation holding the store room's file, from a thread with a connection of
+// its own: taken at once, let go `after` letGo(after) (the soonest of several), or after
+// two seconds at most.
+class HeldMeanwhile {
+public:
+    using Clock = std::chrono::steady_clock;
+    explicit HeldMeanwhile(const QString& rootDir)
+    {
+        std::promise<bool> taken;
+        std::future<bool> locked = taken.get_future();
+        m_thread = std::thread([this, rootDir, &taken] {
+            const gabrolix::testing::LockedByAnother other(rootDir);
+            taken.set_value(other.locked());
+            std::unique_lock lock(m_mutex);
+            while (Clock::now() < m_until)
+                m_told.wait_until(lock, m_until);
+        });
+        m_locked = locked.get();
+    }
+    ~HeldMeanwhile()
+    {
+        letGo(std::chrono::milliseconds(0));
+        m_thread.join();
+    }
+    HeldMeanwhile(const HeldMeanwhile&) = delete;
+    HeldMeanwhile& operator=(const HeldMeanwhile&) = delete;
+    bool locked() const { return m_locked; }
+    void letGo(std::chrono::milliseconds after)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_until = std::min(m_until, Clock::now() + after);
+        }
+        m_told.notify_all();
+    }
+
+private:
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_told;
+    Clock::time_point m_until = Clock::now() + std::chrono::seconds(2);
+    bool m_locked = false;
+};
+
+// A run that waits for the store room another workstation holds leaves the last result
+// on screen meanwhile: shown overtaken from the start of the run when a control had
+// changed since it was made, shown current when none had; current once the run is
+// through. Seen as the run's progress box comes up, and as the lock wait tells its own
+// box (the runs that wait inside their transaction wait without one).
+TEST_F(QueryPrintsTest, WhileARunWaitsForALockTheLastResultShowsWhetherItIsOvertaken)
+{
+    const std::vector<QueryScreen> screens = ScreensAndLists();
+    const auto restore = qScopeGuard([this] {
+        db::Database::setLockWaitHook({});
+        whileShown = {};
+    });
+    int toldByTheWait = 0;
+    for (const QueryScreen& s : screens)
+        for (const bool change : {true, false}) {
+            SCOPED_TRACE(std::string(s.name) + (change ? ", a control changed" : ", nothing changed"));
+            // The worksheet's run is no query of the stored sheet's controls.
+            if (std::string(s.name) == "frmLekLeltarHason")
+                continue;
+            const std::unique_ptr<QDialog> form = s.make(ctx());
+            const Frame f = FrameOf(form.get());
+            chooseMarch(form.get());
+            f.run->click();
+            ASSERT_TRUE(f.state->Current());
+            if (change) {
+                bool overtaken = false;
+                for (QWidget* w : gabrolix::testing::InputControls(form.get()))
+                    if (!s.printOnly.contains(w->objectName()) && gabrolix::testing::ChangeControl(w)) {
+                        overtaken = true;
+                        break;
+                    }
+                ASSERT_TRUE(overtaken);
+                ASSERT_TRUE(ShownAsOvertaken(form.get()));
+            }
+            HeldMeanwhile other(dbPath);
+            ASSERT_TRUE(other.locked());
+            // What the screen shows while the run is under way: at each sight, overtaken and current.
+            // The lock is let go once the wait has told its box, or past a slice of the wait.
+            std::vector<std::pair<bool, bool>> seen;
+            const auto look = [&] { seen.emplace_back(ShownAsOvertaken(form.get()), ShownAsCurrent(form.get())); };
+            whileShown = [&](const shell::TfrmDialog::Record& r) {
+                if (r.nonModal) {
+                    look();
+                    other.letGo(std::chrono::milliseconds(db::Database::kLockSliceMs + 100));
+                }
+            };
+            bool told = false;
+            db::Database::setLockWaitHook([&](int waited) {
+                if (waited >= 0 && !told) {
+                    told = true;
+                    look();
+                    other.letGo(std::chrono::milliseconds(0));
+                }
+            });
+            const qsizetype failures = errors.size();
+            f.run->click();
+            db::Database::setLockWaitHook({});
+            whileShown = {};
+            toldByTheWait += told ? 1 : 0;
+            ASSERT_FALSE(seen.empty());
+            for (const auto& [overtaken, current] : seen) {
+                EXPECT_EQ(overtaken, change);
+                EXPECT_EQ(current, !change);
+            }
+            EXPECT_EQ(errors.size(), failures);
+            EXPECT_TRUE(f.state->Current());
+            EXPECT_TRUE(ShownAsCurrent(form.get()));
+        }
+    EXPECT_GT(toldByTheWait, 0);
+}
+
 // "Indít" clicked with the mouse while the focus is in a box the run reads that holds a
 // text it cannot take (a click is no leave the box refuses): the run refuses it as the
 // box would, the whole text stays and the focus goes back to it; nothing runs, and the
 // last result is neither printed nor shown as current.
 TEST_F(QueryPrintsTest, AClickOnIndítRefusesABoxItCannotTake)
 {
-    std::vector<QueryScreen> screens = PrintingScreens();
-    screens.push_back(Screen<stockforms::TfrmLekBevbiz>("frmLekBevbiz"));
-    screens.push_back(Screen<stockforms::TfrmLekKibiz>("frmLekKibiz"));
+    const std::vector<QueryScreen> screens = ScreensAndLists();
     int boxes = 0;
     for (const QueryScreen& s : screens) {
         SCOPED_TRACE(s.name);
@@ -375,12 +567,7 @@ TEST_F(QueryPrintsTest, AClickOnIndítRefusesABoxItCannotTake)
                 SCOPED_TRACE(name.toStdString() + ": " + typed);
                 const std::unique_ptr<QDialog> form = s.make(ctx());
                 const Frame f = FrameOf(form.get());
-                form->show();
-                QApplication::setActiveWindow(form.get());
-                ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-                chooseMarch(form.get());
-                f.run->click();
-                ASSERT_TRUE(f.state->Current());
+                ASSERT_TRUE(shownAndRun(form.get(), f));
                 auto* box = form->findChild<QWidget*>(name);
                 ASSERT_TRUE(box);
                 box->setFocus(Qt::TabFocusReason);

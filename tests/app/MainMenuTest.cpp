@@ -19,6 +19,7 @@
 #include <QDate>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSet>
 #include <algorithm>
@@ -217,3 +218,112 @@ TEST_F(MainMenuTest, EveryScreenClosesOverATextItsBoxesRefuse)
 }
 
 }  // namespace
+
+namespace {
+
+// The buttons of a screen that act on an Alt shortcut and take the focus on a click
+// (a cancel button takes none), with their keys.
+std::vector<std::pair<QAbstractButton*, Qt::Key>> ShortcutButtons(QDialog* d)
+{
+    std::vector<std::pair<QAbstractButton*, Qt::Key>> out;
+    for (QAbstractButton* b : d->findChildren<QAbstractButton*>()) {
+        const QString text = b->text();
+        const qsizetype amp = text.indexOf(u'&');
+        if (amp < 0 || amp + 1 >= text.size() || !b->isVisibleTo(d) || !b->isEnabled() || b->isCheckable()
+            || !(b->focusPolicy() & Qt::ClickFocus) || b->window() != d)
+            continue;
+        const QKeySequence key = QKeySequence::mnemonic(text);
+        if (!key.isEmpty())
+            out.emplace_back(b, Qt::Key(key[0].key()));
+    }
+    return out;
+}
+
+}  // namespace
+
+// A button's Alt shortcut reads the box the user is in first, as a click on the button
+// does, on every screen: a date typed whole and not yet left is read before the button
+// acts; a text a box refuses as it is left keeps the button from acting, the text kept
+// for mending. (The buttons' own handlers are taken off: only whether and when they act
+// is looked at.)
+TEST_F(MainMenuTest, EveryScreensShortcutsReadTheBoxesAsAClickDoes)
+{
+    LogIn();
+    TFormMain main(ctx());
+    main.ApplyRights();
+    int tried = 0, refused = 0, read = 0;
+    int depth = 0;
+    widgets::SetModalHook([&](QDialog* d) {
+        if (depth > 0)
+            return int(QDialog::Rejected);
+        ++depth;
+        const auto back = qScopeGuard([&] { --depth; });
+        const std::vector<QLineEdit*> boxes = TypedBoxes(d);
+        const auto buttons = ShortcutButtons(d);
+        if (boxes.empty() || buttons.empty())
+            return int(QDialog::Rejected);
+        d->show();
+        QApplication::setActiveWindow(d);
+        (void)QTest::qWaitForWindowActive(d);
+        for (const auto& [button, key] : buttons) {
+            // When the button acts, and how many messages were up by then.
+            int acted = 0;
+            size_t saidBy = 0;
+            bool typingThen = false;
+            widgets::DateEdit* typedIn = nullptr;
+            QObject::disconnect(button, &QAbstractButton::clicked, nullptr, nullptr);
+            QObject::disconnect(button, &QAbstractButton::pressed, nullptr, nullptr);
+            QObject::connect(button, &QAbstractButton::pressed, button, [&] {
+                ++acted;
+                saidBy = messages.size();
+                typingThen = typedIn && typedIn->typing();
+            });
+            for (QLineEdit* e : boxes) {
+                QWidget* box = BoxOf(e);
+                auto* date = dynamic_cast<widgets::DateEdit*>(box);
+                const QString before = e->text();
+                // A text the box refuses; a date box's own date typed whole too.
+                QStringList texts{date ? QStringLiteral("2026.13") : QStringLiteral("1e3")};
+                if (date)
+                    texts << date->date().toString(QStringLiteral("yyyy.MM.dd"));
+                for (const QString& typed : texts) {
+                    SCOPED_TRACE(d->objectName().toStdString() + "." + box->objectName().toStdString() + " \""
+                                 + typed.toStdString() + "\", " + button->text().toStdString());
+                    if (!box->isVisible() || !box->isEnabled() || !button->isVisible() || !button->isEnabled())
+                        continue;
+                    box->setFocus(Qt::TabFocusReason);
+                    e->selectAll();
+                    QTest::keyClicks(box, typed);
+                    typedIn = date;
+                    messages.clear();
+                    answers.assign(5, 7);
+                    acted = 0;
+                    QTest::keyClick(box, key, Qt::AltModifier);
+                    if (acted > 0)
+                        QTest::qWait(120);  // the button shown down until its click: no shortcut meanwhile
+                    ++tried;
+                    if (acted == 0) {
+                        // Refused as the box was left: said so, the text kept for mending.
+                        EXPECT_FALSE(messages.empty());
+                        EXPECT_EQ(e->text(), typed);
+                        ++refused;
+                    } else {
+                        EXPECT_EQ(acted, 1);
+                        EXPECT_EQ(saidBy, 0u) << messages.front().text.toStdString();
+                        EXPECT_FALSE(typingThen);
+                        read += date && typed != QStringLiteral("2026.13") ? 1 : 0;
+                    }
+                    typedIn = nullptr;
+                    box->setFocus(Qt::TabFocusReason);
+                    e->setText(before);  // read without a word as the next box takes the focus
+                }
+            }
+        }
+        d->hide();
+        return int(QDialog::Rejected);
+    });
+    OpenEveryScreen(main);
+    EXPECT_GE(tried, 60);
+    EXPECT_GE(refused, 20);
+    EXPECT_GE(read, 10);
+}

@@ -17,6 +17,7 @@
 #include "widgets/FormConventions.h"
 #include "widgets/Modal.h"
 #include "widgets/ReportPreview.h"
+#include "widgets/RunState.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -308,13 +309,26 @@ TEST_F(EtlapHetiScreensTest, AFailedBuildRefusesThePrintUntilABuildEndsWell)
         week.cmbHonap->setCurrentIndex(10);
         EXPECT_TRUE(notice->isVisibleTo(&week));
         EXPECT_EQ(notice->text(), QString::fromUtf8("A paraméterek megváltoztak: az új eredményt az „Indít” számolja ki."));
-        EXPECT_FALSE(week.Memo[0][0]->isEnabled());
-        EXPECT_FALSE(week.Edit[0]->isEnabled());
+        // Greyed, a cell still scrolls its lines, but takes no typing until the next build.
+        EXPECT_TRUE(widgets::RunState::Greyed(week.Memo[0][0]));
+        EXPECT_TRUE(widgets::RunState::Greyed(week.Edit[0]));
+        EXPECT_TRUE(week.Memo[0][0]->isEnabled());
+        const QString cell = week.Memo[0][0]->toPlainText(), caption = week.Edit[0]->text();
+        week.show();
+        QTest::keyClicks(week.Memo[0][0], "x");
+        QTest::keyClicks(week.Edit[0], "x");
+        EXPECT_EQ(week.Memo[0][0]->toPlainText(), cell);
+        EXPECT_EQ(week.Edit[0]->text(), caption);
         gabrolix::testing::ExpectTextsWhole(&week);
         week.BitBtn1->click();
         EXPECT_FALSE(notice->isVisibleTo(&week));
-        EXPECT_TRUE(week.Memo[0][0]->isEnabled());
-        EXPECT_TRUE(week.Edit[0]->isEnabled());
+        EXPECT_FALSE(widgets::RunState::Greyed(week.Memo[0][0]));
+        EXPECT_FALSE(widgets::RunState::Greyed(week.Edit[0]));
+        const QString built = week.Memo[0][0]->toPlainText();
+        week.Memo[0][0]->moveCursor(QTextCursor::End);
+        QTest::keyClicks(week.Memo[0][0], "x");
+        EXPECT_EQ(week.Memo[0][0]->toPlainText(), built + "x");
+        week.hide();
     }
     {
         SCOPED_TRACE("list");
@@ -345,8 +359,9 @@ TEST_F(EtlapHetiScreensTest, TheVarietyIndexShowsNoFigureOfAnotherRun)
 
     s.dtpDatumig->setDate(Hetfo().addDays(5));
     EXPECT_TRUE(notice->isVisibleTo(&s));
-    EXPECT_FALSE(s.lblElofordulas->isEnabled());
-    EXPECT_FALSE(s.StringGrid1->isEnabled());
+    EXPECT_TRUE(widgets::RunState::Greyed(s.lblElofordulas));
+    EXPECT_TRUE(widgets::RunState::Greyed(s.StringGrid1));
+    EXPECT_TRUE(s.StringGrid1->isEnabled());  // its repeated dishes can still be scrolled
     gabrolix::testing::ExpectTextsWhole(&s);
 
     QStringList errors;
@@ -364,7 +379,7 @@ TEST_F(EtlapHetiScreensTest, TheVarietyIndexShowsNoFigureOfAnotherRun)
 
     s.BitBtn1->click();
     EXPECT_EQ(s.lblElofordulas->text(), "11");
-    EXPECT_TRUE(s.lblElofordulas->isEnabled());
+    EXPECT_FALSE(widgets::RunState::Greyed(s.lblElofordulas));
     EXPECT_FALSE(notice->isVisibleTo(&s));
 }
 
@@ -456,7 +471,8 @@ TEST_F(EtlapHetiScreensTest, ListScreenPrintsItsOwnBuildOnly)
     EXPECT_EQ(s.dtpDatumtol->date(), QDate(2026, 1, 1));
     EXPECT_EQ(s.DBGrid1->model()->rowCount(), 11);
     EXPECT_TRUE(notice->isVisibleTo(&s));
-    EXPECT_FALSE(s.DBGrid1->isEnabled());
+    EXPECT_TRUE(widgets::RunState::Greyed(s.DBGrid1));
+    EXPECT_TRUE(s.DBGrid1->isEnabled());  // still scrolled through
     EXPECT_TRUE(s.btnNyomtat->isEnabled());
 
     s.chkDietas->setChecked(true);
@@ -550,12 +566,12 @@ TEST_F(EtlapHetiScreensTest, VarietyIndexScreen)
 
 // On a 1024 x 768 screen the five days share the view's width, Friday's column whole;
 // seven days keep their least width and scroll to Sunday.
+// The cells keep their own widths, 181 for five days and 133 for seven, whatever the
+// window: five days narrow only where the view has no room for five of 181 (not below
+// 133), seven scroll where they do not fit.
 TEST_F(EtlapHetiScreensTest, FiveDaysShareTheViewSevenScroll)
 {
     TfrmEtlapHeti s(ctx());
-    s.resize(widgets::OpeningSize(&s, widgets::ClientRoom(QSize(1024, 768 - 40))));
-    s.show();
-    QCoreApplication::processEvents();
     QWidget* view = s.ScrollBox->viewport();
     QScrollBar* across = s.ScrollBox->horizontalScrollBar();
     // The columns the view shows across, whole.
@@ -567,24 +583,57 @@ TEST_F(EtlapHetiScreensTest, FiveDaysShareTheViewSevenScroll)
         }
         return n;
     };
-    EXPECT_EQ(shown(), 5);
-    EXPECT_EQ(across->maximum(), 0);
-    gabrolix::testing::ExpectTextsWhole(&s);
+    // Every cell of the shown days at `width`.
+    const auto cellsAt = [&](int width) {
+        for (int r = 0; r < kSorok; ++r)
+            for (int d = 0; d < kNapok; ++d)
+                if (s.Memo[size_t(r)][size_t(d)]->isVisible() && s.Memo[size_t(r)][size_t(d)]->width() != width)
+                    return false;
+        return true;
+    };
+    const struct {
+        int screenWidth;
+        int fiveDays;  // the five-day cells' width; 0: narrowed to the view, 133 at least
+    } sizes[] = {{1024, 0}, {1280, 181}, {1920, 181}};
+    s.show();
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(size.screenWidth);
+        s.rbtnHP->click();
+        across->setValue(0);
+        s.resize(widgets::ClientRoom(QSize(size.screenWidth, 768 - 40)));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shown(), 5);
+        EXPECT_EQ(across->maximum(), 0);
+        const int five = s.Memo[0][0]->width();
+        if (size.fiveDays > 0) {
+            EXPECT_TRUE(cellsAt(size.fiveDays)) << five;
+        } else {
+            EXPECT_TRUE(cellsAt(five));
+            EXPECT_GE(five, 133);
+            EXPECT_LT(five, 181);
+            // No wider than the view has room for: Friday's right edge near the view's.
+            const QWidget* friday = s.Memo[0][4];
+            EXPECT_GT(friday->mapTo(view, QPoint()).x() + friday->width() + 5 * 5, view->width());
+        }
+        if (size.screenWidth == 1024)
+            gabrolix::testing::ExpectTextsWhole(&s);
 
-    s.rbtnHV->click();
-    QCoreApplication::processEvents();
-    for (int d = 0; d < kNapok; ++d)
-        EXPECT_GE(s.Memo[0][size_t(d)]->width(), 133) << d;
-    EXPECT_GT(across->maximum(), 0);
-    EXPECT_LT(shown(), 7);
-    across->setValue(across->maximum());
-    const QLabel* sunday = s.napCimek[6];
-    EXPECT_LE(sunday->mapTo(view, QPoint()).x() + sunday->width(), view->width());
-
+        s.rbtnHV->click();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(cellsAt(133)) << s.Memo[0][0]->width();
+        const bool fits = shown() == 7;
+        EXPECT_EQ(across->maximum() > 0, !fits);
+        EXPECT_EQ(fits, size.screenWidth > 1024);
+        across->setValue(across->maximum());
+        const QLabel* sunday = s.napCimek[6];
+        EXPECT_LE(sunday->mapTo(view, QPoint()).x() + sunday->width(), view->width());
+    }
+    // The least window narrows the five days to 133 and scrolls them.
     s.rbtnHP->click();
+    s.resize(s.minimumSize());
     QCoreApplication::processEvents();
-    EXPECT_EQ(shown(), 5);
-    EXPECT_EQ(across->maximum(), 0);
+    EXPECT_TRUE(cellsAt(133)) << s.Memo[0][0]->width();
+    EXPECT_GT(across->maximum(), 0);
 }
 
 // Every screen fits a 1024 x 768 screen; grabbed as PNG when GABROLIX_PNG_DIR names a folder.

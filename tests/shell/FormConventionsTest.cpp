@@ -1,5 +1,8 @@
 #include "db/DbError.h"
+#include "widgets/Controls.h"
+#include "widgets/EntryDateBox.h"
 #include "widgets/FormConventions.h"
+#include "widgets/Messages.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -120,4 +123,100 @@ TEST(FormConventions, HelpButtonShowsItsTopic)
     help.click();
     EXPECT_EQ(shown, "tallozasfokszam.htm");
     widgets::SetHelpHandler({});
+}
+
+// A button's Alt shortcut leaves the box the user is in first, as a click on the button
+// does: a date typed and not yet read is read before the button acts, and a box that
+// refuses as it is left (its message up, the focus put back or not) keeps the button from
+// acting. A cancel button, which a click gives no focus, acts at once without a word.
+TEST(FormConventions, AButtonsShortcutLeavesTheBoxAsAClickDoes)
+{
+    QStringList said;
+    widgets::SetMessageHandler([&](const QString&, int, const QString& text, const QStringList&) {
+        said << text;
+        return 1;
+    });
+    enum class Leave { Takes, RefusesBack, RefusesOnly };
+    const struct {
+        const char* what;
+        bool dateBox;
+        const char* typed;
+        Leave leave;
+        char key;
+        int clicks, rejects;
+        QStringList messages;
+    } cases[] = {
+        {"a date typed whole", true, "2025.03.04", Leave::Takes, 'R', 1, 0, {}},
+        {"a text that is no date", true, "2025.13", Leave::Takes, 'R', 0, 0, {widgets::DateEdit::BadDateText}},
+        {"a code its look-up takes", false, "0005", Leave::Takes, 'R', 1, 0, {}},
+        {"a code refused, the focus back", false, "0009", Leave::RefusesBack, 'R', 0, 0, {"Nincs ilyen anyag!"}},
+        {"a code refused, the focus left", false, "0009", Leave::RefusesOnly, 'R', 0, 0, {"Nincs ilyen anyag!"}},
+        {"cancelled over a text that is no date", true, "2025.13", Leave::Takes, 'M', 0, 1, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        said.clear();
+        QDialog form;
+        auto* layout = new QVBoxLayout(&form);
+        auto* date = static_cast<widgets::DateEdit*>(widgets::DateBox(&form, "dtpDatum"));
+        date->setDate(QDate(2024, 1, 1));
+        auto* code = new QLineEdit(&form);
+        auto* save = widgets::Button(&form, "btnRogzit", "&Rögzít");
+        auto* cancel = widgets::Button(&form, "btnMegse", "&Mégse");
+        widgets::SetCancelButton(&form, cancel);
+        for (QWidget* w : std::initializer_list<QWidget*>{date, code, save, cancel})
+            layout->addWidget(w);
+        // The look-up as the box is left: the text taken, or refused with its message.
+        struct LeaveFilter : QObject {
+            LeaveFilter(QLineEdit* box, Leave how) : QObject(box), box(box), how(how) {}
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                if (e->type() != QEvent::FocusOut || how == Leave::Takes)
+                    return false;
+                widgets::ErrorMessage("Nincs ilyen anyag!");
+                if (how == Leave::RefusesBack)
+                    box->setFocus(Qt::OtherFocusReason);
+                return false;
+            }
+            QLineEdit* box;
+            Leave how;
+        };
+        code->installEventFilter(new LeaveFilter(code, c.leave));
+        // What the button finds when it acts.
+        int clicks = 0;
+        QDate dateRead;
+        bool stillTyping = true;
+        QObject::connect(save, &QPushButton::clicked, [&] {
+            ++clicks;
+            dateRead = date->date();
+            stillTyping = date->typing();
+        });
+        int rejects = 0;
+        QObject::connect(&form, &QDialog::rejected, [&] { ++rejects; });
+        widgets::ApplyFormConventions(&form);
+        form.show();
+        QApplication::setActiveWindow(&form);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        QWidget* box = c.dateBox ? static_cast<QWidget*>(date) : code;
+        box->setFocus(Qt::TabFocusReason);
+        if (c.dateBox)
+            date->selectAll();
+        QTest::keyClicks(box, c.typed);
+        QTest::keyClick(box, Qt::Key(c.key), Qt::AltModifier);
+        QTest::qWait(150);  // a shortcut's click comes once the button has been shown down
+        EXPECT_EQ(clicks, c.clicks);
+        EXPECT_EQ(rejects, c.rejects);
+        EXPECT_EQ(said, c.messages);
+        if (c.clicks > 0) {
+            EXPECT_FALSE(stillTyping);
+            EXPECT_EQ(dateRead, c.dateBox ? QDate(2025, 3, 4) : QDate(2024, 1, 1));
+        } else if (c.rejects == 0) {
+            // The text stays for mending, the focus on it.
+            EXPECT_EQ(c.dateBox ? date->text() : code->text(), c.typed);
+            if (c.leave != Leave::RefusesOnly) {
+                EXPECT_TRUE(box->hasFocus());
+            }
+        }
+    }
+    widgets::SetMessageHandler({});
 }

@@ -10,6 +10,7 @@
 #include "stock/forms/DocumentForm.h"
 #include "stock/forms/LekBiz.h"
 #include "widgets/Lookup.h"
+#include "widgets/RunState.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 #include <QAbstractItemModel>
 
 using namespace gabrolix;
@@ -251,23 +253,37 @@ TEST_F(LekBizTest, WideValuesKeepToTheirColumnsInTheDocumentPrint)
 }
 
 // The print narrows the list as it was queried: filters changed since, without
-// "Indít", neither lose the current document nor change what is printed.
+// "Indít", neither lose the current document nor change what is printed. The list
+// shown overtaken is greyed, but its rows can still be chosen, with the mouse and with
+// the keys, for the print of one document.
 TEST_F(LekBizTest, PrintFollowsTheShownListNotTheChangedFilters)
 {
     ledgerOfDocuments();
     TfrmLekBevbiz f(ctx());
+    f.show();
     run(f);
-    f.qryLista->MoveTo(2);  // 00000012 of January 3
     const auto* notice = f.findChild<QLabel*>("lblNemAktualis");
     ASSERT_TRUE(notice);
     EXPECT_FALSE(notice->isVisibleTo(&f));
+    EXPECT_FALSE(widgets::RunState::Greyed(f.DBGrid1));
     f.dtpDatumtol->setDate(QDate(year, 1, 4));
     f.edtSzures->setText("5");
     // Shown as overtaken, and still printable: the print is of the run's own selection.
     EXPECT_TRUE(notice->isVisibleTo(&f));
-    EXPECT_FALSE(f.DBGrid1->isEnabled());
+    EXPECT_TRUE(widgets::RunState::Greyed(f.DBGrid1));
+    EXPECT_EQ(f.DBGrid1->palette().color(QPalette::Active, QPalette::Text),
+              f.DBGrid1->palette().color(QPalette::Disabled, QPalette::Text));
     EXPECT_TRUE(f.btnNyomtat->isEnabled());
     EXPECT_TRUE(f.btnExport->isEnabled());
+    // 00000120 of January 3 chosen with the mouse, then one row up with the keys:
+    // 00000012 of January 3.
+    const QRect row3 = f.DBGrid1->visualRect(f.DBGrid1->model()->index(3, 2));
+    QTest::mouseClick(f.DBGrid1->viewport(), Qt::LeftButton, {}, row3.center());
+    EXPECT_EQ(f.qryLista->FieldByName("BizSzam").AsString(), "00000120");
+    QTest::keyClick(f.DBGrid1, Qt::Key_Up);
+    EXPECT_EQ(f.qryLista->FieldByName("BizSzam").AsString(), "00000012");
+    EXPECT_EQ(f.qryLista->FieldByName("Datum").AsDate(), QDate(year, 1, 3));
+    EXPECT_TRUE(notice->isVisibleTo(&f));
     answers.clear();
     catchPreview();
     f.btnNyomtatClick();
@@ -292,7 +308,9 @@ TEST_F(LekBizTest, PrintFollowsTheShownListNotTheChangedFilters)
     // The next run answers the filters, and is current again.
     f.BitBtn1Click();
     EXPECT_FALSE(notice->isVisibleTo(&f));
-    EXPECT_TRUE(f.DBGrid1->isEnabled());
+    EXPECT_FALSE(widgets::RunState::Greyed(f.DBGrid1));
+    EXPECT_NE(f.DBGrid1->palette().color(QPalette::Active, QPalette::Text),
+              f.DBGrid1->palette().color(QPalette::Disabled, QPalette::Text));
 }
 
 TEST_F(LekBizTest, EmptyResultAndExport)

@@ -213,6 +213,10 @@ TEST_F(RaktarModTest, ModifyHandsTheRowToTheEntryForm)
     exec("INSERT INTO \"Raktar_1\\Raktar.DB\" (BizSzam, Datum, BK, Mozgnem, FokSzla, NyilvSzam, TetelMenny, "
          "TetelErtek, KeszletMenny, KeszletErtek) VALUES ('00000077', :d, 'KI', '03', '101', '0002', 0, 0, 0, 0)",
          {{":d", QDate(year - 1, 12, 20)}});
+    // An à la carte row dated before the work year, written before postings were held to it.
+    exec("INSERT INTO \"Raktar_1\\Raktar.DB\" (BizSzam, Datum, BK, Mozgnem, Stat, FokSzla, NyilvSzam, TetelMenny, "
+         "TetelErtek, KeszletMenny, KeszletErtek) VALUES ('00000078', :d, 'KI', '08', 1, '101', '0002', 0, 0, 0, 0)",
+         {{":d", QDate(year - 1, 12, 20)}});
     browse(&TfrmRaktarMod::ShowKiModify, [&](TfrmRaktarMod& f) {
         // A ration row: the question first; "Nem" opens nothing.
         select(f, "00000014");
@@ -265,6 +269,20 @@ TEST_F(RaktarModTest, ModifyHandsTheRowToTheEntryForm)
                                                 "A legkorábbi megengedett dátum: %1. 01. 01.")
                                             .arg(year)}));
         EXPECT_EQ(dialogsShown, shownBefore);
+
+        // An à la carte row before the work year: no question offers to modify it, the
+        // refusal says that it is neither deleted nor corrected, as its deletion does.
+        messages.clear();
+        resetTapValt();
+        select(f, "00000078");
+        f.btnModosit->click();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].text, QString("A la Carte kiszabatos tétel! Nem törölhető, és javítani sem lehet:\r"
+                                            "dátuma a munkaév első napja (%1. 01. 01.) előtti.")
+                                        .arg(year));
+        EXPECT_EQ(messages[0].caption, "Hiba!");
+        EXPECT_EQ(dialogsShown, shownBefore);
+        EXPECT_TRUE(tapValt());
 
         // A month closed meanwhile: refused before any form opens.
         exec("INSERT INTO \"Raktar_1\\Napizaras.DB\" (Datum) VALUES (:d)", {{":d", day(31)}});

@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -30,15 +31,17 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace gabrolix::menu {
 
 namespace {
 
 constexpr int kMaxEtkezes = 5;
-// The day columns share the width of the view; never narrower than this, so that
-// seven days scroll where they do not fit.
-constexpr int kCellMinWidth = 133;
+// The cells' own widths: five days of 181, seven of 133. Five days narrow to share a view
+// that has no room for five of 181, never below 133; seven days scroll where they do not fit.
+constexpr int kCellWidthHP = 181;  // Monday to Friday
+constexpr int kCellWidthHV = 133;  // Monday to Sunday
 constexpr int kCellHeight = 108;
 
 const QString kMaxOt = QStringLiteral("Maximum 5 étkezést jelölhet meg egyszerre!");
@@ -103,8 +106,8 @@ TfrmEtlapHeti::TfrmEtlapHeti(shell::WorkContext& ctx, const Valtozat& valtozat, 
     top->addStretch(1);
     top->addLayout(ButtonGrid());
 
-    // ---- the grid: meals down, days across, the days sharing the view's width; wider
-    // than the window at their least, they scroll.
+    // ---- the grid: meals down, days across, at the cells' own widths (cellWidths);
+    // wider than the view, it scrolls.
     Panel2 = new QWidget;
     Panel2->setObjectName(QStringLiteral("Panel2"));
     auto* grid = new QGridLayout(Panel2);
@@ -131,13 +134,13 @@ TfrmEtlapHeti::TfrmEtlapHeti(shell::WorkContext& ctx, const Valtozat& valtozat, 
             auto* m = new QPlainTextEdit(Panel2);
             m->setObjectName(QStringLiteral("Memo%1%2").arg(r + 1).arg(d));
             m->setLineWrapMode(QPlainTextEdit::NoWrap);
-            m->setMinimumWidth(kCellMinWidth);
-            m->setFixedHeight(kCellHeight);
+            m->setFixedSize(kCellWidthHP, kCellHeight);
             Memo[size_t(r)][size_t(d)] = m;
             grid->addWidget(m, r + 1, d + 1);
         }
     }
-    grid->setRowStretch(kSorok + 1, 1);  // the rows stay at the top of a taller view
+    grid->setRowStretch(kSorok + 1, 1);     // the rows stay at the top of a taller view
+    grid->setColumnStretch(kNapok + 1, 1);  // and the days at the left of a wider one
     ScrollBox = widgets::Named(new QScrollArea(this), "ScrollBox");
     ScrollBox->setWidgetResizable(true);
     ScrollBox->setWidget(Panel2);
@@ -145,6 +148,7 @@ TfrmEtlapHeti::TfrmEtlapHeti(shell::WorkContext& ctx, const Valtozat& valtozat, 
     ScrollBox->horizontalScrollBar()->setSingleStep(15);
     ScrollBox->horizontalScrollBar()->setPageStep(30);
     ScrollBox->verticalScrollBar()->setObjectName(QStringLiteral("ScrollBar2"));
+    ScrollBox->viewport()->installEventFilter(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -225,6 +229,34 @@ void TfrmEtlapHeti::showDays()
         for (int r = 0; r < kSorok; ++r)
             Memo[size_t(r)][size_t(d)]->setVisible(!five);
     }
+    cellWidths();
+}
+
+void TfrmEtlapHeti::cellWidths()
+{
+    int width = kCellWidthHV;
+    if (hetfoPentek()) {
+        // What the view has for the five days beside the meal column.
+        const auto* grid = static_cast<QGridLayout*>(Panel2->layout());
+        const QMargins m = grid->contentsMargins();
+        int meals = 0;
+        for (int r = 0; r <= kSorok; ++r)
+            if (QLayoutItem* item = grid->itemAtPosition(r, 0))
+                meals = std::max(meals, item->sizeHint().width());
+        const int room = ScrollBox->viewport()->width() - m.left() - m.right() - meals - 5 * grid->horizontalSpacing();
+        width = std::clamp(room / 5, kCellWidthHV, kCellWidthHP);
+    }
+    for (auto& row : Memo)
+        for (QPlainTextEdit* cell : row)
+            if (cell->width() != width || cell->minimumWidth() != width)
+                cell->setFixedWidth(width);
+}
+
+bool TfrmEtlapHeti::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize && ScrollBox && watched == ScrollBox->viewport())
+        cellWidths();
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmEtlapHeti::lbxEtkezesekClick()

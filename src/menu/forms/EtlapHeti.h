@@ -85,8 +85,12 @@ protected:
 
     shell::WorkContext& m_ctx;
 
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void showDays();
+    // The days' cells at their own widths, five narrowed to the view where it is narrower.
+    void cellWidths();
 
     Valtozat m_valtozat;
     std::vector<HetiIdoszak> m_hetek;

@@ -224,12 +224,20 @@ void TfrmRaktarMod::btnModositClick()
     Current c;
     if (!current(c))
         return;
-    // An à la carte issue's items go by no deletion: its warning does not send them to one.
+    // An à la carte issue's items go by no deletion: its warning does not send them to one,
+    // and one dated before the work year is told that it is corrected here neither.
     const stock::RaktarModMark mark = stock::MarkOf(c.stat, c.mozgnem);
-    if (!receipt() && mark != stock::RaktarModMark::None
-        && !Ask(stock::MakeMessage(mark == stock::RaktarModMark::ALaCarte ? stock::MessageId::CartKiszabatModify
-                                                                          : stock::MessageId::KiszabatModify)))
-        return;
+    if (!receipt() && mark != stock::RaktarModMark::None) {
+        const stock::Message question = mark == stock::RaktarModMark::ALaCarte
+                                            ? stock::CartKiszabatModifyQuestion(c.datum, m_ctx.WorkYear())
+                                            : stock::MakeMessage(stock::MessageId::KiszabatModify);
+        if (question.id == stock::MessageId::CartKiszabatBeforeWorkYear) {
+            Show(question);
+            return;
+        }
+        if (!Ask(question))
+            return;
+    }
     if (!stillOpen(c.datum))
         return;
     {
