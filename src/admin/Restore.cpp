@@ -869,8 +869,18 @@ public:
         // Never a link's target: the lock file is given the database file's access.
         m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, access.mode);
         if (m_fd < 0) {
+            const int error = errno;
             m_error = QStringLiteral("A visszatöltés zárfájlja nem nyitható meg: %1\r(%2)")
-                          .arg(QDir::toNativeSeparators(path), OpenFailure(errno));
+                          .arg(QDir::toNativeSeparators(path), OpenFailure(error));
+            if (error == ELOOP) {
+                m_error = db::LinkRefusal(path);
+            } else {
+                try {
+                    CheckUse(path, Need::ReadWrite);  // another user's: named with its owner
+                } catch (const InTheWay& e) {
+                    m_error = e.message();
+                }
+            }
             return;
         }
         Share(m_fd, access, false);
@@ -1269,8 +1279,9 @@ Recovery RecoverRestore(const QString& dbPath, int lockTimeoutMs)
     if (!lock.held()) {
         if (!QFileInfo::exists(root.filePath(kRecordFile)))
             return {};
+        // A lock file this user may not open (a link there, another user's) stops it, the record as it is.
         if (!lock.error().isEmpty())
-            return {RecoveryOutcome::Failed, lock.error(), {}};
+            return {RecoveryOutcome::Blocked, lock.error(), {}};
         return {RecoveryOutcome::Busy, {}, {}};
     }
     Recovery out;
@@ -1335,8 +1346,8 @@ Recovery RecoverRestore(const QString& dbPath, int lockTimeoutMs)
             RemoveRecord(dbPath);
         } catch (const RestoreError& e) {
             // Another user's file in the way, a workstation holding the files, or a
-            // link in the way: the record stays as it is.
-            if (e.kind() == Kind::InTheWay)
+            // link in the way (refused before anything is touched): the record stays as it is.
+            if (e.kind() == Kind::InTheWay || e.kind() == Kind::Refused)
                 return blocked(e.message());
             return {e.kind() == Kind::Locked ? RecoveryOutcome::Busy : RecoveryOutcome::Failed, e.message(),
                     out.safetyCopy};
