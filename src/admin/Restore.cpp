@@ -804,9 +804,10 @@ public:
                                                                modeOf ? db::NoLinkName(root, kDbFile) : QString());
                     ShareOwner(root, rel, m_access);
                 }
+                // The journal first, and the group's: a kill while the file is copied leaves it,
+                // half written, to the others. Emptied, it stays while the file is held.
+                held->makeJournal([&] { ShareOwner(root, rel + journal, m_access); });
                 held->replaceFrom(db::NoLinkName(root, from + rel));
-                // Emptied, its journal stays while the file is held: a kill leaves it to the others.
-                ShareOwner(root, rel + journal, m_access);
                 if (hooks && hooks->afterReplace)
                     hooks->afterReplace(rel);
             } else if (const auto it = m_held.find(rel); it != m_held.end() && it->second) {
