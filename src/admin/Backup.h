@@ -138,10 +138,11 @@ enum class RecoveryOutcome {
     Undone,    // it could not be finished: the state before it is back
     Busy,      // another workstation restores or holds the files: the database must not be opened yet
     Blocked,   // something this user cannot change stands in the way (another user's file,
-               // a full disk; the detail says what): the record stays as it was, for the next
+               // a full disk, a link at a file or folder of the database, a lock file it may
+               // not open; the detail says what): the record stays as it was, for the next
                // start that can to go on in the same direction; the database must not be opened
-    Failed,    // neither (or its record is not whole, or its lock file cannot be opened):
-               // the files may be half-way, the database must not be opened
+    Failed,    // neither (or its record is not whole): the files may be half-way, the
+               // database must not be opened
 };
 
 struct Recovery {

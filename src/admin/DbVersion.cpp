@@ -1,8 +1,9 @@
 #include "admin/DbVersion.h"
+#include "db/DbError.h"
+#include "db/NoFollow.h"
 #include "db/RoomTable.h"
 
 #include <QDir>
-#include <QFile>
 #include <QStringList>
 
 namespace gabrolix::admin {
@@ -46,13 +47,21 @@ int CompareVersions(const QString& a, const QString& b, bool* ok)
 QString CheckDbVersionText(const QString& dbPath, int dirCount, const QString& minVersion)
 {
     QString missing, old;
+    QStringList links;
     for (int n = 1; n <= dirCount; ++n) {
-        QFile f(QDir(QDir(dbPath).filePath(db::RoomDir(n))).filePath(QStringLiteral("db_version.txt")));
-        if (!f.open(QIODevice::ReadOnly)) {
+        // Read through no link below the folder (whoever may write it may put one there),
+        // and not held up by a pipe.
+        const QString relative = db::RoomDir(n) + QStringLiteral("/db_version.txt");
+        QByteArray text;
+        try {
+            text = db::ReadNoFollow(dbPath, relative, 1 << 20);
+        } catch (const db::DbError&) {
+            if (const QString link = db::LinkOnTheWay(dbPath, relative); !link.isEmpty())
+                links << db::LinkRefusal(link);
             missing += QString::number(n) + QStringLiteral(", ");
             continue;
         }
-        const QString first = QString::fromUtf8(f.readLine()).trimmed();
+        const QString first = QString::fromUtf8(text).section(u'\n', 0, 0).trimmed();
         bool ok = false;
         const int c = CompareVersions(first, minVersion, &ok);
         if (!ok)  // unreadable version: as good as none
@@ -67,8 +76,11 @@ QString CheckDbVersionText(const QString& dbPath, int dirCount, const QString& m
         text += QStringLiteral("Régi verzió: ") + old + QStringLiteral(" raktár") + u'\r';
     if (text.isEmpty())
         return text;
-    return QStringLiteral("Az adatbázist frissíteni kell a megfelelő működéshez!\r") + text
+    text = QStringLiteral("Az adatbázist frissíteni kell a megfelelő működéshez!\r") + text
            + QStringLiteral("Futtasson le egy programfrissítést (upgrade)!");
+    for (const QString& link : links)
+        text += u'\r' + link;
+    return text;
 }
 
 }  // namespace gabrolix::admin

@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
+#include <QDir>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
@@ -13,6 +14,9 @@
 #include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QUrl>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace gabrolix::admin {
 
@@ -383,8 +387,28 @@ MailForm BuildMailForm(const InetSettings& settings, const QString& mailText, co
                        int aktivRaktar, const QString& recipients, const std::function<void()>& pump)
 {
     MailForm form;
-    QFile file(attachmentFile);
-    const bool attach = !attachmentFile.isEmpty() && file.open(QIODevice::ReadOnly);
+    QFile file;
+    // Whoever may write the Backup folder may put a link to another user's file, or a
+    // pipe, where the archive was made: opened through no link, and only a plain file.
+    struct stat there {};
+    const QByteArray name = QFile::encodeName(attachmentFile);
+    const bool attach = !attachmentFile.isEmpty() && ::lstat(name.constData(), &there) == 0;
+    if (attach) {
+        const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat st {};
+        if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)
+            || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            if (fd >= 0 && !file.isOpen())
+                ::close(fd);
+            const QString path = QDir::toNativeSeparators(attachmentFile);
+            form.refusal = S_ISLNK(there.st_mode)
+                               ? QStringLiteral("a csatolandó mentés helyén hivatkozás (link) áll, a program nem olvas "
+                                                "rajta keresztül: %1")
+                                     .arg(path)
+                               : QStringLiteral("a csatolandó mentés nem olvasható: %1").arg(path);
+            return form;
+        }
+    }
 
     QByteArray header = UrlEncode(QStringLiteral("From: ") + settings.mailFrom + u'\n');
     if (attach)

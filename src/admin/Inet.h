@@ -120,9 +120,11 @@ struct MailForm {
     QByteArray body;          // the form text, CR LF included
     bool attached = false;    // the attachment made it in
     bool tooLarge = false;    // over kMaxMailFormLength: body is empty
+    QString refusal;          // why the attachment there cannot be read: body is empty
 };
 // Builds the form of /mailsend.php. The attachment is used only when the file is
-// given and exists. `pump` runs between chunks of a long attachment.
+// given and exists; a link or a special file there is refused, never read through.
+// `pump` runs between chunks of a long attachment.
 MailForm BuildMailForm(const InetSettings& settings, const QString& mailText, const QString& attachmentFile,
                        int aktivRaktar, const QString& recipients, const std::function<void()>& pump = {});
 

@@ -804,9 +804,10 @@ public:
                                                                modeOf ? db::NoLinkName(root, kDbFile) : QString());
                     ShareOwner(root, rel, m_access);
                 }
+                // The journal first, and the group's: a kill while the file is copied leaves it,
+                // half written, to the others. Emptied, it stays while the file is held.
+                held->makeJournal([&] { ShareOwner(root, rel + journal, m_access); });
                 held->replaceFrom(db::NoLinkName(root, from + rel));
-                // Emptied, its journal stays while the file is held: a kill leaves it to the others.
-                ShareOwner(root, rel + journal, m_access);
                 if (hooks && hooks->afterReplace)
                     hooks->afterReplace(rel);
             } else if (const auto it = m_held.find(rel); it != m_held.end() && it->second) {
@@ -869,8 +870,18 @@ public:
         // Never a link's target: the lock file is given the database file's access.
         m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, access.mode);
         if (m_fd < 0) {
+            const int error = errno;
             m_error = QStringLiteral("A visszatöltés zárfájlja nem nyitható meg: %1\r(%2)")
-                          .arg(QDir::toNativeSeparators(path), OpenFailure(errno));
+                          .arg(QDir::toNativeSeparators(path), OpenFailure(error));
+            if (error == ELOOP) {
+                m_error = db::LinkRefusal(path);
+            } else {
+                try {
+                    CheckUse(path, Need::ReadWrite);  // another user's: named with its owner
+                } catch (const InTheWay& e) {
+                    m_error = e.message();
+                }
+            }
             return;
         }
         Share(m_fd, access, false);
@@ -1269,8 +1280,9 @@ Recovery RecoverRestore(const QString& dbPath, int lockTimeoutMs)
     if (!lock.held()) {
         if (!QFileInfo::exists(root.filePath(kRecordFile)))
             return {};
+        // A lock file this user may not open (a link there, another user's) stops it, the record as it is.
         if (!lock.error().isEmpty())
-            return {RecoveryOutcome::Failed, lock.error(), {}};
+            return {RecoveryOutcome::Blocked, lock.error(), {}};
         return {RecoveryOutcome::Busy, {}, {}};
     }
     Recovery out;
@@ -1335,8 +1347,8 @@ Recovery RecoverRestore(const QString& dbPath, int lockTimeoutMs)
             RemoveRecord(dbPath);
         } catch (const RestoreError& e) {
             // Another user's file in the way, a workstation holding the files, or a
-            // link in the way: the record stays as it is.
-            if (e.kind() == Kind::InTheWay)
+            // link in the way (refused before anything is touched): the record stays as it is.
+            if (e.kind() == Kind::InTheWay || e.kind() == Kind::Refused)
                 return blocked(e.message());
             return {e.kind() == Kind::Locked ? RecoveryOutcome::Busy : RecoveryOutcome::Failed, e.message(),
                     out.safetyCopy};

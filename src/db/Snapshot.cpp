@@ -153,6 +153,26 @@ void ExclusiveFile::snapshotTo(const QString& dest)
         throw DbError(QStringLiteral("A másolat nem zárható le: %1").arg(dest));
 }
 
+void ExclusiveFile::makeJournal(const std::function<void()>& made)
+{
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(m_db, "PRAGMA main.user_version", -1, &st, nullptr);
+    const int version = rc == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : 0;
+    rc = rc == SQLITE_OK ? sqlite3_finalize(st) : rc;
+    if (rc != SQLITE_OK)
+        RaiseEngineError(m_db, rc, m_file);
+    // The write opens the journal; the commit's syncs come after `made`.
+    Exec(m_db, "BEGIN", m_file);
+    try {
+        Exec(m_db, QByteArray("PRAGMA main.user_version = " + QByteArray::number(version)).constData(), m_file);
+        made();
+        Exec(m_db, "COMMIT", m_file);
+    } catch (...) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
 void ExclusiveFile::replaceFrom(const QString& source)
 {
     sqlite3* src = Open(source, SQLITE_OPEN_READONLY, 0);

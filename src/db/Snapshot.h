@@ -9,6 +9,7 @@
 // the real path of the folder they belong to and the names below it.
 
 #include <QString>
+#include <functional>
 
 struct sqlite3;
 
@@ -39,6 +40,11 @@ public:
     const QString& file() const { return m_file; }
     // The content as held, into `dest`.
     void snapshotTo(const QString& dest);
+    // Makes the held file's journal there before anything is written into it (by an
+    // unchanged write; emptied, the journal is kept while the file is held) and calls
+    // `made` once it is there, before the write is committed: its owner and group can
+    // be given before anything else is written into it.
+    void makeJournal(const std::function<void()>& made);
     // Makes the held file a copy of `source`; one journaled step: a failure
     // leaves the file as it was.
     void replaceFrom(const QString& source);

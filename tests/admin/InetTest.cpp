@@ -1,6 +1,7 @@
 // The service requests against a local server: request bytes, replies, refusals.
 #include "admin/Inet.h"
 #include "LocalHttpServer.h"
+#include "../TwoProcesses.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -8,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace gabrolix::admin;
 
@@ -389,6 +391,33 @@ TEST(MailFormTest, LongAttachmentDecodesBackAcrossChunksAndTheLimitHolds)
     const MailForm big = BuildMailForm(InetSettings(), "x", file, 1, "a@b.hu");
     EXPECT_TRUE(big.tooLarge);
     EXPECT_TRUE(big.body.isEmpty());
+}
+
+// Whoever may write the Backup folder may put a link to another user's file, or a pipe,
+// where the report's archive was made: the mail carries nothing read through the link,
+// is not held up by the pipe, and is refused naming the file.
+TEST(MailFormTest, AnAttachmentThatIsALinkOrAPipeIsRefusedNotRead)
+{
+    QTemporaryDir tmp;
+    const QString secret = tmp.filePath("titok.txt");
+    {
+        QFile f(secret);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("a masik felhasznalo titka");
+    }
+    const QString zip = tmp.filePath("DBRaktar_1.zip");
+    for (const bool link : {true, false}) {
+        SCOPED_TRACE(link ? "link" : "pipe");
+        QFile::remove(zip);
+        ASSERT_TRUE(link ? QFile::link(secret, zip) : ::mkfifo(QFile::encodeName(zip).constData(), 0666) == 0);
+        gabrolix::testing::OtherWorkstation sender([&](gabrolix::testing::OtherWorkstation&) {
+            ::alarm(10);  // a wait on the pipe ends it here
+            const MailForm form = BuildMailForm(InetSettings(), "x", zip, 1, "a@b.hu");
+            const bool named = form.refusal.contains(zip) && form.refusal.contains(link ? "hivatkozás (link)" : "nem olvasható");
+            return named && form.body.isEmpty() && !form.attached ? 0 : 1;
+        });
+        EXPECT_EQ(sender.wait(), 0);
+    }
 }
 
 TEST(MailFormTest, RepliesAndRefusals)

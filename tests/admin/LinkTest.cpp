@@ -258,9 +258,10 @@ TEST_F(LinkTest, NoRestoreOrBackupGoesThroughALinkInTheDatabaseFolder)
 }
 
 // A restore cut off with its record written: the next start that meets a link at
-// one of the files it replaces, at a store room's folder or at the record itself
-// refuses naming it and changes nothing (the record still says to finish); once
-// the link is gone it finishes the restore.
+// one of the files it replaces, at a store room's folder, at the lock file or at the
+// record itself refuses naming it and changes nothing (the record still says to
+// finish). A link in the way of the files is an obstacle, like another user's file:
+// the start that no longer meets it goes on. Once the link is gone it finishes the restore.
 TEST_F(LinkTest, TheRecoveryAtStartFollowsNoLink)
 {
     const QString archive = backup(Scope::Database, 0, "teljes.zip");
@@ -280,12 +281,15 @@ TEST_F(LinkTest, TheRecoveryAtStartFollowsNoLink)
     const struct {
         const char* relative;
         QString target;
+        RecoveryOutcome outcome;
     } placements[] = {
-        {"Raktar_1/db_version.txt", outside + "/titok.txt"},
-        {"Raktar_1/gabrolix.sqlite", outside + "/masik/Raktar_1/gabrolix.sqlite"},
-        {"Raktar_2", outside + "/masik/Raktar_1"},
-        {"Raktar_2/gabrolix.sqlite-journal", outside + "/titok.txt"},
-        {"visszatoltes.naplo", outside + "/naplo"},
+        {"Raktar_1/db_version.txt", outside + "/titok.txt", RecoveryOutcome::Blocked},
+        {"Raktar_1/gabrolix.sqlite", outside + "/masik/Raktar_1/gabrolix.sqlite", RecoveryOutcome::Blocked},
+        {"Raktar_2", outside + "/masik/Raktar_1", RecoveryOutcome::Blocked},
+        {"Raktar_2/gabrolix.sqlite-journal", outside + "/titok.txt", RecoveryOutcome::Blocked},
+        {"visszatoltes.zar", outside + "/titok.txt", RecoveryOutcome::Blocked},
+        // Its own name on another file: what it said is not known.
+        {"visszatoltes.naplo", outside + "/naplo", RecoveryOutcome::Failed},
     };
     const auto before = files();
     const auto theirsBefore = theirs();
@@ -293,7 +297,7 @@ TEST_F(LinkTest, TheRecoveryAtStartFollowsNoLink)
         SCOPED_TRACE(p.relative);
         const auto unplant = plant(p.relative, p.target);
         const Recovery r = RecoverRestore(dbPath, 1000);
-        EXPECT_EQ(r.outcome, RecoveryOutcome::Failed);
+        EXPECT_EQ(r.outcome, p.outcome);
         ExpectNamed(r.detail, QDir(dbPath).filePath(p.relative));
         EXPECT_TRUE(theirs() == theirsBefore);
         unplant();
@@ -346,7 +350,7 @@ TEST_F(LinkTest, ARollbackMakesNothingThroughAStoreRoomFolderSwappedForALink)
     EXPECT_TRUE(theirs() == theirsBefore);
 
     const Recovery again = RecoverRestore(dbPath, 1000);
-    EXPECT_EQ(again.outcome, RecoveryOutcome::Failed);
+    EXPECT_EQ(again.outcome, RecoveryOutcome::Blocked);
     ExpectNamed(again.detail, dbPath + "/Raktar_2");
     EXPECT_TRUE(theirs() == theirsBefore);
 

@@ -277,6 +277,79 @@ TEST_F(AdminTest, WhatOneMemberOfAGroupMakesServesTheOthers)
     EXPECT_EQ(tables(), restored);
 }
 
+// A database shared by a group, as above: one member's restore killed while it copies a
+// store room's file into place (the journal half written) is finished by the next member
+// to start, as the journal SQLite keeps beside the held file is the group's before
+// anything is written into it.
+TEST_F(AdminTest, AMembersRestoreKilledWhileItCopiesAFileIsFinishedByAnother)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "skipped: taking other user ids needs root";
+    constexpr gid_t kGroup = 45000;
+    constexpr uid_t kFirst = 45001, kSecond = 45002;
+    // Large enough that its copy is seen under way.
+    db->exec("CREATE TABLE r1.Nagy (Adat BLOB)");
+    db->exec("INSERT INTO r1.Nagy VALUES (randomblob(6000000))");
+    const QString archive = backup(Scope::Database, 0, "teljes.zip");
+    const auto restored = tables();
+    db->exec("INSERT INTO \"login.DB\" (LoginName, Password, SecurLevel) VALUES ('uj', 'y', 3)");
+    close();
+    BackupFolder(programPath, dbPath);
+    const QString before = QDir(tmp.path()).filePath("elotte");
+    CopyTree(dbPath, before);
+    const QString journal = dbPath + "/Raktar_1/gabrolix.sqlite-journal";
+    bool cut = false;
+    for (int attempt = 0; attempt < 20 && !cut; ++attempt) {
+        ASSERT_TRUE(QDir(dbPath).removeRecursively());
+        CopyTree(before, dbPath);
+        QDirIterator all(tmp.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        for (QString path = tmp.path(); !path.isEmpty(); path = all.hasNext() ? all.next() : QString()) {
+            const bool folder = QFileInfo(path).isDir();
+            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 0, kGroup), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), folder ? 0770 : 0660), 0);
+        }
+        const pid_t restorer = ::fork();
+        ASSERT_GE(restorer, 0);
+        if (restorer == 0) {
+            const gid_t groups[] = {kGroup};
+            if (::setgroups(1, groups) != 0 || ::setgid(kFirst) != 0 || ::setuid(kFirst) != 0)
+                _exit(90);
+            ::umask(007);
+            try {
+                RestoreArchive(request(Scope::Database, 1, archive));
+            } catch (...) {
+            }
+            _exit(0);
+        }
+        // Killed once the journal holds much of what the copy overwrites.
+        int status = 0;
+        while (::waitpid(restorer, &status, WNOHANG) == 0) {
+            struct stat st {};
+            if (::lstat(QFile::encodeName(journal).constData(), &st) == 0 && st.st_size > (1 << 20)) {
+                ::kill(restorer, SIGKILL);
+                ASSERT_EQ(::waitpid(restorer, &status, 0), restorer);
+                cut = true;
+                break;
+            }
+        }
+    }
+    ASSERT_TRUE(cut) << "the copy was never seen under way";
+    ASSERT_TRUE(QFile::exists(dbPath + "/visszatoltes.naplo"));
+    const QString said = QDir(tmp.path()).filePath("valasz.txt");
+    EXPECT_EQ(AsUser(
+                  kSecond,
+                  [&] {
+                      const Recovery r = RecoverRestore(dbPath, 1000);
+                      return Say(said, r.detail) + int(r.outcome);
+                  },
+                  007, {kGroup}),
+              int(RecoveryOutcome::Finished))
+        << ReadIfThere(said).toStdString();
+    EXPECT_EQ(Leftovers(dbPath), QStringList());
+    open();
+    EXPECT_EQ(tables(), restored);
+}
+
 // A restore refused because it cannot write its safety copy in the program folder says
 // why, and so does a backup that cannot stage its copies there.
 TEST_F(AdminTest, ARestoreRefusedForTheProgramFolderSaysWhy)

@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QTimer>
 #include <csignal>
+#include <functional>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -150,9 +151,11 @@ TEST_F(AdminFormsTest, InterruptedRestoreIsFinishedAndTheUserToldAtStart)
     EXPECT_TRUE(messages.empty());
 }
 
-// A restore cut off that this start cannot take on (here a store room's file that is
-// no database any more stands in its way): the user is told what stands there, the
-// record stays for a start that can, and the program does not open the database.
+// A restore cut off that this start cannot take on: a store room's file that is no
+// database any more, a link put at a store room's file, or at the restores' lock file.
+// The user is told what stands there (no "serious error": nothing is half-way because
+// of it), the record stays for a start that can, and the program does not open the
+// database; once it is out of the way, the next start finishes the restore.
 TEST_F(AdminFormsTest, ARestoreTheStartCannotGoOnWithIsLeftAndTheUserToldWhy)
 {
     const QString archive = tmp.filePath("teljes.zip");
@@ -164,25 +167,68 @@ TEST_F(AdminFormsTest, ARestoreTheStartCannotGoOnWithIsLeftAndTheUserToldWhy)
     r.safetyCopy = admin::SafetyCopyPath(programPath);
     r.afterReplace = [](const QString&) { throw 1; };  // stops as a kill would
     EXPECT_THROW(admin::RestoreArchive(r), int);
-    const QString room = dbPath + "/Raktar_1/gabrolix.sqlite";
-    {
-        QFile f(room);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(QByteArray(8192, 'x'));
-    }
     const QByteArray record = [&] {
         QFile f(dbPath + "/visszatoltes.naplo");
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }();
     ASSERT_FALSE(record.isEmpty());
-
-    EXPECT_FALSE(adminforms::FinishInterruptedRestore(ctx()));
-    EXPECT_TRUE(shown("Figyelmeztetés", "A program most nem tudja folytatni"));
-    EXPECT_TRUE(shown("Figyelmeztetés", QDir::toNativeSeparators(room)));
-    EXPECT_TRUE(shown("Figyelmeztetés", "A program kilép"));
-    QFile f(dbPath + "/visszatoltes.naplo");
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), record);
+    const QString outside = tmp.filePath("kint.txt");
+    {
+        QFile f(outside);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("kint");
+    }
+    const QString aside = tmp.filePath("felre");
+    // Puts the obstacle at `path`; the call returned takes it away.
+    const auto linkAt = [&](const QString& path) {
+        EXPECT_TRUE(!QFile::exists(path) || QFile::rename(path, aside));
+        EXPECT_TRUE(QFile::link(outside, path));
+        return std::function<void()>([=] {
+            EXPECT_TRUE(QFile::remove(path));
+            EXPECT_TRUE(!QFile::exists(aside) || QFile::rename(aside, path));
+        });
+    };
+    const QString room = dbPath + "/Raktar_1/gabrolix.sqlite";
+    const struct {
+        const char* what;
+        QString path;
+        std::function<std::function<void()>()> put;
+    } cases[] = {
+        {"a store room's file that is no database", room,
+         [&] {
+             EXPECT_TRUE(QFile::rename(room, aside));
+             QFile f(room);
+             EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write(QByteArray(8192, 'x'));
+             return std::function<void()>([&] {
+                 EXPECT_TRUE(QFile::remove(room));
+                 EXPECT_TRUE(QFile::rename(aside, room));
+             });
+         }},
+        {"a link at a store room's file", room, [&] { return linkAt(room); }},
+        {"a link at the restores' lock file", dbPath + "/visszatoltes.zar",
+         [&] { return linkAt(dbPath + "/visszatoltes.zar"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        const auto takeAway = c.put();
+        EXPECT_FALSE(adminforms::FinishInterruptedRestore(ctx()));
+        EXPECT_TRUE(shown("Figyelmeztetés", "A program most nem tudja folytatni"));
+        EXPECT_TRUE(shown("Figyelmeztetés", QDir::toNativeSeparators(c.path)));
+        EXPECT_TRUE(shown("Figyelmeztetés", "A program kilép"));
+        EXPECT_FALSE(shown("HIBA!", "Súlyos hiba"));
+        QFile f(dbPath + "/visszatoltes.naplo");
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), record);
+        QFile kint(outside);
+        ASSERT_TRUE(kint.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kint.readAll(), "kint");
+        takeAway();
+    }
+    messages.clear();
+    EXPECT_TRUE(adminforms::FinishInterruptedRestore(ctx()));
+    EXPECT_TRUE(shown("Információ", "a visszatöltött mentés állapotában van"));
 }
 
 // What a backup killed on some workstation left in the Backup folder (its staging copy,

@@ -292,4 +292,25 @@ TEST_F(ServiceFormsTest, StoreRoomAttachedOverHttpsIsZippedBeforeSending)
     EXPECT_TRUE(said.contains("hivatkozás (link)") && said.contains(link)) << said.toStdString();
     EXPECT_FALSE(QFile::exists(QDir(programPath).filePath("Backup/DBRaktar_1.zip")));
     EXPECT_EQ(ReadAll(secret), "titok");
+
+    // The archive made, then a link to another user's file put in its place before the
+    // mail reads it: nothing is sent, and the message names the link.
+    ASSERT_TRUE(QFile::remove(link));
+    {
+        QFile f(link);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("1.23\r\n");
+    }
+    const QString archive = QDir(programPath).filePath("Backup/DBRaktar_1.zip");
+    AnswerContact(contact);
+    whileShown = [&](const shell::TfrmDialog::Record& r) {
+        if (r.text == "E-mail kódolása küldéshez..." && QFile::remove(archive)) {
+            EXPECT_TRUE(QFile::link(secret, archive));
+        }
+    };
+    w.btnNetSend->click();
+    whileShown = {};
+    const QString refused = shown().back();
+    EXPECT_TRUE(refused.startsWith("HIBA!|Az üzenet nem küldhető el: ")) << refused.toStdString();
+    EXPECT_TRUE(refused.contains("hivatkozás (link)") && refused.contains(archive)) << refused.toStdString();
 }

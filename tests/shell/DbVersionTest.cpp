@@ -1,11 +1,13 @@
 // The store rooms' database version check and the version comparison.
 #include "admin/DbVersion.h"
+#include "../TwoProcesses.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <optional>
+#include <sys/stat.h>
 
 using namespace gabrolix::admin;
 
@@ -85,6 +87,40 @@ TEST_F(DbVersionTest, UnreadableFirstLineCountsAsMissing)
     room(4, "1.0\n1.23\n");   // old, whatever follows
     room(5, "1.23\n1.0\n");   // current, whatever follows
     EXPECT_EQ(check(5), kHead + "Nincs verzióinfó: 1, 2, 3,  raktár\r" + "Régi verzió: 4,  raktár\r" + kTail);
+}
+
+// Whoever may write the database folder may put a link at a version file or at a
+// store room's folder (to a file of the user who starts the program), or a pipe: the
+// check reads nothing through the link, names it, and is not held up by the pipe.
+TEST_F(DbVersionTest, ALinkOrAPipeAtAVersionFileIsNeitherFollowedNorWaitedOn)
+{
+    QTemporaryDir outside;
+    QFile current(QDir(outside.path()).filePath("db_version.txt"));
+    ASSERT_TRUE(current.open(QIODevice::WriteOnly));
+    current.write("1.23\r\n");
+    current.close();
+    room(1, "1.23");
+    room(2, std::nullopt);
+    ASSERT_TRUE(QFile::link(current.fileName(), tmp.filePath("Raktar_2/db_version.txt")));
+    room(3, std::nullopt);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(tmp.filePath("Raktar_3/db_version.txt")).constData(), 0666), 0);
+    ASSERT_TRUE(QFile::link(outside.path(), tmp.filePath("Raktar_4")));
+    room(5, "1.23");
+    const QString said = tmp.filePath("valasz.txt");
+    gabrolix::testing::OtherWorkstation start([&](gabrolix::testing::OtherWorkstation&) {
+        ::alarm(10);  // a wait on the pipe ends it here
+        QFile f(said);
+        return f.open(QIODevice::WriteOnly) && f.write(check(5).toUtf8()) >= 0 ? 0 : 1;
+    });
+    ASSERT_EQ(start.wait(), 0) << "held up";
+    QFile f(said);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(text.startsWith(kHead + "Nincs verzióinfó: 2, 3, 4,  raktár\r")) << text.toStdString();
+    for (const char* link : {"Raktar_2/db_version.txt", "Raktar_4"}) {
+        const QString named = QDir::toNativeSeparators(tmp.filePath(link));
+        EXPECT_TRUE(text.contains("hivatkozás (link) áll") && text.contains(named + u'\r')) << link;
+    }
 }
 
 TEST_F(DbVersionTest, OnlyOldOnes)

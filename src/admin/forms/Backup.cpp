@@ -379,7 +379,8 @@ bool FinishInterruptedRestore(shell::WorkContext& ctx)
         Tell(QStringLiteral("Figyelmeztetés"), 1,
              cut + QStringLiteral("A program most nem tudja folytatni:\r") + r.detail
                  + QStringLiteral("\rA program kilép. A visszatöltést az első olyan indítás fejezi be, amelynek ez "
-                                  "már nem akadály (a fájl tulajdonosáé, vagy amikor a lemezen már van elég hely); "
+                                  "már nem akadály (a fájl tulajdonosáé, amikor a lemezen már van elég hely, vagy amikor a "
+                                  "hivatkozás helyén már a valódi fájl áll); "
                                   "addig az adatbázis nem használható.")
                  + SafetyCopyLine(r.safetyCopy));
         return false;

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -153,15 +154,18 @@ void TfrmInet::OpenUpgradePage()
 void TfrmInet::SendMail(const QString& mailText, const QString& attachmentFile, const QString& recipients)
 {
     admin::InetClient c = client();
-    const bool attach = !attachmentFile.isEmpty() && QFile::exists(attachmentFile);
+    const QFileInfo there(attachmentFile);
+    const bool attach = !attachmentFile.isEmpty() && (there.exists() || there.isSymLink());
     QString refusal;
     admin::MailForm form;
     {
         shell::ProgressMessage progress(QStringLiteral("E-mail kódolása küldéshez..."));
         refusal = admin::CheckMailSettings(c, attach);
-        if (refusal.isEmpty())
+        if (refusal.isEmpty()) {
             form = admin::BuildMailForm(c.settings(), mailText, attach ? attachmentFile : QString(), m_ctx.AktivRaktar,
                                         recipients, widgets::LetEventsRun);
+            refusal = form.refusal;
+        }
     }
     if (!refusal.isEmpty()) {
         frmDialog->ShowMessage(QStringLiteral("HIBA!"), 2, QStringLiteral("Az üzenet nem küldhető el: ") + refusal, kOk);
