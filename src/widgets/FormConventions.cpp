@@ -219,8 +219,18 @@ QString FailureText(const std::exception_ptr& failure)
     }
 }
 
+bool WindowGoingAway(const QWidget* w)
+{
+    // Hidden is marked before the window lets the focus go, visible only after: both, the
+    // window is in the middle of hiding. Never shown, it is not.
+    const QWidget* window = w->window();
+    return window->isHidden() && window->isVisible();
+}
+
 bool Guarded(QWidget* owner, const std::function<void()>& handler)
 {
+    if (owner && WindowGoingAway(owner))
+        return false;
     QString message;
     try {
         handler();

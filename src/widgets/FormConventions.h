@@ -37,8 +37,14 @@ void ConnectHelpButton(QAbstractButton* button, const QString& topic);
 // other exception's text, or "Ismeretlen hiba történt.".
 QString FailureText(const std::exception_ptr& failure);
 
+// The window of `w` is being hidden: closed, or destroyed (a dialog hides first in its
+// destructor, its screen's own members already gone). What the focus leaving a box sets
+// off then is no user's leave.
+bool WindowGoingAway(const QWidget* w);
+
 // Runs a handler; an exception is shown through the error handler and goes no further.
-// Returns false when the handler threw.
+// Returns false when the handler threw, or did not run because the owner's window is
+// going away (WindowGoingAway).
 bool Guarded(QWidget* owner, const std::function<void()>& handler);
 
 // A slot running the form's handler through Guarded: connect(btn, &QPushButton::clicked,

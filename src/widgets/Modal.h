@@ -35,7 +35,8 @@ void FitToScreen(QWidget* window);
 void CentreOver(QWidget* window, const QWidget* owner);
 
 // How many modal windows and messages have opened so far, those a hook or a script
-// answered included: a change of it tells that one came up meanwhile.
+// answered included (and a refusal put off until an editor has closed): a change of it
+// tells that one came up meanwhile.
 int ModalsOpened();
 void CountModal();
 

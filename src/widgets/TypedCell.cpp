@@ -2,6 +2,7 @@
 
 #include "widgets/Controls.h"
 #include "widgets/Messages.h"
+#include "widgets/Modal.h"
 
 #include <QAbstractItemView>
 #include <QLineEdit>
@@ -38,7 +39,9 @@ void TypedCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
     if (why.isEmpty())
         return;
     // Told once the editor closing now has gone, and only while the grid stays: its closing,
-    // which makes the cell post its text too, checks nothing.
+    // which makes the cell post its text too, checks nothing. Due from now on, as a message
+    // shown: a button's shortcut that took the focus from the cell does not act.
+    CountModal();
     QTimer::singleShot(0, m_view, [this, index = QPersistentModelIndex(index), typed, why] {
         if (!m_view->isVisible() || !index.isValid() || m_view->model() != index.model())
             return;

@@ -9,6 +9,7 @@
 #include "shell/MainWindow.h"
 #include "widgets/EntryDateBox.h"
 #include "widgets/FlEdit.h"
+#include "widgets/Lookup.h"
 #include "widgets/Modal.h"
 
 #include <QAbstractButton>
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
+#include <memory>
 
 using namespace gabrolix;
 using shell::TFormMain;
@@ -146,17 +148,31 @@ QWidget* BoxOf(QLineEdit* e)
     return dynamic_cast<widgets::DateEdit*>(e->parentWidget()) ? e->parentWidget() : e;
 }
 
-// The date and number boxes of a screen the user types into.
-std::vector<QLineEdit*> TypedBoxes(QDialog* d)
+// The date and number boxes of a screen the user types into; with `everyBox`, its code
+// and text boxes too.
+std::vector<QLineEdit*> TypedBoxes(QDialog* d, bool everyBox = false)
 {
     std::vector<QLineEdit*> boxes;
     for (QLineEdit* e : d->findChildren<QLineEdit*>()) {
         QWidget* box = BoxOf(e);
-        if ((box != e || dynamic_cast<widgets::FlEdit*>(e)) && box->isVisibleTo(d) && box->isEnabled()
-            && !e->isReadOnly() && (box->focusPolicy() & Qt::TabFocus))
+        if ((everyBox || box != e || dynamic_cast<widgets::FlEdit*>(e)) && box->isVisibleTo(d) && box->isEnabled()
+            && !e->isReadOnly() && (box->focusPolicy() & Qt::TabFocus) && box->window() == d)
             boxes.push_back(e);
     }
     return boxes;
+}
+
+// The modal hook for the screens the menu opens: what a screen opens in turn is rejected.
+void SetScreenHook(const std::function<int(QDialog*)>& screen)
+{
+    auto depth = std::make_shared<int>(0);
+    widgets::SetModalHook([screen, depth](QDialog* d) {
+        if (*depth > 0)
+            return int(QDialog::Rejected);
+        ++*depth;
+        const auto back = qScopeGuard([&] { --*depth; });
+        return screen(d);
+    });
 }
 
 QAbstractButton* CloseButton(QDialog* d)
@@ -171,9 +187,10 @@ QAbstractButton* CloseButton(QDialog* d)
 
 }  // namespace
 
-// A date or number box holding a text it refuses never keeps a screen open: its close
-// button and the window's own close button close it without a refusal, whichever box
-// holds the text.
+// A box holding a text it refuses never keeps a screen open: its close button and the
+// window's own close button close it without a refusal, whichever box holds the text
+// (the way out of the window is no leave). The work year's prompt, which only its "OK"
+// ends, is left out.
 TEST_F(MainMenuTest, EveryScreenClosesOverATextItsBoxesRefuse)
 {
     LogIn();
@@ -181,7 +198,9 @@ TEST_F(MainMenuTest, EveryScreenClosesOverATextItsBoxesRefuse)
     main.ApplyRights();
     int tried = 0;
     widgets::SetModalHook([&](QDialog* d) {
-        const std::vector<QLineEdit*> boxes = TypedBoxes(d);
+        if (d->objectName() == QStringLiteral("frmMunkaEv"))
+            return int(QDialog::Rejected);
+        const std::vector<QLineEdit*> boxes = TypedBoxes(d, true);
         QAbstractButton* close = CloseButton(d);
         for (QLineEdit* e : boxes) {
             QWidget* box = BoxOf(e);
@@ -252,12 +271,7 @@ TEST_F(MainMenuTest, EveryScreensShortcutsReadTheBoxesAsAClickDoes)
     TFormMain main(ctx());
     main.ApplyRights();
     int tried = 0, refused = 0, read = 0;
-    int depth = 0;
-    widgets::SetModalHook([&](QDialog* d) {
-        if (depth > 0)
-            return int(QDialog::Rejected);
-        ++depth;
-        const auto back = qScopeGuard([&] { --depth; });
+    SetScreenHook([&](QDialog* d) {
         const std::vector<QLineEdit*> boxes = TypedBoxes(d);
         const auto buttons = ShortcutButtons(d);
         if (boxes.empty() || buttons.empty())
@@ -326,4 +340,43 @@ TEST_F(MainMenuTest, EveryScreensShortcutsReadTheBoxesAsAClickDoes)
     EXPECT_GE(tried, 60);
     EXPECT_GE(refused, 20);
     EXPECT_GE(read, 10);
+}
+
+// A screen that goes away while it is still shown (its opener ends it, the program stops)
+// with a text typed in a box and not yet read: as the dialog hides in its destructor the
+// box loses the focus, and none of the screen's handlers runs on what is left of it (a
+// date's change, a text's leave). Each pass types into the next box of every screen and
+// leaves the screen shown for its opener to destroy.
+TEST_F(MainMenuTest, EveryScreenGoesAwayShownOverATextTypedInABox)
+{
+    LogIn();
+    TFormMain main(ctx());
+    main.ApplyRights();
+    int tried = 0;
+    for (size_t pass = 0;; ++pass) {
+        int typedThisPass = 0;
+        SetScreenHook([&](QDialog* d) {
+            const std::vector<QLineEdit*> boxes = TypedBoxes(d, true);
+            if (pass >= boxes.size())
+                return int(QDialog::Rejected);
+            QLineEdit* e = boxes[pass];
+            QWidget* box = BoxOf(e);
+            d->show();
+            QApplication::setActiveWindow(d);
+            (void)QTest::qWaitForWindowActive(d);
+            box->setFocus(Qt::TabFocusReason);
+            e->selectAll();
+            auto* date = dynamic_cast<widgets::DateEdit*>(box);
+            // A date the box takes, other than its own; a number or a code.
+            const QDate other = date ? date->date().addDays(date->date() > date->minimumDate() ? -1 : 1) : QDate();
+            QTest::keyClicks(box, date ? other.toString(QStringLiteral("yyyy.MM.dd")) : QStringLiteral("12"));
+            ++typedThisPass;
+            ++tried;
+            return int(QDialog::Rejected);  // still shown, the box holding the text
+        });
+        OpenEveryScreen(main);
+        if (typedThisPass == 0)
+            break;
+    }
+    EXPECT_GE(tried, 60);
 }

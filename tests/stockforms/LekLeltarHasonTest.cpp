@@ -13,6 +13,7 @@
 #include "stock/forms/LekLeltarHason.h"
 #include "stock/forms/Screens.h"
 #include "widgets/FormConventions.h"
+#include "widgets/Modal.h"
 #include "widgets/ReportPreview.h"
 
 #include <QApplication>
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 
 using namespace gabrolix;
 using namespace gabrolix::stockforms;
@@ -227,6 +229,53 @@ TEST_F(LekLeltarHasonTest, CountsDifferencesAndTotals)
     EXPECT_TRUE(messages.empty()) << texts().join(" | ").toStdString();
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(cell("0001", kValos), "10,000");
+}
+
+// A count the cell refuses, typed and left by a button's Alt shortcut ("&Nyomtat",
+// "&Export"): the refusal is told once, the button does not act (no print, no export), and
+// the cell is open again over the whole text with the focus, the count posted before kept.
+TEST_F(LekLeltarHasonTest, ACountTheCellRefusesKeepsAButtonsShortcutFromActing)
+{
+    fill();
+    open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->BitBtn1->click();
+    count("0001", "10");
+    ASSERT_TRUE(form->btnNyomtat->isEnabled());
+    ASSERT_TRUE(form->btnExport->isEnabled());
+    int files = 0;
+    widgets::SetFileHook([&](const widgets::FileRequest&) {
+        ++files;
+        return QString();
+    });
+    for (const char key : {'N', 'E'}) {
+        for (const char* bad : {"1.500", "abc"}) {
+            SCOPED_TRACE(std::string(1, key) + ": " + bad);
+            const QModelIndex idx = model()->index(rowOf("0001"), kValos);
+            form->DBGrid1->setCurrentIndex(idx);
+            form->DBGrid1->edit(idx);
+            auto* editor = qobject_cast<QLineEdit*>(form->DBGrid1->indexWidget(idx));
+            ASSERT_NE(editor, nullptr);
+            editor->selectAll();
+            QTest::keyClicks(editor, QString::fromUtf8(bad));
+            messages.clear();
+            const int shown = dialogsShown;
+            files = 0;
+            QTest::keyClick(editor, Qt::Key(key), Qt::AltModifier);
+            QTest::qWait(250);  // a shortcut's click follows the button shown down
+            EXPECT_EQ(texts().size(), 1) << texts().join(" | ").toStdString();
+            EXPECT_EQ(dialogsShown, shown) << "nothing printed";
+            EXPECT_EQ(files, 0) << "nothing exported";
+            auto* again = qobject_cast<QLineEdit*>(form->DBGrid1->indexWidget(model()->index(rowOf("0001"), kValos)));
+            ASSERT_NE(again, nullptr) << "the cell is open again";
+            EXPECT_EQ(again->text(), QString::fromUtf8(bad));
+            EXPECT_TRUE(again->hasFocus());
+            EXPECT_EQ(cell("0001", kValos), "10,000");
+            QTest::keyClick(again, Qt::Key_Escape);
+            QCoreApplication::processEvents();
+        }
+    }
+    widgets::SetFileHook({});
 }
 
 // A count is any number the user types that is not negative: taken and stored as typed,
