@@ -12,6 +12,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
@@ -510,7 +511,11 @@ protected:
     {
         if (::geteuid() != 0)
             GTEST_SKIP() << "skipped: mounting a file system needs root";
-        ASSERT_EQ(::mount("tmpfs", QFile::encodeName(tmp.path()).constData(), "tmpfs", 0, "size=64m,mode=0777"), 0);
+        if (::mount("tmpfs", QFile::encodeName(tmp.path()).constData(), "tmpfs", 0, "size=64m,mode=0777") != 0) {
+            // Root in a container without the right to mount.
+            ASSERT_TRUE(errno == EPERM || errno == EACCES) << std::strerror(errno);
+            GTEST_SKIP() << "skipped: mounting a file system is not allowed here";
+        }
         m_mounted = true;
         AdminTest::SetUp();
     }
