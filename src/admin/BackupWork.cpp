@@ -182,7 +182,8 @@ void RemoveDeadBackups(const QString& folder)
         const QString path = fi.filePath();
         if (!path.endsWith(kLockSuffix) || fi.isSymLink() || !fi.isFile() || Held().contains(path))
             continue;
-        const int fd = ::open(Native(path).constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+        // A second name there could be a database file's: never locked, never closed.
+        const int fd = db::RefuseHardLinked(::open(Native(path).constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
         if (fd < 0)
             continue;
         struct stat own {};

@@ -2,6 +2,7 @@
 
 #include "admin/DbVersion.h"
 #include "base/CodePage.h"
+#include "db/NoFollow.h"
 
 #include <QEventLoop>
 #include <QPointer>
@@ -394,14 +395,15 @@ MailForm BuildMailForm(const InetSettings& settings, const QString& mailText, co
     const QByteArray name = QFile::encodeName(attachmentFile);
     const bool attach = !attachmentFile.isEmpty() && ::lstat(name.constData(), &there) == 0;
     if (attach) {
-        const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        // Nor a database file under another name, whose locks a close here would let go.
+        const int fd = db::RefuseHardLinked(::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         struct stat st {};
         if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)
             || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
             if (fd >= 0 && !file.isOpen())
                 ::close(fd);
             const QString path = QDir::toNativeSeparators(attachmentFile);
-            form.refusal = S_ISLNK(there.st_mode)
+            form.refusal = S_ISLNK(there.st_mode) || (S_ISREG(there.st_mode) && there.st_nlink > 1)
                                ? QStringLiteral("a csatolandó mentés helyén hivatkozás (link) áll, a program nem olvas "
                                                 "rajta keresztül: %1")
                                      .arg(path)

@@ -377,7 +377,8 @@ QString OpenFailure(int error)
     case ENOTDIR: return QStringLiteral("a mappa nem található");
     case ENOSPC:
     case EDQUOT: return QStringLiteral("nincs elég hely a lemezen");
-    case ELOOP: return QStringLiteral("a fájl helyén hivatkozás áll");
+    case ELOOP:
+    case EMLINK: return QStringLiteral("a fájl helyén hivatkozás áll");
     default: return QStringLiteral("rendszerhiba %1").arg(error);
     }
 }
@@ -388,8 +389,8 @@ namespace {
 // access; a link there is left alone: whoever may write the folder could have put it.
 void ShareAt(const QString& path, const Access& access, bool folder)
 {
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), (folder ? O_DIRECTORY : 0) | O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const int fd = db::RefuseHardLinked(
+        ::open(QFile::encodeName(path).constData(), (folder ? O_DIRECTORY : 0) | O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
     if (fd < 0)
         return;
     Share(fd, access, folder);
@@ -486,7 +487,8 @@ void ShareOwner(const QString& root, const QString& relative, const Access& a)
 // Data and name of a file or folder on the disk, or false.
 bool Sync(const QString& path, bool folder)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), (folder ? O_DIRECTORY : 0) | O_RDONLY | O_CLOEXEC);
+    const int fd =
+        db::RefuseHardLinked(::open(QFile::encodeName(path).constData(), (folder ? O_DIRECTORY : 0) | O_RDONLY | O_CLOEXEC));
     if (fd < 0)
         return false;
     const bool ok = ::fsync(fd) == 0;
@@ -868,12 +870,14 @@ public:
         const QString path = QDir(dbPath).filePath(kLockFile);
         const Access access = AccessOf(dbPath);
         // Never a link's target: the lock file is given the database file's access.
-        m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, access.mode);
+        // Nor a database file under another name: a lock taken and let go there would take SQLite's.
+        m_fd = db::RefuseHardLinked(
+            ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, access.mode));
         if (m_fd < 0) {
             const int error = errno;
             m_error = QStringLiteral("A visszatöltés zárfájlja nem nyitható meg: %1\r(%2)")
                           .arg(QDir::toNativeSeparators(path), OpenFailure(error));
-            if (error == ELOOP) {
+            if (error == ELOOP || error == EMLINK) {
                 m_error = db::LinkRefusal(path);
             } else {
                 try {

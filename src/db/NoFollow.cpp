@@ -156,7 +156,7 @@ bool Walk(int dir, const QString& path, const std::function<bool(int, bool)>& vi
     for (const QByteArray& name : names) {
         const QString inner = path + u'/' + QFile::decodeName(name);
         // Not blocked by a pipe left there.
-        Fd fd(::openat(dir, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        Fd fd(RefuseHardLinked(::openat(dir, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)));
         struct stat st {};
         if (fd.fd < 0 || ::fstat(fd.fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) {
             if (fd.fd >= 0)
@@ -195,10 +195,23 @@ QString LinkRefusal(const QString& path)
 QString NoFollowFailure(const QString& root, const QString& relative, const QString& otherwise)
 {
     const QString path = QDir(root).filePath(relative);
+    if (errno == EMLINK)
+        return LinkRefusal(path);
     if (errno != ELOOP)
         return otherwise.arg(QDir::toNativeSeparators(path));
     const QString link = LinkOnTheWay(root, relative);
     return LinkRefusal(link.isEmpty() ? path : link);
+}
+
+int RefuseHardLinked(int fd)
+{
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || st.st_nlink <= 1)
+        return fd;
+    static std::vector<int> kept;
+    kept.push_back(fd);
+    errno = EMLINK;
+    return -1;
 }
 
 QString NoLinkName(const QString& root, const QString& relative)
@@ -257,7 +270,7 @@ int OpenNoFollow(const QString& root, const QString& relative, int flags, mode_t
     Fd dir(FolderOf(root, relative, O_PATH, &last));
     if (dir.fd < 0)
         return -1;
-    const int fd = ::openat(dir.fd, last.constData(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
+    const int fd = RefuseHardLinked(::openat(dir.fd, last.constData(), flags | O_NOFOLLOW | O_CLOEXEC, mode));
     if (fd < 0 && (errno == ENOTDIR || errno == EEXIST)) {
         // O_DIRECTORY or O_EXCL met a link first.
         const int error = errno;

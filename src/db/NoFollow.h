@@ -29,6 +29,12 @@ QString NoFollowFailure(const QString& root, const QString& relative, const QStr
 // names, and opens the file itself with O_NOFOLLOW.
 QString NoLinkName(const QString& root, const QString& relative);
 
+// `fd` when it is of a folder or of a plain file with no other name; else -1 with
+// errno EMLINK, and `fd` is kept open for the life of the process, never closed: a
+// file with a second name (a hard link) could be a database file SQLite holds here,
+// and closing any descriptor of it would let go of this process's locks on it.
+int RefuseHardLinked(int fd);
+
 // Whether something stands at `relative` (a link counts: it is never taken for absence).
 bool PresentNoFollow(const QString& root, const QString& relative);
 
@@ -41,7 +47,8 @@ void RefuseLinkOnTheWay(const QString& root, const QString& relative);
 void RefuseLinkAtDatabase(const QString& root, const QString& relative);
 
 // A descriptor of `relative` opened with `flags` (O_NOFOLLOW and O_CLOEXEC added),
-// or -1 with errno set; ELOOP when a link stands at one of the names.
+// or -1 with errno set; ELOOP when a link stands at one of the names, EMLINK for a
+// plain file with another name too (RefuseHardLinked).
 int OpenNoFollow(const QString& root, const QString& relative, int flags, mode_t mode = 0);
 
 // The whole of a plain file, at most `limit` bytes; throws DbError naming it

@@ -5,13 +5,18 @@
 // RestoreAndRecoveryWorkThroughALinkedFolder).
 #include "AdminFixture.h"
 
+#include "admin/BackupWork.h"
+#include "admin/Inet.h"
 #include "db/DbError.h"
 
 #include <QDirIterator>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -460,5 +465,83 @@ TEST_F(LinkTest, APipeWhereAFileIsReadIsRefusedNotWaitedOn)
             return refusal.contains(QDir::toNativeSeparators(version)) ? 0 : 1;
         });
         EXPECT_EQ(work.finish(), 0);
+    }
+}
+
+namespace {
+
+// Whether another process finds the RESERVED lock of a write transaction on `file`
+// (asked of the system, not of SQLite: the child shares none of its state).
+bool ReservedElsewhere(const QString& file)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int fd = ::open(QFile::encodeName(file).constData(), O_RDWR | O_CLOEXEC);
+        struct flock fl {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = 0x40000001;  // SQLite's reserved byte
+        fl.l_len = 1;
+        _exit(fd >= 0 && ::fcntl(fd, F_GETLK, &fl) == 0 && fl.l_type != F_UNLCK ? 0 : 1);
+    }
+    int status = 0;
+    return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+// Whoever may write the folders may give a store room's database file a second name
+// where the program opens a file of its own by hand (a version file, a lock file, the
+// error report's archive). Such a name is refused, and the process keeps SQLite's
+// locks on the database: a descriptor of it closed by hand would let go of them, and
+// another workstation could write into a transaction still running here.
+TEST_F(LinkTest, ADatabaseFileUnderAnotherNameIsNeverOpenedAndClosedByHand)
+{
+    const QString archive = backup(Scope::StoreRoom, 1, "raktar1.zip");
+    close();
+    const QString live = dbPath + "/Raktar_1/gabrolix.sqlite";
+    const QString backupFolder = BackupFolder(programPath, dbPath);
+    struct Case {
+        const char* name;
+        QString at;
+        std::function<QString()> run;  // the refusal
+    };
+    const Case cases[] = {
+        {"store room backup", dbPath + "/Raktar_1/db_version.txt",
+         [&] { return BackupRefusal([&] { backup(Scope::StoreRoom, 1, "uj.zip"); }); }},
+        {"whole backup", dbPath + "/Raktar_1/db_version.txt",
+         [&] { return BackupRefusal([&] { backup(Scope::Database, 0, "uj.zip"); }); }},
+        {"restore lock", dbPath + "/" + kLockFile,
+         [&] { return RestoreRefusal(request(Scope::StoreRoom, 1, archive), RestoreError::Kind::Locked); }},
+        {"error report archive", backupFolder + "/DBRaktar_1.zip",
+         [&] {
+             return BuildMailForm({"https://127.0.0.1", "1", "a@b.hu"}, "x", backupFolder + "/DBRaktar_1.zip", 1,
+                                  "c@d.hu")
+                 .refusal;
+         }},
+        {"a dead backup's lock file", backupFolder + "/mentes-abcdef.zar",
+         [&] {
+             RemoveDeadBackups(backupFolder);
+             return QFileInfo::exists(backupFolder + "/mentes-abcdef.zar") ? QString("left") : QString();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(c.at);
+        ASSERT_EQ(::link(QFile::encodeName(live).constData(), QFile::encodeName(c.at).constData()), 0);
+        const QByteArray before = Read(live);
+        sqlite3* writer = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(live).constData(), &writer, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(writer, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        ASSERT_TRUE(ReservedElsewhere(live));
+        const QString refusal = c.run();
+        EXPECT_FALSE(refusal.isEmpty());
+        if (refusal != "left")
+            EXPECT_TRUE(refusal.contains("hivatkozás (link) áll")) << refusal.toStdString();
+        EXPECT_TRUE(ReservedElsewhere(live)) << "the transaction's lock was let go";
+        sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(writer);
+        EXPECT_EQ(Read(live), before);
+        ASSERT_TRUE(QFile::remove(c.at));
     }
 }
