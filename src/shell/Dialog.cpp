@@ -276,7 +276,7 @@ int TfrmDialog::ShowMessage(const QString& caption, int kind, const QString& msg
 
     if (Script()) {
         if (!nonModal)
-            widgets::CountModal();  // as ExecModal counts the one shown
+            widgets::CountInterruption();  // as ExecModal counts the one shown
         const Record record{caption, kind, msg, {btn1, btn2, btn3, btn4}, nonModal, m_symbolName};
         const int answer = Script()(record);
         if (nonModal) {

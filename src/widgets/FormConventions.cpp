@@ -108,11 +108,11 @@ protected:
             || button->hasFocus() || !button->isEnabled())
             return false;
         const QPointer<QAbstractButton> guard(button);
-        const int modals = ModalsOpened();
+        const int modals = Interruptions();
         button->setFocus(Qt::ShortcutFocusReason);
         if (!guard)
             return true;
-        const bool refused = QApplication::focusWidget() != button || ModalsOpened() != modals;
+        const bool refused = QApplication::focusWidget() != button || Interruptions() != modals;
         return refused || !button->isEnabled() || !button->isVisible();
     }
 };

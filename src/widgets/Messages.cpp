@@ -44,7 +44,7 @@ void SetMessageHandler(MessageHandler handler)
 
 int Message(const QString& caption, int kind, const QString& text, const QStringList& buttons)
 {
-    CountModal();
+    CountInterruption();
     return g_handler ? g_handler(caption, kind, text, buttons) : 0;
 }
 

@@ -20,7 +20,7 @@ namespace {
 ModalHook g_modalHook;
 FileHook g_fileHook;
 ModalObserver g_modalObserver;
-int g_modalsOpened = 0;
+int g_interruptions = 0;
 
 // Room kept for the title bar and frame a window manager adds, and for a task bar.
 constexpr int kFrameWidth = 8;
@@ -46,19 +46,19 @@ QString QtFilter(const QString& filter)
 }
 }  // namespace
 
-int ModalsOpened()
+int Interruptions()
 {
-    return g_modalsOpened;
+    return g_interruptions;
 }
 
-void CountModal()
+void CountInterruption()
 {
-    ++g_modalsOpened;
+    ++g_interruptions;
 }
 
 int ExecModal(QDialog* dialog)
 {
-    CountModal();
+    CountInterruption();
     if (g_modalObserver)
         g_modalObserver(dialog);
     if (g_modalHook)

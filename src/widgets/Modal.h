@@ -34,11 +34,11 @@ void FitToScreen(QWidget* window);
 // shown), kept on the screen.
 void CentreOver(QWidget* window, const QWidget* owner);
 
-// How many modal windows and messages have opened so far, those a hook or a script
-// answered included (and a refusal put off until an editor has closed): a change of it
-// tells that one came up meanwhile.
-int ModalsOpened();
-void CountModal();
+// How many times so far the user's work was interrupted: a modal window or message
+// opened (one a hook or a script answered included), or a refusal put off until an
+// editor has closed. A change of it tells that one came meanwhile.
+int Interruptions();
+void CountInterruption();
 
 // Test hook: sees every dialog ExecModal is given, before it opens or the modal hook answers.
 using ModalObserver = std::function<void(QDialog*)>;

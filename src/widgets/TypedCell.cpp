@@ -41,7 +41,7 @@ void TypedCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
     // Told once the editor closing now has gone, and only while the grid stays: its closing,
     // which makes the cell post its text too, checks nothing. Due from now on, as a message
     // shown: a button's shortcut that took the focus from the cell does not act.
-    CountModal();
+    CountInterruption();
     QTimer::singleShot(0, m_view, [this, index = QPersistentModelIndex(index), typed, why] {
         if (!m_view->isVisible() || !index.isValid() || m_view->model() != index.model())
             return;

@@ -82,10 +82,9 @@ protected:
     // What the print's cells show besides their items: here the nutrient labels and
     // the allergen pictures of the last build.
     virtual void FillCells(EtlapHetiReport& rep);
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     shell::WorkContext& m_ctx;
-
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showDays();

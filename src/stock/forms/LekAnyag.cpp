@@ -189,7 +189,7 @@ TfrmLekAnyag::TfrmLekAnyag(shell::WorkContext& ctx, QWidget* parent) : QueryScre
     edtAnyagKod->List = dbcAnyag;
     edtAnyagKod->Names = [this](const QString& text) { return text == nyilvSzam(); };
     edtAnyagKod->LookUp = [this](bool speak) { return lookUpAnyagKod(speak); };
-    edtAnyagKod->setToolTip(QStringLiteral("Entert ütve keres"));
+    edtAnyagKod->setToolTip(QStringLiteral("Enter leütésére vagy a mező elhagyásakor keres"));
     edtAnyagKod->setMaximumWidth(70);
     BitBtn1 = Button(this, "BitBtn1", QStringLiteral("Indít"));
     auto* buttons = makeQueryButtons();
