@@ -1,5 +1,6 @@
 #include "admin/Backup.h"
 #include "admin/BackupWork.h"
+#include "admin/OwnFiles.h"
 #include "db/RoomTable.h"
 
 #include "db/DbError.h"
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <fcntl.h>
-#include <unistd.h>
 
 namespace gabrolix::admin {
 
@@ -103,10 +103,8 @@ void MakeBackup(const Target& target, const QString& archive, const QString& sta
             if (name.endsWith(u'/')) {
                 bool made = false;
                 const QString path = QDir(staged).filePath(name);
-                const int fd = db::MakeFolderNoFollow(top, path, 0700, &made);
-                if (fd < 0)
+                if (!db::MakeFolderNoFollow(top, path, 0700, &made).isOpen())
                     throw db::DbError(db::NoFollowFailure(top, path, QStringLiteral("A mappa nem hozható létre: %1")));
-                ::close(fd);
                 ShareLikeDatabase(path, target.dbPath);  // any user may remove it if this one dies
             } else if (name.endsWith(kDbFile)) {
                 // The staged copy is only read by the archiver and then removed.
@@ -115,12 +113,10 @@ void MakeBackup(const Target& target, const QString& archive, const QString& sta
             } else {
                 const QByteArray text = db::ReadNoFollow(root, source + name, 1 << 20);
                 const QString path = QDir(staged).filePath(name);
-                const int fd = db::OpenNoFollow(top, path, O_WRONLY | O_CREAT | O_EXCL, 0600);
-                if (fd < 0)
+                db::HandFile out = db::OpenNoFollow(top, path, O_WRONLY | O_CREAT | O_EXCL, 0600);
+                if (!out.isOpen())
                     throw db::DbError(db::NoFollowFailure(top, path, QStringLiteral("A fájl nem írható: %1")));
-                QFile out;
-                if (!out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle) || out.write(text) != text.size()
-                    || !out.flush())
+                if (!out.writeAll(text) || out.close() != 0)
                     throw BackupError(QStringLiteral("A fájl nem írható: %1").arg(path));
             }
             if (progress)

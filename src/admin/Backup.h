@@ -48,20 +48,11 @@ QList<int> StoreRoomsOf(const QString& dbPath);
 QStringList ArchiveNames(const Target& target);
 
 // The folder of the safety copy and of the error report's archive; created when missing,
-// as MakeSharedFolder makes it for the database at `dbPath`.
+// as MakeSharedFolder (OwnFiles.h) makes it for the database at `dbPath`.
 QString BackupFolder(const QString& programPath, const QString& dbPath);
 // The safety copy of the whole database made before every restore (its folder is
 // the restore's to make when missing).
 QString SafetyCopyPath(const QString& programPath);
-// The folder made when missing, open to whoever may use the database file at `dbPath`
-// whatever this user's umask: every user of the database restores into it and reads
-// from it. False when it could not be made.
-bool MakeSharedFolder(const QString& folder, const QString& dbPath);
-// Gives a file or folder of our own the access of the database file at `dbPath`: its
-// mode and, for a member of its group, its group. A link at `path` is left alone.
-void ShareLikeDatabase(const QString& path, const QString& dbPath);
-// The reason of a system error in a few words ("nincs hozzá jogosultság").
-QString OpenFailure(int error);
 
 class BackupError : public Error {
 public:

@@ -1,12 +1,12 @@
 #include "admin/BackupWork.h"
 
 #include "admin/Backup.h"
+#include "admin/OwnFiles.h"
 #include "db/NoFollow.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
 #include <fcntl.h>
@@ -48,15 +48,6 @@ bool StillNamed(int fd, const QString& path)
     struct stat open {}, named {};
     return ::fstat(fd, &open) == 0 && ::lstat(Native(path).constData(), &named) == 0 && open.st_dev == named.st_dev
            && open.st_ino == named.st_ino;
-}
-
-QString Token()
-{
-    static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    QString token;
-    for (int i = 0; i < 6; ++i)
-        token += QLatin1Char(kChars[QRandomGenerator::global()->bounded(int(sizeof kChars) - 1)]);
-    return token;
 }
 
 // A staging folder (a link at its name goes, never what it points to), where it is
@@ -112,21 +103,19 @@ BackupWork::BackupWork(const QString& folder, const QString& dbPath, bool stagin
         ShareLikeDatabase(folder, dbPath);
     }
     const QDir dir(folder);
-    for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
-        const QString name = kWorkPrefix + Token();
+    for (int attempt = 0; attempt < 100 && !m_file.isOpen(); ++attempt) {
+        const QString name = QFile::decodeName(db::UniqueName(Native(kWorkPrefix)));
         const QString lock = dir.filePath(name + kLockSuffix);
-        const int fd = ::open(Native(lock).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0 && errno == EEXIST)
+        db::HandFile file = db::HandFile::OpenAt(AT_FDCWD, Native(lock), O_RDWR | O_CREAT | O_EXCL, 0600);
+        if (!file.isOpen() && file.error() == EEXIST)
             continue;
-        if (fd < 0)
+        if (!file.isOpen())
             throw BackupError(QStringLiteral("Nem hozható létre ideiglenes fájl: %1 (%2)")
-                                  .arg(QDir::toNativeSeparators(lock), OpenFailure(errno)));
+                                  .arg(QDir::toNativeSeparators(lock), OpenFailure(file.error())));
         ShareLikeDatabase(lock, dbPath);  // by name, while there is no lock of ours to lose
-        if (!Lock(fd) || !StillNamed(fd, lock)) {
-            ::close(fd);
+        if (!Lock(file.fd()) || !StillNamed(file.fd(), lock))
             continue;
-        }
-        m_fd = fd;
+        m_file = std::move(file);
         m_lock = lock;
         Held().insert(lock);
         if (!staging)
@@ -136,14 +125,14 @@ BackupWork::BackupWork(const QString& folder, const QString& dbPath, bool stagin
             const int error = errno;
             ::unlink(Native(lock).constData());
             Held().remove(lock);
-            ::close(fd);
+            m_file.close();
             throw BackupError(QStringLiteral("Nem hozható létre ideiglenes mappa: %1 (%2)")
                                   .arg(QDir::toNativeSeparators(path), OpenFailure(error)));
         }
         ShareLikeDatabase(path, dbPath);
         m_staging = path;
     }
-    if (m_fd < 0)
+    if (!m_file.isOpen())
         throw BackupError(QStringLiteral("Nem hozható létre ideiglenes fájl: %1").arg(QDir::toNativeSeparators(folder)));
 }
 
@@ -156,7 +145,7 @@ BackupWork::~BackupWork()
             ::unlink(Native(temp).constData());
     ::unlink(Native(m_lock).constData());
     Held().remove(m_lock);
-    ::close(m_fd);
+    m_file.close();
 }
 
 void BackupWork::willWrite(const QString& temp)
@@ -164,8 +153,9 @@ void BackupWork::willWrite(const QString& temp)
     m_temps << temp;
     const QByteArray line = Native(QFileInfo(temp).absoluteFilePath()) + '\n';
     // On the disk before the file is made: a workstation that finds the lock free removes it.
-    const off_t end = ::lseek(m_fd, 0, SEEK_END);
-    if (end < 0 || ::pwrite(m_fd, line.constData(), size_t(line.size()), end) != line.size() || ::fsync(m_fd) != 0) {
+    const int fd = m_file.fd();
+    const off_t end = ::lseek(fd, 0, SEEK_END);
+    if (end < 0 || ::pwrite(fd, line.constData(), size_t(line.size()), end) != line.size() || ::fsync(fd) != 0) {
         // unnamed, it stays if this process is killed
     }
 }
@@ -183,20 +173,16 @@ void RemoveDeadBackups(const QString& folder)
         if (!path.endsWith(kLockSuffix) || fi.isSymLink() || !fi.isFile() || Held().contains(path))
             continue;
         // A second name there could be a database file's: never locked, never closed.
-        const int fd = db::RefuseHardLinked(::open(Native(path).constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
-        if (fd < 0)
-            continue;
+        const db::HandFile file = db::HandFile::OpenAt(AT_FDCWD, Native(path), O_RDWR);
+        const int fd = file.fd();
         struct stat own {};
         // Held by a backup running somewhere, or already taken away by another cleaning.
-        if (!Lock(fd) || !StillNamed(fd, path) || ::fstat(fd, &own) != 0) {
-            ::close(fd);
+        if (fd < 0 || !Lock(fd) || !StillNamed(fd, path) || ::fstat(fd, &own) != 0)
             continue;
-        }
         for (const QString& temp : NamedIn(fd))
             RemoveTemp(temp, dir, own.st_uid);
         RemoveFolder(path.chopped(kLockSuffix.size()), own.st_uid);
         ::unlink(Native(path).constData());
-        ::close(fd);
     }
     // Made first and removed last, the lock file is there as long as its folder is:
     // a folder without one is a dead backup's whose lock file went, or an older program's.

@@ -7,6 +7,8 @@
 // ("mentes-XXXXXX.zar", never a database file), where it names the temporary
 // archive before making it. The lock goes with the process, on any workstation.
 
+#include "db/HandFile.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -30,7 +32,7 @@ public:
 private:
     QString m_lock, m_staging;
     QStringList m_temps;
-    int m_fd = -1;
+    db::HandFile m_file;
 };
 
 // Removes from `folder` what backups no longer running left there (their staging

@@ -2,7 +2,7 @@
 
 #include "admin/DbVersion.h"
 #include "base/CodePage.h"
-#include "db/NoFollow.h"
+#include "db/HandFile.h"
 
 #include <QEventLoop>
 #include <QPointer>
@@ -396,12 +396,12 @@ MailForm BuildMailForm(const InetSettings& settings, const QString& mailText, co
     const bool attach = !attachmentFile.isEmpty() && ::lstat(name.constData(), &there) == 0;
     if (attach) {
         // Nor a database file under another name, whose locks a close here would let go.
-        const int fd = db::RefuseHardLinked(::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        db::HandFile fd = db::HandFile::OpenAt(AT_FDCWD, name, O_RDONLY | O_NONBLOCK);
         struct stat st {};
-        if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)
-            || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-            if (fd >= 0 && !file.isOpen())
-                ::close(fd);
+        if (fd.isOpen() && ::fstat(fd.fd(), &st) == 0 && S_ISREG(st.st_mode)
+            && file.open(fd.fd(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+            fd.release();  // the file's now
+        if (!file.isOpen()) {
             const QString path = QDir::toNativeSeparators(attachmentFile);
             form.refusal = S_ISLNK(there.st_mode) || (S_ISREG(there.st_mode) && there.st_nlink > 1)
                                ? QStringLiteral("a csatolandó mentés helyén hivatkozás (link) áll, a program nem olvas "

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -56,7 +55,7 @@ struct Output {
     QString archive;
     std::function<void(const QString&)> onTemp;
     QString temp;
-    int fd = -1;
+    db::HandFile file;
     zip_uint64_t offset = 0, size = 0;
     zip_error_t error;
 };
@@ -70,28 +69,22 @@ zip_int64_t Failed(Output* out, int zipCode, int systemCode)
 // A name beside the archive that nothing else has, made with no link followed.
 bool MakeTemp(Output* out)
 {
-    static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     struct stat old {};
     const bool replaces = ::stat(QFile::encodeName(out->archive).constData(), &old) == 0;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        QString name = out->archive + u'.';
-        for (int i = 0; i < 6; ++i)
-            name += QLatin1Char(kChars[QRandomGenerator::global()->bounded(int(sizeof kChars) - 1)]);
-        if (out->onTemp)
-            out->onTemp(name);
-        out->fd = ::open(QFile::encodeName(name).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (out->fd >= 0) {
-            out->temp = name;
-            // An archive replaced keeps its access, as libzip's own writing keeps it.
-            if (replaces && ::fchmod(out->fd, old.st_mode & 0777) != 0) {
-                // stays as this user's mask makes it
-            }
-            return true;
-        }
-        if (errno != EEXIST)
-            break;
+    QByteArray name;
+    out->file = db::MakeUnique(AT_FDCWD, QFile::encodeName(out->archive + u'.'), {}, db::NewKind::File, O_RDWR, 0666,
+                               &name, [&](const QByteArray& candidate) {
+                                   if (out->onTemp)
+                                       out->onTemp(QFile::decodeName(candidate));
+                               });
+    if (!out->file.isOpen())
+        return false;
+    out->temp = QFile::decodeName(name);
+    // An archive replaced keeps its access, as libzip's own writing keeps it.
+    if (replaces && ::fchmod(out->file.fd(), old.st_mode & 0777) != 0) {
+        // stays as this user's mask makes it
     }
-    return false;
+    return true;
 }
 
 zip_int64_t Write(Output* out, const void* data, zip_uint64_t length)
@@ -99,7 +92,7 @@ zip_int64_t Write(Output* out, const void* data, zip_uint64_t length)
     const char* p = static_cast<const char*>(data);
     zip_uint64_t left = length;
     while (left > 0) {
-        const ssize_t n = ::pwrite(out->fd, p, left, off_t(out->offset));
+        const ssize_t n = ::pwrite(out->file.fd(), p, left, off_t(out->offset));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -114,9 +107,7 @@ zip_int64_t Write(Output* out, const void* data, zip_uint64_t length)
 
 void Discard(Output* out)
 {
-    if (out->fd >= 0)
-        ::close(out->fd);
-    out->fd = -1;
+    out->file.close();
     if (!out->temp.isEmpty())
         ::unlink(QFile::encodeName(out->temp).constData());
     out->temp.clear();
@@ -149,11 +140,9 @@ zip_int64_t OutputCommand(void* state, void* data, zip_uint64_t length, zip_sour
     }
     case ZIP_SOURCE_COMMIT_WRITE: {
         // Synced first: a full disk that a file system only finds then is the archive's failure.
-        if (::fsync(out->fd) != 0)
+        if (::fsync(out->file.fd()) != 0)
             return Failed(out, ZIP_ER_WRITE, errno);
-        const int closed = ::close(out->fd);
-        out->fd = -1;
-        if (closed != 0)
+        if (out->file.close() != 0)
             return Failed(out, ZIP_ER_CLOSE, errno);
         if (::rename(QFile::encodeName(out->temp).constData(), QFile::encodeName(out->archive).constData()) != 0)
             return Failed(out, ZIP_ER_RENAME, errno);
@@ -234,7 +223,7 @@ bool StoredUncompressed(const QString& fileName)
 void WriteZip(const QString& archive, const QString& baseDir, const QStringList& files, const ZipProgress& progress,
               const std::function<void(const QString& temp)>& onTemp)
 {
-    Output out{archive, onTemp, {}, -1, 0, 0, {}};
+    Output out{archive, onTemp, {}, {}, 0, 0, {}};
     zip_error_init(&out.error);
     struct Cleanup {
         Output& out;
@@ -273,13 +262,14 @@ void WriteZip(const QString& archive, const QString& baseDir, const QStringList&
         // No link anywhere on the way: `baseDir` is a real path.
         const QString top = QStringLiteral("/");
         const QString real = QFileInfo(path).absoluteFilePath();
-        const int fd = db::OpenNoFollow(top, real, O_RDONLY | O_NONBLOCK);
+        db::HandFile fd = db::OpenNoFollow(top, real, O_RDONLY | O_NONBLOCK);
+        const int error = fd.isOpen() ? EINVAL : errno;
         struct stat st {};
-        FILE* file = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? ::fdopen(fd, "rb") : nullptr;
+        FILE* file = fd.isOpen() && ::fstat(fd.fd(), &st) == 0 && S_ISREG(st.st_mode) ? ::fdopen(fd.fd(), "rb") : nullptr;
+        if (file)
+            fd.release();  // the FILE's now
         if (!file) {
-            const int error = fd < 0 ? errno : EINVAL;
-            if (fd >= 0)
-                ::close(fd);
+            fd.close();
             zip_discard(za);
             const QString why = SystemText(error);
             errno = error;

@@ -1,10 +1,10 @@
 #include "db/NoFollow.h"
 
 #include "db/DbError.h"
+#include "db/HandFile.h"
 
 #include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QStringList>
 #include <cerrno>
 #include <dirent.h>
@@ -16,25 +16,6 @@
 namespace gabrolix::db {
 
 namespace {
-
-// A descriptor closed when it goes.
-struct Fd {
-    int fd = -1;
-    explicit Fd(int f = -1) : fd(f) {}
-    ~Fd()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int release()
-    {
-        const int f = fd;
-        fd = -1;
-        return f;
-    }
-};
 
 // The names of `relative`; none when one of them would climb out of the root.
 QStringList Names(const QString& relative)
@@ -50,58 +31,38 @@ QStringList Names(const QString& relative)
 }
 
 // The folder `name` below `dir`, entered through no link: -1 with errno (ELOOP for a link).
-int EnterFolder(int dir, const QByteArray& name, int flags)
+HandFile EnterFolder(int dir, const QByteArray& name, int flags)
 {
-    const int fd = ::openat(dir, name.constData(), flags | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        const int error = errno;
+    HandFile fd = HandFile::OpenAt(dir, name, flags | O_DIRECTORY);
+    if (!fd.isOpen()) {
         struct stat st {};
-        errno = ::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode) ? ELOOP : error;
-        return -1;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode)) {
-        const bool link = S_ISLNK(st.st_mode);
-        ::close(fd);
-        errno = link ? ELOOP : ENOTDIR;
-        return -1;
+        errno = ::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode) ? ELOOP
+                                                                                                     : fd.error();
     }
     return fd;
 }
 
 // The folder that holds the last name of `names`, each folder on the way entered
 // through no link; the last folder opened with `lastFlags`. -1 with errno set.
-int OpenFolderOf(const QString& root, const QStringList& names, int lastFlags)
+HandFile OpenFolderOf(const QString& root, const QStringList& names, int lastFlags)
 {
-    Fd dir(::open(QFile::encodeName(root).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (dir.fd < 0)
-        return -1;
-    for (qsizetype i = 0; i + 1 < names.size(); ++i) {
-        const QByteArray name = QFile::encodeName(names[i]);
-        const int next = EnterFolder(dir.fd, name, i + 2 == names.size() ? lastFlags : O_PATH);
-        if (next < 0)
-            return -1;
-        ::close(dir.release());
-        dir.fd = next;
-    }
-    if (names.size() == 1 && lastFlags != O_PATH) {
-        const int again = ::openat(dir.fd, ".", lastFlags | O_DIRECTORY | O_CLOEXEC);
-        if (again < 0)
-            return -1;
-        ::close(dir.release());
-        dir.fd = again;
-    }
-    return dir.release();
+    // The root's own path is followed as the system follows it.
+    HandFile dir = HandFile::Folder(root);
+    for (qsizetype i = 0; dir.isOpen() && i + 1 < names.size(); ++i)
+        dir = EnterFolder(dir.fd(), QFile::encodeName(names[i]), i + 2 == names.size() ? lastFlags : O_PATH);
+    if (dir.isOpen() && names.size() == 1 && lastFlags != O_PATH)
+        dir = HandFile::OpenAt(dir.fd(), ".", lastFlags | O_DIRECTORY);
+    return dir;
 }
 
 // The folder that holds the last name of `relative`, opened with `flags`, and
 // that name in *last; -1 with errno set.
-int FolderOf(const QString& root, const QString& relative, int flags, QByteArray* last)
+HandFile FolderOf(const QString& root, const QString& relative, int flags, QByteArray* last)
 {
     const QStringList names = Names(relative);
     if (names.isEmpty()) {
         errno = EINVAL;
-        return -1;
+        return HandFile::Own(-1);
     }
     *last = QFile::encodeName(names.last());
     return OpenFolderOf(root, names, flags);
@@ -110,13 +71,11 @@ int FolderOf(const QString& root, const QString& relative, int flags, QByteArray
 // The names in the folder open at `dir`, but "." and "..".
 bool ListFolder(int dir, std::vector<QByteArray>* names)
 {
-    const int listFd = ::dup(dir);
-    DIR* d = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
-    if (!d) {
-        if (listFd >= 0)
-            ::close(listFd);
+    HandFile listed = HandFile::Own(::dup(dir));
+    DIR* d = listed.isOpen() ? ::fdopendir(listed.fd()) : nullptr;
+    if (!d)
         return false;
-    }
+    listed.release();  // the listing's now
     ::rewinddir(d);
     errno = 0;
     while (const dirent* e = ::readdir(d)) {
@@ -136,13 +95,13 @@ bool RemoveIn(int dir, const QByteArray& name)
         return true;
     if (errno != EISDIR && errno != EPERM)
         return false;
-    Fd sub(EnterFolder(dir, name, O_RDONLY));
+    const HandFile sub = EnterFolder(dir, name, O_RDONLY);
     std::vector<QByteArray> names;
-    if (sub.fd < 0 || !ListFolder(sub.fd, &names))
+    if (!sub.isOpen() || !ListFolder(sub.fd(), &names))
         return false;
     bool ok = true;
     for (const QByteArray& inner : names)
-        ok = RemoveIn(sub.fd, inner) && ok;
+        ok = RemoveIn(sub.fd(), inner) && ok;
     return (::unlinkat(dir, name.constData(), AT_REMOVEDIR) == 0 || errno == ENOENT) && ok;
 }
 
@@ -156,15 +115,14 @@ bool Walk(int dir, const QString& path, const std::function<bool(int, bool)>& vi
     for (const QByteArray& name : names) {
         const QString inner = path + u'/' + QFile::decodeName(name);
         // Not blocked by a pipe left there.
-        Fd fd(RefuseHardLinked(::openat(dir, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)));
+        const HandFile fd = HandFile::OpenAt(dir, name, O_RDONLY | O_NONBLOCK);
         struct stat st {};
-        if (fd.fd < 0 || ::fstat(fd.fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) {
-            if (fd.fd >= 0)
-                errno = EINVAL;
+        if (!fd.isOpen() || ::fstat(fd.fd(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) {
+            errno = fd.isOpen() ? EINVAL : fd.error();
             *failed = inner;
             return false;
         }
-        if (S_ISDIR(st.st_mode) ? !Walk(fd.fd, inner, visit, failed) : !visit(fd.fd, false)) {
+        if (S_ISDIR(st.st_mode) ? !Walk(fd.fd(), inner, visit, failed) : !visit(fd.fd(), false)) {
             if (failed->isEmpty())
                 *failed = inner;
             return false;
@@ -203,17 +161,6 @@ QString NoFollowFailure(const QString& root, const QString& relative, const QStr
     return LinkRefusal(link.isEmpty() ? path : link);
 }
 
-int RefuseHardLinked(int fd)
-{
-    struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || st.st_nlink <= 1)
-        return fd;
-    static std::vector<int> kept;
-    kept.push_back(fd);
-    errno = EMLINK;
-    return -1;
-}
-
 QString NoLinkName(const QString& root, const QString& relative)
 {
     QString real = QDir(root).canonicalPath();
@@ -224,30 +171,32 @@ QString NoLinkName(const QString& root, const QString& relative)
 
 bool PresentNoFollow(const QString& root, const QString& relative)
 {
+    QByteArray last;
+    const HandFile dir = FolderOf(root, relative, O_PATH, &last);
+    if (!dir.isOpen())
+        return errno == ELOOP;  // a link in the way is there, to be refused
     struct stat st {};
-    return ::lstat(QFile::encodeName(QDir(root).filePath(relative)).constData(), &st) == 0;
+    return ::fstatat(dir.fd(), last.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 QString LinkOnTheWay(const QString& root, const QString& relative)
 {
     const QStringList names = Names(relative);
-    Fd dir(::open(QFile::encodeName(root).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (dir.fd < 0)
+    HandFile dir = HandFile::Folder(root);
+    if (!dir.isOpen())
         return {};
     for (qsizetype i = 0; i < names.size(); ++i) {
         const QByteArray name = QFile::encodeName(names[i]);
         struct stat st {};
-        if (::fstatat(dir.fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        if (::fstatat(dir.fd(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             return {};
         if (S_ISLNK(st.st_mode))
             return QDir(root).filePath(names.mid(0, i + 1).join(u'/'));
         if (i + 1 == names.size() || !S_ISDIR(st.st_mode))
             return {};
-        const int next = EnterFolder(dir.fd, name, O_PATH);
-        if (next < 0)
+        dir = EnterFolder(dir.fd(), name, O_PATH);
+        if (!dir.isOpen())
             return errno == ELOOP ? QDir(root).filePath(names.mid(0, i + 1).join(u'/')) : QString();
-        ::close(dir.release());
-        dir.fd = next;
     }
     return {};
 }
@@ -264,19 +213,21 @@ void RefuseLinkAtDatabase(const QString& root, const QString& relative)
     RefuseLinkOnTheWay(root, relative + QStringLiteral("-journal"));
 }
 
-int OpenNoFollow(const QString& root, const QString& relative, int flags, mode_t mode)
+HandFile OpenNoFollow(const QString& root, const QString& relative, int flags, mode_t mode)
 {
     QByteArray last;
-    Fd dir(FolderOf(root, relative, O_PATH, &last));
-    if (dir.fd < 0)
-        return -1;
-    const int fd = RefuseHardLinked(::openat(dir.fd, last.constData(), flags | O_NOFOLLOW | O_CLOEXEC, mode));
-    if (fd < 0 && (errno == ENOTDIR || errno == EEXIST)) {
+    const HandFile dir = FolderOf(root, relative, O_PATH, &last);
+    if (!dir.isOpen())
+        return HandFile::Own(-1);
+    HandFile fd = HandFile::OpenAt(dir.fd(), last, flags, mode);
+    if (!fd.isOpen() && (fd.error() == ENOTDIR || fd.error() == EEXIST)) {
         // O_DIRECTORY or O_EXCL met a link first.
-        const int error = errno;
         struct stat st {};
-        errno = ::fstatat(dir.fd, last.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode) ? ELOOP
-                                                                                                         : error;
+        errno = ::fstatat(dir.fd(), last.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)
+                    ? ELOOP
+                    : fd.error();
+    } else if (!fd.isOpen()) {
+        errno = fd.error();
     }
     return fd;
 }
@@ -284,16 +235,16 @@ int OpenNoFollow(const QString& root, const QString& relative, int flags, mode_t
 QByteArray ReadNoFollow(const QString& root, const QString& relative, qint64 limit)
 {
     const QString path = PathOf(root, relative);
-    Fd fd(OpenNoFollow(root, relative, O_RDONLY | O_NONBLOCK));  // a pipe there does not hold it up
-    if (fd.fd < 0)
+    const HandFile fd = OpenNoFollow(root, relative, O_RDONLY | O_NONBLOCK);  // a pipe there does not hold it up
+    if (!fd.isOpen())
         throw DbError(NoFollowFailure(root, relative, QStringLiteral("A fájl nem olvasható: %1")));
     struct stat st {};
-    if (::fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode))
+    if (::fstat(fd.fd(), &st) != 0 || !S_ISREG(st.st_mode))
         throw DbError(QStringLiteral("A fájl nem olvasható: %1").arg(path));
     QByteArray data;
     char buffer[4096];
     for (;;) {
-        const ssize_t n = ::read(fd.fd, buffer, sizeof buffer);
+        const ssize_t n = ::read(fd.fd(), buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -312,58 +263,49 @@ void ReplaceNoFollow(const QString& root, const QString& relative, const QByteAr
     const QString path = PathOf(root, relative);
     const QString unwritable = QStringLiteral("A fájl nem írható: %1").arg(path);
     QByteArray name;
-    Fd dir(FolderOf(root, relative, O_RDONLY, &name));
-    if (dir.fd < 0)
+    const HandFile dir = FolderOf(root, relative, O_RDONLY, &name);
+    if (!dir.isOpen())
         throw DbError(NoFollowFailure(root, relative, QStringLiteral("A fájl nem írható: %1")));
-    const QByteArray temp =
-        name + ".uj-" + QByteArray::number(QRandomGenerator::global()->generate64() & 0xffffffffffff, 36);
-    Fd out(::openat(dir.fd, temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (out.fd < 0)
+    QByteArray temp;
+    HandFile out = MakeUnique(dir.fd(), name + ".uj-", {}, NewKind::File, O_WRONLY, 0600, &temp);
+    if (!out.isOpen())
         throw DbError(unwritable);
-    bool ok = true;
     if (prepare)
-        prepare(out.fd);
-    for (qsizetype done = 0; ok && done < data.size();) {
-        const ssize_t n = ::write(out.fd, data.constData() + done, size_t(data.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        done += ok ? n : 0;
-    }
-    ok = ok && ::fsync(out.fd) == 0;
-    ok = ::close(out.release()) == 0 && ok;
-    ok = ok && ::renameat(dir.fd, temp.constData(), dir.fd, name.constData()) == 0;
+        prepare(out.fd());
+    bool ok = out.writeAll(data) && ::fsync(out.fd()) == 0;
+    ok = out.close() == 0 && ok;
+    ok = ok && ::renameat(dir.fd(), temp.constData(), dir.fd(), name.constData()) == 0;
     if (!ok) {
-        ::unlinkat(dir.fd, temp.constData(), 0);
+        ::unlinkat(dir.fd(), temp.constData(), 0);
         throw DbError(unwritable);
     }
-    if (::fsync(dir.fd) != 0)
+    if (::fsync(dir.fd()) != 0)
         throw DbError(unwritable);
 }
 
 bool RemoveNoFollow(const QString& root, const QString& relative)
 {
     QByteArray last;
-    Fd dir(FolderOf(root, relative, O_PATH, &last));
-    if (dir.fd < 0)
+    const HandFile dir = FolderOf(root, relative, O_PATH, &last);
+    if (!dir.isOpen())
         return errno == ENOENT;
-    return ::unlinkat(dir.fd, last.constData(), 0) == 0 || errno == ENOENT;
+    return ::unlinkat(dir.fd(), last.constData(), 0) == 0 || errno == ENOENT;
 }
 
 bool ChownNoFollow(const QString& root, const QString& relative, uid_t uid, gid_t gid)
 {
     QByteArray last;
-    Fd dir(FolderOf(root, relative, O_PATH, &last));
-    return dir.fd >= 0 && ::fchownat(dir.fd, last.constData(), uid, gid, AT_SYMLINK_NOFOLLOW) == 0;
+    const HandFile dir = FolderOf(root, relative, O_PATH, &last);
+    return dir.isOpen() && ::fchownat(dir.fd(), last.constData(), uid, gid, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 bool RemoveTreeNoFollow(const QString& root, const QString& relative)
 {
     QByteArray last;
-    Fd dir(FolderOf(root, relative, O_PATH, &last));
-    if (dir.fd < 0)
+    const HandFile dir = FolderOf(root, relative, O_PATH, &last);
+    if (!dir.isOpen())
         return errno == ENOENT;
-    return RemoveIn(dir.fd, last);
+    return RemoveIn(dir.fd(), last);
 }
 
 bool WalkNoFollow(const QString& root, const QString& relative, const std::function<bool(int fd, bool folder)>& visit,
@@ -371,27 +313,27 @@ bool WalkNoFollow(const QString& root, const QString& relative, const std::funct
 {
     failed->clear();
     QByteArray last;
-    Fd dir(FolderOf(root, relative, O_PATH, &last));
-    Fd top(dir.fd < 0 ? -1 : EnterFolder(dir.fd, last, O_RDONLY));
-    if (top.fd < 0) {
+    const HandFile dir = FolderOf(root, relative, O_PATH, &last);
+    const HandFile top = dir.isOpen() ? EnterFolder(dir.fd(), last, O_RDONLY) : HandFile::Own(-1);
+    if (!top.isOpen()) {
         *failed = QDir(root).filePath(relative);
         return false;
     }
-    return Walk(top.fd, QDir(root).filePath(relative), visit, failed);
+    return Walk(top.fd(), QDir(root).filePath(relative), visit, failed);
 }
 
-int MakeFolderNoFollow(const QString& root, const QString& relative, mode_t mode, bool* made)
+HandFile MakeFolderNoFollow(const QString& root, const QString& relative, mode_t mode, bool* made)
 {
     *made = false;
     QByteArray last;
-    Fd dir(FolderOf(root, relative, O_PATH, &last));
-    if (dir.fd < 0)
-        return -1;
-    if (::mkdirat(dir.fd, last.constData(), mode) == 0)
+    const HandFile dir = FolderOf(root, relative, O_PATH, &last);
+    if (!dir.isOpen())
+        return HandFile::Own(-1);
+    if (::mkdirat(dir.fd(), last.constData(), mode) == 0)
         *made = true;
     else if (errno != EEXIST)
-        return -1;
-    return EnterFolder(dir.fd, last, O_RDONLY);
+        return HandFile::Own(-1);
+    return EnterFolder(dir.fd(), last, O_RDONLY);
 }
 
 }  // namespace gabrolix::db

@@ -11,6 +11,8 @@
 // Each folder on the way is opened from the one above it with O_NOFOLLOW, so a
 // link put there between a check and the use is refused as well.
 
+#include "db/HandFile.h"
+
 #include <QByteArray>
 #include <QString>
 #include <functional>
@@ -29,13 +31,8 @@ QString NoFollowFailure(const QString& root, const QString& relative, const QStr
 // names, and opens the file itself with O_NOFOLLOW.
 QString NoLinkName(const QString& root, const QString& relative);
 
-// `fd` when it is of a folder or of a plain file with no other name; else -1 with
-// errno EMLINK, and `fd` is kept open for the life of the process, never closed: a
-// file with a second name (a hard link) could be a database file SQLite holds here,
-// and closing any descriptor of it would let go of this process's locks on it.
-int RefuseHardLinked(int fd);
-
-// Whether something stands at `relative` (a link counts: it is never taken for absence).
+// Whether something stands at `relative`, looked for through no link: a link at it
+// or on the way counts, it is never taken for absence.
 bool PresentNoFollow(const QString& root, const QString& relative);
 
 // The path of the first link on the way to `relative` (itself or a folder
@@ -46,10 +43,10 @@ void RefuseLinkOnTheWay(const QString& root, const QString& relative);
 // The same for a database file and for its journal.
 void RefuseLinkAtDatabase(const QString& root, const QString& relative);
 
-// A descriptor of `relative` opened with `flags` (O_NOFOLLOW and O_CLOEXEC added),
-// or -1 with errno set; ELOOP when a link stands at one of the names, EMLINK for a
-// plain file with another name too (RefuseHardLinked).
-int OpenNoFollow(const QString& root, const QString& relative, int flags, mode_t mode = 0);
+// `relative` opened with `flags` (O_NOFOLLOW and O_CLOEXEC added), or not open with
+// errno set; ELOOP when a link stands at one of the names, EMLINK for a plain file
+// with another name too (see HandFile).
+HandFile OpenNoFollow(const QString& root, const QString& relative, int flags, mode_t mode = 0);
 
 // The whole of a plain file, at most `limit` bytes; throws DbError naming it
 // (LinkRefusal for a link).
@@ -73,8 +70,8 @@ bool ChownNoFollow(const QString& root, const QString& relative, uid_t uid, gid_
 bool RemoveTreeNoFollow(const QString& root, const QString& relative);
 
 // The folder (those above it there already), made with `mode` when missing, which
-// *made then tells: its descriptor, or -1 with errno set.
-int MakeFolderNoFollow(const QString& root, const QString& relative, mode_t mode, bool* made);
+// *made then tells: open for reading, or not open with errno set.
+HandFile MakeFolderNoFollow(const QString& root, const QString& relative, mode_t mode, bool* made);
 
 // Gives `visit` a descriptor (read-only) of every file and folder below the folder
 // `relative` and of that folder itself, each folder after what it holds, entered

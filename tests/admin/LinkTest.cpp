@@ -536,12 +536,41 @@ TEST_F(LinkTest, ADatabaseFileUnderAnotherNameIsNeverOpenedAndClosedByHand)
         ASSERT_TRUE(ReservedElsewhere(live));
         const QString refusal = c.run();
         EXPECT_FALSE(refusal.isEmpty());
-        if (refusal != "left")
+        if (refusal != "left") {
             EXPECT_TRUE(refusal.contains("hivatkozás (link) áll")) << refusal.toStdString();
+        }
         EXPECT_TRUE(ReservedElsewhere(live)) << "the transaction's lock was let go";
         sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close(writer);
         EXPECT_EQ(Read(live), before);
         ASSERT_TRUE(QFile::remove(c.at));
     }
+}
+
+// Whoever may write the Backup folder may give one file any number of names there.
+// Each is refused, and the process keeps no descriptor per name: a thousand names
+// would otherwise exhaust a workstation at its start.
+TEST_F(LinkTest, ManyNamesOfOneFileCostNoDescriptorEach)
+{
+    close();
+    const QString live = dbPath + "/Raktar_1/gabrolix.sqlite";
+    const QString folder = BackupFolder(programPath, dbPath);
+    for (int i = 0; i < 300; ++i) {
+        const QString name = folder + QStringLiteral("/mentes-%1.zar").arg(i, 6, 10, QChar(u'0'));
+        ASSERT_EQ(::link(QFile::encodeName(live).constData(), QFile::encodeName(name).constData()), 0);
+    }
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(live).constData(), &writer, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    auto descriptors = [] {
+        return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size();
+    };
+    const qsizetype before = descriptors();
+    for (int round = 0; round < 3; ++round)
+        RemoveDeadBackups(folder);
+    EXPECT_LE(descriptors(), before + 1);
+    EXPECT_TRUE(ReservedElsewhere(live)) << "the transaction's lock was let go";
+    sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(writer);
+    EXPECT_EQ(QDir(folder).entryList({"mentes-*.zar"}, QDir::Files).size(), 300);  // not another's to remove
 }

@@ -1,0 +1,70 @@
+#pragma once
+// What the program makes beside the database and in the Backup folder (staging
+// folders and copies, records, lock files, archives) is given the access of the
+// database file: any workstation, logged in as any user of the database, may have
+// to finish or remove it.
+
+#include <QString>
+#include <sys/types.h>
+
+class QDir;
+
+namespace gabrolix::admin {
+
+// Who may use what is made beside the database: whoever may use the database file,
+// as SQLite gives its journals the database file's mode (and its owner, when it runs
+// as root). A database shared by a group has its files in that group, whichever
+// member made them.
+struct Access {
+    mode_t mode = 0644;
+    uid_t uid = uid_t(-1);
+    gid_t gid = gid_t(-1);
+    bool setgid = false;  // the database folder passes its group on to what is made in it
+};
+
+// The access of the database file at `dbPath` (the alias root).
+Access AccessOf(const QString& dbPath);
+
+// Gives a file or folder of our own, open at `fd`, that access (a folder may be
+// entered by whoever may read it). Where the file system keeps no modes it stays as
+// it is. A member of the database file's group may give it that group; root gives
+// the owner too.
+void Share(int fd, const Access& access, bool folder);
+// The same for a file or folder of our own at `path` (no database file SQLite has
+// open); a link there is left alone: whoever may write the folder could have put it.
+void ShareAt(const QString& path, const Access& access, bool folder);
+// The group of a database file the restore brought, and its owner when it runs as
+// root: the database file's, set by name (no descriptor of ours on a file SQLite holds).
+void ShareOwner(const QString& root, const QString& relative, const Access& access);
+
+// The folder made when missing, open to whoever may use the database file at `dbPath`
+// whatever this user's umask: every user of the database restores into it and reads
+// from it. False when it could not be made.
+bool MakeSharedFolder(const QString& folder, const QString& dbPath);
+// Gives a file or folder of our own the access of the database file at `dbPath`: its
+// mode and, for a member of its group, its group. A link at `path` is left alone.
+void ShareLikeDatabase(const QString& path, const QString& dbPath);
+
+// The folder `rel` below `base` (a store room's, or "." for `base` itself); when
+// missing, made with that access from the start. Throws DbError saying what stops it.
+void MakeFolder(const QDir& base, const QString& rel, const Access& access);
+// The folder `relative` below the alias root (the folders above it there already),
+// made when missing as MakeFolder makes it; a link at it or on the way is refused.
+void MakeFolderBelow(const QString& root, const QString& relative, const Access& access);
+// Removes `relative` below the alias root, a link there and never what it points to;
+// a link on the way is refused (DbError).
+void RemoveBelow(const QString& root, const QString& relative);
+
+// A folder's names on the disk; false when they could not be written there.
+bool SyncFolder(const QString& path);
+// Every file and folder below `dir` (a restore's folder straight below the root,
+// none of them open in SQLite), and `dir` itself, on the disk and with that access;
+// none reached through a link. Throws DbError naming what failed.
+void SyncTree(const QString& dir, const Access& access);
+
+// The nearest folder at or above `path` that is there.
+QString Existing(const QString& path);
+// The reason of a system error in a few words ("nincs hozzá jogosultság").
+QString OpenFailure(int error);
+
+}  // namespace gabrolix::admin

@@ -1,0 +1,90 @@
+#pragma once
+// While files are replaced, the alias root holds a record of the restore: the
+// files it replaces, the folder with the archive's copies and the one with the
+// state before. Every workstation looks for it at start, before it opens the
+// database, and finishes or undoes the restore. A lock on a file beside it
+// lets one workstation at a time restore or recover.
+
+#include "admin/OwnFiles.h"
+#include "admin/RestoreFiles.h"
+
+#include "db/HandFile.h"
+
+#include <QFileInfoList>
+#include <QMap>
+#include <QString>
+#include <optional>
+
+class QDir;
+
+namespace gabrolix::admin {
+
+// One workstation at a time: a POSIX lock on a file of its own (no database
+// file), let go when this object ends or the process dies.
+class RestoreLock {
+public:
+    RestoreLock(const QString& dbPath, int timeoutMs);
+    RestoreLock(const RestoreLock&) = delete;
+    RestoreLock& operator=(const RestoreLock&) = delete;
+    bool held() const { return m_held; }
+    // Why the lock file could not be opened; empty when it was (held or not).
+    const QString& error() const { return m_error; }
+
+private:
+    db::HandFile m_file;
+    bool m_held = false;
+    QString m_error;
+};
+
+struct Record {
+    bool forward = true;  // finishing the restore; false: putting the saved state back
+    QString staged, saved;  // folder names in the alias root
+    QString safetyCopy;
+    FileSet files;
+    // What each folder held when the record was written: a file and its size.
+    QMap<QString, qint64> stagedFiles, savedFiles;
+};
+
+// The files of the set that `folder` holds, with their sizes.
+QMap<QString, qint64> FolderFiles(const QString& folder, const FileSet& set);
+// A folder still holds what the record says: applying it makes the files whole.
+// Throws InTheWay for what this user may not read there, DbError for what is missing.
+void CheckFolder(const QString& folder, const QMap<QString, qint64>& expected, const FileSet& set);
+// Whether the record says of every file what applying either folder makes of it.
+bool Complete(const Record& r);
+
+// The record written whole or not at all: a new file renamed over the old one.
+void WriteRecord(const QString& dbPath, const Record& r);
+void RemoveRecord(const QString& dbPath);
+// The record, or nothing when there is none; throws DbError when it cannot be read
+// or does not say of every file what to make of it (then nothing may be applied).
+std::optional<Record> ReadRecord(const QString& dbPath);
+
+// The entries of the alias root named like a restore's staging folders.
+QFileInfoList StagingEntries(const QDir& root);
+// The staging folders of restores that no record names any more, and a record
+// never renamed into place (cut off while it was written).
+void RemoveStaging(const QString& dbPath);
+
+// A restore's folder straight below the alias root, under a name of its own,
+// removed when it goes unless kept, through no link: whoever may write the root
+// could have put one in its place.
+class StagingFolder {
+public:
+    StagingFolder(const QString& root, const QString& prefix);
+    ~StagingFolder();
+    StagingFolder(const StagingFolder&) = delete;
+    StagingFolder& operator=(const StagingFolder&) = delete;
+    bool isValid() const { return m_folder.isOpen(); }
+    QString path() const;
+    // Gives it that access, through the descriptor that made it.
+    void share(const Access& access);
+    void keep() { m_kept = true; }
+
+private:
+    QString m_root, m_name;
+    db::HandFile m_folder;
+    bool m_kept = false;
+};
+
+}  // namespace gabrolix::admin

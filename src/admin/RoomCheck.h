@@ -1,0 +1,34 @@
+#pragma once
+// Room on the disk for a restore: asked for on each file system it writes to
+// before anything is written, and again before a cut-off restore is finished.
+
+#include "admin/RestoreFiles.h"
+
+#include <QString>
+#include <functional>
+
+class QDir;
+
+namespace gabrolix::admin {
+
+struct Staged;
+
+// Bytes free at a path (the nearest folder that is there), -1 when unknown.
+qint64 FreeBytes(const QString& path);
+
+// What making the live files of the set those of `next` (a file's size by its path
+// below the root, 0 for none) writes beside them at most, and putting them back
+// after a failure.
+qint64 ApplyNeeds(const QDir& root, const FileSet& set, const std::function<qint64(const QString&)>& next);
+// The sizes of the files of the set in `folder` (a staging folder or the saved state).
+std::function<qint64(const QString&)> SizesIn(const QString& folder);
+
+// Megabytes with one decimal, rounded up or down.
+QString Megabytes(qint64 bytes, bool up);
+
+// Refuses the restore when `where` has less than `need` bytes free.
+void RequireRoom(const RestoreRequest& r, const QString& where, qint64 need);
+// Room for all that the restore of the staged archive writes.
+void CheckRoom(const RestoreRequest& r, const Staged& staged);
+
+}  // namespace gabrolix::admin

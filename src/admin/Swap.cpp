@@ -1,0 +1,130 @@
+#include "admin/Swap.h"
+
+#include "admin/InTheWay.h"
+
+#include "db/Database.h"
+#include "db/NoFollow.h"
+#include "db/Snapshot.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <sys/stat.h>
+
+namespace gabrolix::admin {
+
+namespace {
+
+using Kind = RestoreError::Kind;
+
+QString LockedText(const QString& relative)
+{
+    if (relative == kDbFile)
+        return QStringLiteral("Az adatbázist (felhasználók, raktárak) egy másik munkaállomás használja.\r"
+                              "Próbálja újra, amikor ott befejezték a munkát!");
+    return QStringLiteral("A(z) %1. raktárt egy másik munkaállomás használja.\r"
+                          "Próbálja újra, amikor ott befejezték a munkát!")
+        .arg(relative.section(u'/', 0, 0).mid(7));
+}
+
+}  // namespace
+
+Swap::Swap(const QString& root, FileSet set, int lockTimeoutMs)
+    : m_set(std::move(set)), m_root(root), m_access(AccessOf(root)), m_lockTimeoutMs(lockTimeoutMs)
+{
+    RefuseLinks(root, m_set);
+    try {
+        CheckLiveSide(m_root, m_set);
+    } catch (const InTheWay& e) {
+        throw RestoreError(Kind::InTheWay, e.message());
+    }
+    for (const QString& rel : m_set.dbFiles) {
+        if (!QFileInfo::exists(m_root.filePath(rel)))
+            continue;
+        try {
+            m_held[rel] = std::make_unique<db::ExclusiveFile>(db::NoLinkName(root, rel), m_lockTimeoutMs);
+        } catch (const db::DatabaseLocked&) {
+            throw RestoreError(Kind::Locked, LockedText(rel));
+        } catch (const db::DbError& e) {
+            throw RestoreError(Kind::InTheWay, e.message());
+        }
+    }
+}
+
+Swap::~Swap() = default;
+
+void Swap::saveTo(const QString& stage)
+{
+    const QString root = m_root.path();
+    const QString into = QFileInfo(stage).fileName() + u'/';
+    auto save = [&](const QString& rel) {
+        MakeFolderBelow(root, into + QFileInfo(rel).path(), m_access);
+        if (const auto it = m_held.find(rel); it != m_held.end() && it->second) {
+            it->second->snapshotTo(db::NoLinkName(root, into + rel));
+        } else {
+            db::RefuseLinkAtDatabase(root, rel);
+            db::SnapshotFile(db::NoLinkName(root, rel), db::NoLinkName(root, into + rel));
+        }
+    };
+    save(kDbFile);
+    for (int n : StoreRoomsOf(root)) {
+        save(StoreDirName(n) + u'/' + kDbFile);
+        const QString version = StoreDirName(n) + u'/' + kVersionFile;
+        if (db::PresentNoFollow(root, version))
+            copyFile(version, into + version);
+    }
+}
+
+void Swap::apply(const QString& stage, const RestoreRequest* hooks)
+{
+    const QString root = m_root.path();
+    const QString from = QFileInfo(stage).fileName() + u'/';
+    const QString journal = QStringLiteral("-journal");
+    for (const QString& rel : m_set.dbFiles) {
+        if (db::PresentNoFollow(root, from + rel)) {
+            if (hooks && hooks->beforeReplace)
+                hooks->beforeReplace(rel);
+            auto& held = m_held[rel];
+            if (!held) {
+                MakeFolderBelow(root, QFileInfo(rel).path(), m_access);
+                RemoveBelow(root, rel + journal);  // a stray journal must not be played into it
+                struct stat st {};
+                const bool modeOf = ::lstat(QFile::encodeName(m_root.filePath(kDbFile)).constData(), &st) == 0
+                                    && S_ISREG(st.st_mode);
+                const QString live = db::NoLinkName(root, rel);
+                held = std::make_unique<db::ExclusiveFile>(live, m_lockTimeoutMs, true,
+                                                           modeOf ? db::NoLinkName(root, kDbFile) : QString());
+                ShareOwner(root, rel, m_access);
+            }
+            // The journal first, and the group's: a kill while the file is copied leaves it,
+            // half written, to the others. Emptied, it stays while the file is held.
+            held->makeJournal([&] { ShareOwner(root, rel + journal, m_access); });
+            held->replaceFrom(db::NoLinkName(root, from + rel));
+            if (hooks && hooks->afterReplace)
+                hooks->afterReplace(rel);
+        } else if (const auto it = m_held.find(rel); it != m_held.end() && it->second) {
+            m_held.erase(it);
+            RemoveBelow(root, rel);
+            RemoveBelow(root, rel + journal);
+        }
+    }
+    for (const QString& rel : m_set.versionFiles) {
+        if (db::PresentNoFollow(root, from + rel)) {
+            MakeFolderBelow(root, QFileInfo(rel).path(), m_access);
+            copyFile(from + rel, rel);
+        } else {
+            RemoveBelow(root, rel);
+        }
+    }
+    // A store room gone from the database leaves no empty folder behind.
+    for (const QString& rel : m_set.dbFiles)
+        if (rel.contains(u'/') && !QFileInfo::exists(m_root.filePath(rel)))
+            m_root.rmdir(QFileInfo(rel).path());
+}
+
+void Swap::copyFile(const QString& from, const QString& to)
+{
+    db::ReplaceNoFollow(m_root.path(), to, db::ReadNoFollow(m_root.path(), from, 1 << 20),
+                        [&](int fd) { Share(fd, m_access, false); });
+}
+
+}  // namespace gabrolix::admin

@@ -1,0 +1,54 @@
+#pragma once
+// The live files of a restore, held exclusively from before the safety copy until
+// the end, so that the copy is the state the restore replaces and no workstation
+// writes in between; and their replacing by a staging folder's copies.
+
+#include "admin/OwnFiles.h"
+#include "admin/RestoreFiles.h"
+
+#include <QDir>
+#include <QString>
+#include <map>
+#include <memory>
+
+namespace gabrolix::db {
+class ExclusiveFile;
+}
+
+namespace gabrolix::admin {
+
+class Swap {
+public:
+    // Holds every database file of the set that is there. Throws RestoreError: Refused
+    // for a link in the way, InTheWay for what this user may not change, Locked for a
+    // file another workstation uses.
+    Swap(const QString& root, FileSet set, int lockTimeoutMs);
+    ~Swap();
+    Swap(const Swap&) = delete;
+    Swap& operator=(const Swap&) = delete;
+
+    const FileSet& files() const { return m_set; }
+
+    // The whole database as it stands into `stage` (a folder straight below the
+    // root): the held files through their lock, the others through a snapshot of
+    // their own; none through a link.
+    void saveTo(const QString& stage);
+
+    // Makes every file of the set what `stage` (a folder straight below the root)
+    // holds: copied in when it is there, removed when it is not. Done again after a
+    // break, it gives the same result. `hooks` (the restore's own request) is told
+    // of each database file replaced. No link is followed, there or in the root.
+    void apply(const QString& stage, const RestoreRequest* hooks);
+
+private:
+    // A version file copied whole from one name below the root to another.
+    void copyFile(const QString& from, const QString& to);
+
+    FileSet m_set;
+    QDir m_root;
+    Access m_access;
+    int m_lockTimeoutMs;
+    std::map<QString, std::unique_ptr<db::ExclusiveFile>> m_held;
+};
+
+}  // namespace gabrolix::admin
