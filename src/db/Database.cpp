@@ -2,6 +2,7 @@
 #include "db/EngineError.h"
 #include "db/RoomTable.h"
 #include "db/FoodGroups.h"
+#include "db/JournalNames.h"
 #include "db/LocalFolder.h"
 
 #include "base/Rounding.h"
@@ -165,6 +166,8 @@ Database::Database(const QString& rootDir, Mode mode, const QString& fileName)
         throw DbError(QStringLiteral("Az adatbázis nem található: %1").arg(QDir::toNativeSeparators(file)));
     if (mode == Mode::Create && !QDir().mkpath(m_rootDir))
         throw DbError(QStringLiteral("A könyvtár nem hozható létre: %1").arg(m_rootDir));
+    GuardJournalNames();
+    RefuseOddJournalNames(file);
     // A connection belongs to the thread that opened it: no mutex around every call.
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (mode == Mode::Create ? SQLITE_OPEN_CREATE : 0)
                       | (mode == Mode::OpenNoLink ? SQLITE_OPEN_NOFOLLOW : 0);
@@ -264,6 +267,7 @@ void Database::attach(int storeRoom)
             m_attached.erase(victim);
         }
     }
+    RefuseOddJournalNames(QDir(dir).filePath(kFileName));
     sqlite3_stmt* st = nullptr;
     const QByteArray sql = QStringLiteral("ATTACH DATABASE ? AS r%1").arg(storeRoom).toUtf8();
     int rc = sqlite3_prepare_v2(m_db, sql.constData(), -1, &st, nullptr);
@@ -480,6 +484,10 @@ void Database::raiseMessage(int rc, int ext, const QString& msg) const
     const EngineFault fault = FaultOf(code, systemErrno);
     if (fault == EngineFault::Locked)
         throw DatabaseLocked(FaultSentence(EngineFault::Locked));
+    // What stands at a journal's name (a pipe, another user's journal) says more than the engine.
+    if (fault == EngineFault::IoError || fault == EngineFault::NoAccess || fault == EngineFault::CannotOpen)
+        if (const QString refusal = TakeJournalRefusal(); !refusal.isEmpty())
+            throw DbError(refusal);
     // A write met a file a restore cut off elsewhere left half-way, before the commit
     // could ask the guard: the journal of that restore another user's, say. Its word then.
     if (const CommitGuard& guard = CommitGuardSlot();

@@ -1,6 +1,7 @@
 #include "db/EngineError.h"
 
 #include "db/DbError.h"
+#include "db/JournalNames.h"
 
 #include <QDir>
 #include <cerrno>
@@ -61,9 +62,14 @@ QString EngineErrorText(int rc, int systemErrno, const QString& engineText, cons
 
 QString EngineErrorText(sqlite3* db, int rc, const QString& file)
 {
+    const int systemErrno = db ? sqlite3_system_errno(db) : 0;
+    if (const EngineFault f = FaultOf(rc, systemErrno);
+        f == EngineFault::IoError || f == EngineFault::NoAccess || f == EngineFault::CannotOpen)
+        if (QString refusal = TakeJournalRefusal(); !refusal.isEmpty())
+            return refusal;
     // A connection whose last call went well holds no text for this failure.
     const char* engine = db && sqlite3_errcode(db) != SQLITE_OK ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    return EngineErrorText(rc, db ? sqlite3_system_errno(db) : 0, QString::fromUtf8(engine ? engine : ""), file);
+    return EngineErrorText(rc, systemErrno, QString::fromUtf8(engine ? engine : ""), file);
 }
 
 void RaiseEngineError(sqlite3* db, int rc, const QString& file)

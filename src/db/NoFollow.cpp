@@ -2,6 +2,7 @@
 
 #include "db/DbError.h"
 #include "db/HandFile.h"
+#include "db/JournalNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -211,6 +212,7 @@ void RefuseLinkAtDatabase(const QString& root, const QString& relative)
 {
     RefuseLinkOnTheWay(root, relative);
     RefuseLinkOnTheWay(root, relative + QStringLiteral("-journal"));
+    RefuseOddJournalNames(NoLinkName(root, relative));
 }
 
 HandFile OpenNoFollow(const QString& root, const QString& relative, int flags, mode_t mode)

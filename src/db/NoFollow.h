@@ -40,7 +40,8 @@ bool PresentNoFollow(const QString& root, const QString& relative);
 QString LinkOnTheWay(const QString& root, const QString& relative);
 // Throws DbError with LinkRefusal when there is one.
 void RefuseLinkOnTheWay(const QString& root, const QString& relative);
-// The same for a database file and for its journal.
+// The same for a database file and for its journal; and anything but nothing or a
+// plain file of one name at the names beside it (db/JournalNames.h) is refused too.
 void RefuseLinkAtDatabase(const QString& root, const QString& relative);
 
 // `relative` opened with `flags` (O_NOFOLLOW and O_CLOEXEC added), or not open with

@@ -2,6 +2,7 @@
 
 #include "db/DbError.h"
 #include "db/EngineError.h"
+#include "db/JournalNames.h"
 #include "db/NoFollow.h"
 
 #include <QDir>
@@ -17,6 +18,8 @@ namespace {
 // `name` is what SQLite opens (a file or a URI), through no link; `file` names it in a message.
 sqlite3* Open(const QString& name, int flags, int busyTimeoutMs, const QString& file = QString())
 {
+    GuardJournalNames();
+    RefuseOddJournalNames(file.isEmpty() ? name : file);
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(name.toUtf8().constData(), &db, flags | SQLITE_OPEN_NOFOLLOW, nullptr);
     if (rc != SQLITE_OK) {

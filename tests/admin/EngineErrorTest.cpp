@@ -5,10 +5,15 @@
 #include "AdminFixture.h"
 
 #include "db/DbError.h"
+#include "db/JournalNames.h"
 
 #include <QDirIterator>
 #include <QFile>
+#include <csignal>
+#include <cstring>
 #include <fcntl.h>
+#include <grp.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +24,29 @@ namespace {
 
 constexpr uid_t kCreator = 40011;  // the user whose program was killed
 constexpr uid_t kNext = 40012;     // the next user to post
+constexpr gid_t kKitchen = 40100;  // the group the two share a database in
+
+// SQLite's fchmod, called as it gives a journal it has just made the database file's mode.
+sqlite3_syscall_ptr g_fchmod = nullptr;
+
+int KillAtTheJournal(int fd, mode_t mode)
+{
+    char link[64], target[4096];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t n = ::readlink(link, target, sizeof target - 1);
+    if (n > 8 && std::memcmp(target + n - 8, "-journal", 8) == 0)
+        ::raise(SIGKILL);
+    return reinterpret_cast<int (*)(int, mode_t)>(g_fchmod)(fd, mode);
+}
+
+// From now on this process is killed the moment SQLite has made a journal, before
+// it gives it the database file's mode: what a kill then leaves has the maker's umask and group.
+void DieAtTheNextJournal()
+{
+    sqlite3_vfs* unix = sqlite3_vfs_find("unix");
+    g_fchmod = unix->xGetSystemCall(unix, "fchmod");
+    unix->xSetSystemCall(unix, "fchmod", reinterpret_cast<sqlite3_syscall_ptr>(KillAtTheJournal));
+}
 
 class EngineErrorTest : public AdminTest {
 protected:
@@ -42,11 +70,11 @@ protected:
     }
 
     // A receipt posted by `uid` on a connection of its own: "posted", or the message it got.
-    QString postAs(uid_t uid, int n)
+    QString postAs(uid_t uid, int n, const std::vector<gid_t>& groups = {})
     {
         const QString said = QDir(tmp.path()).filePath(QStringLiteral("valasz%1.txt").arg(n));
         OtherWorkstation other([&](OtherWorkstation&) {
-            if (::setgid(uid) != 0 || ::setuid(uid) != 0)
+            if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0)
                 return 90;
             QString text = QStringLiteral("posted");
             try {
@@ -59,11 +87,24 @@ protected:
             }
             close();
             QFile f(said);
-            return f.open(QIODevice::WriteOnly) && f.write(text.toUtf8()) >= 0 ? 0 : 91;
+            return f.open(QIODevice::WriteOnly) && f.write(text.toUtf8()) >= 0 && f.flush() ? 0 : 91;
         });
         EXPECT_EQ(other.wait(), 0);
         QFile f(said);
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+    // The start of `uid`'s program, up to where it would open the database.
+    static void startAs(uid_t uid, const QString& dbPath, const std::vector<gid_t>& groups = {})
+    {
+        EXPECT_EQ(AsUser(
+                      uid,
+                      [&] {
+                          gabrolix::db::ClearLeftJournals(dbPath);
+                          return 0;
+                      },
+                      022, groups),
+                  0);
     }
 
     std::map<QString, QStringList> ledger()
@@ -77,40 +118,121 @@ protected:
 
 }  // namespace
 
-// Under umask 077 the journal is its creator's alone: every other user is refused
-// access until the creator's next write takes it away. Under umask 022 others read
-// it but cannot write it: the first posting meets an I/O error, its rollback takes
-// the journal away, and the next one goes through.
+// Under umask 077 the journal is its creator's alone: every other user is refused,
+// told which journal stands in the way and whose it is, until the creator's next
+// write or start takes it away. Under umask 022 others read it but cannot write
+// it: the first posting meets an I/O error, its rollback takes the journal away,
+// and the next one goes through.
 TEST_F(EngineErrorTest, AJournalLeftByAKillTellsTheNextUserWhatFailedAndLeavesNothingHalfDone)
 {
+    const QString journal = dbPath + "/Raktar_1/gabrolix.sqlite-journal";
     const struct {
         mode_t mode;
-        const char* sentence;
-        const char* detail;
+        QString sentence;
+        QString detail;  // the end of the message
         bool retryPosts;
+        bool creatorStarts;  // the creator's start, not its posting, comes next
     } cases[] = {
-        {0600, "Az adatbázis fájljához nincs hozzáférési jogosultság.", "unable to open database file", false},
-        {0644, "Az adatbázis fájljának olvasása vagy írása nem sikerült", "disk I/O error", true},
+        {0600, "Egy adatbázisfájl naplóját ez a felhasználó nem nyithatja meg",
+         "A naplót a program eltávolítja, amikor a(z) 40011 azonosítójú felhasználó legközelebb elindítja.", false,
+         false},
+        {0600, "Egy adatbázisfájl naplóját ez a felhasználó nem nyithatja meg",
+         "A naplót a program eltávolítja, amikor a(z) 40011 azonosítójú felhasználó legközelebb elindítja.", false,
+         true},
+        {0644, "Az adatbázis fájljának olvasása vagy írása nem sikerült", "\r(disk I/O error)", true, false},
     };
     int n = 0;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.mode);
+        SCOPED_TRACE(::testing::Message() << c.mode << (c.creatorStarts ? ", the creator starts" : ""));
         leaveJournal(c.mode);
         const auto before = ledger();
         const QString text = postAs(kNext, ++n);
-        EXPECT_TRUE(text.startsWith(QString::fromUtf8(c.sentence))) << text.toStdString();
-        EXPECT_TRUE(text.endsWith(QStringLiteral("\r(%1)").arg(QLatin1String(c.detail)))) << text.toStdString();
+        EXPECT_TRUE(text.startsWith(c.sentence)) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(c.detail)) << text.toStdString();
+        if (!c.retryPosts) {
+            EXPECT_TRUE(text.contains(QDir::toNativeSeparators(journal) + "\r(nincs hozzá jogosultság; a(z) 40011 "
+                                                                         "azonosítójú felhasználó tulajdona)"))
+                << text.toStdString();
+        }
         for (const char* sql : {"Sorszam", "UPDATE", "INSERT", "Adatbázis hiba"})
             EXPECT_FALSE(text.contains(QString::fromUtf8(sql))) << text.toStdString();
         EXPECT_EQ(ledger(), before);
-        EXPECT_EQ(QFile::exists(dbPath + "/Raktar_1/gabrolix.sqlite-journal"), !c.retryPosts);
+        EXPECT_EQ(QFile::exists(journal), !c.retryPosts);
 
         EXPECT_EQ(postAs(kNext, ++n), c.retryPosts ? QStringLiteral("posted") : text);
         if (!c.retryPosts) {
             EXPECT_EQ(ledger(), before);
-            EXPECT_EQ(postAs(kCreator, ++n), "posted");
+            // Another user's start leaves it alone.
+            startAs(kNext, dbPath);
+            EXPECT_TRUE(QFile::exists(journal));
+            if (c.creatorStarts)
+                startAs(kCreator, dbPath);
+            else
+                EXPECT_EQ(postAs(kCreator, ++n), "posted");
+            EXPECT_FALSE(QFile::exists(journal));
             EXPECT_EQ(postAs(kNext, ++n), "posted");
         }
-        EXPECT_FALSE(QFile::exists(dbPath + "/Raktar_1/gabrolix.sqlite-journal"));
+        EXPECT_FALSE(QFile::exists(journal));
+    }
+}
+
+// A posting killed the moment SQLite has made its journal, under umask 077, or
+// in a folder a group shares without the setgid bit (the journal in its maker's
+// own group): the other user's posting is refused naming the journal and its
+// maker, nothing of either posting is in the ledger, and the maker's next start
+// takes the journal away, so that the other user's posting goes through.
+TEST_F(EngineErrorTest, AJournalLeftByAKillAsItWasMadeGoesAtItsMakersNextStart)
+{
+    const QString journal = dbPath + "/Raktar_1/gabrolix.sqlite-journal";
+    const struct {
+        const char* what;
+        mode_t mask;
+        bool group;
+    } cases[] = {
+        {"umask 077", 077, false},
+        {"a group's folder without setgid", 022, true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<gid_t> groups;
+        if (c.group) {
+            groups = {kKitchen};
+            QDirIterator it(dbPath, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QByteArray path = QFile::encodeName(it.next());
+                ASSERT_EQ(::chown(path.constData(), 0, kKitchen), 0);
+                ASSERT_EQ(::chmod(path.constData(), it.fileInfo().isDir() ? 0770 : 0660), 0);
+            }
+            ASSERT_EQ(::chown(QFile::encodeName(dbPath).constData(), 0, kKitchen), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(dbPath).constData(), 0770), 0);
+        }
+        const auto before = ledger();
+        EXPECT_EQ(AsUser(
+                      kCreator,
+                      [&] {
+                          DieAtTheNextJournal();
+                          open();
+                          post(1, Receipt("24000900", QDate(2024, 9, 2), "0001", 1, 300));
+                          return 0;
+                      },
+                      c.mask, groups),
+                  -1);
+        ASSERT_TRUE(QFile::exists(journal));
+        EXPECT_EQ(QFileInfo(journal).size(), 0);
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(journal).constData(), &st), 0);
+        EXPECT_EQ(st.st_uid, kCreator);
+        EXPECT_EQ(c.group ? st.st_gid : st.st_mode & 0777, c.group ? gid_t(kCreator) : 0600u);
+
+        const QString text = postAs(kNext, ++n, groups);
+        EXPECT_TRUE(text.contains(QDir::toNativeSeparators(journal))) << text.toStdString();
+        EXPECT_TRUE(text.contains("a(z) 40011 azonosítójú felhasználó tulajdona")) << text.toStdString();
+        EXPECT_EQ(ledger(), before);
+
+        startAs(kCreator, dbPath, groups);
+        EXPECT_FALSE(QFile::exists(journal));
+        EXPECT_EQ(postAs(kNext, ++n, groups), "posted");
+        EXPECT_NE(ledger(), before);
     }
 }

@@ -1,0 +1,310 @@
+// What whoever may write the database folder can put at the names SQLite keeps
+// beside a database file (its journal, a write-ahead log and its index): a pipe,
+// a socket, a folder, a device, or a second name of a database file. Every open,
+// posting, backup, error report's archive, restore and start refuses it naming it,
+// before anything is touched, and nothing waits on it. Each case runs in a process
+// of its own, so that one that would hang fails instead of holding the suite up.
+#include "AdminFixture.h"
+
+#include "admin/SqlConsole.h"
+#include "db/DbError.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace admintest;
+using namespace gabrolix::admin;
+
+namespace {
+
+enum class Thing { Pipe, Socket, Folder, Device, ItsOwnFile, AnotherRoomsFile };
+
+struct Planted {
+    Thing thing;
+    const char* what;    // for the trace
+    const char* named;   // what the refusal says it is
+};
+
+const Planted kThings[] = {
+    {Thing::Pipe, "a named pipe", "csővezeték (FIFO)"},
+    {Thing::Socket, "a socket", "socket"},
+    {Thing::Folder, "a folder", "mappa"},
+    {Thing::Device, "a device", "eszközfájl"},
+    {Thing::ItsOwnFile, "a second name of the file itself", "hivatkozás (link) áll"},
+    {Thing::AnotherRoomsFile, "a second name of store room 2's file", "hivatkozás (link) áll"},
+};
+
+// Puts `thing` at `path`, the database file beside it being `file`; false when the
+// system does not let this process make it (a device in a container).
+bool Plant(Thing thing, const QString& path, const QString& file, const QString& dbPath)
+{
+    const QByteArray at = QFile::encodeName(path);
+    switch (thing) {
+    case Thing::Pipe: return ::mkfifo(at.constData(), 0666) == 0;
+    case Thing::Socket: {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr {};
+        addr.sun_family = AF_UNIX;
+        if (fd < 0 || size_t(at.size()) >= sizeof addr.sun_path)
+            return false;
+        std::memcpy(addr.sun_path, at.constData(), size_t(at.size()));
+        const bool ok = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+        ::close(fd);
+        return ok;
+    }
+    case Thing::Folder: return ::mkdir(at.constData(), 0777) == 0;
+    case Thing::Device: return ::mknod(at.constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    case Thing::ItsOwnFile: return ::link(QFile::encodeName(file).constData(), at.constData()) == 0;
+    case Thing::AnotherRoomsFile:
+        return ::link(QFile::encodeName(dbPath + "/Raktar_2/gabrolix.sqlite").constData(), at.constData()) == 0;
+    }
+    return false;
+}
+
+void Unplant(const QString& path)
+{
+    const QByteArray at = QFile::encodeName(path);
+    EXPECT_TRUE(::unlink(at.constData()) == 0 || ::rmdir(at.constData()) == 0) << path.toStdString();
+}
+
+// `run` in a process of its own: what it returned, or "HUNG" when it had not ended
+// after a cap far beyond what any case takes (only a guard: nothing waits for it).
+QString InAProcessOfItsOwn(const std::function<QString()>& run)
+{
+    static const QTemporaryDir answers;  // beside the files compared
+    const QString said = QDir(answers.path()).filePath("valasz.txt");
+    QFile::remove(said);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        QString text;
+        try {
+            text = run();
+        } catch (const std::exception& e) {
+            text = QStringLiteral("exception: ") + QString::fromUtf8(e.what());
+        }
+        QFile f(said);
+        _exit(f.open(QIODevice::WriteOnly) && f.write(text.toUtf8()) >= 0 && f.flush() ? 0 : 91);
+    }
+    QElapsedTimer guard;
+    guard.start();
+    int status = 0;
+    pid_t got = 0;
+    while ((got = ::waitpid(pid, &status, WNOHANG)) == 0) {
+        if (guard.elapsed() > 120'000) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return QStringLiteral("HUNG");
+        }
+        ::usleep(5'000);
+    }
+    EXPECT_EQ(got, pid) << errno;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    QFile f(said);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+class JournalNameTest : public AdminTest {
+protected:
+    void SetUp() override
+    {
+        AdminTest::SetUp();
+        const QString probe = QDir(tmp.path()).filePath("eszkoz");
+        devices = Plant(Thing::Device, probe, {}, dbPath);
+        ::unlink(QFile::encodeName(probe).constData());
+    }
+
+    // Whether this process may put it there (a device: not where the system lets no one make one).
+    bool canPlant(Thing thing) const { return thing != Thing::Device || devices; }
+
+    bool devices = false;
+
+    // The message names what stands there, and where.
+    static void ExpectNamed(const QString& message, const Planted& p, const QString& path)
+    {
+        EXPECT_TRUE(message.contains(QString::fromUtf8(p.named))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QDir::toNativeSeparators(path))) << message.toStdString();
+    }
+};
+
+// The refusal of a restore, a backup or an archive for the error report; empty when it went through.
+QString Refusal(const std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (const Error& e) {
+        return e.message();
+    } catch (const gabrolix::db::DbError& e) {
+        return e.message();
+    }
+    return {};
+}
+
+}  // namespace
+
+TEST_F(JournalNameTest, NothingButAPlainFileOfOneNameIsTakenForAJournal)
+{
+    const QString whole = backup(Scope::Database, 0, "teljes.zip");
+    const QString room1 = backup(Scope::StoreRoom, 1, "raktar1.zip");
+    ASSERT_TRUE(QFile::copy(dbPath + "/Raktar_1/gabrolix.sqlite", dbPath + "/sajat.sqlite"));
+    close();
+    BackupFolder(programPath, dbPath);
+    const QString root = "gabrolix.sqlite", room = "Raktar_1/gabrolix.sqlite", own = "sajat.sqlite";
+    const struct Path {
+        const char* what;
+        QString file;    // whose names the thing is put at
+        const char* name;  // which of them
+        // Plants the thing by calling `plant` (before its work, or in the middle of it); the refusal.
+        std::function<QString(const std::function<void()>& plant)> run;
+    } paths[] = {
+        {"the database opened", root, "-journal",
+         [&](const auto& plant) {
+             plant();
+             return Refusal([&] { open(); });
+         }},
+        {"a posting to store room 1 after the program starts", room, "-journal",
+         [&](const auto& plant) {
+             plant();
+             return Refusal([&] {
+                 open();
+                 post(1, Receipt("24000101", QDate(2024, 9, 2), "0001", 1, 300));
+             });
+         }},
+        {"a posting of a workstation running since before", room, "-journal",
+         [&](const auto& plant) {
+             open();
+             plant();
+             return Refusal([&] { post(1, Receipt("24000102", QDate(2024, 9, 2), "0001", 1, 300)); });
+         }},
+        {"a posting of a workstation running since before, at the log", room, "-wal",
+         [&](const auto& plant) {
+             open();
+             plant();
+             return Refusal([&] { post(1, Receipt("24000103", QDate(2024, 9, 2), "0001", 1, 300)); });
+         }},
+        {"store room 1 opened, at the log's index", room, "-shm",
+         [&](const auto& plant) {
+             plant();
+             return Refusal([&] { open(); });
+         }},
+        {"the whole database backed up", room, "-journal",
+         [&](const auto& plant) {
+             plant();
+             return Refusal([&] { backup(Scope::Database, 0, "uj-teljes.zip"); });
+         }},
+        {"store room 1 backed up", room, "-wal",
+         [&](const auto& plant) {
+             plant();
+             return Refusal([&] { backup(Scope::StoreRoom, 1, "uj-raktar1.zip"); });
+         }},
+        {"store room 1 zipped for the error report", room, "-journal",
+         [&](const auto& plant) {
+             plant();
+             QString why;
+             EXPECT_EQ(ZipActiveRaktar(programPath, dbPath, 1, &why), QString());
+             return why;
+         }},
+        {"the whole database restored", room, "-journal",
+         [&](const auto& plant) {
+             plant();
+             return Refusal([&] { RestoreArchive(request(Scope::Database, 1, whole)); });
+         }},
+        {"the whole database restored, at the root's journal", root, "-journal",
+         [&](const auto& plant) {
+             plant();
+             return Refusal([&] { RestoreArchive(request(Scope::Database, 1, whole)); });
+         }},
+        {"store room 1 restored", room, "-journal",
+         [&](const auto& plant) {
+             plant();
+             return Refusal([&] { RestoreArchive(request(Scope::StoreRoom, 1, room1)); });
+         }},
+        {"store room 1 read in the SQL console", room, "-journal",
+         [&](const auto& plant) {
+             plant();
+             return Refusal([&] {
+                 SqlConsole console(dbPath, 2);
+                 console.RunQuery("SELECT COUNT(*) FROM \"Raktar_1\\Anyag.DB\"");
+             });
+         }},
+        {"a file of the kitchen's own attached in the SQL console", own, "-journal",
+         [&](const auto& plant) {
+             SqlConsole console(dbPath, 2);
+             plant();
+             return Refusal([&] {
+                 console.Exec(QStringLiteral("ATTACH '%1' AS sajat").arg(dbPath + "/sajat.sqlite"));
+                 console.RunQuery("SELECT COUNT(*) FROM sajat.Anyag");
+             });
+         }},
+    };
+    const auto before = files();
+    for (const Planted& p : kThings) {
+        for (const Path& path : paths) {
+            SCOPED_TRACE(std::string(p.what) + " at " + path.name + ", " + path.what);
+            const QString file = QDir(dbPath).filePath(path.file);
+            const QString at = file + QString::fromLatin1(path.name);
+            if (!canPlant(p.thing))
+                continue;
+            const QString said = InAProcessOfItsOwn([&] {
+                return path.run([&] {
+                    if (!Plant(p.thing, at, file, dbPath))
+                        _exit(77);
+                });
+            });
+            ExpectNamed(said, p, at);
+            Unplant(at);
+            EXPECT_TRUE(files() == before);
+        }
+    }
+    // Nothing there, the same work goes through.
+    EXPECT_EQ(RestoreArchive(request(Scope::StoreRoom, 1, room1)).outcome, RestoreOutcome::Restored);
+    EXPECT_FALSE(ZipActiveRaktar(programPath, dbPath, 1).isEmpty());
+    open();
+    EXPECT_TRUE(post(1, Receipt("24000104", QDate(2024, 9, 2), "0001", 1, 300)).posted);
+}
+
+// A restore cut off with its record written: the start that would finish it meets
+// the thing at a journal's name of a file it replaces and stops, naming it, the
+// record and every file as they were; once the name is gone, the next start finishes.
+TEST_F(JournalNameTest, AStartFinishesNoCutRestoreWhileAJournalsNameHoldsSomethingElse)
+{
+    const QString archive = backup(Scope::Database, 0, "teljes.zip");
+    const auto restored = tables();
+    ASSERT_TRUE(post(2, Issue("24000015", QDate(2024, 9, 1), "0001", 1)).posted);
+    close();
+    RestoreRequest req = request(Scope::Database, 1, archive);
+    req.afterReplace = [](const QString&) { throw 1; };  // stops as a kill would, the root's file replaced
+    EXPECT_THROW(RestoreArchive(req), int);
+    ASSERT_TRUE(QFile::exists(dbPath + "/visszatoltes.naplo"));
+    const QByteArray record = Read(dbPath + "/visszatoltes.naplo");
+    const auto before = files();
+    for (const Planted& p : kThings) {
+        for (const char* name : {"/Raktar_1/gabrolix.sqlite-journal", "/Raktar_2/gabrolix.sqlite-wal"}) {
+            SCOPED_TRACE(std::string(p.what) + " at " + name);
+            const QString at = dbPath + name;
+            if (!canPlant(p.thing))
+                continue;
+            ASSERT_TRUE(Plant(p.thing, at, at.section(u'-', 0, -2), dbPath));
+            const QString said = InAProcessOfItsOwn([&] {
+                const Recovery r = RecoverRestore(dbPath, 1000);
+                return r.outcome == RecoveryOutcome::Blocked ? r.detail : QStringLiteral("outcome %1").arg(int(r.outcome));
+            });
+            ExpectNamed(said, p, at);
+            EXPECT_EQ(Read(dbPath + "/visszatoltes.naplo"), record);
+            Unplant(at);
+            EXPECT_TRUE(files() == before);
+        }
+    }
+    const Recovery r = RecoverRestore(dbPath, 1000);
+    EXPECT_EQ(r.outcome, RecoveryOutcome::Finished) << r.detail.toStdString();
+    open();
+    EXPECT_EQ(tables(), restored);
+}
