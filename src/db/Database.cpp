@@ -484,15 +484,14 @@ void Database::raiseMessage(int rc, int ext, const QString& msg) const
     const EngineFault fault = FaultOf(code, systemErrno);
     if (fault == EngineFault::Locked)
         throw DatabaseLocked(FaultSentence(EngineFault::Locked));
-    // What stands at a journal's name (a pipe, another user's journal) says more than the engine.
-    if (fault == EngineFault::IoError || fault == EngineFault::NoAccess || fault == EngineFault::CannotOpen)
-        if (const QString refusal = TakeJournalRefusal(); !refusal.isEmpty())
-            throw DbError(refusal);
+    // What stands at a journal's name (a pipe, another user's journal) says more than the
+    // engine; taken now, so that it is not left for a later failure.
+    const bool fileFault =
+        fault == EngineFault::IoError || fault == EngineFault::NoAccess || fault == EngineFault::CannotOpen;
+    const QString journalRefusal = fileFault ? TakeJournalRefusal() : QString();
     // A write met a file a restore cut off elsewhere left half-way, before the commit
     // could ask the guard: the journal of that restore another user's, say. Its word then.
-    if (const CommitGuard& guard = CommitGuardSlot();
-        guard && (fault == EngineFault::IoError || fault == EngineFault::NoAccess || fault == EngineFault::CannotOpen
-                  || fault == EngineFault::ReadOnly)) {
+    if (const CommitGuard& guard = CommitGuardSlot(); guard && (fileFault || fault == EngineFault::ReadOnly)) {
         const bool any = m_locked.isEmpty();  // no transaction of ours says which file it writes
         QStringList files;
         if (any || m_locked.contains(QStringLiteral("main")))
@@ -503,6 +502,8 @@ void Database::raiseMessage(int rc, int ext, const QString& msg) const
         if (const QString refusal = files.isEmpty() ? QString() : guard(m_rootDir, files); !refusal.isEmpty())
             throw DbError(refusal);
     }
+    if (!journalRefusal.isEmpty())
+        throw DbError(journalRefusal);
     if (ext == SQLITE_CONSTRAINT_PRIMARYKEY || ext == SQLITE_CONSTRAINT_UNIQUE || ext == SQLITE_CONSTRAINT_ROWID)
         throw KeyViolation(QStringLiteral("Kulcsütközés: ilyen kulcsú rekord már létezik. (%1)").arg(msg));
     if (ext == SQLITE_CONSTRAINT_CHECK || ext == SQLITE_CONSTRAINT_NOTNULL) {
