@@ -2,30 +2,16 @@
 
 #include "admin/OwnFiles.h"
 
+#include "db/JournalNames.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace gabrolix::admin {
-
-namespace {
-
-// The user name of the owner of a file, or its number where the system knows none.
-QString OwnerName(uid_t uid)
-{
-    struct passwd pw {};
-    struct passwd* found = nullptr;
-    char buffer[4096];
-    if (::getpwuid_r(uid, &pw, buffer, sizeof buffer, &found) == 0 && found && found->pw_name)
-        return QString::fromLocal8Bit(found->pw_name);
-    return QStringLiteral("a(z) %1 azonosítójú felhasználó").arg(uid);
-}
-
-}  // namespace
 
 void CheckUse(const QString& path, Need need)
 {
@@ -39,7 +25,7 @@ void CheckUse(const QString& path, Need need)
     const int error = errno;
     throw InTheWay(QStringLiteral("%1 útban van a visszatöltésnek: %2\r(%3; %4 tulajdona)")
                        .arg(S_ISDIR(st.st_mode) ? QStringLiteral("Egy mappa") : QStringLiteral("Egy fájl"),
-                            QDir::toNativeSeparators(path), OpenFailure(error), OwnerName(st.st_uid)));
+                            QDir::toNativeSeparators(path), OpenFailure(error), db::OwnerName(st.st_uid)));
 }
 
 void CheckLiveSide(const QDir& root, const FileSet& set)
