@@ -98,14 +98,15 @@ void MakeBackup(const Target& target, const QString& archive, const QString& sta
     // Filled by its real path, through no link (not even at its own name).
     const QString staged = db::NoLinkName(stagingParent, QFileInfo(work.stagingFolder()).fileName());
     const QString top = QStringLiteral("/");
+    const Access access = AccessOf(target.dbPath);
     try {
         for (const QString& name : names) {
             if (name.endsWith(u'/')) {
-                bool made = false;
+                // Any user may remove it if this one dies.
                 const QString path = QDir(staged).filePath(name);
-                if (!db::MakeFolderNoFollow(top, path, 0700, &made).isOpen())
+                const db::HandFile in = db::OpenNoFollow(top, staged, O_PATH | O_DIRECTORY);
+                if (!in.isOpen() || !MakeOwnFolder(in.fd(), QFile::encodeName(name.chopped(1)), access).isOpen())
                     throw db::DbError(db::NoFollowFailure(top, path, QStringLiteral("A mappa nem hozható létre: %1")));
-                ShareLikeDatabase(path, target.dbPath);  // any user may remove it if this one dies
             } else if (name.endsWith(kDbFile)) {
                 // The staged copy is only read by the archiver and then removed.
                 db::SnapshotFile(db::NoLinkName(root, source + name), QDir(staged).filePath(name), 8000,

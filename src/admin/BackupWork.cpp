@@ -2,6 +2,7 @@
 
 #include "admin/Backup.h"
 #include "admin/OwnFiles.h"
+#include "db/DbError.h"
 #include "db/NoFollow.h"
 
 #include <QDir>
@@ -95,25 +96,26 @@ QStringList NamedIn(int fd)
 
 BackupWork::BackupWork(const QString& folder, const QString& dbPath, bool staging)
 {
-    if (!QFileInfo(folder).isDir() && !MakeSharedFolder(folder, dbPath)) {
-        const int error = ::mkdir(Native(folder).constData(), 0700) == 0 ? 0 : errno;  // what stops it
-        if (error != 0 && error != EEXIST)
-            throw BackupError(QStringLiteral("A mappa nem hozható létre: %1 (%2)")
-                                  .arg(QDir::toNativeSeparators(folder), OpenFailure(error)));
-        ShareLikeDatabase(folder, dbPath);
+    const Access access = AccessOf(dbPath);
+    try {
+        MakeFolder(folder, access);
+    } catch (const db::DbError& e) {
+        throw BackupError(e.message());
     }
     const QDir dir(folder);
+    const db::HandFile at = db::HandFile::Folder(folder);
+    RemoveLeftTemporaries(at.fd(), Native(kWorkPrefix), {});  // staging folders a kill left unnamed
     for (int attempt = 0; attempt < 100 && !m_file.isOpen(); ++attempt) {
-        const QString name = QFile::decodeName(db::UniqueName(Native(kWorkPrefix)));
-        const QString lock = dir.filePath(name + kLockSuffix);
-        db::HandFile file = db::HandFile::OpenAt(AT_FDCWD, Native(lock), O_RDWR | O_CREAT | O_EXCL, 0600);
-        if (!file.isOpen() && file.error() == EEXIST)
-            continue;
+        // Locked before it has its name: no cleaning takes it for a dead backup's.
+        QByteArray made;
+        db::HandFile file = MakeOwnUnique(at.fd(), Native(kWorkPrefix), Native(kLockSuffix), db::NewKind::File, access, &made, Lock);
+        const QString lock = dir.filePath(QFile::decodeName(made));
+        const QString name = lock.chopped(kLockSuffix.size()).section(u'/', -1);
         if (!file.isOpen())
             throw BackupError(QStringLiteral("Nem hozható létre ideiglenes fájl: %1 (%2)")
-                                  .arg(QDir::toNativeSeparators(lock), OpenFailure(file.error())));
-        ShareLikeDatabase(lock, dbPath);  // by name, while there is no lock of ours to lose
-        if (!Lock(file.fd()) || !StillNamed(file.fd(), lock))
+                                  .arg(QDir::toNativeSeparators(dir.filePath(kWorkPrefix + u'*' + kLockSuffix)),
+                                       OpenFailure(errno)));
+        if (!StillNamed(file.fd(), lock))
             continue;
         m_file = std::move(file);
         m_lock = lock;
@@ -121,15 +123,16 @@ BackupWork::BackupWork(const QString& folder, const QString& dbPath, bool stagin
         if (!staging)
             break;
         const QString path = dir.filePath(name);
-        if (::mkdir(Native(path).constData(), 0700) != 0) {
-            const int error = errno;
+        bool madeFolder = false;
+        const db::HandFile staged = MakeOwnFolder(at.fd(), Native(name), access, &madeFolder);
+        if (!staged.isOpen() || !madeFolder) {
+            const int error = staged.isOpen() ? EEXIST : errno;
             ::unlink(Native(lock).constData());
             Held().remove(lock);
             m_file.close();
             throw BackupError(QStringLiteral("Nem hozható létre ideiglenes mappa: %1 (%2)")
                                   .arg(QDir::toNativeSeparators(path), OpenFailure(error)));
         }
-        ShareLikeDatabase(path, dbPath);
         m_staging = path;
     }
     if (!m_file.isOpen())

@@ -8,6 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <cstdio>
+#include <dirent.h>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -83,6 +86,85 @@ QString Existing(const QString& path)
 
 namespace {
 
+const QByteArray kTempMark = ".uj-";
+
+// Names `from` in the folder open at `dir` `to`, never over what stands there (errno
+// EEXIST then). Where the file system cannot say so at once (NFS), a file gets its
+// name as a second one first, a folder only where nothing stands.
+bool PlaceNew(int dir, const QByteArray& from, const QByteArray& to, bool folder)
+{
+    if (::renameat2(dir, from.constData(), dir, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    if (!folder) {
+        if (::linkat(dir, from.constData(), dir, to.constData(), 0) != 0)
+            return false;
+        ::unlinkat(dir, from.constData(), 0);
+        return true;
+    }
+    struct stat st {};
+    if (::fstatat(dir, to.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::renameat(dir, from.constData(), dir, to.constData()) == 0;
+}
+
+// Removes from the folder open at `dir` what kills left under names `pattern` matches
+// (temporaries of ours): an empty folder, an empty plain file of one name. What holds
+// anything is left alone; a maker's that was just made is made again by its maker.
+void RemoveLeftTemps(int dir, const QRegularExpression& pattern)
+{
+    db::HandFile listed = db::HandFile::OpenAt(dir, ".", O_RDONLY | O_DIRECTORY);
+    DIR* d = listed.isOpen() ? ::fdopendir(listed.fd()) : nullptr;
+    if (!d)
+        return;
+    listed.release();  // the listing's now
+    std::vector<QByteArray> names;
+    while (const dirent* e = ::readdir(d))
+        if (pattern.match(QString::fromLatin1(e->d_name)).hasMatch())
+            names.emplace_back(e->d_name);
+    ::closedir(d);
+    for (const QByteArray& name : names) {
+        if (::unlinkat(dir, name.constData(), AT_REMOVEDIR) == 0)
+            continue;
+        struct stat st {};
+        if (::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1
+            && st.st_size == 0)
+            ::unlinkat(dir, name.constData(), 0);
+    }
+}
+
+QRegularExpression TempsOf(const QByteArray& prefix, bool unique, const QByteArray& suffix)
+{
+    return QRegularExpression(u'^' + QRegularExpression::escape(QString::fromLatin1(prefix))
+                              + (unique ? QStringLiteral("[A-Za-z0-9]{6}") : QString())
+                              + QRegularExpression::escape(QString::fromLatin1(suffix + kTempMark))
+                              + QStringLiteral("[A-Za-z0-9]{6}$"));
+}
+
+// `name` made new in the folder open at `parent` under a temporary name, shared,
+// given to `ready` and placed; not open, errno set (EEXIST: something stands there).
+db::HandFile MakeShared(int parent, const QByteArray& name, db::NewKind kind, const Access& access,
+                        const std::function<bool(int fd)>& ready = {})
+{
+    const bool folder = kind == db::NewKind::Folder;
+    QByteArray temp;
+    db::HandFile made = db::MakeUnique(parent, name + kTempMark, {}, kind, folder ? 0 : O_RDWR, folder ? 0700 : 0600, &temp);
+    if (!made.isOpen())
+        return made;
+    Share(made.fd(), access, folder);
+    if ((ready && !ready(made.fd())) || !PlaceNew(parent, temp, name, folder)) {
+        const int error = errno;
+        ::unlinkat(parent, temp.constData(), folder ? AT_REMOVEDIR : 0);
+        made.close();
+        errno = error;
+        return db::HandFile::Own(-1);
+    }
+    return made;
+}
+
 // Why a folder could not be made, in brackets: what stops it in the nearest folder above that is there.
 QString WhyNoFolder(const QString& path)
 {
@@ -100,26 +182,80 @@ QString WhyNoFolder(const QString& path)
 
 }  // namespace
 
-void MakeFolder(const QDir& base, const QString& rel, const Access& access)
+db::HandFile MakeOwnFolder(int parent, const QByteArray& name, const Access& access, bool* made)
 {
-    const QString path = base.filePath(rel);
-    if (rel == u"." || QFileInfo(path).isDir())
-        return;
-    if (!base.mkpath(rel))
-        throw db::DbError(QStringLiteral("A mappa nem hozható létre: %1").arg(path) + WhyNoFolder(path));
-    ShareAt(path, access, true);
+    if (made)
+        *made = false;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        db::HandFile there = db::HandFile::OpenAt(parent, name, O_RDONLY | O_DIRECTORY);
+        if (there.isOpen() || there.error() != ENOENT)
+            return there;
+        RemoveLeftTemps(parent, TempsOf(name, false, {}));
+        db::HandFile fd = MakeShared(parent, name, db::NewKind::Folder, access);
+        if (fd.isOpen()) {
+            if (made)
+                *made = true;
+            return fd;
+        }
+        if (errno != EEXIST && errno != ENOENT)  // else another made it, or took our temporary for a left one
+            return fd;
+    }
+    return db::HandFile::Own(-1);
+}
+
+db::HandFile MakeOwnFile(int parent, const QByteArray& name, int flags, const Access& access)
+{
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        db::HandFile there = db::HandFile::OpenAt(parent, name, flags);
+        if (there.isOpen() || there.error() != ENOENT)
+            return there;
+        RemoveLeftTemps(parent, TempsOf(name, false, {}));
+        if (!MakeShared(parent, name, db::NewKind::File, access).isOpen() && errno != EEXIST && errno != ENOENT)
+            return db::HandFile::Own(-1);
+    }
+    return db::HandFile::Own(-1);
+}
+
+db::HandFile MakeOwnUnique(int parent, const QByteArray& prefix, const QByteArray& suffix, db::NewKind kind,
+                           const Access& access, QByteArray* name, const std::function<bool(int fd)>& ready)
+{
+    RemoveLeftTemps(parent, TempsOf(prefix, true, suffix));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray candidate = db::UniqueName(prefix, suffix);
+        db::HandFile made = MakeShared(parent, candidate, kind, access, ready);
+        if (made.isOpen()) {
+            *name = candidate;
+            return made;
+        }
+        if (errno != EEXIST && errno != ENOENT)
+            return made;
+    }
+    errno = EEXIST;
+    return db::HandFile::Own(-1);
+}
+
+void RemoveLeftTemporaries(int parent, const QByteArray& prefix, const QByteArray& suffix)
+{
+    RemoveLeftTemps(parent, TempsOf(prefix, true, suffix));
+}
+
+void MakeFolder(const QString& path, const Access& access)
+{
+    const QFileInfo fi(QFileInfo(path).absoluteFilePath());
+    const db::HandFile parent = db::HandFile::Folder(fi.path());
+    if (!parent.isOpen() || !MakeOwnFolder(parent.fd(), QFile::encodeName(fi.fileName()), access).isOpen())
+        throw db::DbError(QStringLiteral("A mappa nem hozható létre: %1").arg(fi.filePath()) + WhyNoFolder(fi.filePath()));
 }
 
 void MakeFolderBelow(const QString& root, const QString& relative, const Access& access)
 {
     if (relative.isEmpty() || relative == u".")
         return;
-    bool made = false;
-    const db::HandFile fd = db::MakeFolderNoFollow(root, relative, 0777, &made);
-    if (!fd.isOpen())
+    const QString above = QFileInfo(relative).path();
+    const db::HandFile parent = above == u"." ? db::HandFile::Folder(root)
+                                              : db::OpenNoFollow(root, above, O_PATH | O_DIRECTORY);
+    if (!parent.isOpen() || !MakeOwnFolder(parent.fd(), QFile::encodeName(QFileInfo(relative).fileName()), access).isOpen())
         throw db::DbError(db::NoFollowFailure(root, relative, QStringLiteral("A mappa nem hozható létre: %1")));
-    if (made)
-        Share(fd.fd(), access, true);
 }
 
 void RemoveBelow(const QString& root, const QString& relative)
@@ -130,14 +266,11 @@ void RemoveBelow(const QString& root, const QString& relative)
 
 bool MakeSharedFolder(const QString& folder, const QString& dbPath)
 {
-    const QString path = QFileInfo(folder).absoluteFilePath();
     try {
-        MakeFolder(QDir(), path, AccessOf(dbPath));
+        MakeFolder(folder, AccessOf(dbPath));
     } catch (const db::DbError&) {
         return false;
     }
-    // One of ours made before (by a program that gave it no group) gets it now.
-    ShareAt(path, AccessOf(dbPath), true);
     return true;
 }
 

@@ -4,10 +4,11 @@
 // database file: any workstation, logged in as any user of the database, may have
 // to finish or remove it.
 
-#include <QString>
-#include <sys/types.h>
+#include "db/HandFile.h"
 
-class QDir;
+#include <QString>
+#include <functional>
+#include <sys/types.h>
 
 namespace gabrolix::admin {
 
@@ -37,17 +38,41 @@ void ShareAt(const QString& path, const Access& access, bool folder);
 // root: the database file's, set by name (no descriptor of ours on a file SQLite holds).
 void ShareOwner(const QString& root, const QString& relative, const Access& access);
 
+// What the program makes appears under its name only with that access: it is made
+// under a temporary name beside it ("<name>.uj-XXXXXX"), given the access through its
+// descriptor, and renamed into place. A kill in between leaves only the temporary,
+// empty, which whoever next makes something of the same name or kind removes (an
+// empty folder or an empty file of one name; the folder it lies in is open to every
+// user of the database).
+//
+// The folder `name` in the folder open at `parent`, made so when missing (*made then
+// tells); one that is there, of ours or not, is opened as it is and keeps its own access.
+db::HandFile MakeOwnFolder(int parent, const QByteArray& name, const Access& access, bool* made = nullptr);
+// The file `name` in the folder open at `parent`, made so (empty) when missing, then
+// opened with `flags`; one that is there keeps its own access.
+db::HandFile MakeOwnFile(int parent, const QByteArray& name, int flags, const Access& access);
+// Something new of the kind under a unique name (`prefix`, six letters or digits,
+// `suffix`, see db::MakeUnique) in the folder open at `parent`, made so; a file opened
+// read-write, a folder for reading. *name gets its name.
+// `ready` is given it before it is placed (a lock taken there); false stops it.
+db::HandFile MakeOwnUnique(int parent, const QByteArray& prefix, const QByteArray& suffix, db::NewKind kind,
+                           const Access& access, QByteArray* name, const std::function<bool(int fd)>& ready = {});
+
+// Removes from the folder open at `parent` the temporaries kills left while things
+// named `prefix`XXXXXX`suffix` were made (see above).
+void RemoveLeftTemporaries(int parent, const QByteArray& prefix, const QByteArray& suffix);
+
 // The folder made when missing, open to whoever may use the database file at `dbPath`
 // whatever this user's umask: every user of the database restores into it and reads
-// from it. False when it could not be made.
+// from it. One that is there keeps its own access. False when it could not be made.
 bool MakeSharedFolder(const QString& folder, const QString& dbPath);
 // Gives a file or folder of our own the access of the database file at `dbPath`: its
 // mode and, for a member of its group, its group. A link at `path` is left alone.
 void ShareLikeDatabase(const QString& path, const QString& dbPath);
 
-// The folder `rel` below `base` (a store room's, or "." for `base` itself); when
-// missing, made with that access from the start. Throws DbError saying what stops it.
-void MakeFolder(const QDir& base, const QString& rel, const Access& access);
+// The folder at `path` (the one above it there already) made when missing, as
+// MakeOwnFolder makes it. Throws DbError saying what stops it.
+void MakeFolder(const QString& path, const Access& access);
 // The folder `relative` below the alias root (the folders above it there already),
 // made when missing as MakeFolder makes it; a link at it or on the way is refused.
 void MakeFolderBelow(const QString& root, const QString& relative, const Access& access);

@@ -60,10 +60,9 @@ RestoreResult RestoreArchive(const RestoreRequest& r)
     RemoveDeadBackups(QFileInfo(r.safetyCopy).absolutePath());
     // The copies lie beside the database, so that any workstation can finish the restore.
     const Access access = AccessOf(root);
-    StagingFolder stage(root, kStagePrefix);
+    StagingFolder stage(root, kStagePrefix, access);
     if (!stage.isValid())
         Refuse(QStringLiteral("Nem hozható létre ideiglenes mappa: %1").arg(root));
-    stage.share(access);
 
     // Nothing is touched before the archive has passed every check.
     Staged staged;
@@ -94,14 +93,13 @@ RestoreResult RestoreArchive(const RestoreRequest& r)
     Swap swap(root, TouchedFiles(r.target, staged.rooms), r.lockTimeoutMs);
 
     Step(r, RestoreStep::SafetyCopy);
-    StagingFolder saved(root, kSavedPrefix);
+    StagingFolder saved(root, kSavedPrefix, access);
     try {
         if (!saved.isValid())
             throw db::DbError(root);
-        saved.share(access);
         swap.saveTo(saved.path());
         // Whoever restores next replaces the copy; a failed start points every user to it.
-        MakeFolder(QDir(), QFileInfo(r.safetyCopy).absolutePath(), access);
+        MakeFolder(QFileInfo(r.safetyCopy).absolutePath(), access);
         BackupWork work(QFileInfo(r.safetyCopy).absolutePath(), root, false);
         WriteZip(r.safetyCopy, InFolder(saved.path(), QStringLiteral(".")), ArchiveNames({saved.path(), Scope::Database, 0}),
                  r.progress, [&](const QString& temp) { work.willWrite(temp); });

@@ -25,7 +25,9 @@ RestoreLock::RestoreLock(const QString& dbPath, int timeoutMs)
     const Access access = AccessOf(dbPath);
     // Never a link's target: the lock file is given the database file's access.
     // Nor a database file under another name: a lock taken and let go there would take SQLite's.
-    m_file = db::HandFile::OpenAt(AT_FDCWD, QFile::encodeName(path), O_RDWR | O_CREAT, access.mode);
+    // Made with that access when missing; one that is there keeps its own.
+    const db::HandFile root = db::HandFile::Folder(dbPath);
+    m_file = root.isOpen() ? MakeOwnFile(root.fd(), QFile::encodeName(kLockFile), O_RDWR, access) : db::HandFile();
     if (!m_file.isOpen()) {
         const int error = m_file.error();
         m_error = QStringLiteral("A visszatöltés zárfájlja nem nyitható meg: %1\r(%2)")
@@ -41,7 +43,6 @@ RestoreLock::RestoreLock(const QString& dbPath, int timeoutMs)
         }
         return;
     }
-    Share(m_file.fd(), access, false);
     QElapsedTimer clock;
     clock.start();
     for (;;) {
@@ -259,12 +260,12 @@ void RemoveStaging(const QString& dbPath)
             db::RemoveTreeNoFollow(dbPath, fi.fileName());  // a link only as a link, never what it points to
 }
 
-StagingFolder::StagingFolder(const QString& root, const QString& prefix) : m_root(root)
+StagingFolder::StagingFolder(const QString& root, const QString& prefix, const Access& access) : m_root(root)
 {
     const db::HandFile dir = db::HandFile::Folder(root);
     QByteArray name;
     if (dir.isOpen())
-        m_folder = db::MakeUnique(dir.fd(), QFile::encodeName(prefix), {}, db::NewKind::Folder, 0, 0700, &name);
+        m_folder = MakeOwnUnique(dir.fd(), QFile::encodeName(prefix), {}, db::NewKind::Folder, access, &name);
     m_name = QFile::decodeName(name);
 }
 
@@ -277,12 +278,6 @@ StagingFolder::~StagingFolder()
 QString StagingFolder::path() const
 {
     return QDir(m_root).filePath(m_name);
-}
-
-void StagingFolder::share(const Access& access)
-{
-    if (isValid())
-        Share(m_folder.fd(), access, true);
 }
 
 }  // namespace gabrolix::admin

@@ -66,19 +66,17 @@ QFileInfoList StagingEntries(const QDir& root);
 // never renamed into place (cut off while it was written).
 void RemoveStaging(const QString& dbPath);
 
-// A restore's folder straight below the alias root, under a name of its own,
-// removed when it goes unless kept, through no link: whoever may write the root
-// could have put one in its place.
+// A restore's folder straight below the alias root, under a name of its own and
+// with that access from the start (see MakeOwnUnique), removed when it goes unless
+// kept, through no link: whoever may write the root could have put one in its place.
 class StagingFolder {
 public:
-    StagingFolder(const QString& root, const QString& prefix);
+    StagingFolder(const QString& root, const QString& prefix, const Access& access);
     ~StagingFolder();
     StagingFolder(const StagingFolder&) = delete;
     StagingFolder& operator=(const StagingFolder&) = delete;
     bool isValid() const { return m_folder.isOpen(); }
     QString path() const;
-    // Gives it that access, through the descriptor that made it.
-    void share(const Access& access);
     void keep() { m_kept = true; }
 
 private:

@@ -85,7 +85,12 @@ HandFile HandFile::OpenAt(int dir, const QByteArray& name, int flags, mode_t mod
     }
     const int fd = ::openat(dir, name.constData(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0) {
-        const int error = errno;
+        int error = errno;
+        // O_DIRECTORY or O_EXCL met a link first.
+        if ((error == ENOTDIR || error == EEXIST) && ::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0
+            && S_ISLNK(st.st_mode))
+            error = ELOOP;
+        errno = error;
         return HandFile(State::None, -1, error);
     }
     if (!fresh && !(flags & O_PATH)) {

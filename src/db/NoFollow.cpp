@@ -96,6 +96,9 @@ bool RemoveIn(int dir, const QByteArray& name)
         return true;
     if (errno != EISDIR && errno != EPERM)
         return false;
+    // An empty folder goes without being entered: one another user made 0700 too.
+    if (::unlinkat(dir, name.constData(), AT_REMOVEDIR) == 0 || errno == ENOENT)
+        return true;
     const HandFile sub = EnterFolder(dir, name, O_RDONLY);
     std::vector<QByteArray> names;
     if (!sub.isOpen() || !ListFolder(sub.fd(), &names))

@@ -1,0 +1,127 @@
+// What the program makes beside the database and in the Backup folder appears under
+// its name only with the database file's access, whoever made it under whatever umask
+// and wherever a kill cut the making off; what it did not make keeps its own.
+#include "AdminFixture.h"
+
+#include "admin/BackupWork.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <cstddef>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+using namespace admintest;
+using namespace gabrolix::admin;
+
+namespace {
+
+// From here on this process is killed at its first call of the system call `nr`
+// whose second argument is `arg` (any, when -1): a kill at one exact step.
+bool KilledAt(long nr, long arg)
+{
+    std::vector<sock_filter> filter{BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr))};
+    if (arg < 0) {
+        filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __u32(nr), 0, 1));
+    } else {
+        filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __u32(nr), 0, 3));
+        filter.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[1])));
+        filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __u32(arg), 0, 1));
+    }
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS));
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    const sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0
+           && ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &program) == 0;
+}
+
+constexpr uid_t kKilled = 40011, kNext = 40012;
+
+}  // namespace
+
+// A Backup folder an administrator made for the program, 0700 and owned by someone
+// else: the backup and the error report's archive use it as it is. Only what the
+// program makes gets the database file's access.
+TEST_F(AdminTest, ABackupFolderTheProgramDidNotMakeKeepsItsOwnAccess)
+{
+    close();
+    const QString folder = programPath + "/Backup";
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    ASSERT_EQ(::mkdir(QFile::encodeName(folder).constData(), 0700), 0);
+    const uid_t owner = ::geteuid() == 0 ? 40010 : ::geteuid();
+    ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), owner, owner), 0);
+    MakeBackup({dbPath, Scope::Database, 0}, QDir(tmp.path()).filePath("teljes.zip"), BackupFolder(programPath, dbPath));
+    EXPECT_FALSE(ZipActiveRaktar(programPath, dbPath, 1).isEmpty());
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    EXPECT_EQ(st.st_uid, owner);
+    EXPECT_EQ(st.st_gid, owner);
+}
+
+// A user's backup or restore killed under umask 077 at a step of making something of
+// the program's (right after the Backup folder, a lock file or a work folder is made,
+// or as it is renamed into place): the next user's backup or restore goes through,
+// and afterwards nothing of the killed user's is left but what has the database
+// file's access: no folder or lock file only the killed user may use, no temporary.
+TEST_F(AdminTest, AKillWhileSomethingIsMadeLeavesNothingOnlyItsMakerMayUse)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "skipped: taking other user ids needs root";
+    const QString archive = backup(Scope::Database, 0, "teljes.zip");
+    close();
+    const QString backupFolder = programPath + "/Backup";
+    auto doBackup = [&] {
+        MakeBackup({dbPath, Scope::Database, 0}, QDir(tmp.path()).filePath("masik.zip"), BackupFolder(programPath, dbPath));
+        return 0;
+    };
+    auto doRestore = [&] {
+        try {
+            return RestoreArchive(request(Scope::Database, 1, archive)).outcome == RestoreOutcome::Restored ? 0 : 2;
+        } catch (const RestoreError& e) {
+            fprintf(stderr, "%s\n", qPrintable(e.message()));
+            return 3;
+        }
+    };
+    const struct {
+        const char* name;
+        bool restore;
+        bool withBackupFolder;  // there already, shared
+        long call, arg;          // the kill
+    } cases[] = {
+        {"backup, the Backup folder made", false, false, SYS_fchmod, 0777},
+        {"backup, the Backup folder renamed into place", false, false, SYS_renameat2, -1},
+        {"backup, its lock file made", false, true, SYS_fchmod, 0666},
+        {"backup, its staging folder made", false, true, SYS_fchmod, 0777},
+        {"restore, its lock file made", true, true, SYS_fchmod, 0666},
+        {"restore, its lock file renamed into place", true, true, SYS_renameat2, -1},
+        {"restore, its staging folder made", true, true, SYS_fchmod, 0777},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir(backupFolder).removeRecursively());
+        QFile::remove(dbPath + "/" + kLockFile);
+        if (c.withBackupFolder) {
+            ASSERT_TRUE(QDir().mkdir(backupFolder));
+        }
+        ShareWithEveryone(tmp.path());
+        AsUser(kKilled, [&] { return KilledAt(c.call, c.arg) ? (c.restore ? doRestore() : doBackup()) : 90; }, 077);
+        EXPECT_EQ(AsUser(kNext, c.restore ? std::function<int()>(doRestore) : doBackup, 077), 0);
+        QStringList left;
+        QDirIterator it(tmp.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            struct stat st {};
+            ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0);
+            const bool shared = (st.st_mode & 07777) == (S_ISDIR(st.st_mode) ? 0777u : 0666u);
+            if (st.st_uid == kKilled && (!shared || path.contains(".uj-")))
+                left << QStringLiteral("%1 %2").arg(QDir(tmp.path()).relativeFilePath(path)).arg(st.st_mode & 07777, 0, 8);
+        }
+        EXPECT_EQ(left, QStringList());
+    }
+}
