@@ -7,12 +7,15 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <csignal>
 #include <cstddef>
+#include <cstring>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 using namespace admintest;
@@ -41,7 +44,85 @@ bool KilledAt(long nr, long arg)
 
 constexpr uid_t kKilled = 40011, kNext = 40012;
 
+#if defined(__x86_64__)
+// Whoever may write the Backup folder swaps a backup's staging folder for a link to
+// `g_victim`'s folder the moment a store room's folder has been made in it.
+char g_victim[4096];
+
+void SwapAfterMkdir(int, siginfo_t*, void* context)
+{
+    auto* regs = static_cast<ucontext_t*>(context)->uc_mcontext.gregs;
+    const int dir = int(regs[REG_RDI]);
+    const char* name = reinterpret_cast<const char*>(regs[REG_RSI]);
+    const long made = ::syscall(SYS_mkdirat, dir, name, mode_t(regs[REG_RDX]) | 0001);  // not trapped again
+    regs[REG_RAX] = made == 0 ? 0 : -errno;
+    if (made != 0 || std::strncmp(name, "Raktar_1", 8) != 0)
+        return;
+    char link[64], folder[4096] = {};
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", dir);
+    if (::readlink(link, folder, sizeof folder - 1) <= 0)
+        return;
+    const std::string moved = std::string(folder) + "-elvitt";
+    if (::rename(folder, moved.c_str()) == 0 && ::symlink(g_victim, folder) != 0)
+        ::rename(moved.c_str(), folder);
+}
+
+// Every mkdirat with mode 0700 from here on runs through SwapAfterMkdir.
+bool SwapsAfterMkdir()
+{
+    struct sigaction sa {};
+    sa.sa_sigaction = SwapAfterMkdir;
+    sa.sa_flags = SA_SIGINFO;
+    if (::sigaction(SIGSYS, &sa, nullptr) != 0)
+        return false;
+    const sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_mkdirat, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0700, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRAP),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program{static_cast<unsigned short>(std::size(filter)), const_cast<sock_filter*>(filter)};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0
+           && ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &program) == 0;
+}
+#endif
+
 }  // namespace
+
+// A backup's staging folder swapped for a link to another user's folder right after a
+// folder was made in it: the folder the backup made is shared through its own
+// descriptor, and the other user's folder keeps its mode and owner.
+TEST_F(AdminTest, AStagingFolderSwappedForALinkSharesNothingElsewhere)
+{
+#if !defined(__x86_64__)
+    GTEST_SKIP() << "skipped: the swap is made at a system call, on x86-64";
+#else
+    close();
+    const QString victim = QDir(tmp.path()).filePath("masik");
+    ASSERT_TRUE(QDir().mkpath(victim + "/Raktar_1"));
+    ASSERT_EQ(::chmod(QFile::encodeName(victim + "/Raktar_1").constData(), 0700), 0);
+    const uid_t owner = ::geteuid() == 0 ? 40013 : ::geteuid();
+    ASSERT_EQ(::chown(QFile::encodeName(victim + "/Raktar_1").constData(), owner, owner), 0);
+    std::snprintf(g_victim, sizeof g_victim, "%s", QFile::encodeName(victim).constData());
+    const QString folder = BackupFolder(programPath, dbPath);
+    Workstation backup([&](Workstation&) {
+        if (!SwapsAfterMkdir())
+            return 90;
+        try {
+            MakeBackup({dbPath, Scope::Database, 0}, QDir(tmp.path()).filePath("masik.zip"), folder);
+        } catch (const BackupError&) {
+        }
+        return 0;
+    });
+    EXPECT_EQ(backup.finish(), 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(victim + "/Raktar_1").constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    EXPECT_EQ(st.st_uid, owner);
+#endif
+}
 
 // A Backup folder an administrator made for the program, 0700 and owned by someone
 // else: the backup and the error report's archive use it as it is. Only what the
@@ -91,15 +172,18 @@ TEST_F(AdminTest, AKillWhileSomethingIsMadeLeavesNothingOnlyItsMakerMayUse)
         const char* name;
         bool restore;
         bool withBackupFolder;  // there already, shared
-        long call, arg;          // the kill
+        bool withLockFile;      // the restore's, there already, shared
+        long call, arg;         // the kill
     } cases[] = {
-        {"backup, the Backup folder made", false, false, SYS_fchmod, 0777},
-        {"backup, the Backup folder renamed into place", false, false, SYS_renameat2, -1},
-        {"backup, its lock file made", false, true, SYS_fchmod, 0666},
-        {"backup, its staging folder made", false, true, SYS_fchmod, 0777},
-        {"restore, its lock file made", true, true, SYS_fchmod, 0666},
-        {"restore, its lock file renamed into place", true, true, SYS_renameat2, -1},
-        {"restore, its staging folder made", true, true, SYS_fchmod, 0777},
+        {"backup, the Backup folder made", false, false, false, SYS_fchmod, 0777},
+        {"backup, the Backup folder renamed into place", false, false, false, SYS_renameat2, -1},
+        {"backup, its lock file made", false, true, false, SYS_fchmod, 0666},
+        {"backup, its lock file renamed into place", false, true, false, SYS_renameat2, -1},
+        {"backup, its staging folder made", false, true, false, SYS_fchmod, 0777},
+        {"restore, its lock file made", true, true, false, SYS_fchmod, 0666},
+        {"restore, its lock file renamed into place", true, true, false, SYS_renameat2, -1},
+        {"restore, its staging folder made", true, true, true, SYS_fchmod, 0777},
+        {"restore, its staging folder renamed into place", true, true, true, SYS_renameat2, -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -107,6 +191,10 @@ TEST_F(AdminTest, AKillWhileSomethingIsMadeLeavesNothingOnlyItsMakerMayUse)
         QFile::remove(dbPath + "/" + kLockFile);
         if (c.withBackupFolder) {
             ASSERT_TRUE(QDir().mkdir(backupFolder));
+        }
+        if (c.withLockFile) {
+            QFile lock(dbPath + "/" + kLockFile);
+            ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
         }
         ShareWithEveryone(tmp.path());
         AsUser(kKilled, [&] { return KilledAt(c.call, c.arg) ? (c.restore ? doRestore() : doBackup()) : 90; }, 077);
