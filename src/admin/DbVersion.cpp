@@ -4,7 +4,9 @@
 #include "db/RoomTable.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStringList>
+#include <sys/stat.h>
 
 namespace gabrolix::admin {
 
@@ -47,7 +49,7 @@ int CompareVersions(const QString& a, const QString& b, bool* ok)
 QString CheckDbVersionText(const QString& dbPath, int dirCount, const QString& minVersion)
 {
     QString missing, old;
-    QStringList links;
+    QStringList refusals;
     for (int n = 1; n <= dirCount; ++n) {
         // Read through no link below the folder (whoever may write it may put one there),
         // and not held up by a pipe.
@@ -55,9 +57,14 @@ QString CheckDbVersionText(const QString& dbPath, int dirCount, const QString& m
         QByteArray text;
         try {
             text = db::ReadNoFollow(dbPath, relative, 1 << 20);
-        } catch (const db::DbError&) {
+        } catch (const db::DbError& e) {
+            // A file that is there and refused (a second name, a pipe, no right to read it)
+            // is named with the reason, as a link is; a missing one is only counted.
+            struct stat st {};
             if (const QString link = db::LinkOnTheWay(dbPath, relative); !link.isEmpty())
-                links << db::LinkRefusal(link);
+                refusals << db::LinkRefusal(link);
+            else if (::lstat(QFile::encodeName(QDir(dbPath).filePath(relative)).constData(), &st) == 0)
+                refusals << e.message();
             missing += QString::number(n) + QStringLiteral(", ");
             continue;
         }
@@ -78,8 +85,8 @@ QString CheckDbVersionText(const QString& dbPath, int dirCount, const QString& m
         return text;
     text = QStringLiteral("Az adatbázist frissíteni kell a megfelelő működéshez!\r") + text
            + QStringLiteral("Futtasson le egy programfrissítést (upgrade)!");
-    for (const QString& link : links)
-        text += u'\r' + link;
+    for (const QString& refusal : refusals)
+        text += u'\r' + refusal;
     return text;
 }
 

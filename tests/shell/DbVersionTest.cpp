@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace gabrolix::admin;
 
@@ -90,9 +91,10 @@ TEST_F(DbVersionTest, UnreadableFirstLineCountsAsMissing)
 }
 
 // Whoever may write the database folder may put a link at a version file or at a
-// store room's folder (to a file of the user who starts the program), or a pipe: the
-// check reads nothing through the link, names it, and is not held up by the pipe.
-TEST_F(DbVersionTest, ALinkOrAPipeAtAVersionFileIsNeitherFollowedNorWaitedOn)
+// store room's folder (to a file of the user who starts the program), a second name
+// of another file (a hard link, perhaps to a database file), or a pipe: the check
+// reads nothing through them, names each with the reason, and is not held up by the pipe.
+TEST_F(DbVersionTest, ALinkASecondNameOrAPipeAtAVersionFileIsNamedNeitherFollowedNorWaitedOn)
 {
     QTemporaryDir outside;
     QFile current(QDir(outside.path()).filePath("db_version.txt"));
@@ -106,21 +108,40 @@ TEST_F(DbVersionTest, ALinkOrAPipeAtAVersionFileIsNeitherFollowedNorWaitedOn)
     ASSERT_EQ(::mkfifo(QFile::encodeName(tmp.filePath("Raktar_3/db_version.txt")).constData(), 0666), 0);
     ASSERT_TRUE(QFile::link(outside.path(), tmp.filePath("Raktar_4")));
     room(5, "1.23");
+    room(6, std::nullopt);
+    ASSERT_EQ(::link(QFile::encodeName(current.fileName()).constData(),
+                     QFile::encodeName(tmp.filePath("Raktar_6/db_version.txt")).constData()),
+              0);
+    room(7, std::nullopt);  // none: only counted
     const QString said = tmp.filePath("valasz.txt");
     gabrolix::testing::OtherWorkstation start([&](gabrolix::testing::OtherWorkstation&) {
-        ::alarm(10);  // a wait on the pipe ends it here
+        ::alarm(60);  // a wait on the pipe ends it here
         QFile f(said);
-        return f.open(QIODevice::WriteOnly) && f.write(check(5).toUtf8()) >= 0 ? 0 : 1;
+        return f.open(QIODevice::WriteOnly) && f.write(check(7).toUtf8()) >= 0 ? 0 : 1;
     });
     ASSERT_EQ(start.wait(), 0) << "held up";
     QFile f(said);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(f.readAll());
-    EXPECT_TRUE(text.startsWith(kHead + "Nincs verzióinfó: 2, 3, 4,  raktár\r")) << text.toStdString();
-    for (const char* link : {"Raktar_2/db_version.txt", "Raktar_4"}) {
-        const QString named = QDir::toNativeSeparators(tmp.filePath(link));
-        EXPECT_TRUE(text.contains("hivatkozás (link) áll") && text.contains(named + u'\r')) << link;
+    EXPECT_TRUE(text.startsWith(kHead + "Nincs verzióinfó: 2, 3, 4, 6, 7,  raktár\r")) << text.toStdString();
+    const struct {
+        const char* path;
+        const char* reason;
+    } named[] = {
+        {"Raktar_2/db_version.txt", "hivatkozás (link) áll"},
+        {"Raktar_4", "hivatkozás (link) áll"},
+        {"Raktar_6/db_version.txt", "hivatkozás (link) áll"},
+        {"Raktar_3/db_version.txt", "A fájl nem olvasható"},
+    };
+    const QStringList lines = text.split(u'\r');
+    for (const auto& n : named) {
+        const QString path = QDir::toNativeSeparators(tmp.filePath(n.path));
+        const qsizetype at = lines.indexOf(path);
+        const bool told = at > 0 && lines[at - 1].contains(QString::fromUtf8(n.reason));
+        EXPECT_TRUE(told || lines.contains(QString::fromUtf8(n.reason) + QStringLiteral(": ") + path))
+            << n.path << "\n" << text.toStdString();
     }
+    EXPECT_FALSE(text.contains(QStringLiteral("Raktar_7"))) << "a missing file is only counted";
 }
 
 TEST_F(DbVersionTest, OnlyOldOnes)
