@@ -2,6 +2,7 @@
 #include "admin/Inet.h"
 #include "LocalHttpServer.h"
 #include "../TwoProcesses.h"
+#include "../WaitFor.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -257,13 +258,12 @@ TEST(InetLimitsTest, CancelEndsARequestQuietly)
     LocalHttpServer server;
     server.silent();
     InetClient client(Local(server));
-    QTimer::singleShot(50, [&] { client.Cancel(); });
+    server.onRequest = [&] { client.Cancel(); };  // the user gives up while it waits
     const UpdateCheck check = FetchUpdate(client, "1.0.0.0");
     EXPECT_EQ(check.kind, UpdateCheck::Error);
     EXPECT_TRUE(check.cancelled);
     EXPECT_FALSE(UpdateNotice(check, true).has_value());  // the user knows: nothing to say
 
-    QTimer::singleShot(50, [&] { client.Cancel(); });
     const Notice n = PostMail(client, "x=1\r\n");
     EXPECT_EQ(n.caption, "Információ");
     EXPECT_TRUE(n.text.contains("megszakította")) << n.text.toStdString();
@@ -282,7 +282,7 @@ TEST(InetLimitsTest, TheAsyncCheckReturnsAtOnceAndAnswersLater)
     });
     EXPECT_FALSE(got.has_value());
     EXPECT_TRUE(client.Running());
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(gabrolix::testing::kStateCapMs, &loop, &QEventLoop::quit);  // a fault hangs nothing
     loop.exec();
     ASSERT_TRUE(got.has_value());
     EXPECT_EQ(got->kind, UpdateCheck::Newer);
@@ -411,7 +411,7 @@ TEST(MailFormTest, AnAttachmentThatIsALinkOrAPipeIsRefusedNotRead)
         QFile::remove(zip);
         ASSERT_TRUE(link ? QFile::link(secret, zip) : ::mkfifo(QFile::encodeName(zip).constData(), 0666) == 0);
         gabrolix::testing::OtherWorkstation sender([&](gabrolix::testing::OtherWorkstation&) {
-            ::alarm(10);  // a wait on the pipe ends it here
+            ::alarm(60);  // a wait on the pipe ends it here
             const MailForm form = BuildMailForm(InetSettings(), "x", zip, 1, "a@b.hu");
             const bool named = form.refusal.contains(zip) && form.refusal.contains(link ? "hivatkozás (link)" : "nem olvasható");
             return named && form.body.isEmpty() && !form.attached ? 0 : 1;

@@ -458,7 +458,7 @@ TEST_F(LinkTest, APipeWhereAFileIsReadIsRefusedNotWaitedOn)
     for (const bool restore : {false, true}) {
         SCOPED_TRACE(restore ? "restore" : "backup");
         Workstation work([&](Workstation&) {
-            ::alarm(20);  // a wait on the pipe ends the child here
+            ::alarm(60);  // a wait on the pipe ends the child here
             const QString refusal =
                 restore ? RestoreRefusal(request(Scope::StoreRoom, 2, archive), RestoreError::Kind::SafetyCopy)
                         : BackupRefusal([&] { backup(Scope::StoreRoom, 1, "uj.zip"); });

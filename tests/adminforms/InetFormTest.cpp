@@ -1,5 +1,6 @@
 // The update check through its window and the menu / start-up hooks.
 #include "ServiceFormsFixture.h"
+#include "WaitFor.h"
 
 #include "admin/forms/Inet.h"
 #include "admin/forms/Screens.h"
@@ -7,16 +8,28 @@
 #include "shell/core/WorkContext.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QUrl>
 
 using namespace gabrolix;
 using adminforms::TfrmInet;
+using gabrolix::testing::Eventually;
+
+namespace {
+
+// No update check's window is left: each has had its answer.
+bool NoCheckLeft()
+{
+    const auto widgets = QApplication::allWidgets();
+    return std::none_of(widgets.begin(), widgets.end(), [](QWidget* w) { return dynamic_cast<TfrmInet*>(w) != nullptr; });
+}
+
+}  // namespace
 
 TEST_F(ServiceFormsTest, UpdateOfferedDeclinedAndAccepted)
 {
@@ -96,8 +109,8 @@ TEST_F(ServiceFormsTest, MenuItemAndStartUpHookRunTheCheck)
     ASSERT_TRUE(shell::TFormMain::CheckUpdate);
     server->reply(200, "OK", "1.2.10.0");
     shell::TFormMain::CheckUpdate(ctx(), false);  // runs beside the start-up, which goes on
-    QTRY_COMPARE(server->requests.size(), 1);
-    QTest::qWait(100);
+    ASSERT_TRUE(Eventually(NoCheckLeft));
+    EXPECT_EQ(server->requests.size(), 1);
     EXPECT_TRUE(messages.empty());
     shell::TFormMain main(ctx());
     main.ApplyRights();
@@ -128,7 +141,7 @@ TEST_F(ServiceFormsTest, TheStartUpCheckNeverHoldsTheMainWindow)
     server->silent();
     QPointer<TfrmInet> quiet = TfrmInet::CheckUpdateInBackground(ctx(), &main);
     EXPECT_FALSE(quiet->isVisible());
-    QTRY_COMPARE(server->requests.size(), 1);
+    ASSERT_TRUE(Eventually([&] { return server->requests.size() == 1; }));
     QApplication::processEvents();
     EXPECT_TRUE(main.isEnabled());
     EXPECT_TRUE(messages.empty());
@@ -138,9 +151,10 @@ TEST_F(ServiceFormsTest, TheStartUpCheckNeverHoldsTheMainWindow)
     answers = {7};  // Nem
     QPointer<TfrmInet> offer = TfrmInet::CheckUpdateInBackground(ctx(), &main);
     EXPECT_TRUE(messages.empty());
-    QTRY_COMPARE(messages.size(), 1u);
+    ASSERT_TRUE(Eventually([&] { return !messages.empty(); }));
+    EXPECT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].text.startsWith("Új frissítés letölthető az internetről!"));
-    QTRY_VERIFY(offer.isNull());  // gone once answered
+    EXPECT_TRUE(Eventually([&] { return offer.isNull(); }));  // gone once answered
     EXPECT_TRUE(main.isVisible());
 }
 
@@ -151,16 +165,19 @@ TEST_F(ServiceFormsTest, TheWaitingBoxCancelsARequestThatNeverEnds)
     TfrmInet inet(ctx(), nullptr);
     inet.Settings.timeoutMs = 60000;
     bool shownWhileWaiting = false;
-    QTimer::singleShot(100, [&] {
-        shownWhileWaiting = inet.isVisible() && inet.btnMegse->isVisible() && inet.isModal();
-        inet.btnMegse->click();
-    });
+    gabrolix::testing::WhenTrue(
+        &inet, [&] { return inet.isVisible() && inet.btnMegse->isVisible() && inet.isModal(); },
+        [&] {
+            shownWhileWaiting = true;
+            inet.btnMegse->click();
+        });
     inet.CheckUpdate(true);
     EXPECT_TRUE(shownWhileWaiting);
     EXPECT_FALSE(inet.isVisible());
     EXPECT_TRUE(messages.empty());  // cancelled: nothing to report
 
-    QTimer::singleShot(100, [&] { QTest::keyClick(&inet, Qt::Key_Escape); });
+    gabrolix::testing::WhenTrue(
+        &inet, [&] { return inet.Busy && inet.isVisible(); }, [&] { QTest::keyClick(&inet, Qt::Key_Escape); });
     inet.SendMail("szöveg\n", {}, "a@b.hu");
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(shown().back(), "Információ|A küldést megszakította; ha a levél már átment, a szolgáltatás megkapta.");

@@ -9,6 +9,7 @@
 #include "ControlChanges.h"
 #include "FailingReads.h"
 #include "LekFixture.h"
+#include "ShortcutClicks.h"
 
 #include "analysis/forms/LekAnyagHo.h"
 #include "analysis/forms/LekAnyagfelh.h"
@@ -146,7 +147,7 @@ protected:
     {
         form->show();
         QApplication::setActiveWindow(form);
-        if (!QTest::qWaitForWindowActive(form))
+        if (!QTest::qWaitForWindowActive(form, gabrolix::testing::kStateCapMs))
             return false;
         chooseMarch(form);
         f.run->click();
@@ -404,7 +405,7 @@ TEST_F(QueryPrintsTest, ThePrintsShortcutReadsADateTypedInTheBoxFirst)
             const int previews = dialogsShown;
             const size_t said = messages.size();
             QTest::keyClick(box, Qt::Key_N, Qt::AltModifier);
-            QTest::qWait(150);  // the click of a shortcut follows the button shown down
+            ASSERT_TRUE(gabrolix::testing::ShortcutClicksDone(form.get()));
             ++tried;
             EXPECT_EQ(refusals(said), QStringList());
             EXPECT_FALSE(box->typing());
@@ -613,7 +614,7 @@ TEST_F(QueryPrintsTest, TheMaterialListPrintsTheHeadcountOfItsRun)
     analysisforms::TfrmLekBeallasKisz form(ctx());
     form.show();
     QApplication::setActiveWindow(&form);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, gabrolix::testing::kStateCapMs));
     chooseMarch(&form);
     const auto type = [&](const char* text) {
         form.fleLetszam->setFocus(Qt::TabFocusReason);

@@ -4,6 +4,7 @@
 // with the box's own message as it is left, the text kept and the focus on it, and the
 // save or the run, clicked or by its Alt shortcut, refuses it again and does nothing.
 #include "ShellFixture.h"
+#include "ShortcutClicks.h"
 
 #include "DemoKitchen.h"
 #include "EveryScreen.h"
@@ -172,7 +173,7 @@ TEST_F(CodeBoxesTest, ACodeNamesItsRowWheneverItsBoxIsLeftAndNothingActsOnOneTha
                 reached = true;
                 d->show();
                 QApplication::setActiveWindow(d);
-                EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+                EXPECT_TRUE(QTest::qWaitForWindowActive(d, gabrolix::testing::kStateCapMs));
                 if (c.prepare)
                     c.prepare(d);
                 auto* box = ChildOf<QLineEdit>(d, c.box);
@@ -203,7 +204,7 @@ TEST_F(CodeBoxesTest, ACodeNamesItsRowWheneverItsBoxIsLeftAndNothingActsOnOneTha
                 QTest::mouseClick(reader, Qt::LeftButton);
                 if (c.shortcut) {
                     QTest::keyClick(box, Qt::Key_R, Qt::AltModifier);
-                    QTest::qWait(250);  // the shortcut clicks as a click is animated
+                    EXPECT_TRUE(gabrolix::testing::ShortcutClicksDone(box));
                 }
                 said.clear();
                 for (const auto& m : messages)

@@ -3,6 +3,7 @@
 // enabled, and no other item of the menu has a screen behind it.
 #include "ShellFixture.h"
 #include "ScreenChecks.h"
+#include "ShortcutClicks.h"
 
 #include "EveryScreen.h"
 #include "shell/MainMenu.h"
@@ -212,7 +213,7 @@ TEST_F(MainMenuTest, EveryScreenClosesOverATextItsBoxesRefuse)
                              + (byButton ? ", its close button" : ", the window's close button"));
                 d->show();
                 QApplication::setActiveWindow(d);
-                (void)QTest::qWaitForWindowActive(d);
+                (void)QTest::qWaitForWindowActive(d, gabrolix::testing::kStateCapMs);
                 box->setFocus(Qt::TabFocusReason);
                 e->selectAll();
                 QTest::keyClicks(box, box != e ? "2026.13" : "1e3");
@@ -278,7 +279,7 @@ TEST_F(MainMenuTest, EveryScreensShortcutsReadTheBoxesAsAClickDoes)
             return int(QDialog::Rejected);
         d->show();
         QApplication::setActiveWindow(d);
-        (void)QTest::qWaitForWindowActive(d);
+        (void)QTest::qWaitForWindowActive(d, gabrolix::testing::kStateCapMs);
         for (const auto& [button, key] : buttons) {
             // When the button acts, and how many messages were up by then.
             int acted = 0;
@@ -313,8 +314,8 @@ TEST_F(MainMenuTest, EveryScreensShortcutsReadTheBoxesAsAClickDoes)
                     answers.assign(5, 7);
                     acted = 0;
                     QTest::keyClick(box, key, Qt::AltModifier);
-                    if (acted > 0)
-                        QTest::qWait(120);  // the button shown down until its click: no shortcut meanwhile
+                    // The button shown down until its click: no shortcut presses it meanwhile.
+                    EXPECT_TRUE(gabrolix::testing::ShortcutClicksDone(button));
                     ++tried;
                     if (acted == 0) {
                         // Refused as the box was left: said so, the text kept for mending.
@@ -363,7 +364,7 @@ TEST_F(MainMenuTest, EveryScreenGoesAwayShownOverATextTypedInABox)
             QWidget* box = BoxOf(e);
             d->show();
             QApplication::setActiveWindow(d);
-            (void)QTest::qWaitForWindowActive(d);
+            (void)QTest::qWaitForWindowActive(d, gabrolix::testing::kStateCapMs);
             box->setFocus(Qt::TabFocusReason);
             e->selectAll();
             auto* date = dynamic_cast<widgets::DateEdit*>(box);

@@ -1,4 +1,5 @@
 #include "NumberBoxesFixture.h"
+#include "WaitFor.h"
 
 #include "DemoKitchen.h"
 #include "EveryScreen.h"
@@ -193,7 +194,7 @@ bool NumberBoxesTest::typeInto(shell::TFormMain& main, const BoxWay& w, const QS
         reached = true;
         d->show();
         QApplication::setActiveWindow(d);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(d, gabrolix::testing::kStateCapMs));
         if (w.prepare)
             w.prepare(d);
         QLineEdit* box = w.open ? w.open(d) : d->findChild<QLineEdit*>(QLatin1String(w.box));

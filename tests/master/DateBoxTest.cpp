@@ -1,6 +1,7 @@
 // The date boxes: a date typed whole over the selected text is taken whole, in the
 // forms a Hungarian user types; a text that is no date is refused and stays; the
 // calendar of a limited box offers only the days within its limits.
+#include "WaitFor.h"
 #include "widgets/Controls.h"
 #include "widgets/EntryDateBox.h"
 #include "widgets/FlEdit.h"
@@ -34,7 +35,7 @@ struct Window {
         box->setDate(QDate(2026, 3, 4));
         dialog.show();
         QApplication::setActiveWindow(&dialog);
-        (void)QTest::qWaitForWindowActive(&dialog);
+        (void)QTest::qWaitForWindowActive(&dialog, gabrolix::testing::kStateCapMs);
         widgets::SetMessageHandler([this](const QString&, int, const QString& text, const QStringList&) {
             messages << text;
             return 1;
@@ -374,7 +375,7 @@ TEST(DateBoxTest, CancelClosesAnEntryDialogWithItsBoxesUnchecked)
             });
             dialog.show();
             QApplication::setActiveWindow(&dialog);
-            (void)QTest::qWaitForWindowActive(&dialog);
+            (void)QTest::qWaitForWindowActive(&dialog, gabrolix::testing::kStateCapMs);
             QWidget* field = inNumber ? static_cast<QWidget*>(number) : box;
             field->setFocus(Qt::TabFocusReason);
             if (*typed) {

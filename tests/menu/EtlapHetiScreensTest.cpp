@@ -2,6 +2,7 @@
 // driven by their controls: the week list, the meal choice, the build, the grid
 // as edited, the prints as page models, the refusals.
 #include "EtlapHetiFixture.h"
+#include "WaitFor.h"
 #include "FailingReads.h"
 #include "ScreenChecks.h"
 
@@ -400,7 +401,7 @@ TEST_F(EtlapHetiScreensTest, AClickOnIndítRefusesADateTextLeftInTheBox)
         SCOPED_TRACE(c.name);
         c.form->show();
         QApplication::setActiveWindow(c.form);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(c.form));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(c.form, gabrolix::testing::kStateCapMs));
         c.box->setFocus(Qt::TabFocusReason);
         c.box->selectAll();
         QTest::keyClicks(c.box, "abc");

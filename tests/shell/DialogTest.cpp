@@ -1,6 +1,7 @@
 // The message box as a real window: each modal call is answered from inside its
 // own event loop (a zero timer presses a button, a key or the window button).
 
+#include "WaitFor.h"
 #include "shell/Dialog.h"
 #include "shell/Symbols.h"
 #include "widgets/Modal.h"
@@ -43,7 +44,7 @@ protected:
     }
 
     // A modal call whose answer `action` gives once the box waits; a box the action
-    // leaves open is ended by the watchdog with -1.
+    // leaves open is ended by the watchdog with -1 (a fault: it hangs nothing).
     int modal(const std::function<void()>& action, const Buttons& b, const QString& msg = QStringLiteral("Üzenet"),
               int kind = 3, const QString& caption = QStringLiteral("Információ"))
     {
@@ -53,7 +54,7 @@ protected:
             action();
         });
         QTimer watchdog;
-        watchdog.setInterval(2000);
+        watchdog.setInterval(gabrolix::testing::kStateCapMs);
         QObject::connect(&watchdog, &QTimer::timeout, [] {
             if (auto* m = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
                 m->done(-1);
@@ -305,8 +306,8 @@ TEST_F(DialogTest, ProgressBoxReturnsAtOnceBlinksAndBlocksTheOtherWindows)
     EXPECT_EQ(blink()->interval(), 500);
 
     blink()->setInterval(5);  // the same toggling, quicker
-    EXPECT_TRUE(QTest::qWaitFor([&] { return symbol()->isHidden(); }, 500));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !symbol()->isHidden(); }, 500));
+    EXPECT_TRUE(gabrolix::testing::Eventually([&] { return symbol()->isHidden(); }));
+    EXPECT_TRUE(gabrolix::testing::Eventually([&] { return !symbol()->isHidden(); }));
 
     QTest::keyClicks(edit, "abc");
     QTest::mouseClick(push, Qt::LeftButton);
@@ -330,7 +331,7 @@ TEST_F(DialogTest, ModalCallHidesTheProgressBox)
     dlg->NonModal = true;
     dlg->ShowMessage("Folyamat", 9, "Kérem várjon...");
     blink()->setInterval(5);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return symbol()->isHidden(); }, 500));
+    ASSERT_TRUE(gabrolix::testing::Eventually([&] { return symbol()->isHidden(); }));
 
     const int r = modal(
         [&] {

@@ -1,3 +1,4 @@
+#include "ShortcutClicks.h"
 #include "db/DbError.h"
 #include "widgets/Controls.h"
 #include "widgets/EntryDateBox.h"
@@ -196,14 +197,14 @@ TEST(FormConventions, AButtonsShortcutLeavesTheBoxAsAClickDoes)
         widgets::ApplyFormConventions(&form);
         form.show();
         QApplication::setActiveWindow(&form);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form, gabrolix::testing::kStateCapMs));
         QWidget* box = c.dateBox ? static_cast<QWidget*>(date) : code;
         box->setFocus(Qt::TabFocusReason);
         if (c.dateBox)
             date->selectAll();
         QTest::keyClicks(box, c.typed);
         QTest::keyClick(box, Qt::Key(c.key), Qt::AltModifier);
-        QTest::qWait(150);  // a shortcut's click comes once the button has been shown down
+        ASSERT_TRUE(gabrolix::testing::ShortcutClicksDone(box));
         EXPECT_EQ(clicks, c.clicks);
         EXPECT_EQ(rejects, c.rejects);
         EXPECT_EQ(said, c.messages);

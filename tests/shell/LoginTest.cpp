@@ -1,5 +1,6 @@
 // Login, the stored form of passwords and the users page.
 #include "ShellFixture.h"
+#include "WaitFor.h"
 
 #include "base/Password.h"
 #include "db/Database.h"
@@ -47,7 +48,7 @@ protected:
             case How::EnterInUserName: {
                 // Shown, so that the dialog has a default button that could take the key.
                 d->show();
-                EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+                EXPECT_TRUE(QTest::qWaitForWindowActive(d, gabrolix::testing::kStateCapMs));
                 QTest::keyClick(d->findChild<QLineEdit*>("edtUserName"), Qt::Key_Return);
                 EXPECT_EQ(QApplication::focusWidget(), pass);
                 d->hide();
@@ -430,7 +431,7 @@ TEST_F(LoginTest, EnterWalksTheNewUserGroupToTheCreateButton)
     loggedInAs("anna", 1);
     frmSetup->pgcSetup->setCurrentIndex(4);
     frmSetup->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frmSetup));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frmSetup, gabrolix::testing::kStateCapMs));
     edit("edtNewPas2")->setFocus();
     QTest::keyClick(edit("edtNewPas2"), Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), child<QRadioButton>("rbUser"));

@@ -1,4 +1,5 @@
 #include "ShellFixture.h"
+#include "WaitFor.h"
 
 #include "admin/DbVersion.h"
 #include "db/Database.h"
@@ -375,11 +376,11 @@ TEST(SingleInstanceProcess, SecondStartActivatesTheFirstAndEnds)
     first.start(GABROLIX_BIN, {});
     ASSERT_TRUE(first.waitForStarted());
     // Wait until the first instance listens.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(run.filePath("gabrolix.sock")); }, 5000));
+    ASSERT_TRUE(gabrolix::testing::Eventually([&] { return QFile::exists(run.filePath("gabrolix.sock")); }));
     QProcess second;
     second.setProcessEnvironment(env);
     second.start(GABROLIX_BIN, {});
-    ASSERT_TRUE(second.waitForFinished(10000));
+    ASSERT_TRUE(second.waitForFinished(gabrolix::testing::kStateCapMs));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_TRUE(QString::fromUtf8(second.readAllStandardError()).contains("Nem futtathatja egyszerre több példányban"));
     EXPECT_EQ(first.state(), QProcess::Running);
@@ -405,7 +406,7 @@ TEST(SecondStart, TellsBeforeTheRunningWindowComesForward)
         l.exec();
     }));
     primary->start();
-    ASSERT_TRUE(listening.tryAcquire(1, 5000));
+    ASSERT_TRUE(listening.tryAcquire(1, gabrolix::testing::kStateCapMs));
 
     shell::SingleInstance second(run.path());
     ASSERT_FALSE(second.isPrimary());
@@ -413,12 +414,12 @@ TEST(SecondStart, TellsBeforeTheRunningWindowComesForward)
     bool forwardWhileTold = true;
     second.yieldToPrimary([&](const QString& text) {
         told = text;
-        QThread::msleep(200);  // the user reads the message
+        QThread::msleep(200);  // the user reads the message: time for a wrong order to show, never a wait
         forwardWhileTold = activated;
     });
     EXPECT_EQ(told, QString::fromUtf8("Nem futtathatja egyszerre több példányban a programot!\nA már futó alkalmazás lesz aktiválva"));
     EXPECT_FALSE(forwardWhileTold);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return activated.load(); }, 5000));
+    EXPECT_TRUE(gabrolix::testing::Eventually([&] { return activated.load(); }));
     QMetaObject::invokeMethod(loop, &QEventLoop::quit);
     primary->wait();
 }

@@ -1,4 +1,5 @@
 #include "ShellFixture.h"
+#include "WaitFor.h"
 
 #include "base/CodePage.h"
 #include "base/Password.h"
@@ -122,10 +123,10 @@ void ShellTest::messagesTakeTheFocus()
         QWidget box;
         box.show();
         QApplication::setActiveWindow(&box);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&box));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&box, gabrolix::testing::kStateCapMs));
         box.hide();
         QApplication::setActiveWindow(window);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window, gabrolix::testing::kStateCapMs));
     };
 }
 
@@ -134,7 +135,7 @@ void ShellTest::StepMonth(QDateEdit* box, int month)
     QWidget* window = box->window();
     window->show();
     QApplication::setActiveWindow(window);
-    (void)QTest::qWaitForWindowActive(window);
+    (void)QTest::qWaitForWindowActive(window, gabrolix::testing::kStateCapMs);
     box->setFocus(Qt::OtherFocusReason);
     box->setSelectedSection(QDateTimeEdit::MonthSection);
     for (int i = 0; i < 12 && box->date().month() != month; ++i)

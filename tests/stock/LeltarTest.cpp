@@ -6,8 +6,6 @@
 
 #include "../TwoProcesses.h"
 
-#include <cerrno>
-#include <fcntl.h>
 #include <unistd.h>
 
 using namespace stocktest;
@@ -260,30 +258,29 @@ TEST_F(LeltarTest, BookStockBesideAWritingWorkstationLosesNoCommit)
     const int rows = db->scalar("SELECT COUNT(*) FROM \"Raktar.DB\"").toInt();
     close();  // a connection must not cross a fork
 
-    // Closed by this side when its updates are in: the book stock stops then.
-    int done[2];
-    ASSERT_EQ(pipe(done), 0);
+    // A byte from this side for each commit, closed when its updates are in: the book
+    // stock runs again once the writer has had its turn, and stops at the close.
+    int committed[2];
+    ASSERT_EQ(pipe(committed), 0);
     gabrolix::testing::OtherWorkstation other([&](gabrolix::testing::OtherWorkstation& me) {
-        ::close(done[1]);
-        fcntl(done[0], F_SETFL, O_NONBLOCK);
+        ::close(committed[1]);
         try {
             db::Database mine(tmp.path());
             mine.setDefaultStoreRoom(1);
             me.send('r');
             int runs = 0;
-            char c;
-            while (read(done[0], &c, 1) < 0 && errno == EAGAIN) {
+            char seen[512];
+            do {
                 CalcLeltar(mine, {D(12, 31), 0, 2024, 0}, true);
                 ++runs;
-                usleep(1000);  // the writer gets its turn
-            }
-            return runs > 0 ? 0 : 3;
+            } while (read(committed[0], seen, sizeof seen) > 0);
+            return runs > 1 ? 0 : 3;
         } catch (const db::DbError&) {
             return 2;
         }
     });
     ASSERT_TRUE(other.started());
-    ::close(done[0]);
+    ::close(committed[0]);
     ASSERT_EQ(other.receive(), 'r');
     QString failure;
     {
@@ -297,10 +294,10 @@ TEST_F(LeltarTest, BookStockBesideAWritingWorkstationLosesNoCommit)
             } catch (const db::DbError& e) {
                 failure = e.message();
             }
-            usleep(300);
+            EXPECT_EQ(::write(committed[1], "c", 1), 1);
         }
     }
-    ::close(done[1]);
+    ::close(committed[1]);
     EXPECT_EQ(other.wait(), 0) << "the book stock failed";
     EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
 

@@ -7,6 +7,7 @@
 
 #include "base/HuFormat.h"
 #include "ScreenChecks.h"
+#include "ShortcutClicks.h"
 #include "report/Render.h"
 #include "shell/MainWindow.h"
 #include "stock/LeltarHason.h"
@@ -238,7 +239,7 @@ TEST_F(LekLeltarHasonTest, ACountTheCellRefusesKeepsAButtonsShortcutFromActing)
 {
     fill();
     open();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), gabrolix::testing::kStateCapMs));
     form->BitBtn1->click();
     count("0001", "10");
     ASSERT_TRUE(form->btnNyomtat->isEnabled());
@@ -262,7 +263,7 @@ TEST_F(LekLeltarHasonTest, ACountTheCellRefusesKeepsAButtonsShortcutFromActing)
             const int shown = dialogsShown;
             files = 0;
             QTest::keyClick(editor, Qt::Key(key), Qt::AltModifier);
-            QTest::qWait(250);  // a shortcut's click follows the button shown down
+            ASSERT_TRUE(gabrolix::testing::ShortcutClicksDone(form.get()));
             EXPECT_EQ(texts().size(), 1) << texts().join(" | ").toStdString();
             EXPECT_EQ(dialogsShown, shown) << "nothing printed";
             EXPECT_EQ(files, 0) << "nothing exported";

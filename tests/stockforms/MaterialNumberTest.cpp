@@ -2,6 +2,7 @@
 // it names the material whenever the box is left, as Enter does, and nothing is posted
 // while the box and the material beside it disagree, however "Rögzít" is reached.
 #include "DocumentFixture.h"
+#include "ShortcutClicks.h"
 
 #include "stock/forms/RaktarBevitel.h"
 #include "stock/forms/RaktarKivetel.h"
@@ -66,7 +67,7 @@ protected:
     static void altR(QWidget* w)
     {
         QTest::keyClick(w, Qt::Key_R, Qt::AltModifier);
-        QTest::qWait(250);  // the shortcut clicks as a click is animated
+        EXPECT_TRUE(gabrolix::testing::ShortcutClicksDone(w));
     }
 
     int itemsOf(const char* nyilv)

@@ -1,4 +1,5 @@
 #include "MasterFixture.h"
+#include "WaitFor.h"
 
 #include "db/Database.h"
 #include "shell/MainWindow.h"
@@ -200,7 +201,7 @@ TEST_F(MunkaEvTest, RefusedYearOrFailedOpeningKeepsTheFocusInTheYearBox)
         widgets::SetErrorHandler([&](QWidget*, const QString& m) { errors << m; });
         dialogs.push_back([&](QDialog* d) -> int {
             d->show();
-            if (!QTest::qWaitForWindowActive(d))
+            if (!QTest::qWaitForWindowActive(d, gabrolix::testing::kStateCapMs))
                 ADD_FAILURE() << "the prompt is not active";
             const auto type = [](const QString& keys) { QTest::keyClicks(QApplication::focusWidget(), keys); };
             const auto enter = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); };
