@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 using namespace gabrolix;
@@ -29,13 +30,23 @@ bool NoCheckLeft()
     return std::none_of(widgets.begin(), widgets.end(), [](QWidget* w) { return dynamic_cast<TfrmInet*>(w) != nullptr; });
 }
 
+// The main window shown, its start-up (the login, run by its timer from the first event
+// loop that lasts long enough, a request's) left out: these tests start nothing.
+void ShowWithoutStartUp(shell::TFormMain& main)
+{
+    main.show();
+    auto* startUp = main.findChild<QTimer*>(QStringLiteral("tmrInit"));
+    ASSERT_NE(startUp, nullptr);
+    startUp->stop();
+}
+
 }  // namespace
 
 TEST_F(ServiceFormsTest, UpdateOfferedDeclinedAndAccepted)
 {
     server->reply(200, "OK", "1.3.0.0\r\n");  // newer part by part, though 12100 > 1300
     shell::TFormMain main(ctx());
-    main.show();
+    ShowWithoutStartUp(main);
     answers = {7};  // Nem
     TfrmInet(ctx(), &main).CheckUpdate(false);  // the question comes in silent mode too
     ASSERT_EQ(messages.size(), 1u);
@@ -55,7 +66,7 @@ TEST_F(ServiceFormsTest, UpdateOfferedDeclinedAndAccepted)
 
     // A browser that cannot be opened: said so, and the program goes on.
     shell::TFormMain again(ctx());
-    again.show();
+    ShowWithoutStartUp(again);
     TfrmInet::OpenUrl = [](const QUrl&) { return false; };
     answers = {6};
     TfrmInet(ctx(), &again).CheckUpdate(true);
@@ -137,7 +148,7 @@ TEST_F(ServiceFormsTest, WindowRefusesToCloseWhileBusy)
 TEST_F(ServiceFormsTest, TheStartUpCheckNeverHoldsTheMainWindow)
 {
     shell::TFormMain main(ctx());
-    main.show();
+    ShowWithoutStartUp(main);
     server->silent();
     QPointer<TfrmInet> quiet = TfrmInet::CheckUpdateInBackground(ctx(), &main);
     EXPECT_FALSE(quiet->isVisible());
