@@ -425,8 +425,8 @@ TEST_F(QueryPrintsTest, ThePrintsShortcutReadsADateTypedInTheBoxFirst)
 }
 
 // Another workstation holding the store room's file, from a thread with a connection of
-// its own: taken at once, let go `after` letGo(after) (the soonest of several), or after
-// two seconds at most.
+// its own: taken at once, let go on letGo(), or after two seconds at most (well within the
+// wait of a statement inside a transaction, Database::kBusyTimeoutMs).
 class HeldMeanwhile {
 public:
     using Clock = std::chrono::steady_clock;
@@ -445,17 +445,17 @@ public:
     }
     ~HeldMeanwhile()
     {
-        letGo(std::chrono::milliseconds(0));
+        letGo();
         m_thread.join();
     }
     HeldMeanwhile(const HeldMeanwhile&) = delete;
     HeldMeanwhile& operator=(const HeldMeanwhile&) = delete;
     bool locked() const { return m_locked; }
-    void letGo(std::chrono::milliseconds after)
+    void letGo()
     {
         {
             const std::lock_guard lock(m_mutex);
-            m_until = std::min(m_until, Clock::now() + after);
+            m_until = std::min(m_until, Clock::now());
         }
         m_told.notify_all();
     }
@@ -505,21 +505,20 @@ TEST_F(QueryPrintsTest, WhileARunWaitsForALockTheLastResultShowsWhetherItIsOvert
             HeldMeanwhile other(dbPath);
             ASSERT_TRUE(other.locked());
             // What the screen shows while the run is under way: at each sight, overtaken and current.
-            // The lock is let go once the wait has told its box, or past a slice of the wait.
+            // The lock is let go once the wait has told its box; a run that waits inside its
+            // transaction, telling nothing, meets the holder's own end.
             std::vector<std::pair<bool, bool>> seen;
             const auto look = [&] { seen.emplace_back(ShownAsOvertaken(form.get()), ShownAsCurrent(form.get())); };
             whileShown = [&](const shell::TfrmDialog::Record& r) {
-                if (r.nonModal) {
+                if (r.nonModal)
                     look();
-                    other.letGo(std::chrono::milliseconds(db::Database::kLockSliceMs + 100));
-                }
             };
             bool told = false;
             db::Database::setLockWaitHook([&](int waited) {
                 if (waited >= 0 && !told) {
                     told = true;
                     look();
-                    other.letGo(std::chrono::milliseconds(0));
+                    other.letGo();
                 }
             });
             const qsizetype failures = errors.size();
