@@ -315,6 +315,53 @@ TEST_F(LinkTest, TheRecoveryAtStartFollowsNoLink)
     EXPECT_EQ(tables(), restored);
 }
 
+// A restore cut off with its record written, to be finished from its staged copies: a
+// link put in place of the folder the archive was unpacked into, or of a copy in it, is
+// no obstacle to wait for. The copies are no longer known to be whole, so the next start
+// turns the restore back from the saved state, reading nothing through the link and
+// removing it as itself.
+TEST_F(LinkTest, ALinkAtTheStagedCopiesTurnsACutRestoreBack)
+{
+    const QString archive = backup(Scope::Database, 0, "teljes.zip");
+    db->exec("INSERT INTO \"login.DB\" (LoginName, Password, SecurLevel) VALUES ('uj', 'y', 3)");
+    const auto old = tables();
+    close();
+    const struct {
+        const char* name;
+        QString staged;  // below the staging folder; empty: the folder itself
+        QString target;
+    } placements[] = {
+        {"the staging folder", {}, outside + "/masik"},
+        {"a staged copy", "Raktar_1/gabrolix.sqlite", outside + "/masik/Raktar_1/gabrolix.sqlite"},
+    };
+    const auto theirsBefore = theirs();
+    for (const auto& p : placements) {
+        SCOPED_TRACE(p.name);
+        RestoreRequest req = request(Scope::Database, 1, archive);
+        req.afterReplace = [](const QString&) { throw 1; };  // stops as a kill would, the root's file replaced
+        EXPECT_THROW(RestoreArchive(req), int);
+        ASSERT_TRUE(QFile::exists(dbPath + "/visszatoltes.naplo"));
+        const QString stage = Folder(dbPath, "visszatoltes-*");
+        ASSERT_FALSE(stage.isEmpty());
+        const QString at = p.staged.isEmpty() ? stage : QDir(stage).filePath(p.staged);
+        ASSERT_TRUE(QFileInfo(at).exists()) << at.toStdString();
+        ASSERT_TRUE(p.staged.isEmpty() ? QDir(at).removeRecursively() : QFile::remove(at));
+        ASSERT_TRUE(QFile::link(p.target, at));
+
+        const Recovery r = RecoverRestore(dbPath, 1000);
+        EXPECT_EQ(r.outcome, RecoveryOutcome::Undone) << r.detail.toStdString();
+        EXPECT_FALSE(QFileInfo(at).isSymLink());
+        EXPECT_EQ(QDir(dbPath).entryList({"visszatoltes-*", "allapot-*", "visszatoltes.naplo*"},
+                                         QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList());
+        EXPECT_TRUE(theirs() == theirsBefore);
+        expectNothingCarried();
+        open();
+        EXPECT_EQ(tables(), old);
+        close();
+    }
+}
+
 // A restore that fails after it removed a store room the archive lacks, and
 // whose folder is then replaced by a link to another user's folder while it rolls
 // back: the rollback makes nothing there (neither the store room's file nor its
