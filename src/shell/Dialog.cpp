@@ -273,6 +273,8 @@ int TfrmDialog::ShowMessage(const QString& caption, int kind, const QString& msg
     createButtons(captions);
     const bool nonModal = NonModal;
     NonModal = false;
+    if (nonModal)
+        m_progress = {caption, kind, msg, {btn1, btn2, btn3, btn4}, true, m_symbolName};
 
     if (Script()) {
         if (!nonModal)
@@ -550,25 +552,50 @@ void TfrmDialog::changeEvent(QEvent* event)
 }
 
 namespace {
-QPointer<TfrmDialog>& LockWaitBox()
+
+// Who tells a lock wait: the box of the notice's own, or the progress box already up,
+// which says meanwhile that the wait is on and then what it said before.
+struct LockWaitNotice {
+    QPointer<TfrmDialog> own;
+    QPointer<TfrmDialog> telling;
+    TfrmDialog::Record before;  // what `telling` said, when it is not `own`
+};
+
+LockWaitNotice& Notice()
 {
-    static QPointer<TfrmDialog> box;
-    return box;
+    static LockWaitNotice notice;
+    return notice;
 }
+
+void ShowProgress(TfrmDialog* box, const TfrmDialog::Record& r)
+{
+    box->NonModal = true;
+    box->ShowMessage(r.caption, r.kind, r.text);
+}
+
 }  // namespace
 
 void InstallLockWaitNotice(QWidget* parent)
 {
-    LockWaitBox() = new TfrmDialog(parent);
+    Notice() = {new TfrmDialog(parent), nullptr, {}};
     db::Database::setLockWaitHook([](int waited) {
-        TfrmDialog* box = LockWaitBox();
-        if (!box)
-            return;
+        LockWaitNotice& n = Notice();
         if (waited < 0) {
-            box->close();
-        } else if (!box->progressShowing()) {
-            box->NonModal = true;
-            box->ShowMessage(QStringLiteral("Folyamat"), 9, kLockWaitProgress);
+            TfrmDialog* box = n.telling;
+            n.telling = nullptr;
+            if (box && box == n.own)
+                box->close();
+            else if (box && box->progressShowing())
+                ShowProgress(box, n.before);
+        } else if (!n.telling || !n.telling->progressShowing()) {
+            if (frmDialog && frmDialog != n.own && frmDialog->progressShowing()) {
+                n.before = frmDialog->progress();
+                n.telling = frmDialog;
+            } else {
+                n.telling = n.own;
+            }
+            if (n.telling)
+                ShowProgress(n.telling, {QStringLiteral("Folyamat"), 9, kLockWaitProgress, {}, true, {}});
         } else {
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         }
@@ -578,7 +605,8 @@ void InstallLockWaitNotice(QWidget* parent)
 void RemoveLockWaitNotice()
 {
     db::Database::setLockWaitHook({});
-    delete LockWaitBox();
+    delete Notice().own;
+    Notice() = {};
 }
 
 ProgressMessage::ProgressMessage(const QString& text)

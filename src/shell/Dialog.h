@@ -37,7 +37,7 @@ public:
     // A non-modal box is up (with scripted answers: from the non-modal call until close()).
     bool progressShowing() const;
 
-    // Test hook: every call is recorded and answered by the hook; no window opens.
+    // A call as given; the test hook below gets each one.
     struct Record {
         QString caption;
         int kind = 0;
@@ -46,6 +46,10 @@ public:
         bool nonModal = false;
         QString symbol;   // the symbol shown after the call
     };
+    // What the last non-modal call showed; what the box says while progressShowing().
+    const Record& progress() const { return m_progress; }
+
+    // Test hook: every call is recorded and answered by the hook; no window opens.
     using Answerer = std::function<int(const Record&)>;
     static void SetScriptedAnswers(Answerer answerer);  // empty: real windows again
 
@@ -84,6 +88,7 @@ private:
     bool m_scriptedProgress = false;
     int m_ignoredProgressCloses = 0;  // progress calls swallowed while a modal box waits
     QString m_symbolName;
+    Record m_progress;
 };
 
 // The shared instance, created second at program start.
@@ -100,9 +105,10 @@ inline const QString kQueryProgress =
 inline const QString kLockWaitProgress =
     QStringLiteral("Az adatbázist egy másik felhasználó zárolja.\rKérem várjon, a művelet folytatódik, amint felszabadul!");
 
-// While a database operation waits for another workstation's lock, a progress box of
-// its own (a progress box already up stays as it is) shows kLockWaitProgress and the
-// program repaints; installed as the database layer's lock-wait hook. `parent` owns the box.
+// While a database operation waits for another workstation's lock, one box shows
+// kLockWaitProgress and the program repaints: the progress box already up, which says
+// again what it said once the wait is over, or else a box of the notice's own. Installed
+// as the database layer's lock-wait hook; `parent` owns the notice's box.
 void InstallLockWaitNotice(QWidget* parent);
 void RemoveLockWaitNotice();
 

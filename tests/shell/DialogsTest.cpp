@@ -8,6 +8,7 @@
 #include "widgets/FormConventions.h"
 #include "widgets/Modal.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -23,6 +24,8 @@
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QTimer>
+#include <algorithm>
 
 using namespace gabrolix;
 using namespace gabrolix::shell;
@@ -40,6 +43,15 @@ protected:
         QDir().mkpath(helpDir);
         for (const QString& f : from.entryList({"*.htm", "*.css"}, QDir::Files))
             QFile::copy(from.filePath(f), QDir(helpDir).filePath(f));
+    }
+
+    // Another workstation's write to store room 1 through `holder`, held until the transaction goes.
+    static std::unique_ptr<db::Transaction> holdStoreRoom(db::Database& holder)
+    {
+        holder.setDefaultStoreRoom(1);
+        auto held = std::make_unique<db::Transaction>(holder);
+        holder.exec("INSERT INTO \"Raktar.DB\" (FokSzla, NyilvSzam) VALUES ('101', '0001')");
+        return held;
     }
 
     // The file name the viewer shows now.
@@ -348,9 +360,7 @@ TEST_F(DialogsTest, LockWaitShowsTheProgressBoxUntilTheLockIsGone)
     InstallLockWaitNotice(nullptr);
     const auto remove = qScopeGuard([] { RemoveLockWaitNotice(); });
     db::Database holder(dbPath);
-    holder.setDefaultStoreRoom(1);
-    auto held = std::make_unique<db::Transaction>(holder);
-    holder.exec("INSERT INTO \"Raktar.DB\" (FokSzla, NyilvSzam) VALUES ('101', '0001')");
+    auto held = holdStoreRoom(holder);
     TfrmDialog::SetScriptedAnswers([&](const TfrmDialog::Record& r) {
         messages.push_back(r);
         if (r.nonModal && held) {
@@ -373,6 +383,80 @@ TEST_F(DialogsTest, LockWaitShowsTheProgressBoxUntilTheLockIsGone)
     EXPECT_EQ(messages[0].text, kLockWaitProgress);
     EXPECT_EQ(waiter.scalar("SELECT COUNT(*) FROM \"Raktar.DB\"").toInt(), 2);
     EXPECT_FALSE(frmDialog->progressShowing());  // the shared box was never touched
+}
+
+// A run's progress box is up when the run meets another workstation's lock: that box,
+// and no second one, tells the wait and is painted meanwhile; once the wait is over it
+// says again what it said, and the run's end closes it.
+TEST_F(DialogsTest, ALockWaitUnderAProgressBoxShowsOnePaintedWindow)
+{
+    TfrmDialog::SetScriptedAnswers({});
+    InstallLockWaitNotice(nullptr);
+    const auto remove = qScopeGuard([] { RemoveLockWaitNotice(); });
+    db::Database holder(dbPath);
+    auto held = holdStoreRoom(holder);
+
+    // The progress windows up, each with what it says.
+    const auto shown = [] {
+        std::vector<std::pair<QWidget*, QString>> up;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowTitle() == u"Folyamat")
+                up.emplace_back(w, w->findChild<QLabel*>("LabelMessage")->text().replace(u'\n', u'\r'));
+        return up;
+    };
+    struct Paints : QObject {
+        QSet<QObject*> painted;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint && o->isWidgetType() && static_cast<QWidget*>(o)->isWindow())
+                painted.insert(o);
+            return false;
+        }
+    } paints;
+    qApp->installEventFilter(&paints);
+    // Looks while the run waits: once the wait is told, and once that window has been
+    // painted since, the other workstation lets go.
+    std::vector<std::pair<QWidget*, QString>> told;
+    QWidget* teller = nullptr;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (!held)
+            return;
+        if (told.empty()) {
+            const auto up = shown();
+            const auto it =
+                std::find_if(up.begin(), up.end(), [](const auto& w) { return w.second == kLockWaitProgress; });
+            if (it == up.end())
+                return;
+            teller = it->first;
+            told = up;
+            paints.painted.clear();
+            return;
+        }
+        if (paints.painted.contains(teller)) {
+            held->commit();
+            held.reset();
+        }
+    });
+    look.start(0);
+
+    db::Database waiter(dbPath);
+    waiter.setDefaultStoreRoom(1);
+    {
+        const ProgressMessage progress;
+        db::Transaction tx(waiter);
+        waiter.exec("INSERT INTO \"Raktar.DB\" (FokSzla, NyilvSzam) VALUES ('101', '0002')");
+        tx.commit();
+        EXPECT_EQ(told.size(), 1u);
+        EXPECT_EQ(teller, frmDialog);
+        const auto after = shown();
+        ASSERT_EQ(after.size(), 1u);
+        EXPECT_EQ(after.front().first, frmDialog);
+        EXPECT_EQ(after.front().second, kQueryProgress);
+    }
+    qApp->removeEventFilter(&paints);
+    EXPECT_TRUE(shown().empty());
+    EXPECT_EQ(waiter.scalar("SELECT COUNT(*) FROM \"Raktar.DB\"").toInt(), 2);
 }
 
 }  // namespace
