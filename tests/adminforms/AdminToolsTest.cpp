@@ -29,9 +29,12 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QTableView>
+#include <QTest>
 #include <QToolButton>
 
 using namespace gabrolix;
@@ -180,6 +183,74 @@ TEST_F(AdminToolsTest, TheTablePageFiltersEditsAndRefusesABadFilter)
     form.OpenFile(roomFile(), "Partner");
     form.spdChar->click();
     EXPECT_TRUE(shown("HIBA!", "Nincs megnyitva az Anyag.db a karakterkonverzióhoz!"));
+}
+
+namespace {
+QStringList* g_qtMessages = nullptr;
+void RecordQtMessage(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    g_qtMessages->append(text);
+}
+}  // namespace
+
+// Cells typed into the shown grid, a refused one among them, left with Enter and Tab:
+// every editor closes known to the grid, so none is left behind to report its focus
+// changes (or its end) to a grid that no longer holds it.
+TEST_F(AdminToolsTest, TypedCellsLeaveNoEditorBehind)
+{
+    addMaterial("101", "0001");
+    addMaterial("101", "0002");
+    TfrmTableEdit form(ctx());
+    form.OpenFile(roomFile(), "Anyag");
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QStringList qtMessages;
+    g_qtMessages = &qtMessages;
+    const QtMessageHandler before = qInstallMessageHandler(RecordQtMessage);
+    const auto restore = qScopeGuard([before] { qInstallMessageHandler(before); });
+
+    QTableView* grid = form.DBGrid1;
+    // The cell of the material `code` (the rows follow the names).
+    const auto cell = [&](const char* code, const char* field) {
+        QAbstractItemModel* model = grid->model();
+        const int codes = form.Table1()->table().FieldIndex("NyilvSzam");
+        int row = 0;
+        while (row < model->rowCount() && model->index(row, codes).data().toString() != QLatin1String(code))
+            ++row;
+        return model->index(row, form.Table1()->table().FieldIndex(QLatin1String(field)));
+    };
+    // Types `text` into the cell's editor and leaves it by `key`; waits until that editor is gone.
+    const auto type = [&](const QModelIndex& at, const QString& text, Qt::Key key) {
+        if (!grid->indexWidget(at)) {
+            grid->setCurrentIndex(at);
+            grid->edit(at);
+        }
+        const QPointer<QLineEdit> editor = qobject_cast<QLineEdit*>(grid->indexWidget(at));
+        ASSERT_TRUE(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, key);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !editor; }));
+    };
+    type(cell("0001", "Megnevezes"), "Rozs", Qt::Key_Return);
+    messages.clear();
+    const QModelIndex kerekites = cell("0001", "Kerekites");
+    type(kerekites, "abc", Qt::Key_Return);
+    // Refused: the cell opens again over the text.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        auto* again = qobject_cast<QLineEdit*>(grid->indexWidget(kerekites));
+        return shown("HIBA!", "Hibás a bevitt adat!") && again && again->text() == u"abc";
+    }));
+    type(kerekites, "2", Qt::Key_Return);
+    type(cell("0002", "Megnevezes"), "Zab", Qt::Key_Tab);
+    type(cell("0002", "Kerekites"), "3", Qt::Key_Return);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    EXPECT_TRUE(qtMessages.filter("does not belong to this view").isEmpty()) << qtMessages.join('\n').toStdString();
+    EXPECT_EQ(scalar("SELECT Kerekites FROM \"Raktar_1\\Anyag.DB\" WHERE NyilvSzam = '0001'").toInt(), 2);
+    EXPECT_EQ(scalar("SELECT Kerekites FROM \"Raktar_1\\Anyag.DB\" WHERE NyilvSzam = '0002'").toInt(), 3);
+    EXPECT_EQ(scalar("SELECT group_concat(Megnevezes) FROM \"Raktar_1\\Anyag.DB\" ORDER BY NyilvSzam").toString(), "Rozs,Zab");
 }
 
 TEST_F(AdminToolsTest, TheSqlPageRunsSavesAndRefusesWhatLeavesTheFolder)

@@ -98,13 +98,13 @@ public:
                 ds->Cancel();
             const auto* known = dynamic_cast<const db::DbError*>(&e);
             widgets::ErrorMessage(known ? QString::fromStdString(known->what()) : QString::fromStdString(e.what()));
-            reload();
+            reloadAfterEdit();
             return false;
         }
         if (inBuffer)
             Q_EMIT dataChanged(index, index);
         else
-            reload();  // the row may have moved in the order
+            reloadAfterEdit();  // the row may have moved in the order
         return true;
     }
 
@@ -123,7 +123,26 @@ public:
         return ds && ds->Active() && ds->state() == db::DataSet::State::Insert;
     }
 
+    // Called as the cell's editor closes: the reload an edit made due.
+    void reloadIfDue()
+    {
+        if (!m_reloadDue)
+            return;
+        m_reloadDue = false;
+        reload();
+    }
+
 private:
+    // Once the cell's editor has closed (or at the next turn of the event loop for a write
+    // without one): a reset inside the grid's commit takes the editor from the grid, which
+    // then hands it back its event filter, and the orphan reports its every later focus
+    // change to a grid that no longer knows it.
+    void reloadAfterEdit()
+    {
+        m_reloadDue = true;
+        QMetaObject::invokeMethod(this, [this] { reloadIfDue(); }, Qt::QueuedConnection);
+    }
+
     bool buffered(int row) const
     {
         db::DataSet* ds = dataSet();
@@ -133,6 +152,8 @@ private:
             return row == DataSetModel::rowCount();
         return ds->state() == db::DataSet::State::Edit && row == ds->RecNo();
     }
+
+    bool m_reloadDue = false;
 };
 
 // ---------------------------------------------------------------- navigator
@@ -335,6 +356,7 @@ TfrmTableEdit::TfrmTableEdit(shell::WorkContext& ctx, QWidget* parent) : QDialog
                 model->setData(index, typed);
             return refusal;
         }));
+    connect(DBGrid1->itemDelegate(), &QAbstractItemDelegate::closeEditor, m_model, [this] { m_model->reloadIfDue(); });
     setGridColour(QApplication::palette().color(QPalette::ToolTipBase));
 
     auto* layout = new QVBoxLayout(this);
