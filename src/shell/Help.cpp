@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -235,12 +236,22 @@ void TfrmHelp::btnHomeClick()
 void TfrmHelp::btnNyomtatClick()
 {
     QPrinter printer;
+    // On A4 under the page's title, as the reports print, whatever paper the queue
+    // offers first (Letter on some); set again after the dialog, which may take the queue's.
+    const QString title = browser->documentTitle().isEmpty() ? windowTitle() : browser->documentTitle();
+    const auto onA4 = [&] {
+        printer.setDocName(title);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+    };
+    onA4();
     QPrintDialog dialog(&printer, this);
     dialog.setOptions(dialog.options() | QAbstractPrintDialog::PrintSelection);
     if (browser->textCursor().hasSelection())
         dialog.setPrintRange(QAbstractPrintDialog::Selection);
-    if (widgets::ExecModal(&dialog) == QDialog::Accepted)
-        browser->print(&printer);
+    if (widgets::ExecModal(&dialog) != QDialog::Accepted)
+        return;
+    onA4();
+    browser->print(&printer);
 }
 
 void ShowHelpTopic(QWidget* owner, const QString& programPath, const QString& topic)

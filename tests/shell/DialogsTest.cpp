@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPageSize>
+#include <QPrinter>
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -200,6 +202,48 @@ TEST_F(DialogsTest, PrintAsksThroughThePrintDialogAndCloseEnds)
     help.ShowTopic("tartalom.htm");
     EXPECT_TRUE(printAsked);
     EXPECT_EQ(result, QDialog::Rejected);
+}
+
+// A page prints on A4 under its title, whatever paper the queue gave the dialog.
+TEST_F(DialogsTest, APagePrintsOnA4UnderItsTitle)
+{
+    const QString pdf = QDir(tmp.path()).filePath("sugo.pdf");
+    const QString title = QStringLiteral("Gabrolix súgó – Program beállítások");
+    QString askedTitle;
+    QPageSize::PageSizeId askedPaper = QPageSize::Custom;
+    widgets::SetModalHook([&](QDialog* d) {
+        if (auto* print = dynamic_cast<QPrintDialog*>(d)) {
+            askedTitle = print->printer()->docName();
+            askedPaper = print->printer()->pageLayout().pageSize().id();
+            // As a queue whose own paper is Letter leaves it.
+            print->printer()->setPageSize(QPageSize(QPageSize::Letter));
+            print->printer()->setOutputFormat(QPrinter::PdfFormat);
+            print->printer()->setOutputFileName(pdf);
+            return int(QDialog::Accepted);
+        }
+        dynamic_cast<TfrmHelp*>(d)->btnNyomtat->click();
+        return int(QDialog::Rejected);
+    });
+    TfrmHelp help(ctx().ProgramPath);
+    help.ShowTopic("setup.htm");
+    EXPECT_EQ(askedTitle, title);
+    EXPECT_EQ(askedPaper, QPageSize::A4);
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray printed = file.readAll();
+    // A4 in points; the title as PDF writes a text: UTF-16, high byte first, after its mark.
+    int pages = 0;
+    static const QRegularExpression box(QStringLiteral("/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]"));
+    for (const QRegularExpressionMatch& m : box.globalMatch(QString::fromLatin1(printed))) {
+        ++pages;
+        EXPECT_NEAR(m.captured(1).toDouble(), 595.3, 0.5) << m.captured(0).toStdString();
+        EXPECT_NEAR(m.captured(2).toDouble(), 841.9, 0.5) << m.captured(0).toStdString();
+    }
+    EXPECT_GT(pages, 0);
+    QByteArray utf16("\xfe\xff");
+    for (const QChar c : title)
+        utf16 += char(c.unicode() >> 8), utf16 += char(c.unicode() & 0xff);
+    EXPECT_TRUE(printed.contains(utf16));
 }
 
 // Every topic the screens name is reachable from the contents page.
