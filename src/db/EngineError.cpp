@@ -52,7 +52,15 @@ QString FaultSentence(EngineFault fault)
 
 QString EngineErrorText(int rc, int systemErrno, const QString& engineText, const QString& file)
 {
-    QString text = FaultSentence(FaultOf(rc, systemErrno));
+    const EngineFault fault = FaultOf(rc, systemErrno);
+    QString text = FaultSentence(fault);
+    // A journal to play back, which a reading connection may not: nothing is read-only.
+    if (rc == SQLITE_READONLY_ROLLBACK)
+        text = QStringLiteral("Az adatbázis fájlja mellett félbemaradt írás naplója (-journal fájl) áll: amíg egy "
+                              "munkaállomás vissza nem játssza, a fájl csak olvasásra nem nyitható meg.");
+    // The file named may be a copy, a staged file: what is full is the disk, not the database.
+    else if (fault == EngineFault::DiskFull && !file.isEmpty())
+        text = QStringLiteral("Megtelt a lemez: nem írható több adat ebbe a fájlba:");
     if (!file.isEmpty())
         text += u'\r' + QDir::toNativeSeparators(file);
     if (!engineText.isEmpty())

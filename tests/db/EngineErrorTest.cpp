@@ -3,10 +3,12 @@
 #include "DbFixture.h"
 
 #include "db/EngineError.h"
+#include "db/Snapshot.h"
 
 #include <QFile>
 #include <cerrno>
 #include <sqlite3.h>
+#include <unistd.h>
 
 using namespace gabrolix::db;
 
@@ -68,7 +70,6 @@ TEST(EngineErrors, EveryCodeReadsAsTheSentenceOfItsKind)
         {SQLITE_LOCKED, 0, F::Locked},
         {SQLITE_READONLY, 0, F::ReadOnly},
         {SQLITE_READONLY_DIRECTORY, 0, F::ReadOnly},
-        {SQLITE_READONLY_ROLLBACK, 0, F::ReadOnly},
         {SQLITE_PERM, 0, F::NoAccess},
         {SQLITE_AUTH, 0, F::NoAccess},
         {SQLITE_CANTOPEN, EACCES, F::NoAccess},
@@ -96,6 +97,54 @@ TEST(EngineErrors, EveryCodeReadsAsTheSentenceOfItsKind)
     EXPECT_EQ(sentences.size(), 8);
     EXPECT_EQ(EngineErrorText(SQLITE_CANTOPEN, ENOENT, "unable to open database file", "/adat/gabrolix.sqlite"),
               FaultSentence(F::CannotOpen) + "\r/adat/gabrolix.sqlite\r(unable to open database file)");
+}
+
+// Where the kind's sentence would name the wrong cause: a journal a reading connection
+// cannot play back is no read-only file; a full disk met writing a named file (a backup's
+// copy) is no database that cannot grow.
+TEST(EngineErrors, AFailureNamesItsTrueCause)
+{
+    const QString copy = QStringLiteral("/adat/Backup/mentes-ab12cd/Raktar_1/gabrolix.sqlite");
+    const struct {
+        int rc;
+        int systemErrno;
+        QString file;
+        QString sentence;
+    } cases[] = {
+        {SQLITE_READONLY_ROLLBACK, 0, {},
+         "Az adatbázis fájlja mellett félbemaradt írás naplója (-journal fájl) áll: amíg egy munkaállomás vissza nem "
+         "játssza, a fájl csak olvasásra nem nyitható meg."},
+        {SQLITE_READONLY_ROLLBACK, 0, copy,
+         "Az adatbázis fájlja mellett félbemaradt írás naplója (-journal fájl) áll: amíg egy munkaállomás vissza nem "
+         "játssza, a fájl csak olvasásra nem nyitható meg.\r" + copy},
+        {SQLITE_FULL, ENOSPC, copy, "Megtelt a lemez: nem írható több adat ebbe a fájlba:\r" + copy},
+        {SQLITE_IOERR_WRITE, ENOSPC, copy, "Megtelt a lemez: nem írható több adat ebbe a fájlba:\r" + copy},
+        {SQLITE_IOERR_FSYNC, EDQUOT, copy, "Megtelt a lemez: nem írható több adat ebbe a fájlba:\r" + copy},
+        // Without a file the writes are the database's own.
+        {SQLITE_FULL, ENOSPC, {}, FaultSentence(EngineFault::DiskFull)},
+        {SQLITE_READONLY, 0, {}, FaultSentence(EngineFault::ReadOnly)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1, errno %2, %3").arg(c.rc).arg(c.systemErrno).arg(c.file).toStdString());
+        const QString engine = QString::fromUtf8(sqlite3_errstr(c.rc));
+        EXPECT_EQ(EngineErrorText(c.rc, c.systemErrno, engine, c.file), c.sentence + "\r(" + engine + ")");
+    }
+}
+
+// A copy of a store room whose journal's name is a second name of the file itself:
+// the reading copy meets a journal to play back, and says nothing of a read-only file.
+TEST_F(DbTest, ACopyOverAJournalThatIsTheFileItselfIsNotCalledReadOnly)
+{
+    db.reset();
+    const QString room = tmp.filePath("Raktar_1/gabrolix.sqlite");
+    ASSERT_EQ(::link(QFile::encodeName(room).constData(), QFile::encodeName(room + "-journal").constData()), 0);
+    try {
+        SnapshotFile(room, tmp.filePath("masolat.sqlite"), 100);
+        ADD_FAILURE() << "copied";
+    } catch (const DbError& e) {
+        EXPECT_FALSE(e.message().contains(QStringLiteral("csak olvasható:"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Raktar_1"))) << e.message().toStdString();
+    }
 }
 
 // What the engine answers to real statements on real files.
