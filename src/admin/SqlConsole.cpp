@@ -200,6 +200,12 @@ int SqlConsole::authorize(int action, const char* a1, const char* a2)
         if (const QString same = SameAsOwnFile(m_root, path); !same.isEmpty())
             return refuse(QStringLiteral("A program saját fájlja más néven sem írható és nem csatolható (%1): %2")
                               .arg(QDir::toNativeSeparators(same), QDir::toNativeSeparators(file)));
+        // A VACUUM INTO (its own ATTACH runs inside it) writes only a new or empty file,
+        // as SQLite does; told here, before its "output file already exists".
+        if (struct stat st {}; StatementRunning(m_db->handle()) && ::stat(QFile::encodeName(path).constData(), &st) == 0
+                               && (!S_ISREG(st.st_mode) || st.st_size > 0))
+            return refuse(QStringLiteral("A VACUUM INTO csak új vagy üres fájlba ír, ez a fájl már létezik: %1")
+                              .arg(QDir::toNativeSeparators(file)));
         return SQLITE_OK;
     }
     case SQLITE_DETACH: {

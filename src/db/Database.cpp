@@ -991,9 +991,12 @@ bool Statement::step()
 
 int Statement::exec()
 {
+    // changes() keeps the count of the last INSERT, UPDATE or DELETE: a statement that
+    // changed no rows (a DETACH, a CREATE, an UPDATE of none) gives none of its own.
+    const sqlite3_int64 before = sqlite3_total_changes64(m_db->handle());
     while (step()) {
     }
-    return sqlite3_changes(m_db->handle());
+    return sqlite3_total_changes64(m_db->handle()) == before ? 0 : sqlite3_changes(m_db->handle());
 }
 
 void Statement::reset()

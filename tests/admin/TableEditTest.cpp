@@ -223,6 +223,56 @@ TEST_F(TableEditTest, TheConsoleSpeaksTheProgramsDialectOnItsOwnConnection)
     EXPECT_EQ(db->scalar("SELECT Csoport FROM \"Raktar_1\\Anyag.DB\" WHERE NyilvSzam = '0001'").toString(), "02");
 }
 
+// The count of rows changed is the statement's own: none for one that changes no rows,
+// whatever the one before changed.
+TEST_F(TableEditTest, TheConsoleCountsTheRowsEachStatementChanged)
+{
+    SqlConsole console(dbPath, 1);
+    db::Database(dbPath, db::Database::Mode::Create, QStringLiteral("bent.sqlite"));
+    const struct {
+        QString sql;
+        int changed;
+    } steps[] = {
+        {"UPDATE \"Anyag.DB\" SET Csoport = '02' WHERE NyilvSzam = '0001'", 1},
+        {QStringLiteral("ATTACH '%1' AS bent").arg(QDir(dbPath).filePath("bent.sqlite")), 0},
+        {"CREATE TABLE bent.t (x)", 0},
+        {"INSERT INTO bent.t VALUES (1), (2), (3)", 3},
+        {"DETACH bent", 0},
+        {"UPDATE \"Anyag.DB\" SET Csoport = '03' WHERE NyilvSzam = 'nincs'", 0},
+        {"DELETE FROM \"Anyag.DB\" WHERE NyilvSzam = '0001'", 1},
+        {"VACUUM", 0},
+    };
+    for (const auto& s : steps)
+        EXPECT_EQ(console.Exec(s.sql), s.changed) << s.sql.toStdString();
+}
+
+// VACUUM INTO writes a new (or an empty) file only: over one that is there it says so,
+// naming the file, and leaves the file as it was.
+TEST_F(TableEditTest, VacuumIntoAFileThatIsThereSaysItIsThere)
+{
+    SqlConsole console(dbPath, 1);
+    const QString there = QDir(dbPath).filePath("mentes.sqlite");
+    {
+        QFile f(there);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("régi");
+    }
+    try {
+        console.Exec(QStringLiteral("VACUUM INTO '%1'").arg(there));
+        ADD_FAILURE() << "written";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("ez a fájl már létezik: ") + there)) << e.message().toStdString();
+        EXPECT_FALSE(e.message().contains(QStringLiteral("Adatbázis hiba"))) << e.message().toStdString();
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
+    }
+    EXPECT_EQ(Read(there), QByteArray("régi"));
+    // Empty, it is written.
+    ASSERT_TRUE(QFile::resize(there, 0));
+    console.Exec(QStringLiteral("VACUUM INTO '%1'").arg(there));
+    EXPECT_TRUE(Read(there).startsWith("SQLite format 3"));
+}
+
 // Every statement of the console ends with its locks let go: another workstation
 // opens the database and posts at once while the console stays open.
 TEST_F(TableEditTest, TheConsoleHoldsNoLockAnotherWorkstationWaitsFor)
