@@ -237,15 +237,43 @@ HandFile OpenNoFollow(const QString& root, const QString& relative, int flags, m
     return fd;
 }
 
+QString ReadFailure(int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM: return QStringLiteral("nincs hozzá jogosultság");
+    case ENOENT: return QStringLiteral("nem található");
+    case ENOTDIR: return QStringLiteral("a mappája nem található");
+    case EISDIR: return QStringLiteral("nem fájl, hanem mappa");
+    case EIO: return QStringLiteral("lemez- vagy hálózati hiba");
+    case ENXIO:
+    case ENODEV: return QStringLiteral("nem közönséges fájl");
+    default: return QStringLiteral("rendszerhiba %1").arg(error);
+    }
+}
+
 QByteArray ReadNoFollow(const QString& root, const QString& relative, qint64 limit)
 {
     const QString path = PathOf(root, relative);
+    const auto unreadable = [&](const QString& why) {
+        return DbError(QStringLiteral("A fájl nem olvasható: %1 (%2)").arg(path, why));
+    };
     const HandFile fd = OpenNoFollow(root, relative, O_RDONLY | O_NONBLOCK);  // a pipe there does not hold it up
-    if (!fd.isOpen())
-        throw DbError(NoFollowFailure(root, relative, QStringLiteral("A fájl nem olvasható: %1")));
+    if (!fd.isOpen()) {
+        const int error = fd.error();
+        if (error == EMLINK || error == ELOOP) {
+            errno = error;
+            throw DbError(NoFollowFailure(root, relative, QStringLiteral("A fájl nem olvasható: %1")));
+        }
+        throw unreadable(ReadFailure(error));
+    }
     struct stat st {};
-    if (::fstat(fd.fd(), &st) != 0 || !S_ISREG(st.st_mode))
-        throw DbError(QStringLiteral("A fájl nem olvasható: %1").arg(path));
+    if (::fstat(fd.fd(), &st) != 0)
+        throw unreadable(ReadFailure(errno));
+    if (S_ISDIR(st.st_mode))
+        throw unreadable(ReadFailure(EISDIR));
+    if (!S_ISREG(st.st_mode))  // a pipe, a socket, a device
+        throw unreadable(ReadFailure(ENXIO));
     QByteArray data;
     char buffer[4096];
     for (;;) {
@@ -253,7 +281,7 @@ QByteArray ReadNoFollow(const QString& root, const QString& relative, qint64 lim
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            throw DbError(QStringLiteral("A fájl nem olvasható: %1").arg(path));
+            throw unreadable(ReadFailure(errno));
         if (n == 0)
             return data;
         data.append(buffer, n);

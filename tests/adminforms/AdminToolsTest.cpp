@@ -310,6 +310,29 @@ TEST_F(AdminToolsTest, TheSqlPageRunsSavesAndRefusesWhatLeavesTheFolder)
     EXPECT_EQ(form.windowTitle(), "Tábla editor");
 }
 
+// An SQL text that cannot be read is refused saying why, and the page keeps its text.
+TEST_F(AdminToolsTest, AnSqlTextThatCannotBeReadIsRefusedSayingWhy)
+{
+    TfrmTableEdit form(ctx());
+    form.memSQL->setPlainText("SELECT 1");
+    const QString folder = QDir(programPath).filePath("lekerdezes.txt");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    chooseFile(folder);
+    messages.clear();
+    form.SpeedButton5->click();
+    EXPECT_TRUE(shown("HIBA!", "A fájl nem olvasható: " + folder + " (nem fájl, hanem mappa)"));
+    EXPECT_EQ(form.memSQL->toPlainText(), "SELECT 1");
+    // A readable one is loaded.
+    const QString text = QDir(programPath).filePath("lekerdezes2.txt");
+    QFile f(text);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("SELECT 2\r\n");
+    f.close();
+    chooseFile(text);
+    form.SpeedButton5->click();
+    EXPECT_EQ(form.memSQL->toPlainText(), "SELECT 2\n");
+}
+
 TEST_F(AdminToolsTest, AnImportRunsItsStepsAndStopsAtAFailingOne)
 {
     addMaterial("101", "0001");

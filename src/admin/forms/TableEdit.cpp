@@ -2,6 +2,7 @@
 
 #include "admin/Error.h"
 #include "base/CodePage.h"
+#include "db/NoFollow.h"
 #include "db/Value.h"
 #include "shell/core/WorkContext.h"
 #include "widgets/Controls.h"
@@ -35,6 +36,10 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace gabrolix::adminforms {
 
@@ -699,9 +704,19 @@ void TfrmTableEdit::SpeedButton5Click()
                                                      .filter = QStringLiteral("Szöveg (*.txt)|*.txt;*.TXT|Minden fájl|*")});
     if (file.isEmpty() || !QFileInfo::exists(file))
         return;
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        throw admin::Error(QStringLiteral("A fájl nem olvasható: %1").arg(QDir::toNativeSeparators(file)));
+    // Opened by hand for the reason of a refusal; a pipe there does not hold the window up.
+    QFile f;
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat st {};
+    int error = fd < 0 ? errno : ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : S_ISREG(st.st_mode) ? 0 : ENXIO;
+    if (error == 0 && !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        error = EIO;
+    if (error != 0) {
+        if (fd >= 0 && !f.isOpen())
+            ::close(fd);
+        throw admin::Error(QStringLiteral("A fájl nem olvasható: %1 (%2)")
+                               .arg(QDir::toNativeSeparators(file), db::ReadFailure(error)));
+    }
     QString text = DecodeUtf8OrCp1250(f.readAll());
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     memSQL->setPlainText(text);
