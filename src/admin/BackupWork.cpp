@@ -34,12 +34,24 @@ QByteArray Native(const QString& path)
     return QFile::encodeName(path);
 }
 
-bool Lock(int fd)
+// The running backup's lock is a write lock; a cleaning tests it with a read lock, so
+// that it needs to read the lock file only.
+bool Lock(int fd, short type = F_WRLCK)
 {
     struct flock fl {};
-    fl.l_type = F_WRLCK;
+    fl.l_type = type;
     fl.l_whence = SEEK_SET;
     return ::fcntl(fd, F_SETLK, &fl) == 0;
+}
+
+// A lock file is read by whoever may read the database file, and written by its maker
+// only: what it names decides what a later cleaning removes.
+Access ReadingAccess(const QString& dbPath)
+{
+    Access access = AccessOf(dbPath);
+    access.mode = (access.mode & 0444) | 0600;
+    access.uid = ::geteuid();  // stays its maker's, under root as well
+    return access;
 }
 
 // Whether `path` still names the file open at `fd`: one cleaning may have removed
@@ -64,19 +76,19 @@ void RemoveFolder(const QString& path, uid_t owner)
         db::RemoveTreeNoFollow(QFileInfo(path).path(), QFileInfo(path).fileName());  // a link inside is not followed
 }
 
-// A temporary archive a dead backup named: only a plain file of WriteZip's naming,
-// and only in the Backup folder or of the backup's own user, as whoever may write the
-// lock file may have written any name into it.
-void RemoveTemp(const QString& path, const QDir& folder, uid_t owner)
+// A temporary archive a dead backup named in its lock file: only what WriteZip makes
+// beside an archive, a plain file of one name ending in a dot and six letters or digits,
+// made by the lock file's owner; never a database file or a journal.
+void RemoveTemp(const QString& path, uid_t owner)
 {
     static const QRegularExpression named(QStringLiteral("^.+\\.[A-Za-z0-9]{6}$"));
     struct stat st {};
     const QFileInfo fi(path);
-    if (!fi.isAbsolute() || !named.match(fi.fileName()).hasMatch() || ::lstat(Native(path).constData(), &st) != 0
-        || !S_ISREG(st.st_mode))
+    if (!fi.isAbsolute() || QDir::cleanPath(path) != path || !named.match(fi.fileName()).hasMatch()
+        || fi.fileName().startsWith(kDbFile, Qt::CaseInsensitive) || ::lstat(Native(path).constData(), &st) != 0
+        || !S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_uid != owner)
         return;
-    if (st.st_uid == owner || QDir(fi.absolutePath()).canonicalPath() == folder.canonicalPath())
-        ::unlink(Native(path).constData());
+    ::unlink(Native(path).constData());
 }
 
 QStringList NamedIn(int fd)
@@ -108,7 +120,8 @@ BackupWork::BackupWork(const QString& folder, const QString& dbPath, bool stagin
     for (int attempt = 0; attempt < 100 && !m_file.isOpen(); ++attempt) {
         // Locked before it has its name: no cleaning takes it for a dead backup's.
         QByteArray made;
-        db::HandFile file = MakeOwnUnique(at.fd(), Native(kWorkPrefix), Native(kLockSuffix), db::NewKind::File, access, &made, Lock);
+        db::HandFile file = MakeOwnUnique(at.fd(), Native(kWorkPrefix), Native(kLockSuffix), db::NewKind::File,
+                                          ReadingAccess(dbPath), &made, [](int fd) { return Lock(fd); });
         const QString lock = dir.filePath(QFile::decodeName(made));
         const QString name = lock.chopped(kLockSuffix.size()).section(u'/', -1);
         if (!file.isOpen())
@@ -176,14 +189,17 @@ void RemoveDeadBackups(const QString& folder)
         if (!path.endsWith(kLockSuffix) || fi.isSymLink() || !fi.isFile() || Held().contains(path))
             continue;
         // A second name there could be a database file's: never locked, never closed.
-        const db::HandFile file = db::HandFile::OpenAt(AT_FDCWD, Native(path), O_RDWR);
+        const db::HandFile file = db::HandFile::OpenAt(AT_FDCWD, Native(path), O_RDONLY | O_NONBLOCK);
         const int fd = file.fd();
         struct stat own {};
         // Held by a backup running somewhere, or already taken away by another cleaning.
-        if (fd < 0 || !Lock(fd) || !StillNamed(fd, path) || ::fstat(fd, &own) != 0)
+        if (fd < 0 || !Lock(fd, F_RDLCK) || !StillNamed(fd, path) || ::fstat(fd, &own) != 0)
             continue;
-        for (const QString& temp : NamedIn(fd))
-            RemoveTemp(temp, dir, own.st_uid);
+        // What it names counts only where no one but its owner could have written it
+        // (an older program's lock file had the database file's mode).
+        if ((own.st_mode & 022) == 0)
+            for (const QString& temp : NamedIn(fd))
+                RemoveTemp(temp, own.st_uid);
         RemoveFolder(path.chopped(kLockSuffix.size()), own.st_uid);
         ::unlink(Native(path).constData());
     }

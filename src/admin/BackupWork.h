@@ -6,6 +6,8 @@
 // That is told by a lock: the running one holds a POSIX lock on a file of its own
 // ("mentes-XXXXXX.zar", never a database file), where it names the temporary
 // archive before making it. The lock goes with the process, on any workstation.
+// Every user of the database may read the lock file and so test its lock; only its
+// maker may write it, as what it names is removed by whoever cleans after it.
 
 #include "db/HandFile.h"
 
@@ -17,8 +19,9 @@ namespace gabrolix::admin {
 class BackupWork {
 public:
     // The lock file in `folder` (made when missing, as the Backup folder is), and with
-    // `staging` the staging folder beside it; both with the access of the database
-    // file at `dbPath`. Throws BackupError when either cannot be made.
+    // `staging` the staging folder beside it; the folder with the access of the
+    // database file at `dbPath`, the lock file with its reading access (written by
+    // this user only). Throws BackupError when either cannot be made.
     BackupWork(const QString& folder, const QString& dbPath, bool staging);
     // Removes the staging folder, a temporary archive still there and the lock file.
     ~BackupWork();
@@ -36,9 +39,11 @@ private:
 };
 
 // Removes from `folder` what backups no longer running left there (their staging
-// folders, their lock files) and the temporary archives they named; what another
-// workstation's running backup holds stays. Staging folders without a lock file
-// are of a program that made none.
+// folders, their lock files) and the temporary archives they named, where no one but
+// the lock file's owner could have named them and they are that owner's own temporary
+// archives (a plain file of one name, never a database file); what another
+// workstation's running backup holds stays. Staging folders without a lock file are
+// of a program that made none.
 void RemoveDeadBackups(const QString& folder);
 
 }  // namespace gabrolix::admin

@@ -1,0 +1,172 @@
+// A dead backup's lock file decides nothing that another user could have written: it is
+// its owner's to write and everyone's to read (a read lock tells whether its backup still
+// runs), and the cleaning removes only a backup's own work, its staging folder and a
+// temporary archive it made, never a database file or another file of its owner.
+#include "AdminFixture.h"
+
+#include "admin/BackupWork.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <csignal>
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace admintest;
+using namespace gabrolix::admin;
+
+namespace {
+
+QStringList Temps(const QString& archive)
+{
+    const QFileInfo fi(archive);
+    return QDir(fi.path()).entryList({fi.fileName() + ".??????"}, QDir::Files | QDir::Hidden | QDir::System);
+}
+
+// `lines` added at the end of `file`; 0 when written, 1 when the file may not be written.
+int Append(const QString& file, const QStringList& lines)
+{
+    const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return 1;
+    const QByteArray text = QFile::encodeName(lines.join(u'\n')) + '\n';
+    const bool ok = ::write(fd, text.constData(), size_t(text.size())) == text.size();
+    ::close(fd);
+    return ok ? 0 : 2;
+}
+
+}  // namespace
+
+// The owner's backup killed while it writes its archive, under umask 077, in a database
+// folder every user may write. Another user then adds lines to its lock file naming the
+// owner's private file and store room 1's database file (the owner's): the lock file
+// refuses the other user's writing, and neither the owner's nor the other user's next
+// start, backup or restore removes what a line names, even where the lock file could be
+// written by anyone (an older program's); a database file goes for no line, not even the
+// owner's own. The dead backup's own work still goes; a backup under way stays.
+TEST_F(AdminTest, ADeadBackupsLockFileRemovesNothingButItsOwnWork)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "skipped: taking other user ids needs root";
+    constexpr uid_t kOwner = 40011, kOther = 40012;
+    const QString room2 = backup(Scope::StoreRoom, 2, "raktar2.zip");
+    close();
+    const QString folder = BackupFolder(programPath, dbPath);
+    ShareWithEveryone(tmp.path());
+    const QString live = dbPath + "/Raktar_1/gabrolix.sqlite";
+    ASSERT_EQ(::chown(QFile::encodeName(live).constData(), kOwner, kOwner), 0);
+    const QString home = QDir(tmp.path()).filePath("otthon");
+    const QString privateFile = home + "/places.sqlite";
+    {
+        ASSERT_TRUE(QDir().mkpath(home));
+        QFile f(privateFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("a tulajdonos sajat adatai");
+    }
+    ASSERT_EQ(::chown(QFile::encodeName(home).constData(), kOwner, kOwner), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(home).constData(), 0700), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(privateFile).constData(), kOwner, kOwner), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(privateFile).constData(), 0600), 0);
+    const QByteArray livesBytes = Read(live), privateBytes = Read(privateFile);
+    const QString cutArchive = QDir(tmp.path()).filePath("megszakadt.zip");
+    const QString underWay = QDir(tmp.path()).filePath("folyamatban.zip");
+    auto work = [&] {
+        return QDir(folder).entryList({"mentes-*"}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+
+    // The owner's backup under way all along, in the middle of writing its archive.
+    Workstation running([&](Workstation& self) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kOwner) != 0 || ::setuid(kOwner) != 0)
+            return 90;
+        ::umask(077);
+        bool told = false;
+        MakeBackup({dbPath, Scope::StoreRoom, 1}, underWay, folder, [&] {
+            if (!told && !Temps(underWay).isEmpty()) {
+                told = true;
+                self.ready();
+                self.waitForStop();
+            }
+        });
+        return 0;
+    });
+    ASSERT_TRUE(running.awaitReady());
+    const QStringList runningWork = work();
+    ASSERT_EQ(runningWork.size(), 2);
+
+    struct Lines {
+        const char* what;
+        bool everyoneWrites;  // the lock file made writable by all, as an older program made it
+        uid_t writer;         // who adds the lines
+        QStringList names;
+    };
+    const Lines lines[] = {
+        {"another user's lines", false, kOther, {privateFile, live}},
+        {"another user's lines in a lock file anyone may write", true, kOther, {privateFile, live}},
+        {"the owner's own line naming a database file", false, kOwner, {live}},
+    };
+    struct Next {
+        const char* what;
+        uid_t uid;
+        std::function<void()> run;
+    };
+    const Next nexts[] = {
+        {"the owner's next start", kOwner, [&] { RemoveDeadBackups(folder); }},
+        {"another user's start", kOther, [&] { RemoveDeadBackups(folder); }},
+        {"the owner's next backup", kOwner,
+         [&] { MakeBackup({dbPath, Scope::StoreRoom, 2}, QDir(tmp.path()).filePath("kovetkezo.zip"), folder); }},
+        {"the owner's next restore", kOwner,
+         [&] {
+             if (RestoreArchive(request(Scope::StoreRoom, 2, room2)).outcome != RestoreOutcome::Restored)
+                 throw 1;
+         }},
+    };
+    for (const Lines& l : lines) {
+        for (const Next& next : nexts) {
+            SCOPED_TRACE(std::string(l.what) + ", " + next.what);
+            EXPECT_EQ(AsUser(
+                          kOwner,
+                          [&] {
+                              MakeBackup({dbPath, Scope::Database, 0}, cutArchive, folder, [&] {
+                                  if (!Temps(cutArchive).isEmpty())
+                                      ::kill(::getpid(), SIGKILL);
+                              });
+                              return 0;
+                          },
+                          077),
+                      -1);
+            ASSERT_EQ(Temps(cutArchive).size(), 1);
+            QStringList locks = work().filter(QRegularExpression("\\.zar$"));
+            for (const QString& mine : runningWork)
+                locks.removeAll(mine);
+            ASSERT_EQ(locks.size(), 1);
+            const QString lock = QDir(folder).filePath(locks.front());
+            if (l.everyoneWrites) {
+                ASSERT_EQ(::chmod(QFile::encodeName(lock).constData(), 0666), 0);
+            }
+            const int added = AsUser(l.writer, [&] { return Append(lock, l.names); });
+            EXPECT_EQ(added, l.writer == kOther && !l.everyoneWrites ? 1 : 0);  // only its owner writes it
+
+            EXPECT_EQ(AsUser(next.uid,
+                             [&] {
+                                 next.run();
+                                 return 0;
+                             },
+                             077),
+                      0);
+            EXPECT_EQ(Read(privateFile), privateBytes);
+            ASSERT_TRUE(QFileInfo::exists(live));
+            EXPECT_EQ(Read(live), livesBytes);
+            EXPECT_EQ(work(), runningWork);  // the dead backup's staging folder and lock file gone
+            if (!l.everyoneWrites) {
+                EXPECT_TRUE(Temps(cutArchive).isEmpty());
+            }
+            for (const QString& temp : Temps(cutArchive))
+                QFile::remove(QDir(tmp.path()).filePath(temp));
+            EXPECT_EQ(Temps(underWay).size(), 1);
+        }
+    }
+    EXPECT_EQ(running.finish(), 0);
+    EXPECT_EQ(work(), QStringList());
+}
