@@ -1,6 +1,7 @@
 #include "admin/Backup.h"
 #include "admin/BackupWork.h"
 #include "admin/OwnFiles.h"
+#include "admin/SecondNames.h"
 #include "db/RoomTable.h"
 
 #include "db/DbError.h"
@@ -83,12 +84,16 @@ void MakeBackup(const Target& target, const QString& archive, const QString& sta
     const QString root = target.dbPath;
     const QString source = SourceFolder(target);
     try {
-        // Nothing is read through a link below the root.
-        for (const QString& name : names)
-            if (name.endsWith(kDbFile))
-                db::RefuseLinkAtDatabase(root, source + name);
-            else
+        // Nothing is read through a link below the root, nor a database file that is another's too.
+        for (const QString& name : names) {
+            if (!name.endsWith(kDbFile)) {
                 db::RefuseLinkOnTheWay(root, source + name);
+                continue;
+            }
+            db::RefuseLinkAtDatabase(root, source + name);
+            if (const QString refusal = SecondNameRefusal(root, source + name); !refusal.isEmpty())
+                throw BackupError(refusal);
+        }
     } catch (const db::DbError& e) {
         throw BackupError(e.message());
     }

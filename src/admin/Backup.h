@@ -82,11 +82,17 @@ public:
                      // user's journal, a folder it may not write in), or a database file that
                      // cannot be opened: nothing was touched
     };
-    RestoreError(Kind kind, const QString& message) : Error(message), m_kind(kind) {}
+    // `until`: for what stands in the way, a sentence saying what will end it.
+    RestoreError(Kind kind, const QString& message, const QString& until = QString())
+        : Error(message), m_kind(kind), m_until(until)
+    {
+    }
     Kind kind() const { return m_kind; }
+    const QString& until() const { return m_until; }
 
 private:
     Kind m_kind;
+    QString m_until;
 };
 
 enum class RestoreStep { Checking, SafetyCopy, SafetyTest, Restoring, RollingBack };
@@ -140,6 +146,7 @@ struct Recovery {
     RecoveryOutcome outcome = RecoveryOutcome::None;
     QString detail;
     QString safetyCopy;  // the cut-off restore's safety copy
+    QString until;       // Blocked: a sentence saying what will end it
 };
 
 // At start, before any connection to the database exists: a restore cut off

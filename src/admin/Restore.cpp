@@ -122,6 +122,8 @@ RestoreResult RestoreArchive(const RestoreRequest& r)
             throw db::DbError(QStringLiteral("A visszatöltés fájljai változtak a mentés közben."));
         SyncTree(stage.path(), access);
         SyncTree(saved.path(), access);
+        record.stagedPrints = FolderPrints(stage.path(), swap.files());
+        record.savedPrints = FolderPrints(saved.path(), swap.files());
         WriteRecord(root, record);
     } catch (const std::exception& e) {
         RemoveRecord(root);
@@ -144,7 +146,7 @@ RestoreResult RestoreArchive(const RestoreRequest& r)
         record.forward = false;
         WriteRecord(root, record);
         Step(r, RestoreStep::RollingBack);
-        CheckFolder(saved.path(), record.savedFiles, record.files);
+        CheckFolder(saved.path(), record.savedFiles, record.savedPrints, record.files);
         swap.apply(saved.path(), nullptr);
         RemoveRecord(root);
         RemoveStaging(root);
@@ -172,23 +174,26 @@ Recovery RecoverRestore(const QString& dbPath, int lockTimeoutMs)
             return {};
         // A lock file this user may not open (a link there, another user's) stops it, the record as it is.
         if (!lock.error().isEmpty())
-            return {RecoveryOutcome::Blocked, lock.error(), {}};
-        return {RecoveryOutcome::Busy, {}, {}};
+            return {RecoveryOutcome::Blocked, lock.error(), {}, lock.until()};
+        return {RecoveryOutcome::Busy, {}, {}, {}};
     }
     Recovery out;
     std::optional<Record> record;
     try {
         record = ReadRecord(dbPath);
     } catch (const db::DbError& e) {
-        return {RecoveryOutcome::Failed, e.message(), {}};
+        return {RecoveryOutcome::Failed, e.message(), {}, {}};
     }
     if (record) {
         out.safetyCopy = record->safetyCopy;
         // What stands in the way here (another user's file, a full disk) leaves the record as
         // it is: the next start that can goes on the same way. Only copies that are no longer
         // whole turn a finish into an undo.
-        const auto blocked = [&](const QString& why) {
-            return Recovery{RecoveryOutcome::Blocked, why, out.safetyCopy};
+        const auto blocked = [&](const QString& why, const QString& until) {
+            return Recovery{RecoveryOutcome::Blocked, why, out.safetyCopy, until};
+        };
+        const auto after = [](const QString& failed, const QString& why) {
+            return failed.isEmpty() ? why : failed + u'\r' + why;
         };
         try {
             Swap swap(dbPath, record->files, lockTimeoutMs);
@@ -196,27 +201,26 @@ Recovery RecoverRestore(const QString& dbPath, int lockTimeoutMs)
             QString failed;
             if (record->forward) {
                 try {
-                    CheckFolder(staged, record->stagedFiles, record->files);
+                    CheckFolder(staged, record->stagedFiles, record->stagedPrints, record->files);
                 } catch (const InTheWay& e) {
-                    return blocked(e.message());
+                    return blocked(e.message(), kUntilOwner);
                 } catch (const db::DbError& e) {
                     failed = e.message();
                     record->forward = false;
                     try {
                         WriteRecord(dbPath, *record);
                     } catch (const db::DbError& e) {
-                        return blocked(failed + u'\r' + e.message());
+                        return blocked(failed + u'\r' + e.message(), kUntilGone);
                     }
                 }
             }
             if (!record->forward) {
                 try {
-                    CheckFolder(saved, record->savedFiles, record->files);
+                    CheckFolder(saved, record->savedFiles, record->savedPrints, record->files);
                 } catch (const InTheWay& e) {
-                    return blocked((failed.isEmpty() ? QString() : failed + u'\r') + e.message());
+                    return blocked(after(failed, e.message()), kUntilOwner);
                 } catch (const db::DbError& e) {
-                    return {RecoveryOutcome::Failed, (failed.isEmpty() ? QString() : failed + u'\r') + e.message(),
-                            out.safetyCopy};
+                    return {RecoveryOutcome::Failed, after(failed, e.message()), out.safetyCopy, {}};
                 }
             }
             const QString& from = record->forward ? staged : saved;
@@ -227,11 +231,18 @@ Recovery RecoverRestore(const QString& dbPath, int lockTimeoutMs)
                                    .arg(record->forward ? QStringLiteral("befejezéséhez")
                                                         : QStringLiteral("visszavonásához"),
                                         Megabytes(need, true), Megabytes(free, false),
-                                        QDir::toNativeSeparators(dbPath)));
+                                        QDir::toNativeSeparators(dbPath)),
+                               QStringLiteral("A visszatöltést a program első olyan indítása folytatja, amikor a "
+                                              "lemezen már van %1 MB szabad hely.")
+                                   .arg(Megabytes(need, true)));
             try {
                 swap.apply(from, nullptr);
+            } catch (const NotItsCopy& e) {
+                return blocked(after(failed, e.message()), kUntilWrittenAlone);
+            } catch (const InTheWay& e) {
+                return blocked(after(failed, e.message()), kUntilOwner);
             } catch (const std::exception& e) {
-                return blocked((failed.isEmpty() ? QString() : failed + u'\r') + QString::fromUtf8(e.what()));
+                return blocked(after(failed, QString::fromUtf8(e.what())), kUntilGone);
             }
             out.outcome = record->forward ? RecoveryOutcome::Finished : RecoveryOutcome::Undone;
             RemoveRecord(dbPath);
@@ -239,11 +250,11 @@ Recovery RecoverRestore(const QString& dbPath, int lockTimeoutMs)
             // Another user's file in the way, a workstation holding the files, or a
             // link in the way (refused before anything is touched): the record stays as it is.
             if (e.kind() == Kind::InTheWay || e.kind() == Kind::Refused)
-                return blocked(e.message());
+                return blocked(e.message(), e.until().isEmpty() ? kUntilGone : e.until());
             return {e.kind() == Kind::Locked ? RecoveryOutcome::Busy : RecoveryOutcome::Failed, e.message(),
-                    out.safetyCopy};
+                    out.safetyCopy, {}};
         } catch (const std::exception& e) {
-            return {RecoveryOutcome::Failed, QString::fromUtf8(e.what()), out.safetyCopy};
+            return {RecoveryOutcome::Failed, QString::fromUtf8(e.what()), out.safetyCopy, {}};
         }
     }
     RemoveStaging(dbPath);

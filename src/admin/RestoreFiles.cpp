@@ -1,5 +1,7 @@
 #include "admin/RestoreFiles.h"
 
+#include "admin/SecondNames.h"
+
 #include "db/Database.h"
 #include "db/NoFollow.h"
 
@@ -56,8 +58,11 @@ FileSet SavedFiles(const QString& root)
 void RefuseLinks(const QString& root, const FileSet& set)
 {
     try {
-        for (const QString& rel : set.dbFiles)
+        for (const QString& rel : set.dbFiles) {
             db::RefuseLinkAtDatabase(root, rel);
+            if (const QString refusal = SecondNameRefusal(root, rel); !refusal.isEmpty())
+                Refuse(refusal);
+        }
         for (const QString& rel : set.versionFiles)
             db::RefuseLinkOnTheWay(root, rel);
     } catch (const db::DbError& e) {

@@ -27,7 +27,8 @@ FileSet TouchedFiles(const Target& target, const QList<int>& broughtRooms);
 // What the safety copy reads: the root's database and every store room's files.
 FileSet SavedFiles(const QString& root);
 // A link at one of the files (a database file's journal included) or at a store
-// room's folder refuses the work before anything is read or written.
+// room's folder, or a database file with a second name, refuses the work before
+// anything is read or written.
 void RefuseLinks(const QString& root, const FileSet& set);
 
 }  // namespace gabrolix::admin

@@ -3,6 +3,7 @@
 #include "admin/InTheWay.h"
 
 #include "db/NoFollow.h"
+#include "db/Snapshot.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -32,13 +33,16 @@ RestoreLock::RestoreLock(const QString& dbPath, int timeoutMs)
         const int error = m_file.error();
         m_error = QStringLiteral("A visszatöltés zárfájlja nem nyitható meg: %1\r(%2)")
                       .arg(QDir::toNativeSeparators(path), OpenFailure(error));
+        m_until = kUntilOpens;
         if (error == ELOOP || error == EMLINK) {
             m_error = db::LinkRefusal(path);
+            m_until = kUntilLinkGone;
         } else {
             try {
                 CheckUse(path, Need::ReadWrite);  // another user's: named with its owner
             } catch (const InTheWay& e) {
                 m_error = e.message();
+                m_until = kUntilOwner;
             }
         }
         return;
@@ -69,9 +73,30 @@ QMap<QString, qint64> FolderFiles(const QString& folder, const FileSet& set)
     return out;
 }
 
+namespace {
+
+// `relative` in one of a restore's folders, named for SQLite so that no link below the root is followed.
+QString ForSqlite(const QString& folder, const QString& relative)
+{
+    const QFileInfo fi(folder);
+    return db::NoLinkName(fi.path(), fi.fileName() + u'/' + relative);
+}
+
+}  // namespace
+
+QMap<QString, QString> FolderPrints(const QString& folder, const FileSet& set)
+{
+    QMap<QString, QString> out;
+    for (const QString& rel : set.dbFiles)
+        if (const QFileInfo fi(QDir(folder).filePath(rel)); fi.isFile() && !fi.isSymLink())
+            out[rel] = db::Fingerprint(ForSqlite(folder, rel));
+    return out;
+}
+
 // A folder still holds what the record says: applying it makes the files whole.
 // What this user may not read there is in its way (InTheWay), not missing.
-void CheckFolder(const QString& folder, const QMap<QString, qint64>& expected, const FileSet& set)
+void CheckFolder(const QString& folder, const QMap<QString, qint64>& expected, const QMap<QString, QString>& prints,
+                 const FileSet& set)
 {
     const QFileInfo fi(folder);
     const QString missing = QStringLiteral("A visszatöltés ideiglenes mappája hiányos: %1").arg(folder);
@@ -85,6 +110,21 @@ void CheckFolder(const QString& folder, const QMap<QString, qint64>& expected, c
     }
     if (FolderFiles(folder, set) != expected)
         throw db::DbError(missing);
+    // Its size kept, a copy spoilt since may no longer be read: it is not whole either.
+    for (auto it = expected.begin(); it != expected.end(); ++it) {
+        if (!set.dbFiles.contains(it.key()))
+            continue;
+        const QString file = QDir::toNativeSeparators(QDir(folder).filePath(it.key()));
+        QString print;
+        try {
+            print = db::Fingerprint(ForSqlite(folder, it.key()));
+        } catch (const db::DbError& e) {
+            throw db::DbError(QStringLiteral("A visszatöltés ideiglenes mappájában lévő adatbázis nem olvasható: %1\r%2")
+                                  .arg(file, e.message()));
+        }
+        if (prints.contains(it.key()) && prints.value(it.key()) != print)
+            throw db::DbError(QStringLiteral("A visszatöltés ideiglenes mappájában lévő adatbázis megváltozott: %1").arg(file));
+    }
 }
 
 // Whether the record says of every file what applying either folder makes of it.
@@ -139,6 +179,22 @@ QMap<QString, qint64> FromJson(const QJsonObject& o)
     return out;
 }
 
+QJsonObject PrintsToJson(const QMap<QString, QString>& prints)
+{
+    QJsonObject o;
+    for (auto it = prints.begin(); it != prints.end(); ++it)
+        o[it.key()] = it.value();
+    return o;
+}
+
+QMap<QString, QString> PrintsFromJson(const QJsonObject& o)
+{
+    QMap<QString, QString> out;
+    for (auto it = o.begin(); it != o.end(); ++it)
+        out[it.key()] = it.value().toString();
+    return out;
+}
+
 bool ValidFolder(const QString& name, const QString& prefix)
 {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9]{1,32}$"));
@@ -167,6 +223,8 @@ void WriteRecord(const QString& dbPath, const Record& r)
     o[QStringLiteral("verziofajlok")] = QJsonArray::fromStringList(r.files.versionFiles);
     o[QStringLiteral("uj_fajlok")] = ToJson(r.stagedFiles);
     o[QStringLiteral("regi_fajlok")] = ToJson(r.savedFiles);
+    o[QStringLiteral("uj_lenyomatok")] = PrintsToJson(r.stagedPrints);
+    o[QStringLiteral("regi_lenyomatok")] = PrintsToJson(r.savedPrints);
     const QDir root(dbPath);
     const QString temp = root.filePath(kNewRecordFile);
     const QByteArray text = QJsonDocument(o).toJson();
@@ -224,6 +282,8 @@ std::optional<Record> ReadRecord(const QString& dbPath)
         r.files.versionFiles << v.toString();
     r.stagedFiles = FromJson(o.value(QStringLiteral("uj_fajlok")).toObject());
     r.savedFiles = FromJson(o.value(QStringLiteral("regi_fajlok")).toObject());
+    r.stagedPrints = PrintsFromJson(o.value(QStringLiteral("uj_lenyomatok")).toObject());
+    r.savedPrints = PrintsFromJson(o.value(QStringLiteral("regi_lenyomatok")).toObject());
     const bool valid = (r.forward || dir == u"visszaallitas") && ValidFolder(r.staged, kStagePrefix)
                        && ValidFolder(r.saved, kSavedPrefix) && !r.files.dbFiles.isEmpty()
                        && std::all_of(r.files.dbFiles.begin(), r.files.dbFiles.end(),

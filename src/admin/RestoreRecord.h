@@ -29,11 +29,13 @@ public:
     bool held() const { return m_held; }
     // Why the lock file could not be opened; empty when it was (held or not).
     const QString& error() const { return m_error; }
+    // And what will end that, in a sentence.
+    const QString& until() const { return m_until; }
 
 private:
     db::HandFile m_file;
     bool m_held = false;
-    QString m_error;
+    QString m_error, m_until;
 };
 
 struct Record {
@@ -43,13 +45,21 @@ struct Record {
     FileSet files;
     // What each folder held when the record was written: a file and its size.
     QMap<QString, qint64> stagedFiles, savedFiles;
+    // And each database file's fingerprint (db::Fingerprint); none in an older program's record.
+    QMap<QString, QString> stagedPrints = {}, savedPrints = {};
 };
 
 // The files of the set that `folder` holds, with their sizes.
 QMap<QString, qint64> FolderFiles(const QString& folder, const FileSet& set);
-// A folder still holds what the record says: applying it makes the files whole.
-// Throws InTheWay for what this user may not read there, DbError for what is missing.
-void CheckFolder(const QString& folder, const QMap<QString, qint64>& expected, const FileSet& set);
+// The fingerprints of the database files of the set that `folder` (straight below
+// the alias root) holds. Throws DbError when one cannot be read.
+QMap<QString, QString> FolderPrints(const QString& folder, const FileSet& set);
+// A folder still holds what the record says: applying it makes the files whole, each
+// database file read through SQLite and with the fingerprint recorded. Throws InTheWay
+// for what this user may not read there, DbError for what is missing, changed or not
+// readable.
+void CheckFolder(const QString& folder, const QMap<QString, qint64>& expected, const QMap<QString, QString>& prints,
+                 const FileSet& set);
 // Whether the record says of every file what applying either folder makes of it.
 bool Complete(const Record& r);
 

@@ -2,6 +2,7 @@
 
 #include "admin/Backup.h"
 #include "admin/Error.h"
+#include "admin/SecondNames.h"
 #include "db/Database.h"
 #include "db/SqlText.h"
 #include "db/Value.h"
@@ -95,28 +96,6 @@ QString OwnFile(const QStringList& parts)
         return QStringLiteral("az adatbázis fájlja");
     if (sqliteOwn.match(plain(parts.last())).hasMatch())
         return QStringLiteral("az SQLite naplófájlja");
-    return {};
-}
-
-// Which of the program's files below the root `root` the file at `path` is, whatever
-// its name (a hard link, another mount of the folder): the root's or a store room's
-// database file or a journal of theirs, by device and inode. Empty for none.
-QString SameAsOwnFile(const QString& root, const QString& path)
-{
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return {};  // a new file
-    QStringList own;
-    for (int n = 0; n <= db::Database::kMaxStoreRooms; ++n) {
-        const QString file = n == 0 ? kDbFile : StoreDirName(n) + u'/' + kDbFile;
-        own << file << file + QStringLiteral("-journal");
-    }
-    for (const QString& name : own) {
-        struct stat ours {};
-        if (::stat(QFile::encodeName(QDir(root).filePath(name)).constData(), &ours) == 0 && ours.st_dev == st.st_dev
-            && ours.st_ino == st.st_ino)
-            return name;
-    }
     return {};
 }
 

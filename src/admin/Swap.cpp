@@ -1,11 +1,13 @@
 #include "admin/Swap.h"
 
 #include "admin/InTheWay.h"
+#include "admin/SecondNames.h"
 
 #include "db/Database.h"
 #include "db/NoFollow.h"
 #include "db/Snapshot.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <sys/stat.h>
@@ -31,11 +33,15 @@ QString LockedText(const QString& relative)
 Swap::Swap(const QString& root, FileSet set, int lockTimeoutMs)
     : m_set(std::move(set)), m_root(root), m_access(AccessOf(root)), m_lockTimeoutMs(lockTimeoutMs)
 {
-    RefuseLinks(root, m_set);
+    try {
+        RefuseLinks(root, m_set);
+    } catch (const RestoreError& e) {
+        throw RestoreError(e.kind(), e.message(), kUntilLinkGone);
+    }
     try {
         CheckLiveSide(m_root, m_set);
     } catch (const InTheWay& e) {
-        throw RestoreError(Kind::InTheWay, e.message());
+        throw RestoreError(Kind::InTheWay, e.message(), kUntilOwner);
     }
     for (const QString& rel : m_set.dbFiles) {
         if (!QFileInfo::exists(m_root.filePath(rel)))
@@ -45,8 +51,11 @@ Swap::Swap(const QString& root, FileSet set, int lockTimeoutMs)
         } catch (const db::DatabaseLocked&) {
             throw RestoreError(Kind::Locked, LockedText(rel));
         } catch (const db::DbError& e) {
-            throw RestoreError(Kind::InTheWay, e.message());
+            throw RestoreError(Kind::InTheWay, e.message(), kUntilOpens);
         }
+        // Given a second name since it was looked at: the file held may not be ours.
+        if (const QString refusal = SecondNameRefusal(root, rel); !refusal.isEmpty())
+            throw RestoreError(Kind::Refused, refusal, kUntilLinkGone);
     }
 }
 
@@ -62,6 +71,8 @@ void Swap::saveTo(const QString& stage)
             it->second->snapshotTo(db::NoLinkName(root, into + rel));
         } else {
             db::RefuseLinkAtDatabase(root, rel);
+            if (const QString refusal = SecondNameRefusal(root, rel); !refusal.isEmpty())
+                throw db::DbError(refusal);
             db::SnapshotFile(db::NoLinkName(root, rel), db::NoLinkName(root, into + rel));
         }
     };
@@ -98,9 +109,12 @@ void Swap::apply(const QString& stage, const RestoreRequest* hooks)
             // The journal first, and the group's: a kill while the file is copied leaves it,
             // half written, to the others. Emptied, it stays while the file is held.
             held->makeJournal([&] { ShareOwner(root, rel + journal, m_access); });
-            held->replaceFrom(db::NoLinkName(root, from + rel));
+            const QString copy = db::NoLinkName(root, from + rel);
+            const QString print = db::Fingerprint(copy);
+            held->replaceFrom(copy);
             if (hooks && hooks->afterReplace)
                 hooks->afterReplace(rel);
+            held = verified(rel, print);
         } else if (const auto it = m_held.find(rel); it != m_held.end() && it->second) {
             m_held.erase(it);
             RemoveBelow(root, rel);
@@ -119,6 +133,20 @@ void Swap::apply(const QString& stage, const RestoreRequest* hooks)
     for (const QString& rel : m_set.dbFiles)
         if (rel.contains(u'/') && !QFileInfo::exists(m_root.filePath(rel)))
             m_root.rmdir(QFileInfo(rel).path());
+}
+
+std::unique_ptr<db::ExclusiveFile> Swap::verified(const QString& rel, const QString& print)
+{
+    // Opened anew: what SQLite wrote is what the next connection finds (a second name at
+    // the journal's, say, has the journal written into the file itself and then emptied).
+    m_held[rel].reset();
+    auto held = std::make_unique<db::ExclusiveFile>(db::NoLinkName(m_root.path(), rel), m_lockTimeoutMs);
+    if (held->fingerprint() != print)
+        throw NotItsCopy(QStringLiteral("A visszatöltött fájl nem azt tartalmazza, ami a mentésben van: %1\r"
+                                        "Valami más is ír bele, például a naplófájlja helyén álló másik név "
+                                        "(hivatkozás).")
+                             .arg(QDir::toNativeSeparators(m_root.filePath(rel))));
+    return held;
 }
 
 void Swap::copyFile(const QString& from, const QString& to)

@@ -6,6 +6,8 @@
 #include "admin/OwnFiles.h"
 #include "admin/RestoreFiles.h"
 
+#include "db/DbError.h"
+
 #include <QDir>
 #include <QString>
 #include <map>
@@ -16,6 +18,13 @@ class ExclusiveFile;
 }
 
 namespace gabrolix::admin {
+
+// A file the restore replaced does not hold its copy once written: something else
+// writes into it. It stands in the way on the live side, as another user's file does.
+class NotItsCopy : public db::DbError {
+public:
+    using db::DbError::DbError;
+};
 
 class Swap {
 public:
@@ -41,6 +50,9 @@ public:
     void apply(const QString& stage, const RestoreRequest* hooks);
 
 private:
+    // The database file `rel` just replaced, held anew once it opens and holds what a
+    // copy of fingerprint `print` holds; throws NotItsCopy when it does not.
+    std::unique_ptr<db::ExclusiveFile> verified(const QString& rel, const QString& print);
     // A version file copied whole from one name below the root to another.
     void copyFile(const QString& from, const QString& to);
 

@@ -5,6 +5,7 @@
 #include "db/JournalNames.h"
 #include "db/NoFollow.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -69,6 +70,37 @@ void Copy(sqlite3* dest, const QString& destName, sqlite3* source, const QString
         RaiseEngineError(dest, rc, ReadFault(rc) ? sourceName : destName);
 }
 
+// The rows of `sql`, a tab between columns and a line a row; throws DbError naming `file`.
+QByteArray Rows(sqlite3* db, const char* sql, const QString& file)
+{
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    QByteArray out;
+    while (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const int columns = sqlite3_column_count(st);
+        for (int i = 0; i < columns; ++i) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+            out += QByteArray(text ? text : "") + (i + 1 < columns ? '\t' : '\n');
+        }
+        rc = SQLITE_OK;
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE)
+        RaiseEngineError(db, rc, file);
+    return out;
+}
+
+QString FingerprintOf(sqlite3* db, const QString& file)
+{
+    // The schema first: its read is what fails on a file that is no database.
+    const QByteArray schema =
+        Rows(db, "SELECT type, name, tbl_name, sql FROM main.sqlite_schema ORDER BY type, name", file);
+    const QByteArray shape = Rows(db, "PRAGMA main.page_size", file) + Rows(db, "PRAGMA main.page_count", file)
+                             + Rows(db, "PRAGMA main.user_version", file);
+    return QString::fromLatin1(shape.trimmed().replace('\n', '/')) + u'/'
+           + QString::fromLatin1(QCryptographicHash::hash(schema, QCryptographicHash::Sha256).toHex());
+}
+
 // A copy made before at `dest` goes; `dest` has no link in its path (as every
 // name given here), so a link on the way is not followed to remove another file.
 void RemoveCopy(const QString& dest)
@@ -77,6 +109,19 @@ void RemoveCopy(const QString& dest)
 }
 
 }  // namespace
+
+QString Fingerprint(const QString& file)
+{
+    sqlite3* db = Open(file, SQLITE_OPEN_READONLY, 0);
+    try {
+        const QString print = FingerprintOf(db, file);
+        sqlite3_close(db);
+        return print;
+    } catch (...) {
+        sqlite3_close(db);
+        throw;
+    }
+}
 
 void SnapshotFile(const QString& source, const QString& dest, int busyTimeoutMs, CopyKind kind)
 {
@@ -186,6 +231,11 @@ void ExclusiveFile::replaceFrom(const QString& source)
         throw;
     }
     sqlite3_close(src);
+}
+
+QString ExclusiveFile::fingerprint()
+{
+    return FingerprintOf(m_db, m_file);
 }
 
 }  // namespace gabrolix::db

@@ -25,6 +25,12 @@ enum class CopyKind { Durable, Scratch };
 void SnapshotFile(const QString& source, const QString& dest, int busyTimeoutMs = 8000,
                   CopyKind kind = CopyKind::Durable);
 
+// What a database file holds as SQLite reads it: its page size and count, its user
+// version and its schema's text, hashed. A copy made through SQLite's backup has its
+// source's; a file emptied, cut short or given other tables has another. Opened
+// read-only; throws DbError when the file cannot be read as a database.
+QString Fingerprint(const QString& file);
+
 // Holds one database file so that no other connection reads or writes it,
 // until destroyed. While held, its content can be copied out or replaced.
 class ExclusiveFile {
@@ -48,6 +54,8 @@ public:
     // Makes the held file a copy of `source`; one journaled step: a failure
     // leaves the file as it was.
     void replaceFrom(const QString& source);
+    // The held file's Fingerprint.
+    QString fingerprint();
 
 private:
     QString m_file;

@@ -114,16 +114,20 @@ protected:
         ASSERT_EQ(f.write(bytes), bytes.size());
     }
 
-    // `relative` below the database folder made a link to `target`, what stood
-    // there kept aside; put back by the returned call.
-    std::function<void()> plant(const QString& relative, const QString& target)
+    // `relative` below the database folder made a link to `target` (with `hard`, a
+    // second name of it), what stood there kept aside; put back by the returned call.
+    std::function<void()> plant(const QString& relative, const QString& target, bool hard = false)
     {
         const QString at = QDir(dbPath).filePath(relative);
         const QString aside = QDir(tmp.path()).filePath("felre");
         QDir(aside).removeRecursively();
         const bool was = QFileInfo::exists(at);
         EXPECT_TRUE(!was || QDir().rename(at, aside)) << at.toStdString();
-        EXPECT_TRUE(QFile::link(target, at)) << at.toStdString();
+        if (hard) {
+            EXPECT_EQ(::link(QFile::encodeName(target).constData(), QFile::encodeName(at).constData()), 0);
+        } else {
+            EXPECT_TRUE(QFile::link(target, at)) << at.toStdString();
+        }
         return [=] {
             EXPECT_TRUE(QFile::remove(at)) << at.toStdString();
             EXPECT_TRUE(!was || QDir().rename(aside, at)) << at.toStdString();
@@ -192,9 +196,10 @@ void ExpectNamed(const QString& message, const QString& link)
 
 // A link at a store room's version file, database file or journal, at the store
 // room's folder or at the root's database file, to another user's private text,
-// an empty file or another kitchen's database: every restore, backup and error
-// report's archive that would read or write it is refused naming it, with
-// nothing changed, nothing written to its target and nothing of it carried.
+// an empty file or another kitchen's database, and a database file that is a second
+// name of another kitchen's: every restore, backup and error report's archive that
+// would read or write it is refused naming it, with nothing changed, nothing written
+// to its target and nothing of it carried.
 TEST_F(LinkTest, NoRestoreOrBackupGoesThroughALinkInTheDatabaseFolder)
 {
     const QString whole = backup(Scope::Database, 0, "teljes.zip");
@@ -205,6 +210,7 @@ TEST_F(LinkTest, NoRestoreOrBackupGoesThroughALinkInTheDatabaseFolder)
         const char* relative;
         QString target;
         bool ofRoom1;  // read by store room 1's backup
+        bool hard = false;  // a second name of the target
     } placements[] = {
         {"Raktar_1/db_version.txt", outside + "/titok.txt", true},
         {"Raktar_1/gabrolix.sqlite", outside + "/ures.sqlite", true},
@@ -212,6 +218,8 @@ TEST_F(LinkTest, NoRestoreOrBackupGoesThroughALinkInTheDatabaseFolder)
         {"Raktar_1/gabrolix.sqlite-journal", outside + "/titok.txt", true},
         {"Raktar_1", outside + "/masik/Raktar_1", true},
         {"gabrolix.sqlite", outside + "/masik/gabrolix.sqlite", false},
+        {"Raktar_1/gabrolix.sqlite", outside + "/masik/Raktar_1/gabrolix.sqlite", true, true},
+        {"gabrolix.sqlite", outside + "/masik/gabrolix.sqlite", false, true},
     };
     const struct Operation {
         const char* what;
@@ -241,8 +249,8 @@ TEST_F(LinkTest, NoRestoreOrBackupGoesThroughALinkInTheDatabaseFolder)
         for (const Operation& op : operations) {
             if (op.ofRoom1 && !p.ofRoom1)
                 continue;
-            SCOPED_TRACE(std::string(p.relative) + " -> " + p.target.toStdString() + ", " + op.what);
-            const auto unplant = plant(p.relative, p.target);
+            SCOPED_TRACE(std::string(p.relative) + (p.hard ? " = " : " -> ") + p.target.toStdString() + ", " + op.what);
+            const auto unplant = plant(p.relative, p.target, p.hard);
             ExpectNamed(op.run(), QDir(dbPath).filePath(p.relative));
             EXPECT_TRUE(theirs() == theirsBefore);
             unplant();
@@ -263,8 +271,8 @@ TEST_F(LinkTest, NoRestoreOrBackupGoesThroughALinkInTheDatabaseFolder)
 }
 
 // A restore cut off with its record written: the next start that meets a link at
-// one of the files it replaces, at a store room's folder, at the lock file or at the
-// record itself refuses naming it and changes nothing (the record still says to
+// one of the files it replaces (or a file there that is a second name of another
+// kitchen's), at a store room's folder, at the lock file or at the record itself refuses naming it and changes nothing (the record still says to
 // finish). A link in the way of the files is an obstacle, like another user's file:
 // the start that no longer meets it goes on. Once the link is gone it finishes the restore.
 TEST_F(LinkTest, TheRecoveryAtStartFollowsNoLink)
@@ -287,8 +295,11 @@ TEST_F(LinkTest, TheRecoveryAtStartFollowsNoLink)
         const char* relative;
         QString target;
         RecoveryOutcome outcome;
+        bool hard = false;  // a second name of the target
     } placements[] = {
         {"Raktar_1/db_version.txt", outside + "/titok.txt", RecoveryOutcome::Blocked},
+        {"Raktar_1/gabrolix.sqlite", outside + "/masik/Raktar_1/gabrolix.sqlite", RecoveryOutcome::Blocked, true},
+        {"gabrolix.sqlite", outside + "/masik/gabrolix.sqlite", RecoveryOutcome::Blocked, true},
         {"Raktar_1/gabrolix.sqlite", outside + "/masik/Raktar_1/gabrolix.sqlite", RecoveryOutcome::Blocked},
         {"Raktar_2", outside + "/masik/Raktar_1", RecoveryOutcome::Blocked},
         {"Raktar_2/gabrolix.sqlite-journal", outside + "/titok.txt", RecoveryOutcome::Blocked},
@@ -299,8 +310,8 @@ TEST_F(LinkTest, TheRecoveryAtStartFollowsNoLink)
     const auto before = files();
     const auto theirsBefore = theirs();
     for (const auto& p : placements) {
-        SCOPED_TRACE(p.relative);
-        const auto unplant = plant(p.relative, p.target);
+        SCOPED_TRACE(std::string(p.relative) + (p.hard ? " (second name)" : ""));
+        const auto unplant = plant(p.relative, p.target, p.hard);
         const Recovery r = RecoverRestore(dbPath, 1000);
         EXPECT_EQ(r.outcome, p.outcome);
         ExpectNamed(r.detail, QDir(dbPath).filePath(p.relative));
@@ -620,4 +631,58 @@ TEST_F(LinkTest, ManyNamesOfOneFileCostNoDescriptorEach)
     sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(writer);
     EXPECT_EQ(QDir(folder).entryList({"mentes-*.zar"}, QDir::Files).size(), 300);  // not another's to remove
+}
+
+// Two store rooms that are one file under two names (a hard link made over store room
+// 2's file): no restore, backup or error report's archive takes it for a workstation at
+// work, nor carries the one file twice; each is refused naming both names, and so is
+// the start that would finish a restore cut off.
+TEST_F(LinkTest, TwoStoreRoomsThatAreOneFileAreRefusedNamingBothNames)
+{
+    const QString whole = backup(Scope::Database, 0, "teljes.zip");
+    const QString room1 = backup(Scope::StoreRoom, 1, "raktar1.zip");
+    const QString room2 = backup(Scope::StoreRoom, 2, "raktar2.zip");
+    close();
+    RestoreRequest cut = request(Scope::Database, 1, whole);
+    cut.afterReplace = [](const QString&) { throw 1; };  // stops as a kill would
+    const QString first = dbPath + "/Raktar_1/gabrolix.sqlite", second = dbPath + "/Raktar_2/gabrolix.sqlite";
+    const auto unplant = plant("Raktar_2/gabrolix.sqlite", first, true);
+    const auto before = files();
+    const std::pair<const char*, std::function<QString()>> operations[] = {
+        {"whole database restored", [&] { return RestoreRefusal(request(Scope::Database, 1, whole)); }},
+        {"store room 1 restored", [&] { return RestoreRefusal(request(Scope::StoreRoom, 1, room1)); }},
+        {"store room 2 restored", [&] { return RestoreRefusal(request(Scope::StoreRoom, 2, room2)); }},
+        {"whole database backed up",
+         [&] { return BackupRefusal([&] { backup(Scope::Database, 0, "uj-teljes.zip"); }); }},
+        {"store room 2 backed up", [&] { return BackupRefusal([&] { backup(Scope::StoreRoom, 2, "uj-raktar2.zip"); }); }},
+        {"store room 1 zipped for the error report",
+         [&] {
+             QString why;
+             EXPECT_EQ(ZipActiveRaktar(programPath, dbPath, 1, &why), QString());
+             return why;
+         }},
+        {"the start finishing a restore cut off",
+         [&] {
+             unplant();
+             EXPECT_THROW(RestoreArchive(cut), int);
+             plant("Raktar_2/gabrolix.sqlite", first, true);
+             const Recovery r = RecoverRestore(dbPath, 1000);
+             EXPECT_EQ(r.outcome, RecoveryOutcome::Blocked);
+             EXPECT_TRUE(QFile::exists(dbPath + "/visszatoltes.naplo"));
+             return r.detail;
+         }},
+    };
+    for (const auto& [what, run] : operations) {
+        SCOPED_TRACE(what);
+        const QString refusal = run();
+        EXPECT_TRUE(refusal.contains("ugyanannak a fájlnak") && refusal.contains(QDir::toNativeSeparators(first))
+                    && refusal.contains(QDir::toNativeSeparators(second)))
+            << refusal.toStdString();
+        EXPECT_FALSE(refusal.contains("másik munkaállomás")) << refusal.toStdString();
+        if (QFile::exists(dbPath + "/visszatoltes.naplo"))
+            continue;
+        EXPECT_TRUE(files() == before);
+    }
+    unplant();
+    EXPECT_EQ(RecoverRestore(dbPath, 1000).outcome, RecoveryOutcome::Finished);
 }

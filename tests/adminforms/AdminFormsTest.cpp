@@ -154,8 +154,8 @@ TEST_F(AdminFormsTest, InterruptedRestoreIsFinishedAndTheUserToldAtStart)
 // A restore cut off that this start cannot take on: a store room's file that is no
 // database any more, a link put at a store room's file, or at the restores' lock file.
 // The user is told what stands there (no "serious error": nothing is half-way because
-// of it), the record stays for a start that can, and the program does not open the
-// database; once it is out of the way, the next start finishes the restore.
+// of it) and what will end it, the record stays for a start that can, and the program
+// does not open the database; once it is out of the way, the next start finishes the restore.
 TEST_F(AdminFormsTest, ARestoreTheStartCannotGoOnWithIsLeftAndTheUserToldWhy)
 {
     const QString archive = tmp.filePath("teljes.zip");
@@ -193,6 +193,7 @@ TEST_F(AdminFormsTest, ARestoreTheStartCannotGoOnWithIsLeftAndTheUserToldWhy)
         const char* what;
         QString path;
         std::function<std::function<void()>()> put;
+        const char* until;  // what the message says will end it
     } cases[] = {
         {"a store room's file that is no database", room,
          [&] {
@@ -204,10 +205,11 @@ TEST_F(AdminFormsTest, ARestoreTheStartCannotGoOnWithIsLeftAndTheUserToldWhy)
                  EXPECT_TRUE(QFile::remove(room));
                  EXPECT_TRUE(QFile::rename(aside, room));
              });
-         }},
-        {"a link at a store room's file", room, [&] { return linkAt(room); }},
+         },
+         "fájl ismét megnyitható"},
+        {"a link at a store room's file", room, [&] { return linkAt(room); }, "helyén már a valódi fájl vagy mappa áll"},
         {"a link at the restores' lock file", dbPath + "/visszatoltes.zar",
-         [&] { return linkAt(dbPath + "/visszatoltes.zar"); }},
+         [&] { return linkAt(dbPath + "/visszatoltes.zar"); }, "helyén már a valódi fájl vagy mappa áll"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -217,6 +219,8 @@ TEST_F(AdminFormsTest, ARestoreTheStartCannotGoOnWithIsLeftAndTheUserToldWhy)
         EXPECT_TRUE(shown("Figyelmeztetés", "A program most nem tudja folytatni"));
         EXPECT_TRUE(shown("Figyelmeztetés", QDir::toNativeSeparators(c.path)));
         EXPECT_TRUE(shown("Figyelmeztetés", "A program kilép"));
+        EXPECT_TRUE(shown("Figyelmeztetés", c.until));
+        EXPECT_FALSE(shown("Figyelmeztetés", "lemezen") || shown("Figyelmeztetés", "tulajdonos"));
         EXPECT_FALSE(shown("HIBA!", "Súlyos hiba"));
         QFile f(dbPath + "/visszatoltes.naplo");
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));

@@ -378,10 +378,7 @@ bool FinishInterruptedRestore(shell::WorkContext& ctx)
     case admin::RecoveryOutcome::Blocked:
         Tell(QStringLiteral("Figyelmeztetés"), 1,
              cut + QStringLiteral("A program most nem tudja folytatni:\r") + r.detail
-                 + QStringLiteral("\rA program kilép. A visszatöltést az első olyan indítás fejezi be, amelynek ez "
-                                  "már nem akadály (a fájl tulajdonosáé, amikor a lemezen már van elég hely, vagy amikor a "
-                                  "hivatkozás helyén már a valódi fájl áll); "
-                                  "addig az adatbázis nem használható.")
+                 + QStringLiteral("\rA program kilép. %1 Addig az adatbázis nem használható.").arg(r.until)
                  + SafetyCopyLine(r.safetyCopy));
         return false;
     case admin::RecoveryOutcome::Failed:

@@ -1,0 +1,144 @@
+// A restore, and the start that finishes or undoes one cut off, says it is done only
+// when each file it replaced opens and holds what its staged copy held; a staged copy
+// that can no longer be read is not whole, and the start turns the restore back.
+#include "AdminFixture.h"
+
+#include "db/DbError.h"
+
+#include <QFile>
+#include <unistd.h>
+
+using namespace admintest;
+using namespace gabrolix::admin;
+
+namespace {
+
+// Gives `file` the second name `name` (a hard link); the call returned takes it away.
+std::function<void()> SecondName(const QString& file, const QString& name)
+{
+    EXPECT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(name).constData()), 0) << name.toStdString();
+    return [name] { EXPECT_TRUE(QFile::remove(name) || !QFile::exists(name)) << name.toStdString(); };
+}
+
+}  // namespace
+
+// Store room 1's file left empty once the restore copied it in: its journal name made a
+// second name of the file itself once the restore holds it (SQLite then writes the
+// journal into the file and empties it), or the file emptied by another writer. Neither
+// the restore (whole or of the store room) nor the start that finishes one cut off says
+// it is done; once the name is gone, the next start undoes or finishes it from the
+// copies, and nothing is lost.
+TEST_F(AdminTest, NoRestoreSaysItIsDoneOnAFileThatDoesNotHoldItsCopy)
+{
+    const QString whole = backup(Scope::Database, 0, "teljes.zip");
+    const QString room1 = backup(Scope::StoreRoom, 1, "raktar1.zip");
+    const auto restored = tables();
+    db->exec("INSERT INTO \"login.DB\" (LoginName, Password, SecurLevel) VALUES ('uj', 'y', 3)");
+    ASSERT_TRUE(post(1, Issue("24000070", QDate(2024, 9, 1), "0001", 1)).posted);
+    ASSERT_TRUE(post(2, Issue("24000071", QDate(2024, 9, 2), "0001", 1)).posted);
+    const auto old = tables();
+    close();
+    const QString live = dbPath + "/Raktar_1/gabrolix.sqlite";
+    const QString journal = live + "-journal";
+    const struct {
+        const char* what;
+        Scope scope;
+        QString archive;
+        bool secondName;  // else emptied by another writer
+    } restores[] = {
+        {"whole database, a second name at the journal's", Scope::Database, whole, true},
+        {"store room 1, a second name at the journal's", Scope::StoreRoom, room1, true},
+        {"whole database, emptied by another writer", Scope::Database, whole, false},
+        {"store room 1, emptied by another writer", Scope::StoreRoom, room1, false},
+    };
+    for (const auto& c : restores) {
+        SCOPED_TRACE(c.what);
+        std::function<void()> takeAway;
+        bool emptied = false;
+        RestoreRequest req = request(c.scope, 1, c.archive);
+        req.beforeReplace = [&](const QString& rel) {
+            if (c.secondName && rel == "Raktar_1/gabrolix.sqlite" && !takeAway)
+                takeAway = SecondName(live, journal);
+        };
+        req.afterReplace = [&](const QString& rel) {
+            if (!c.secondName && rel == "Raktar_1/gabrolix.sqlite" && !emptied)
+                emptied = ::truncate(QFile::encodeName(live).constData(), 0) == 0;
+        };
+        const RestoreResult r = RestoreArchive(req);
+        ASSERT_TRUE(c.secondName ? bool(takeAway) : emptied);
+        EXPECT_NE(r.outcome, RestoreOutcome::Restored);
+        EXPECT_TRUE(r.detail.contains(QDir::toNativeSeparators(live))) << r.detail.toStdString();
+        if (takeAway)
+            takeAway();
+        if (QFile::exists(dbPath + "/visszatoltes.naplo")) {
+            const Recovery undo = RecoverRestore(dbPath, 1000);
+            EXPECT_EQ(undo.outcome, RecoveryOutcome::Undone) << undo.detail.toStdString();
+        }
+        open();
+        EXPECT_EQ(tables(), old);
+        close();
+    }
+
+    // Cut off with the root's file replaced; the second name is there when the start finishes it.
+    RestoreRequest req = request(Scope::Database, 1, whole);
+    req.afterReplace = [](const QString&) { throw 1; };  // stops as a kill would
+    EXPECT_THROW(RestoreArchive(req), int);
+    const auto takeAway = SecondName(live, journal);
+    const Recovery cut = RecoverRestore(dbPath, 1000);
+    EXPECT_NE(cut.outcome, RecoveryOutcome::Finished);
+    EXPECT_NE(cut.outcome, RecoveryOutcome::Undone);
+    EXPECT_TRUE(cut.detail.contains(QDir::toNativeSeparators(live))) << cut.detail.toStdString();
+    EXPECT_TRUE(QFile::exists(dbPath + "/visszatoltes.naplo"));
+    takeAway();
+    const Recovery finished = RecoverRestore(dbPath, 1000);
+    EXPECT_EQ(finished.outcome, RecoveryOutcome::Finished) << finished.detail.toStdString();
+    open();
+    EXPECT_EQ(tables(), restored);
+}
+
+// A staged copy whose header was spoilt after the restore checked it, its size kept:
+// the start does not wait for it to become readable, it turns the restore back from
+// the saved state. A saved state spoilt so while a restore is undone is not whole either:
+// nothing is applied from it, and the start says so.
+TEST_F(AdminTest, AStagedCopyThatCannotBeReadTurnsTheRestoreBack)
+{
+    const QString archive = backup(Scope::Database, 0, "teljes.zip");
+    db->exec("INSERT INTO \"login.DB\" (LoginName, Password, SecurLevel) VALUES ('uj', 'y', 3)");
+    const auto old = tables();
+    close();
+    const auto spoil = [&](const char* folder, const char* file) {
+        QFile f(Folder(dbPath, folder) + u'/' + QString::fromLatin1(file));
+        const qint64 size = f.size();
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_EQ(f.write(QByteArray(100, 'x')), 100);
+        f.close();
+        ASSERT_EQ(f.size(), size);
+    };
+    RestoreRequest req = request(Scope::Database, 1, archive);
+    req.beforeReplace = [](const QString&) { throw 1; };  // stops as a kill would, nothing replaced yet
+    EXPECT_THROW(RestoreArchive(req), int);
+    spoil("visszatoltes-*", "Raktar_2/gabrolix.sqlite");
+    const Recovery r = RecoverRestore(dbPath, 1000);
+    EXPECT_EQ(r.outcome, RecoveryOutcome::Undone) << r.detail.toStdString();
+    EXPECT_FALSE(QFile::exists(dbPath + "/visszatoltes.naplo"));
+    open();
+    EXPECT_EQ(tables(), old);
+    close();
+
+    // Undoing, from a saved state that cannot be read.
+    req.beforeReplace = [](const QString& rel) {
+        if (rel != "gabrolix.sqlite")
+            throw gabrolix::db::DbError("lemez megtelt");
+    };
+    req.onStep = [](RestoreStep s) {
+        if (s == RestoreStep::RollingBack)
+            throw 1;  // killed as it begins to put the old state back
+    };
+    EXPECT_THROW(RestoreArchive(req), int);
+    spoil("allapot-*", "Raktar_1/gabrolix.sqlite");
+    const auto before = files();
+    const Recovery failed = RecoverRestore(dbPath, 1000);
+    EXPECT_EQ(failed.outcome, RecoveryOutcome::Failed) << failed.detail.toStdString();
+    EXPECT_TRUE(failed.detail.contains("allapot-")) << failed.detail.toStdString();
+    EXPECT_TRUE(files() == before);
+}
