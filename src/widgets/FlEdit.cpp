@@ -36,6 +36,7 @@ FlEdit::FlEdit(QWidget* parent, const QString& objectName, int digits, double mi
     connect(this, &QLineEdit::textChanged, this, [this](const QString& text) { judge(text); });
     connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
         m_typed = true;
+        m_blank = false;
         judge(text);
         if (m_fault == Fault::None && OnChange)
             OnChange();
@@ -86,6 +87,8 @@ void FlEdit::judge(const QString& text)
 {
     if (m_showing)
         return;
+    if (!text.isEmpty())
+        m_blank = false;
     double v = 0;
     m_fault = judgeText(text, &v);
     if (m_fault == Fault::None)
@@ -101,7 +104,16 @@ void FlEdit::SetValue(double value)
 {
     m_value = RoundHalfEven(value, m_kept < 0 ? m_digits : m_kept) + 0.0;
     m_typed = false;
+    m_blank = false;
     showValue();
+}
+
+void FlEdit::Blank()
+{
+    m_typed = false;
+    clear();
+    m_value = 0;
+    m_blank = true;
 }
 
 void FlEdit::SetDigits(int digits)
@@ -116,7 +128,8 @@ void FlEdit::SetDigits(int digits)
     m_digits = std::clamp(digits, 0, 6);
     // What is shown is what is taken.
     m_value = RoundHalfEven(m_value, m_digits) + 0.0;
-    showValue();
+    if (!m_blank)
+        showValue();
 }
 
 void FlEdit::SetDigitsKeepingText(int digits)
@@ -126,7 +139,7 @@ void FlEdit::SetDigitsKeepingText(int digits)
     judge(text());
     // The program's "1,00" of two digits is 1 of none: shown so, rather than left as a text
     // with a decimal comma for the field to refuse. A finer value stays for the save to refuse.
-    if (programs && m_fault != Fault::None && RoundHalfEven(m_value, m_digits) == m_value)
+    if (programs && !m_blank && m_fault != Fault::None && RoundHalfEven(m_value, m_digits) == m_value)
         showValue();
 }
 
@@ -194,14 +207,14 @@ void FlEdit::SetKeptDecimals(int decimals)
 void FlEdit::SetGrouped(bool on)
 {
     m_grouped = on;
-    if (m_fault == Fault::None && !m_typed)
+    if (m_fault == Fault::None && !m_typed && !m_blank)
         showValue();
 }
 
 void FlEdit::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
-    if (m_refusal != Refusal::OnLeave || signalsBlocked() || m_refusing)
+    if (m_refusal != Refusal::OnLeave || signalsBlocked() || m_refusing || m_blank)
         return;
     if (m_fault == Fault::None) {
         showValue();

@@ -38,6 +38,10 @@ public:
     std::optional<double> Checked() const;
     // Set by the program: shown with the digits, no change handler runs.
     void SetValue(double value);
+    // Shows nothing, as a figure that cannot be worked out (from a box that refuses its text):
+    // leaving the field keeps it blank instead of showing 0, until the user types into it or
+    // the program sets a value. Its Value is 0, as an emptied field's.
+    void Blank();
 
     int Digits() const { return m_digits; }
     // 0 to 6. A value the program set is rounded (half to even) to them and shown again;
@@ -98,6 +102,7 @@ private:
     bool m_typed = false;         // the text is the user's, not a value the program set
     bool m_showing = false;       // the text is being set from the value
     bool m_refusing = false;      // the refusal of a leave is being shown
+    bool m_blank = false;         // emptied by Blank: nothing shown until a value is
 };
 
 // A typed text as the numeric edit reads it (hu::ParseTypedNumber): digits with a decimal comma

@@ -250,15 +250,15 @@ TEST_F(DecimalBoxesTest, APointBeforeThreeDigitsIsRefusedWholeAndACommaOrABlankR
                 [&](const Read& r) {
                     auto* number = c.way.open ? nullptr : dynamic_cast<FlEdit*>(r.box);
                     if (!value) {
-                        // Nothing is computed from a text the box refuses: a figure that followed it is
-                        // emptied (a box the leave passed through shows its own nothing as 0).
+                        // Nothing is computed from a text the box refuses, 0 included: a figure that
+                        // followed it is blank, also where the leave passed through it.
                         for (const char* figure : c.figures) {
                             if (!*figure)
                                 continue;
                             QObject* shown = r.window->findChild<QObject*>(QLatin1String(figure));
                             ASSERT_NE(shown, nullptr) << figure;
                             const QString text = shown->property("text").toString();
-                            EXPECT_TRUE(text.isEmpty() || text == u"0,00") << figure << ": " << text.toStdString();
+                            EXPECT_TRUE(text.isEmpty()) << figure << ": " << text.toStdString();
                         }
                         EXPECT_EQ(r.said.size(), 1) << r.said.join(" | ").toStdString();
                         if (r.said.isEmpty())

@@ -231,6 +231,35 @@ TEST(FlEditTest, LeavingRefusesWhatTheFieldCannotTake)
     }
 }
 
+// A figure blanked because what it follows was refused shows nothing, also when the focus
+// passes through it or its digits change, until the user types or the program sets a value.
+TEST(FlEditTest, ABlankFigureStaysBlankUntilAValueComes)
+{
+    for (const bool emptyIsZero : {true, false}) {
+        SCOPED_TRACE(emptyIsZero ? "empty is 0" : "empty is nothing");
+        Edit e(2);
+        e.edit.show();
+        e.edit.SetEmptyIsZero(emptyIsZero);
+        e.edit.SetValue(7);
+        e.edit.Blank();
+        e.leave();
+        e.edit.SetDigits(3);
+        e.edit.SetGrouped(true);
+        e.leave();
+        EXPECT_EQ(e.edit.text(), "");
+        EXPECT_TRUE(e.refusals.isEmpty());
+        EXPECT_EQ(e.edit.Value(), 0);
+        e.edit.SetValue(2);
+        EXPECT_EQ(e.edit.text(), "2,000");
+        e.edit.Blank();
+        e.type("5");
+        e.type("");
+        e.leave();
+        EXPECT_EQ(e.edit.text(), emptyIsZero ? "0,000" : "") << "the user's own empty box";
+        EXPECT_EQ(e.refusals.size(), emptyIsZero ? 0 : 1);
+    }
+}
+
 TEST(FlEditTest, ChangeHandlerRunsOnlyForTypedValuesTheFieldTakes)
 {
     Edit e(2);

@@ -323,7 +323,7 @@ void TfrmUjCartAr::showFigures(double eladottNetto, double haszon)
 
 void TfrmUjCartAr::clearFollowers(const widgets::FlEdit* typed)
 {
-    (typed == fleHaszon ? fleFixar : fleHaszon)->clear();
+    (typed == fleHaszon ? fleFixar : fleHaszon)->Blank();
     lblENetto->clear();
     lblHaszon->clear();
 }

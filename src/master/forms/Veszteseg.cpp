@@ -84,7 +84,7 @@ void TfrmUjVeszteseg::flo01Change()
         const std::optional<double> taken = box ? box->Checked() : std::optional<double>(0.0);
         if (!taken) {
             // Computed only from what the months take: a month refused shows no average at all.
-            floAVG->clear();
+            floAVG->Blank();
             return;
         }
         months[size_t(m)] = *taken;

@@ -545,10 +545,10 @@ void DocumentForm::clearPricesFrom(const widgets::FlEdit* typed)
 {
     for (widgets::FlEdit* f : {m_netUnit, m_grossUnit, m_netTotal, m_grossTotal})
         if (f != typed)
-            f->clear();
+            f->Blank();
     m_afa = 0;
     if (m_vat)
-        m_vat->clear();
+        m_vat->Blank();
 }
 
 bool DocumentForm::pricesTaken(const widgets::FlEdit* typed)
