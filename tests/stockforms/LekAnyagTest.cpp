@@ -13,6 +13,7 @@
 #include "widgets/DataSetModel.h"
 #include "widgets/FormConventions.h"
 #include "widgets/Modal.h"
+#include "widgets/RunState.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -96,6 +97,23 @@ protected:
         post(true, QDate(2024, 3, 1), 39, 200, "00000004");
     }
     void open() { form = std::make_unique<TfrmLekAnyag>(ctx()); }
+    // The card shown, active, on the ledger number 101.
+    void showOn101()
+    {
+        open();
+        form->show();
+        QApplication::setActiveWindow(form.get());
+        messagesTakeTheFocus();
+        form->dbcFokszam->setCurrentIndex(form->dbcFokszam->findData("101"));
+        form->dbcFokszamClick();
+    }
+    // The number typed into its box, over what was there.
+    void type(const char* text)
+    {
+        form->edtAnyagKod->setFocus(Qt::TabFocusReason);
+        form->edtAnyagKod->selectAll();
+        QTest::keyClicks(form->edtAnyagKod, QString::fromLatin1(text));
+    }
     void choose(const QString& nyilv)
     {
         form->edtAnyagKod->setText(nyilv);
@@ -194,18 +212,8 @@ TEST_F(LekAnyagTest, ChoosingTheMaterial)
 TEST_F(LekAnyagTest, LeavingTheNumberLooksItUp)
 {
     ledger();
-    open();
-    form->show();
-    QApplication::setActiveWindow(form.get());
-    messagesTakeTheFocus();
-    form->dbcFokszam->setCurrentIndex(form->dbcFokszam->findData("101"));
-    form->dbcFokszamClick();
+    showOn101();
     ASSERT_EQ(form->dbcAnyag->currentText(), "Cukor");
-    const auto type = [this](const char* text) {
-        form->edtAnyagKod->setFocus(Qt::TabFocusReason);
-        form->edtAnyagKod->selectAll();
-        QTest::keyClicks(form->edtAnyagKod, QString::fromLatin1(text));
-    };
     type("0099");
     QTest::keyClick(form->edtAnyagKod, Qt::Key_Tab);
     ASSERT_EQ(messages.size(), 1u);
@@ -239,6 +247,52 @@ TEST_F(LekAnyagTest, PropertiesFollowTheMaterialChoice)
     EXPECT_EQ(form->dbtNyilvSzam->text(), "0002");
     EXPECT_EQ(form->lblKeszlet->text(), "0,00 KG");
     EXPECT_FALSE(form->qryKarton->Active());  // nothing queried meanwhile
+}
+
+// "Anyag tulajdonságai" and "Nyilv. átl. ár" show the material the number box names and no
+// other: a number that names none, refused as the box is left, leaves them blank as the
+// card's grid is greyed; the box naming a material again shows its properties.
+TEST_F(LekAnyagTest, ARefusedNumberShowsNoOtherMaterialsProperties)
+{
+    ledger();
+    showOn101();
+    choose("0001");
+    run();
+    ASSERT_EQ(form->qryKarton->RecordCount(), 4);
+    const std::vector<QLabel*> properties = {form->dbtNyilvSzam, form->dbtKerekites, form->dbtMenySzorzo,
+                                             form->lblKeszlet,   form->dbtKeszletMin, form->dbtKeszletMax,
+                                             form->lblAtlag};
+    EXPECT_EQ(form->dbtNyilvSzam->text(), "0001");
+    const QString price = form->lblAtlag->text();
+    EXPECT_TRUE(price.startsWith("Nyilv. átl. ár: ") && price.endsWith(" Ft")) << price.toStdString();
+
+    messages.clear();
+    type("0099");
+    QTest::keyClick(form->edtAnyagKod, Qt::Key_Tab);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "A keresett elem nem található!");
+    EXPECT_EQ(form->edtAnyagKod->text(), "0099");
+    for (QLabel* l : properties)
+        EXPECT_EQ(l->text(), "") << l->objectName().toStdString();
+    // "Indít" refuses it too, and the card is greyed as overtaken.
+    QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1].text, "A keresett elem nem található!");
+    EXPECT_TRUE(widgets::RunState::Greyed(form->DBGrid1));
+    for (QLabel* l : properties)
+        EXPECT_EQ(l->text(), "") << l->objectName().toStdString();
+
+    // The number of the chosen material typed back: its properties again.
+    type("0001");
+    EXPECT_EQ(form->dbtNyilvSzam->text(), "0001");
+    EXPECT_EQ(form->lblAtlag->text(), price);
+    // Another material's number, looked up as the box is left: that one's.
+    type("0002");
+    EXPECT_EQ(form->dbtNyilvSzam->text(), "");
+    QTest::keyClick(form->edtAnyagKod, Qt::Key_Tab);
+    EXPECT_EQ(form->dbcAnyag->currentText(), "Cukor");
+    EXPECT_EQ(form->dbtNyilvSzam->text(), "0002");
+    EXPECT_EQ(form->lblAtlag->text(), "Nyilv. átl. ár: 0,00 Ft");
 }
 
 // The chosen ledger number goes into the material filter as a bound value: a quote

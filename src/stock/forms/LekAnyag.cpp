@@ -257,8 +257,10 @@ TfrmLekAnyag::TfrmLekAnyag(shell::WorkContext& ctx, QWidget* parent) : QueryScre
     connect(cmbEv, &QComboBox::currentTextChanged, this, widgets::GuardedSlot(this, &TfrmLekAnyag::cmbEvChange));
     connect(dbcFokszam, &QComboBox::activated, this, widgets::GuardedSlot(this, &TfrmLekAnyag::dbcFokszamClick));
     connect(dbcAnyag, &QComboBox::activated, this, widgets::GuardedSlot(this, &TfrmLekAnyag::dbcAnyagClick));
-    // The properties group follows the material chosen, however it is chosen.
+    // The properties group follows the material chosen, however it is chosen, and shows none
+    // while the number box names another or none.
     connect(dbcAnyag, &QComboBox::currentIndexChanged, this, widgets::GuardedSlot(this, &TfrmLekAnyag::showProperties));
+    connect(edtAnyagKod, &QLineEdit::textChanged, this, widgets::GuardedSlot(this, &TfrmLekAnyag::showProperties));
     widgets::OnEnter(dbcAnyag, [this] { widgets::Guarded(this, [&] { dbcAnyagKeyPress(); }); });
     widgets::OnEnter(edtAnyagKod, [this] { widgets::Guarded(this, [&] { edtAnyagKodKeyPress(); }); });
     // Leaving the material box copies its number, as a click does.
@@ -409,7 +411,7 @@ void TfrmLekAnyag::showProperties()
                                     "Mertekegyseg, NyilvAr FROM \"%1\" WHERE FokonyviSzam = :f AND NyilvSzam = :n")
                          .arg(m_ctx.RoomTable(QStringLiteral("Anyag.DB"))));
     st.bind(QStringLiteral(":f"), fokSzam()).bind(QStringLiteral(":n"), nyilvSzam());
-    if (!st.step()) {
+    if (!edtAnyagKod->Agrees() || !st.step()) {
         for (QLabel* l : {dbtNyilvSzam, dbtKerekites, dbtMenySzorzo, lblKeszlet, dbtKeszletMin, dbtKeszletMax, lblAtlag})
             l->clear();
         m_mertKod.clear();
