@@ -373,12 +373,14 @@ QString Ungrouped(QStringView text)
     return text.left(start).toString() + groups.join(QString()) + text.mid(end).toString();
 }
 
-// A text of a number's characters only with a point before exactly three digits.
+// A text of a number's characters only with a point before exactly three digits, unless its
+// whole part is a zero: no thousand is written with a leading zero ("0.500" is a half).
 bool PointGroupsThousands(QStringView text)
 {
     static const QRegularExpression numberish(QStringLiteral("^[+-]?[\\d.,\\x{0020}\\x{00A0}\\x{202F}]+$"));
     static const QRegularExpression group(QStringLiteral("\\.\\d{3}(?!\\d)"));
-    return numberish.match(text).hasMatch() && group.match(text).hasMatch();
+    static const QRegularExpression zeroWhole(QStringLiteral("^[+-]?0+\\."));
+    return numberish.match(text).hasMatch() && group.match(text).hasMatch() && !zeroWhole.match(text).hasMatch();
 }
 
 }  // namespace

@@ -50,7 +50,8 @@ std::optional<double> ParseNumber(QStringView text, QString* error = nullptr);
 // in threes by blanks ("12 345,5"), and one decimal comma or point. Written the Hungarian way a
 // point before exactly three digits groups thousands ("1.500", "-12.500", "1.000.000",
 // "1.500,25"), so such a point is never read as a decimal point and the text is refused whole;
-// "1.5" and "1.25" are decimals. Every box of the program reads its number through this.
+// "1.5" and "1.25" are decimals, and so is "0.500": no thousand is written with a zero whole
+// part. Every box of the program reads its number through this.
 enum class TypedRefusal { NoNumber, PointGroup };
 std::optional<double> ParseTypedNumber(QStringView text, TypedRefusal* why = nullptr);
 // Why a text with a point grouping thousands is refused, naming the text as `shown`: how a

@@ -3,7 +3,7 @@
 // is refused whole by the save, the key or the leave that reads the box, saying how a decimal
 // ("1,5") and a thousand ("1 500") are written, the text kept, the focus on it and nothing
 // stored; "1,5" and "1.5" are one and a half, "1 500" is fifteen hundred (or beyond the
-// box's limit, refused naming it).
+// box's limit, refused naming it), and "0.500" is a half: no thousand has a zero whole part.
 #include "NumberBoxesFixture.h"
 
 #include "admin/forms/TableEdit.h"
@@ -233,7 +233,7 @@ TEST_F(DecimalBoxesTest, APointBeforeThreeDigitsIsRefusedWholeAndACommaOrABlankR
     shell::TFormMain main(ctx());
     for (const Case& c : cases) {
         const std::vector<std::pair<const char*, std::optional<double>>> texts = {
-            {"1.500", std::nullopt}, {"1,5", 1.5}, {"1.5", 1.5}, {"1 500", c.thousand}};
+            {"1.500", std::nullopt}, {"1,5", 1.5}, {"1.5", 1.5}, {"1 500", c.thousand}, {"0.500", 0.5}};
         for (const auto& [text, value] : texts) {
             SCOPED_TRACE(std::string(c.name) + " (" + c.way.window + "): " + text);
             const QString typed = QString::fromUtf8(text);

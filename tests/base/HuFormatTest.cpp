@@ -129,7 +129,8 @@ TEST(ParseNumber, AcceptsCommaAndPointOnly)
 }
 
 // What every box of the program reads from a typed number: a point before exactly three
-// digits groups thousands the Hungarian way, so it is never a decimal point.
+// digits groups thousands the Hungarian way, so it is never a decimal point, except after a
+// zero whole part, with which no thousand is written.
 TEST(ParseTypedNumber, APointBeforeThreeDigitsIsRefusedAndBlanksGroupThousands)
 {
     struct Case {
@@ -166,8 +167,18 @@ TEST(ParseTypedNumber, APointBeforeThreeDigitsIsRefusedAndBlanksGroupThousands)
         {u" 1.500 ", std::nullopt, kPoint},
         {u"1.500,25", std::nullopt, kPoint},
         {u"1 500.000", std::nullopt, kPoint},
-        {u"0.125", std::nullopt, kPoint},
         {u".500", std::nullopt, kPoint},
+        {u"01.500", std::nullopt, kPoint},
+        // No thousand is written with a zero whole part: its point is a decimal point.
+        {u"0.500", 0.5},
+        {u"0.250", 0.25},
+        {u"-0.125", -0.125},
+        {u"+0.125", 0.125},
+        {u" 0.500 ", 0.5},
+        {u"0.125000", 0.125},
+        {u"0.500.000", std::nullopt},
+        {u"0.500,5", std::nullopt},
+        {u"0 500.000", std::nullopt, kPoint},
         // No number at all, whatever its points.
         {u"", std::nullopt},
         {u"abc.500", std::nullopt},
