@@ -209,12 +209,11 @@ private:
             break;
         }
         case Token::Number: {
-            // Read as a number box reads one: "1.500" groups thousands, never 1,5.
-            hu::TypedRefusal why = hu::TypedRefusal::NoNumber;
-            const std::optional<double> d = hu::ParseTypedNumber(m_tok.text, &why);
+            // The filter's own syntax: a point is the decimal point ("1.500" is 1,5), and a
+            // comma is taken for one too.
+            const std::optional<double> d = hu::ParseNumber(m_tok.text);
             if (!d)
-                fail(why == hu::TypedRefusal::PointGroup ? hu::PointGroupReason(m_tok.text)
-                                                         : QStringLiteral("hibás szám: %1").arg(m_tok.text));
+                fail(QStringLiteral("hibás szám: %1").arg(m_tok.text));
             o.literal = *d;
             break;
         }

@@ -2,7 +2,9 @@
 // Filter expressions on open tables, in the small language the forms use:
 //   KeszletMenny<>0 and FokSzam='012'    Irany='BE'    RaktarKod<=3
 // comparisons (= <> < > <= >=) of fields and literals, IS [NOT] NULL, AND, OR,
-// NOT and parentheses; 'abc*' with = matches a prefix. A value from outside
+// NOT and parentheses; 'abc*' with = matches a prefix. A number has one decimal
+// point ("1.500" is 1,5: the boxes' grouping of thousands is no part of the
+// language) or comma, and no grouping. A value from outside
 // (a code the user chose) goes in as :name, bound from `values` as it stands
 // (no prefix rule, no quoting). Turned into SQL with bound values; an unknown
 // field, a syntax error, nesting deeper than kMaxFilterDepth or more than

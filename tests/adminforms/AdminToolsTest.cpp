@@ -131,23 +131,25 @@ TEST_F(AdminToolsTest, TheTablePageFiltersEditsAndRefusesABadFilter)
     EXPECT_EQ(form.Label3->text(), "2");
     EXPECT_FALSE(form.Label3->styleSheet().contains("red"));
 
-    // A number of the filter is read as a number box reads one: "1.500" groups thousands,
-    // never 1,5; the filter is refused saying so, its text kept.
+    // The filter's numbers are the engine's: a point is the decimal point, before three
+    // digits too ("1.500" is 1,5), and a comma is one as well; a number it cannot read is
+    // refused naming it, the text kept.
     exec("UPDATE \"Raktar_1\\Anyag.DB\" SET NyilvAr = 2 WHERE NyilvSzam = '0001'");
-    messages.clear();
-    form.edtSzuro->setText("NyilvAr > 1.500");
-    form.chkSzuro->click();
-    EXPECT_TRUE(shown("HIBA!", "„1.500”: három számjegy előtt a pont az ezreseket választja el"));
-    EXPECT_TRUE(shown("HIBA!", "A tizedesjel vessző (például 1,5)"));
-    EXPECT_FALSE(form.chkSzuro->isChecked());
-    EXPECT_EQ(form.edtSzuro->text(), "NyilvAr > 1.500");
-    EXPECT_EQ(form.Label3->text(), "2");
-    for (const char* filter : {"NyilvAr > 1,5", "NyilvAr > 1.5"}) {
+    for (const char* filter : {"NyilvAr > 1.500", "NyilvAr > 1,5", "NyilvAr > 1.5", "NyilvAr < 2.500 AND NyilvAr > 0.500"}) {
         form.edtSzuro->setText(filter);
         form.chkSzuro->click();
+        EXPECT_TRUE(form.chkSzuro->isChecked()) << filter;
         EXPECT_EQ(form.Label3->text(), "1") << filter;
         form.chkSzuro->click();
     }
+    messages.clear();
+    form.edtSzuro->setText("NyilvAr > 1.000.000");
+    form.chkSzuro->click();
+    EXPECT_TRUE(shown("HIBA!", "Hibás szűrőmegadás!"));
+    EXPECT_TRUE(shown("HIBA!", "hibás szám: 1.000.000"));
+    EXPECT_FALSE(form.chkSzuro->isChecked());
+    EXPECT_EQ(form.edtSzuro->text(), "NyilvAr > 1.000.000");
+    EXPECT_EQ(form.Label3->text(), "2");
 
     // A cell typed into is written; one the field cannot take is refused.
     QAbstractItemModel* model = form.DBGrid1->model();

@@ -94,6 +94,10 @@ TEST_F(DbTest, FilterForms)
         {"FokonyviSzam='013'", 2},
         {"KeszletMennyiseg>=2,5", 2},
         {"KeszletMennyiseg > 2.5 or Megnevezes = 'vaj'", 2},
+        // A point is the filter's decimal point, before three digits too.
+        {"KeszletMennyiseg = 2.500", 1},
+        {"KeszletMennyiseg >= 2,500", 2},
+        {"KeszletMennyiseg < 5.000", 2},
         {"not (FokonyviSzam = '012')", 2},
         {"KeszletMennyiseg = null", 1},
         {"KeszletMennyiseg is not null", 3},
@@ -112,7 +116,8 @@ TEST_F(DbTest, FilterForms)
     t.SetFiltered(false);
     EXPECT_EQ(t.RecordCount(), 4);
     for (const char* bad : {"Nincs = 1", "FokonyviSzam = ", "FokonyviSzam = 'abc", "(Csoport = '01'",
-                            "KeszletMennyiseg = 'sok'", "1 = 2", "Csoport ~ 3"}) {
+                            "KeszletMennyiseg = 'sok'", "1 = 2", "Csoport ~ 3", "KeszletMennyiseg = 1.000.000",
+                            "KeszletMennyiseg = 1.500,25", "KeszletMennyiseg = 1 500"}) {
         EXPECT_THROW(t.SetFilter(QString::fromUtf8(bad)), InvalidFilter) << bad;
     }
     EXPECT_EQ(t.Filter(), "");  // a refused filter leaves the previous one
