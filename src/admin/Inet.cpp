@@ -393,7 +393,7 @@ MailForm BuildMailForm(const InetSettings& settings, const QString& mailText, co
     // pipe, where the archive was made: opened through no link, and only a plain file.
     struct stat there {};
     const QByteArray name = QFile::encodeName(attachmentFile);
-    const bool attach = !attachmentFile.isEmpty() && ::lstat(name.constData(), &there) == 0;
+    bool attach = !attachmentFile.isEmpty() && ::lstat(name.constData(), &there) == 0;
     if (attach) {
         // Nor a database file under another name, whose locks a close here would let go.
         db::HandFile fd = db::HandFile::OpenAt(AT_FDCWD, name, O_RDONLY | O_NONBLOCK);
@@ -403,12 +403,12 @@ MailForm BuildMailForm(const InetSettings& settings, const QString& mailText, co
             fd.release();  // the file's now
         if (!file.isOpen()) {
             const QString path = QDir::toNativeSeparators(attachmentFile);
-            form.refusal = S_ISLNK(there.st_mode) || (S_ISREG(there.st_mode) && there.st_nlink > 1)
-                               ? QStringLiteral("a csatolandó mentés helyén hivatkozás (link) áll, a program nem olvas "
-                                                "rajta keresztül: %1")
-                                     .arg(path)
-                               : QStringLiteral("a csatolandó mentés nem olvasható: %1").arg(path);
-            return form;
+            form.notAttached = S_ISLNK(there.st_mode) || (S_ISREG(there.st_mode) && there.st_nlink > 1)
+                                   ? QStringLiteral("a csatolandó mentés helyén hivatkozás (link) áll, a program nem "
+                                                    "olvas rajta keresztül: %1")
+                                         .arg(path)
+                                   : QStringLiteral("a csatolandó mentés nem olvasható: %1").arg(path);
+            attach = false;
         }
     }
 
@@ -422,7 +422,8 @@ MailForm BuildMailForm(const InetSettings& settings, const QString& mailText, co
           + "&mail_subject=" + UrlEncode(QStringLiteral("Gabrolix felhasznaloi hibakuldes")) + "&mail_header=" + header
           + "&mail_body=";
     if (!attach) {
-        out += UrlEncode(mailText);
+        out += UrlEncode(form.notAttached.isEmpty() ? mailText
+                                                    : WithoutStoreRoom(mailText, aktivRaktar, form.notAttached));
     } else {
         const QString zipName = QStringLiteral("DBRaktar_%1.zip").arg(aktivRaktar);
         const QByteArray delimiter = "--" + kBoundary + "\n";
@@ -455,6 +456,21 @@ MailForm BuildMailForm(const InetSettings& settings, const QString& mailText, co
     }
     out += "\r\n";
     return form;
+}
+
+QString WithoutStoreRoom(const QString& mailText, int aktivRaktar, const QString& why)
+{
+    return QStringLiteral("Az aktív raktár (%1.) nincs a levélhez csatolva: %2\n")
+               .arg(aktivRaktar)
+               .arg(QString(why).replace(u'\r', u' '))
+           + mailText;
+}
+
+Notice StoreRoomNotAttached(int aktivRaktar, const QString& why)
+{
+    return {QStringLiteral("Figyelmeztetés"), 1,
+            QStringLiteral("Az aktív raktár (%1.) nem csatolható a levélhez, a levél nélküle megy el:\r").arg(aktivRaktar)
+                + why};
 }
 
 Notice PostMail(InetClient& client, const QByteArray& formBody)

@@ -120,13 +120,20 @@ struct MailForm {
     QByteArray body;          // the form text, CR LF included
     bool attached = false;    // the attachment made it in
     bool tooLarge = false;    // over kMaxMailFormLength: body is empty
-    QString refusal;          // why the attachment there cannot be read: body is empty
+    QString notAttached;      // why the attachment there cannot be read: the mail goes without it and says so
 };
 // Builds the form of /mailsend.php. The attachment is used only when the file is
-// given and exists; a link or a special file there is refused, never read through.
+// given and exists; a link or a special file there is never read through: the mail
+// goes without it, its text beginning with why (WithoutStoreRoom).
 // `pump` runs between chunks of a long attachment.
 MailForm BuildMailForm(const InetSettings& settings, const QString& mailText, const QString& attachmentFile,
                        int aktivRaktar, const QString& recipients, const std::function<void()>& pump = {});
+
+// The store room asked for cannot go with the mail (`why`: a full disk, a link named): the
+// mail goes without it, its text beginning with a line that says so, and the user is told
+// before it goes.
+QString WithoutStoreRoom(const QString& mailText, int aktivRaktar, const QString& why);
+Notice StoreRoomNotAttached(int aktivRaktar, const QString& why);
 
 // Posts a built form and says what happened ("OK!" in the answer means sent).
 Notice PostMail(InetClient& client, const QByteArray& formBody);

@@ -394,9 +394,9 @@ TEST(MailFormTest, LongAttachmentDecodesBackAcrossChunksAndTheLimitHolds)
 }
 
 // Whoever may write the Backup folder may put a link to another user's file, or a pipe,
-// where the report's archive was made: the mail carries nothing read through the link,
-// is not held up by the pipe, and is refused naming the file.
-TEST(MailFormTest, AnAttachmentThatIsALinkOrAPipeIsRefusedNotRead)
+// where the report's archive was made: the mail carries nothing read through the link, is
+// not held up by the pipe, and goes without the archive, its text saying why, naming the file.
+TEST(MailFormTest, AnAttachmentThatIsALinkOrAPipeIsLeftOutNotRead)
 {
     QTemporaryDir tmp;
     const QString secret = tmp.filePath("titok.txt");
@@ -406,18 +406,34 @@ TEST(MailFormTest, AnAttachmentThatIsALinkOrAPipeIsRefusedNotRead)
         f.write("a masik felhasznalo titka");
     }
     const QString zip = tmp.filePath("DBRaktar_1.zip");
+    LocalHttpServer server;
+    server.reply(200, "OK", "OK!");
+    InetClient client(Local(server));
     for (const bool link : {true, false}) {
         SCOPED_TRACE(link ? "link" : "pipe");
         QFile::remove(zip);
         ASSERT_TRUE(link ? QFile::link(secret, zip) : ::mkfifo(QFile::encodeName(zip).constData(), 0666) == 0);
+        const QString why = link ? QString("a csatolandó mentés helyén hivatkozás (link) áll, a program nem olvas rajta keresztül: " + zip)
+                                 : QString("a csatolandó mentés nem olvasható: " + zip);
         gabrolix::testing::OtherWorkstation sender([&](gabrolix::testing::OtherWorkstation&) {
             ::alarm(60);  // a wait on the pipe ends it here
-            const MailForm form = BuildMailForm(InetSettings(), "x", zip, 1, "a@b.hu");
-            const bool named = form.refusal.contains(zip) && form.refusal.contains(link ? "hivatkozás (link)" : "nem olvasható");
-            return named && form.body.isEmpty() && !form.attached ? 0 : 1;
+            const MailForm form = BuildMailForm(client.settings(), kMailText, zip, 1, "a@b.hu;c@d.hu");
+            const QByteArray without = kFormStart + "&mail_body="
+                                       + UrlEncode("Az aktív raktár (1.) nincs a levélhez csatolva: " + why + "\n")
+                                       + kMailTextEnc + "&submit=auto\r\n";
+            return form.notAttached == why && !form.attached && form.body == without ? 0 : 1;
         });
         EXPECT_EQ(sender.wait(), 0);
     }
+    // As the service gets it.
+    QFile::remove(zip);
+    ASSERT_TRUE(QFile::link(secret, zip));
+    const MailForm form = BuildMailForm(client.settings(), kMailText, zip, 1, "a@b.hu;c@d.hu");
+    EXPECT_EQ(PostMail(client, form.body).text, "Az üzenet sikeresen el lett küldve.");
+    ASSERT_EQ(server.requests.size(), 1);
+    EXPECT_EQ(LocalHttpServer::Body(server.requests[0]), form.body);
+    EXPECT_FALSE(form.body.contains("titka"));
+    EXPECT_FALSE(form.body.contains("MIME-Version"));
 }
 
 TEST(MailFormTest, RepliesAndRefusals)

@@ -575,7 +575,7 @@ TEST_F(LinkTest, ADatabaseFileUnderAnotherNameIsNeverOpenedAndClosedByHand)
          [&] {
              return BuildMailForm({"https://127.0.0.1", "1", "a@b.hu"}, "x", backupFolder + "/DBRaktar_1.zip", 1,
                                   "c@d.hu")
-                 .refusal;
+                 .notAttached;
          }},
         {"a dead backup's lock file", backupFolder + "/mentes-abcdef.zar",
          [&] {

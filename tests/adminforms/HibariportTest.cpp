@@ -2,6 +2,7 @@
 #include "ServiceFormsFixture.h"
 
 #include "admin/HibaLog.h"
+#include "base/CodePage.h"
 #include "admin/forms/Hibariport.h"
 #include "admin/forms/Inet.h"
 #include "shell/core/WorkContext.h"
@@ -15,6 +16,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <functional>
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
+#include <unistd.h>
 
 using namespace gabrolix;
 using adminforms::TfrmHibariport;
@@ -249,6 +256,58 @@ TEST_F(ServiceFormsTest, SendMailRepliesAttachmentsAndTheSizeLimit)
     EXPECT_FALSE(secure.Busy);
 }
 
+namespace {
+
+// The notice of a store room left out of the mail among the texts shown; empty when none.
+QString NotAttachedNotice(const QStringList& said)
+{
+    for (const QString& t : said)
+        if (t.startsWith("Figyelmeztetés|Az aktív raktár (1.) nem csatolható a levélhez, a levél nélküle megy el:\r"))
+            return t;
+    return {};
+}
+
+// Another user's file, and a link to it planted at `at`; the file's name.
+QString PlantLink(const QTemporaryDir& tmp, const QString& at)
+{
+    const QString secret = tmp.filePath("titok.txt");
+    QFile f(secret);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("titok");
+    f.close();
+    QFile::remove(at);
+    EXPECT_TRUE(QFile::link(secret, at));
+    return secret;
+}
+
+// The mail's form as the service received it: its mail_body decoded.
+QString MailBody(const QByteArray& request)
+{
+    QByteArray body = LocalHttpServer::Body(request);
+    body = body.mid(body.indexOf("&mail_body=") + 11);
+    body = body.left(body.indexOf("&submit="));
+    body.replace('+', ' ');
+    return FromCp1250(QByteArray::fromPercentEncoding(body));
+}
+
+// The report mailed from the wizard with the store room asked for. Over plain http: the dialog
+// does not let a user tick the box there; the test ticks it to see the mail as the service gets it.
+// What was shown when the mail reached the service goes into *before.
+void MailAskingForTheStoreRoom(gabrolix::shell::WorkContext& ctx, LocalHttpServer& server, QStringList* before,
+                               const std::function<QStringList()>& shown)
+{
+    server.reply(200, "OK", "OK!");
+    server.onRequest = [=] { *before = shown(); };
+    Contact contact{"Kiss Anna", "anna@ovoda.hu", ""};
+    contact.attach = true;
+    AnswerContact(contact);
+    TfrmHibariport w(ctx);
+    w.memJelenseg->setPlainText("A raktár készlete eltér.");
+    w.btnNetSend->click();
+}
+
+}  // namespace
+
 TEST_F(ServiceFormsTest, StoreRoomAttachedOverHttpsIsZippedBeforeSending)
 {
     // Over https: the box may be ticked; the store room is zipped into Backup/ and the
@@ -273,28 +332,27 @@ TEST_F(ServiceFormsTest, StoreRoomAttachedOverHttpsIsZippedBeforeSending)
     EXPECT_TRUE(texts.contains("Folyamat|Az aktív raktár tömörítése..."));
     EXPECT_TRUE(texts.back().startsWith("HIBA!|Kapcsolódási hiba: ")) << texts.back().toStdString();
 
-    // A link planted at the store room's version file: the archive is not made, the
-    // mail not sent, and the message names the link.
-    const QString secret = tmp.filePath("titok.txt");
-    {
-        QFile f(secret);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("titok");
-    }
+    // A link planted at the store room's version file: the archive is not made, and the mail
+    // goes without it, the user told first, naming the link.
     const QString link = QDir(dbPath).filePath("Raktar_1/db_version.txt");
-    QFile::remove(link);
-    ASSERT_TRUE(QFile::link(secret, link));
+    const QString secret = PlantLink(tmp, link);
+    const auto toldBeforeSending = [&](const QString& named) {
+        const QStringList said = shown();
+        const QString told = NotAttachedNotice(said);
+        EXPECT_TRUE(told.contains("hivatkozás (link)") && told.contains(named)) << said.join(" | ").toStdString();
+        // Then the mail went, to a port where nothing listens.
+        EXPECT_LT(said.indexOf(told), said.size() - 1);
+        EXPECT_TRUE(said.back().startsWith("HIBA!|Kapcsolódási hiba: ")) << said.back().toStdString();
+    };
+    messages.clear();
     AnswerContact(contact);
     w.btnNetSend->click();
-    const QString said = shown().back();
-    EXPECT_TRUE(said.startsWith("HIBA!|A levelet nem lehet elküldeni, mert az aktív raktár nem csatolható:"))
-        << said.toStdString();
-    EXPECT_TRUE(said.contains("hivatkozás (link)") && said.contains(link)) << said.toStdString();
+    toldBeforeSending(link);
     EXPECT_FALSE(QFile::exists(QDir(programPath).filePath("Backup/DBRaktar_1.zip")));
     EXPECT_EQ(ReadAll(secret), "titok");
 
     // The archive made, then a link to another user's file put in its place before the
-    // mail reads it: nothing is sent, and the message names the link.
+    // mail reads it: the mail goes without it, nothing read through the link, the link named.
     ASSERT_TRUE(QFile::remove(link));
     {
         QFile f(link);
@@ -302,6 +360,7 @@ TEST_F(ServiceFormsTest, StoreRoomAttachedOverHttpsIsZippedBeforeSending)
         f.write("1.23\r\n");
     }
     const QString archive = QDir(programPath).filePath("Backup/DBRaktar_1.zip");
+    messages.clear();
     AnswerContact(contact);
     whileShown = [&](const shell::TfrmDialog::Record& r) {
         if (r.text == "E-mail kódolása küldéshez..." && QFile::remove(archive)) {
@@ -310,7 +369,54 @@ TEST_F(ServiceFormsTest, StoreRoomAttachedOverHttpsIsZippedBeforeSending)
     };
     w.btnNetSend->click();
     whileShown = {};
-    const QString refused = shown().back();
-    EXPECT_TRUE(refused.startsWith("HIBA!|Az üzenet nem küldhető el: ")) << refused.toStdString();
-    EXPECT_TRUE(refused.contains("hivatkozás (link)") && refused.contains(archive)) << refused.toStdString();
+    toldBeforeSending(archive);
+}
+
+// The store room asked for that cannot be zipped: the mail goes without it, the user told
+// before it goes, and its text says so and why.
+TEST_F(ServiceFormsTest, AStoreRoomThatCannotBeZippedLeavesTheMailSayingWhy)
+{
+    const QString link = QDir(dbPath).filePath("Raktar_1/db_version.txt");
+    PlantLink(tmp, link);
+    QStringList before;
+    MailAskingForTheStoreRoom(ctx(), *server, &before, [this] { return shown(); });
+    ASSERT_EQ(server->requests.size(), 1) << shown().join(" | ").toStdString();
+    const QString told = NotAttachedNotice(before);
+    EXPECT_TRUE(told.contains("hivatkozás (link)") && told.contains(link)) << before.join(" | ").toStdString();
+    const QByteArray& request = server->requests[0];
+    EXPECT_FALSE(request.contains("MIME-Version")) << "no attachment";
+    const QString text = MailBody(request);
+    const QString first = text.section(u'\n', 0, 0);
+    EXPECT_TRUE(first.startsWith("Az aktív raktár (1.) nincs a levélhez csatolva: ") && first.contains("hivatkozás (link)")
+                && first.contains(link))
+        << text.toStdString();
+    EXPECT_TRUE(text.section(u'\n', 1, 1).startsWith("Kapcsolattartó:Kiss Anna")) << text.toStdString();
+    EXPECT_FALSE(text.contains("titok"));
+    EXPECT_EQ(shown().back(), "Információ|Az üzenet sikeresen el lett küldve.");
+}
+
+// A full disk where the archive is made: the same, the disk named.
+TEST_F(ServiceFormsTest, AFullDiskLeavesTheStoreRoomOutOfTheMailSayingSo)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "skipped: mounting a file system needs root";
+    const QString backup = QDir(programPath).filePath("Backup");
+    ASSERT_TRUE(QDir().mkpath(backup));
+    if (::mount("tmpfs", QFile::encodeName(backup).constData(), "tmpfs", 0, "size=16k,mode=0777") != 0) {
+        ASSERT_TRUE(errno == EPERM || errno == EACCES) << std::strerror(errno);
+        GTEST_SKIP() << "skipped: mounting a file system is not allowed here";
+    }
+    const auto unmount = qScopeGuard([&] { ::umount2(QFile::encodeName(backup).constData(), MNT_DETACH); });
+    QStringList before;
+    MailAskingForTheStoreRoom(ctx(), *server, &before, [this] { return shown(); });
+    ASSERT_EQ(server->requests.size(), 1) << shown().join(" | ").toStdString();
+    EXPECT_TRUE(NotAttachedNotice(before).contains("megtelt a lemez", Qt::CaseInsensitive))
+        << before.join(" | ").toStdString();
+    EXPECT_FALSE(server->requests[0].contains("MIME-Version")) << "no attachment";
+    const QString first = MailBody(server->requests[0]).section(u'\n', 0, 0);
+    EXPECT_TRUE(first.startsWith("Az aktív raktár (1.) nincs a levélhez csatolva: ")
+                && first.contains("megtelt a lemez", Qt::CaseInsensitive))
+        << first.toStdString();
+    EXPECT_EQ(shown().back(), "Információ|Az üzenet sikeresen el lett küldve.");
+    EXPECT_FALSE(QFile::exists(QDir(backup).filePath("DBRaktar_1.zip")));
 }

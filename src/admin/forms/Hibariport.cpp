@@ -236,11 +236,12 @@ void TfrmHibariport::btnNetSendClick()
             shell::ProgressMessage progress(QStringLiteral("Az aktív raktár tömörítése..."));
             archive = admin::ZipActiveRaktar(m_ctx.ProgramPath, m_ctx.DbPath, m_ctx.AktivRaktar, &why);
         }
-        // Asked for, the store room goes with the mail or the mail does not go.
+        // A report of a fault matters most when the store room cannot go with it (a full disk):
+        // the mail goes without it, saying why, and the user is told first.
         if (archive.isEmpty()) {
-            widgets::ErrorMessage(QStringLiteral("A levelet nem lehet elküldeni, mert az aktív raktár nem csatolható:\r")
-                                  + why);
-            return;
+            const admin::Notice n = admin::StoreRoomNotAttached(m_ctx.AktivRaktar, why);
+            frmDialog->ShowMessage(n.caption, n.kind, n.text, QStringLiteral("OK"));
+            mailText = admin::WithoutStoreRoom(mailText, m_ctx.AktivRaktar, why);
         }
     }
     inet.SendMail(mailText, archive, recipients);

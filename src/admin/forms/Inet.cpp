@@ -164,7 +164,6 @@ void TfrmInet::SendMail(const QString& mailText, const QString& attachmentFile, 
         if (refusal.isEmpty()) {
             form = admin::BuildMailForm(c.settings(), mailText, attach ? attachmentFile : QString(), m_ctx.AktivRaktar,
                                         recipients, widgets::LetEventsRun);
-            refusal = form.refusal;
         }
     }
     if (!refusal.isEmpty()) {
@@ -176,6 +175,8 @@ void TfrmInet::SendMail(const QString& mailText, const QString& attachmentFile, 
                                QStringLiteral("Az üzenet elküldése nem sikerült!\rA csatolt adatbázis fájl túl nagy!"), kOk);
         return;
     }
+    if (!form.notAttached.isEmpty())
+        Show(admin::StoreRoomNotAttached(m_ctx.AktivRaktar, form.notAttached));
     admin::Notice result;
     {
         Busy = true;
