@@ -179,7 +179,7 @@ TEST_F(WholeNumberBoxesTest, ATextWithADecimalSeparatorIsRefusedWholeAndAThousan
     shell::TFormMain main(ctx());
     for (const Case& c : cases) {
         std::vector<std::pair<const char*, std::optional<double>>> texts = {
-            {"1.000", std::nullopt}, {"12.000", std::nullopt}, {"1,000", std::nullopt}};
+            {"1.000", std::nullopt}, {"12.000", std::nullopt}, {"1,000", std::nullopt}, {"0.500", std::nullopt}};
         for (const auto& [text, value] : c.taken)
             texts.emplace_back(text, value);
         for (const auto& [text, value] : texts) {

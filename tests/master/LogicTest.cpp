@@ -69,7 +69,7 @@ TEST_F(LogicTest, TypedRatesAreRoundedHalfToEven)
     const Case cases[] = {{"5,5", 5.5},       {"5.5", 5.5},       {"27,125", 27.12}, {"12,345", 12.34},
                           {"27", 27},         {"100", 100},       {"0", 0},          {"100.01", std::nullopt},
                           {"-1", std::nullopt}, {"", std::nullopt}, {"abc", std::nullopt}, {"5,5,5", std::nullopt},
-                          {"1e1", std::nullopt}};
+                          {"1e1", std::nullopt}, {"0.500", 0.5},   {"0.125", 0.12}};
     for (const Case& c : cases) {
         bool pointGroup = true;
         EXPECT_EQ(ParseAfaRate(c.typed, &pointGroup), c.stored) << c.typed;

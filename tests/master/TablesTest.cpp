@@ -331,6 +331,8 @@ TEST_F(TablesTest, VatRowsAreEnteredWithTheirDateAndATwoDecimalRate)
         {"3", "2", "27.125", "Hibás a bevitt adat!\r„27.125”: három számjegy előtt a pont az ezreseket választja el, "
                              "ezért nem olvasható tizedesjelként. A tizedesjel vessző (például 1,5), az ezreseket szóköz "
                              "választja el (például 1\u00A0500)."},
+        // After a zero whole part the point is a decimal point, and the third decimal is refused.
+        {"3", "2", "0.125", "Az ÁFA értéke hibás!\rLegfeljebb két tizedesjegyet adhat meg!"},
         {"3", "2", "27,120", ""},
         {"4", "xx", "5", "Hibás Csoportkódot adott meg!\rA szám 0 és 99 közötti lehet"},
         {"4", "2", "100.01", "Az ÁFA értéke hibás!\rCsak 0 és 100 közötti értéket adhat meg!"},
