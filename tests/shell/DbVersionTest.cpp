@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <optional>
 #include <sys/stat.h>
@@ -138,7 +139,9 @@ TEST_F(DbVersionTest, ALinkASecondNameOrAPipeAtAVersionFileIsNamedNeitherFollowe
         const QString path = QDir::toNativeSeparators(tmp.filePath(n.path));
         const qsizetype at = lines.indexOf(path);
         const bool told = at > 0 && lines[at - 1].contains(QString::fromUtf8(n.reason));
-        EXPECT_TRUE(told || lines.contains(QString::fromUtf8(n.reason) + QStringLiteral(": ") + path))
+        // A file that cannot be read is named with the reason after it.
+        const QString unread = QString::fromUtf8(n.reason) + QStringLiteral(": ") + path + QStringLiteral(" (");
+        EXPECT_TRUE(told || std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.startsWith(unread); }))
             << n.path << "\n" << text.toStdString();
     }
     EXPECT_FALSE(text.contains(QStringLiteral("Raktar_7"))) << "a missing file is only counted";
