@@ -78,17 +78,23 @@ void RemoveFolder(const QString& path, uid_t owner)
 
 // A temporary archive a dead backup named in its lock file: only what WriteZip makes
 // beside an archive, a plain file of one name ending in a dot and six letters or digits,
-// made by the lock file's owner; never a database file or a journal.
+// made by the lock file's owner; never a database file or a journal. Looked at and
+// removed in the one folder its path led to: a link on the way turned in between
+// leads the removal nowhere else.
 void RemoveTemp(const QString& path, uid_t owner)
 {
     static const QRegularExpression named(QStringLiteral("^.+\\.[A-Za-z0-9]{6}$"));
     struct stat st {};
     const QFileInfo fi(path);
     if (!fi.isAbsolute() || QDir::cleanPath(path) != path || !named.match(fi.fileName()).hasMatch()
-        || fi.fileName().startsWith(kDbFile, Qt::CaseInsensitive) || ::lstat(Native(path).constData(), &st) != 0
-        || !S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_uid != owner)
+        || fi.fileName().startsWith(kDbFile, Qt::CaseInsensitive))
         return;
-    ::unlink(Native(path).constData());
+    const db::HandFile dir = db::HandFile::Folder(fi.path());
+    const QByteArray name = Native(fi.fileName());
+    if (!dir.isOpen() || ::fstatat(dir.fd(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)
+        || st.st_nlink != 1 || st.st_uid != owner)
+        return;
+    ::unlinkat(dir.fd(), name.constData(), 0);
 }
 
 QStringList NamedIn(int fd)

@@ -11,6 +11,7 @@
 #include <QDate>
 #include <QDir>
 #include <QTemporaryDir>
+#include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
@@ -96,5 +97,11 @@ void CopyTree(const QString& from, const QString& to);
 // that takes the user id, a primary group of the same number, the supplementary
 // `groups` and the umask `mask`. Its result, or -1 when it did not end normally.
 int AsUser(uid_t uid, const std::function<int()>& body, mode_t mask = 022, const std::vector<gid_t>& groups = {});
+
+// From here on every call of the system call `nr` whose argument `arg` is `value`
+// runs `handler` (SIGSYS, registers in its context) instead; the handler makes the
+// call itself with another value there, so that it is not trapped again. False where
+// the system does not let this process set it.
+bool TrapSystemCall(long nr, int arg, unsigned value, void (*handler)(int, siginfo_t*, void*));
 
 }  // namespace admintest

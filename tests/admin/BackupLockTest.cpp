@@ -9,9 +9,12 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 using namespace admintest;
@@ -36,6 +39,30 @@ int Append(const QString& file, const QStringList& lines)
     ::close(fd);
     return ok ? 0 : 2;
 }
+
+#if defined(__x86_64__)
+// Whoever wrote a lock file points the link `g_link` at `g_victim`'s folder the moment
+// a cleaning has looked at a file named there.
+char g_link[4096], g_victim[4096];
+
+void SwapAfterLook(int, siginfo_t*, void* context)
+{
+    auto* regs = static_cast<ucontext_t*>(context)->uc_mcontext.gregs;
+    const char* name = reinterpret_cast<const char*>(regs[REG_RSI]);
+    const long looked = ::syscall(SYS_newfstatat, int(regs[REG_RDI]), name, regs[REG_RDX],
+                                  int(regs[REG_R10]) | AT_NO_AUTOMOUNT);  // not trapped again
+    regs[REG_RAX] = looked == 0 ? 0 : -errno;
+    const size_t n = std::strlen(name);
+    if (n >= 13 && std::strcmp(name + n - 13, "places.sqlite") == 0 && ::unlink(g_link) == 0)
+        ::symlink(g_victim, g_link);
+}
+
+// Every fstatat that does not follow a link runs through SwapAfterLook from here on.
+bool SwapsAfterLook()
+{
+    return TrapSystemCall(SYS_newfstatat, 3, AT_SYMLINK_NOFOLLOW, SwapAfterLook);
+}
+#endif
 
 }  // namespace
 
@@ -169,4 +196,62 @@ TEST_F(AdminTest, ADeadBackupsLockFileRemovesNothingButItsOwnWork)
     }
     EXPECT_EQ(running.finish(), 0);
     EXPECT_EQ(work(), QStringList());
+}
+
+// Another user's own lock file names a file of its own through a folder that is a link
+// of that user's; once the cleaning has looked at the file and found it the lock file
+// owner's, the link is pointed at the cleaning user's private folder, where a file of
+// the same name lies. The cleaning removes what it looked at or nothing, never the
+// cleaning user's file.
+TEST_F(AdminTest, ALinkTurnedAfterTheLookRemovesNoOtherFile)
+{
+#if !defined(__x86_64__)
+    GTEST_SKIP() << "skipped: the link is turned at a system call, on x86-64";
+#else
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "skipped: taking other user ids needs root";
+    constexpr uid_t kOwner = 40011, kOther = 40012;
+    close();
+    const QString folder = BackupFolder(programPath, dbPath);
+    ShareWithEveryone(tmp.path());
+    const auto own = [](const QString& path, uid_t uid, mode_t mode) {
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), uid, uid), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+    };
+    const QString home = QDir(tmp.path()).filePath("otthon"), others = QDir(tmp.path()).filePath("masike");
+    const QString link = QDir(tmp.path()).filePath("ut");
+    for (const QString& dir : {home, others}) {
+        ASSERT_TRUE(QDir().mkpath(dir));
+        QFile f(dir + "/places.sqlite");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("adatok");
+    }
+    own(home, kOwner, 0700);
+    own(home + "/places.sqlite", kOwner, 0600);
+    own(others, kOther, 0755);
+    own(others + "/places.sqlite", kOther, 0600);
+    ASSERT_EQ(::symlink(QFile::encodeName(others).constData(), QFile::encodeName(link).constData()), 0);
+    ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), kOther, kOther), 0);
+    const QString lock = QDir(folder).filePath("mentes-Ab12Cd.zar");
+    {
+        QFile f(lock);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QFile::encodeName(link + "/places.sqlite") + '\n');
+    }
+    own(lock, kOther, 0644);
+    std::snprintf(g_link, sizeof g_link, "%s", QFile::encodeName(link).constData());
+    std::snprintf(g_victim, sizeof g_victim, "%s", QFile::encodeName(home).constData());
+
+    EXPECT_EQ(AsUser(kOwner,
+                     [&] {
+                         if (!SwapsAfterLook())
+                             return 90;
+                         RemoveDeadBackups(folder);
+                         return 0;
+                     }),
+              0);
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), home);  // the link was turned
+    EXPECT_TRUE(QFileInfo::exists(home + "/places.sqlite"));
+    EXPECT_FALSE(QFileInfo::exists(lock));
+#endif
 }

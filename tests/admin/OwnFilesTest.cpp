@@ -70,22 +70,7 @@ void SwapAfterMkdir(int, siginfo_t*, void* context)
 // Every mkdirat with mode 0700 from here on runs through SwapAfterMkdir.
 bool SwapsAfterMkdir()
 {
-    struct sigaction sa {};
-    sa.sa_sigaction = SwapAfterMkdir;
-    sa.sa_flags = SA_SIGINFO;
-    if (::sigaction(SIGSYS, &sa, nullptr) != 0)
-        return false;
-    const sock_filter filter[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_mkdirat, 0, 3),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0700, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRAP),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    const sock_fprog program{static_cast<unsigned short>(std::size(filter)), const_cast<sock_filter*>(filter)};
-    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0
-           && ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &program) == 0;
+    return TrapSystemCall(SYS_mkdirat, 2, 0700, SwapAfterMkdir);
 }
 #endif
 
