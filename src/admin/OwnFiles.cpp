@@ -70,9 +70,11 @@ QString OpenFailure(int error)
 
 void ShareAt(const QString& path, const Access& access, bool folder)
 {
+    // Whoever may write the folder may have put a pipe there since: not waited on, nor shared.
     const db::HandFile fd =
-        db::HandFile::OpenAt(AT_FDCWD, QFile::encodeName(path), (folder ? O_DIRECTORY : 0) | O_RDONLY);
-    if (fd.isOpen())
+        db::HandFile::OpenAt(AT_FDCWD, QFile::encodeName(path), (folder ? O_DIRECTORY : O_NONBLOCK) | O_RDONLY);
+    struct stat st {};
+    if (fd.isOpen() && ::fstat(fd.fd(), &st) == 0 && (folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode)))
         Share(fd.fd(), access, folder);
 }
 

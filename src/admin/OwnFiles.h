@@ -32,7 +32,8 @@ Access AccessOf(const QString& dbPath);
 // the owner too.
 void Share(int fd, const Access& access, bool folder);
 // The same for a file or folder of our own at `path` (no database file SQLite has
-// open); a link there is left alone: whoever may write the folder could have put it.
+// open); a link, a pipe or anything but a plain file (a folder) there is left alone,
+// unwaited: whoever may write the folder could have put it.
 void ShareAt(const QString& path, const Access& access, bool folder);
 // The group of a database file the restore brought, and its owner when it runs as
 // root: the database file's, set by name (no descriptor of ours on a file SQLite holds).

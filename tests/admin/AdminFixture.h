@@ -99,7 +99,7 @@ void CopyTree(const QString& from, const QString& to);
 int AsUser(uid_t uid, const std::function<int()>& body, mode_t mask = 022, const std::vector<gid_t>& groups = {});
 
 // From here on every call of the system call `nr` whose argument `arg` is `value`
-// runs `handler` (SIGSYS, registers in its context) instead; the handler makes the
+// (any call of it, when `arg` is -1) runs `handler` (SIGSYS, registers in its context) instead; the handler makes the
 // call itself with another value there, so that it is not trapped again. False where
 // the system does not let this process set it.
 bool TrapSystemCall(long nr, int arg, unsigned value, void (*handler)(int, siginfo_t*, void*));

@@ -13,10 +13,13 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cstring>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <ucontext.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -525,6 +528,51 @@ TEST_F(LinkTest, APipeWhereAFileIsReadIsRefusedNotWaitedOn)
         EXPECT_EQ(work.finish(), 0);
     }
 }
+
+#if defined(__x86_64__)
+namespace {
+
+// Whoever may write the Backup folder puts a pipe at the error report's archive the
+// moment it has its name, the archive moved aside.
+void PipeAfterRename(int, siginfo_t*, void* context)
+{
+    auto* regs = static_cast<ucontext_t*>(context)->uc_mcontext.gregs;
+    const char* from = reinterpret_cast<const char*>(regs[REG_RDI]);
+    const char* to = reinterpret_cast<const char*>(regs[REG_RSI]);
+    const long renamed = ::syscall(SYS_renameat, AT_FDCWD, from, AT_FDCWD, to);  // not trapped again
+    regs[REG_RAX] = renamed == 0 ? 0 : -errno;
+    const size_t n = std::strlen(to);
+    char aside[4096];
+    if (renamed != 0 || n < 14 || n + 8 > sizeof aside || std::strcmp(to + n - 14, "DBRaktar_1.zip") != 0)
+        return;
+    std::snprintf(aside, sizeof aside, "%s.elvitt", to);
+    if (::syscall(SYS_renameat, AT_FDCWD, to, AT_FDCWD, aside) == 0)
+        ::mkfifo(to, 0666);
+}
+
+}  // namespace
+
+// A pipe put at the error report's archive right after it was made: the archive is
+// shared with the database's users, or not, and the report goes on; nothing waits for
+// a writer of the pipe.
+TEST_F(LinkTest, APipeAtTheErrorReportsArchiveHoldsNothingUp)
+{
+    close();
+    Workstation work([&](Workstation&) {
+        ::alarm(60);  // a wait on the pipe ends the child here
+        if (!TrapSystemCall(SYS_rename, -1, 0, PipeAfterRename))
+            return 90;
+        QString why;
+        ZipActiveRaktar(programPath, dbPath, 1, &why);
+        return 0;
+    });
+    EXPECT_EQ(work.finish(), 0);
+    const QString archive = programPath + "/Backup/DBRaktar_1.zip";
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(archive).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));  // the pipe was put there
+}
+#endif
 
 namespace {
 
