@@ -532,8 +532,11 @@ TEST_F(LinkTest, APipeWhereAFileIsReadIsRefusedNotWaitedOn)
 #if defined(__x86_64__)
 namespace {
 
-// Whoever may write the Backup folder puts a pipe at the error report's archive the
-// moment it has its name, the archive moved aside.
+// The archive at whose name PipeAfterRename puts a pipe.
+const char* g_pipedArchive = "DBRaktar_1.zip";
+
+// Whoever may write the Backup folder puts a pipe at an archive the moment it has its
+// name, the archive moved aside.
 void PipeAfterRename(int, siginfo_t*, void* context)
 {
     auto* regs = static_cast<ucontext_t*>(context)->uc_mcontext.gregs;
@@ -543,7 +546,8 @@ void PipeAfterRename(int, siginfo_t*, void* context)
     regs[REG_RAX] = renamed == 0 ? 0 : -errno;
     const size_t n = std::strlen(to);
     char aside[4096];
-    if (renamed != 0 || n < 14 || n + 8 > sizeof aside || std::strcmp(to + n - 14, "DBRaktar_1.zip") != 0)
+    const size_t m = std::strlen(g_pipedArchive);
+    if (renamed != 0 || n < m || n + 8 > sizeof aside || std::strcmp(to + n - m, g_pipedArchive) != 0)
         return;
     std::snprintf(aside, sizeof aside, "%s.elvitt", to);
     if (::syscall(SYS_renameat, AT_FDCWD, to, AT_FDCWD, aside) == 0)
@@ -570,6 +574,26 @@ TEST_F(LinkTest, APipeAtTheErrorReportsArchiveHoldsNothingUp)
     const QString archive = programPath + "/Backup/DBRaktar_1.zip";
     struct stat st {};
     ASSERT_EQ(::lstat(QFile::encodeName(archive).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));  // the pipe was put there
+}
+
+// The same at the restore's safety copy: its test refuses the pipe, and the restore
+// stops with nothing changed instead of waiting for a writer.
+TEST_F(LinkTest, APipeAtTheSafetyCopyHoldsNoRestoreUp)
+{
+    const QString archive = backup(Scope::StoreRoom, 2, "raktar2.zip");
+    close();
+    Workstation work([&](Workstation&) {
+        ::alarm(60);  // a wait on the pipe ends the child here
+        g_pipedArchive = "DBBackup.zip";
+        if (!TrapSystemCall(SYS_rename, -1, 0, PipeAfterRename))
+            return 90;
+        RestoreRefusal(request(Scope::StoreRoom, 2, archive), RestoreError::Kind::SafetyCopy);
+        return 0;
+    });
+    EXPECT_EQ(work.finish(), 0);
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(programPath + "/Backup/DBBackup.zip").constData(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));  // the pipe was put there
 }
 #endif
