@@ -9,7 +9,6 @@
 #include "admin/SqlConsole.h"
 #include "db/DbError.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <csignal>
 #include <cstring>
@@ -85,6 +84,7 @@ QString InAProcessOfItsOwn(const std::function<QString()>& run)
     QFile::remove(said);
     const pid_t pid = ::fork();
     if (pid == 0) {
+        ::alarm(120);  // a wait on what was planted ends the child here
         QString text;
         try {
             text = run();
@@ -94,19 +94,11 @@ QString InAProcessOfItsOwn(const std::function<QString()>& run)
         QFile f(said);
         _exit(f.open(QIODevice::WriteOnly) && f.write(text.toUtf8()) >= 0 && f.flush() ? 0 : 91);
     }
-    QElapsedTimer guard;
-    guard.start();
     int status = 0;
-    pid_t got = 0;
-    while ((got = ::waitpid(pid, &status, WNOHANG)) == 0) {
-        if (guard.elapsed() > 120'000) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            return QStringLiteral("HUNG");
-        }
-        ::usleep(5'000);
-    }
+    const pid_t got = ::waitpid(pid, &status, 0);
     EXPECT_EQ(got, pid) << errno;
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM)
+        return QStringLiteral("HUNG");
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     QFile f(said);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
