@@ -192,6 +192,13 @@ std::map<QString, QByteArray> AdminTest::files() const
     return out;
 }
 
+void AdminTest::cutAfterTheRootsFile(const QString& archive) const
+{
+    admin::RestoreRequest req = request(admin::Scope::Database, 1, archive);
+    req.afterReplace = [](const QString&) { throw 1; };
+    EXPECT_THROW(admin::RestoreArchive(req), int);
+}
+
 admin::RestoreRequest AdminTest::request(admin::Scope scope, int storeRoom, const QString& archive) const
 {
     admin::RestoreRequest r;

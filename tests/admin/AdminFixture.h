@@ -74,6 +74,9 @@ protected:
 
     admin::RestoreRequest request(admin::Scope scope, int storeRoom, const QString& archive) const;
     QString backup(admin::Scope scope, int storeRoom, const QString& name) const;
+    // A whole restore of `archive` stopped as a kill would once the root's file is
+    // replaced: its record is left for the next start to finish.
+    void cutAfterTheRootsFile(const QString& archive) const;
 
     QTemporaryDir tmp;
     QString dbPath, programPath;

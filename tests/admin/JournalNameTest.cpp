@@ -272,9 +272,7 @@ TEST_F(JournalNameTest, AStartFinishesNoCutRestoreWhileAJournalsNameHoldsSomethi
     const auto restored = tables();
     ASSERT_TRUE(post(2, Issue("24000015", QDate(2024, 9, 1), "0001", 1)).posted);
     close();
-    RestoreRequest req = request(Scope::Database, 1, archive);
-    req.afterReplace = [](const QString&) { throw 1; };  // stops as a kill would, the root's file replaced
-    EXPECT_THROW(RestoreArchive(req), int);
+    cutAfterTheRootsFile(archive);
     ASSERT_TRUE(QFile::exists(dbPath + "/visszatoltes.naplo"));
     const QByteArray record = Read(dbPath + "/visszatoltes.naplo");
     const auto before = files();

@@ -285,9 +285,7 @@ TEST_F(LinkTest, TheRecoveryAtStartFollowsNoLink)
     db->exec("INSERT INTO \"login.DB\" (LoginName, Password, SecurLevel) VALUES ('uj', 'y', 3)");
     ASSERT_TRUE(post(2, Issue("24000015", QDate(2024, 9, 1), "0001", 1)).posted);
     close();
-    RestoreRequest req = request(Scope::Database, 1, archive);
-    req.afterReplace = [](const QString&) { throw 1; };  // stops as a kill would, the root's file replaced
-    EXPECT_THROW(RestoreArchive(req), int);
+    cutAfterTheRootsFile(archive);
     ASSERT_TRUE(QFile::exists(dbPath + "/visszatoltes.naplo"));
     // The other user's copy of the record: read through a link, it would pass for the real one.
     QFile::copy(dbPath + "/visszatoltes.naplo", outside + "/naplo");
@@ -351,9 +349,7 @@ TEST_F(LinkTest, ALinkAtTheStagedCopiesTurnsACutRestoreBack)
     const auto theirsBefore = theirs();
     for (const auto& p : placements) {
         SCOPED_TRACE(p.name);
-        RestoreRequest req = request(Scope::Database, 1, archive);
-        req.afterReplace = [](const QString&) { throw 1; };  // stops as a kill would, the root's file replaced
-        EXPECT_THROW(RestoreArchive(req), int);
+        cutAfterTheRootsFile(archive);
         ASSERT_TRUE(QFile::exists(dbPath + "/visszatoltes.naplo"));
         const QString stage = Folder(dbPath, "visszatoltes-*");
         ASSERT_FALSE(stage.isEmpty());

@@ -623,9 +623,7 @@ TEST_F(SmallDiskTest, ARestoreAsksForAllTheRoomItNeedsBeforeItChangesAnything)
 
     // Cut off half-way, then a full disk at the next start.
     reset();
-    RestoreRequest req = request(Scope::Database, 1, whole);
-    req.afterReplace = [](const QString&) { throw 1; };  // stops as a kill would
-    EXPECT_THROW(RestoreArchive(req), int);
+    cutAfterTheRootsFile(whole);
     const QByteArray record = ReadIfThere(dbPath + "/visszatoltes.naplo");
     ASSERT_FALSE(record.isEmpty());
     leave(32 * kKiB);

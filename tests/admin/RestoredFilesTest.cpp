@@ -80,9 +80,7 @@ TEST_F(AdminTest, NoRestoreSaysItIsDoneOnAFileThatDoesNotHoldItsCopy)
     }
 
     // Cut off with the root's file replaced; the second name is there when the start finishes it.
-    RestoreRequest req = request(Scope::Database, 1, whole);
-    req.afterReplace = [](const QString&) { throw 1; };  // stops as a kill would
-    EXPECT_THROW(RestoreArchive(req), int);
+    cutAfterTheRootsFile(whole);
     const auto takeAway = SecondName(live, journal);
     const Recovery cut = RecoverRestore(dbPath, 1000);
     EXPECT_NE(cut.outcome, RecoveryOutcome::Finished);
