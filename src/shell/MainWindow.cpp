@@ -2,7 +2,6 @@
 
 #include "shell/core/WorkContext.h"
 
-#include "db/JournalNames.h"
 #include "shell/Dialog.h"
 #include "shell/Help.h"
 #include "shell/MainMenu.h"
@@ -401,12 +400,6 @@ void TFormMain::tmrInitTimer()
     if (!usable) {
         ForceClose();
         return;
-    }
-    // An empty journal a kill of this user's left would keep the other users from writing.
-    try {
-        db::ClearLeftJournals(m_ctx.GetAliasPath(m_ctx.BDEalias));
-    } catch (const std::exception&) {
-        // no database to look at: the login says so
     }
     if (!startupStep(3, [this] {
             if (m_ctx.GetDisplay3D())

@@ -43,7 +43,8 @@ public:
 
     // Start-up steps served by other subsystems; skipped while not set.
     // Before the database is first opened: a restore cut off on any workstation
-    // is finished or undone; false when the database must not be opened now.
+    // is finished or undone, and what a kill of this user's left beside the
+    // database is cleared; false when the database must not be opened now.
     static std::function<bool(WorkContext& ctx)> FinishRestore;               // after step 2
     static std::function<void(WorkContext& ctx)> UpdateCegPartner;            // step 10
     // Step 12: the store rooms' database version warning, empty when all are current.

@@ -5,6 +5,7 @@
 #include "AdminFixture.h"
 
 #include "db/DbError.h"
+#include "admin/LeftJournals.h"
 #include "db/JournalNames.h"
 
 #include <QDirIterator>
@@ -26,26 +27,75 @@ constexpr uid_t kCreator = 40011;  // the user whose program was killed
 constexpr uid_t kNext = 40012;     // the next user to post
 constexpr gid_t kKitchen = 40100;  // the group the two share a database in
 
-// SQLite's fchmod, called as it gives a journal it has just made the database file's mode.
-sqlite3_syscall_ptr g_fchmod = nullptr;
+// Where a posting of store room 1 is killed: the moment SQLite has made its journal,
+// before it gives it the database file's mode (what is left is empty, with the maker's
+// umask and group); after the journal's header and first page are written but not yet
+// synced (the header still zero: SQLite would not play it back); or at its first write
+// into the file itself (the journal synced whole before it: hot, played back).
+enum class KillAt { JournalMade, JournalWritten, FileWritten };
 
-int KillAtTheJournal(int fd, mode_t mode)
+KillAt g_killAt = KillAt::JournalMade;
+int g_journalWrites = 0;
+sqlite3_syscall_ptr g_fchmod = nullptr, g_write = nullptr, g_pwrite = nullptr, g_pwrite64 = nullptr;
+
+bool IsStoreRoom1s(int fd, const char* suffix)
 {
     char link[64], target[4096];
     std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
     const ssize_t n = ::readlink(link, target, sizeof target - 1);
-    if (n > 8 && std::memcmp(target + n - 8, "-journal", 8) == 0)
+    if (n <= 0)
+        return false;
+    const QByteArray path(target, int(n));
+    return path.endsWith(QByteArray("/Raktar_1/gabrolix.sqlite").append(suffix));
+}
+
+int KillAtTheJournal(int fd, mode_t mode)
+{
+    if (g_killAt == KillAt::JournalMade && IsStoreRoom1s(fd, "-journal"))
         ::raise(SIGKILL);
     return reinterpret_cast<int (*)(int, mode_t)>(g_fchmod)(fd, mode);
 }
 
-// From now on this process is killed the moment SQLite has made a journal, before
-// it gives it the database file's mode: what a kill then leaves has the maker's umask and group.
-void DieAtTheNextJournal()
+void KillIfDue(int fd)
 {
+    if (g_killAt == KillAt::JournalWritten && IsStoreRoom1s(fd, "-journal") && ++g_journalWrites == 3)
+        ::raise(SIGKILL);
+    if (g_killAt == KillAt::FileWritten && IsStoreRoom1s(fd, ""))
+        ::raise(SIGKILL);
+}
+
+ssize_t KillingWrite(int fd, const void* data, size_t n)
+{
+    KillIfDue(fd);
+    return reinterpret_cast<ssize_t (*)(int, const void*, size_t)>(g_write)(fd, data, n);
+}
+
+ssize_t KillingPwrite(int fd, const void* data, size_t n, off_t at)
+{
+    KillIfDue(fd);
+    return reinterpret_cast<ssize_t (*)(int, const void*, size_t, off_t)>(g_pwrite)(fd, data, n, at);
+}
+
+ssize_t KillingPwrite64(int fd, const void* data, size_t n, off64_t at)
+{
+    KillIfDue(fd);
+    return reinterpret_cast<ssize_t (*)(int, const void*, size_t, off64_t)>(g_pwrite64)(fd, data, n, at);
+}
+
+// From now on this process is killed at `at` of its next posting to store room 1.
+void DieAt(KillAt at)
+{
+    g_killAt = at;
     sqlite3_vfs* unix = sqlite3_vfs_find("unix");
-    g_fchmod = unix->xGetSystemCall(unix, "fchmod");
-    unix->xSetSystemCall(unix, "fchmod", reinterpret_cast<sqlite3_syscall_ptr>(KillAtTheJournal));
+    const auto replace = [&](const char* name, sqlite3_syscall_ptr& saved, auto* with) {
+        saved = unix->xGetSystemCall(unix, name);
+        if (saved)
+            unix->xSetSystemCall(unix, name, reinterpret_cast<sqlite3_syscall_ptr>(with));
+    };
+    replace("fchmod", g_fchmod, KillAtTheJournal);
+    replace("write", g_write, KillingWrite);
+    replace("pwrite", g_pwrite, KillingPwrite);
+    replace("pwrite64", g_pwrite64, KillingPwrite64);
 }
 
 class EngineErrorTest : public AdminTest {
@@ -100,7 +150,7 @@ protected:
         EXPECT_EQ(AsUser(
                       uid,
                       [&] {
-                          gabrolix::db::ClearLeftJournals(dbPath);
+                          gabrolix::admin::ClearLeftJournals(dbPath);
                           return 0;
                       },
                       022, groups),
@@ -178,19 +228,24 @@ TEST_F(EngineErrorTest, AJournalLeftByAKillTellsTheNextUserWhatFailedAndLeavesNo
 
 // A posting killed the moment SQLite has made its journal, under umask 077, or
 // in a folder a group shares without the setgid bit (the journal in its maker's
-// own group): the other user's posting is refused naming the journal and its
-// maker, nothing of either posting is in the ledger, and the maker's next start
-// takes the journal away, so that the other user's posting goes through.
-TEST_F(EngineErrorTest, AJournalLeftByAKillAsItWasMadeGoesAtItsMakersNextStart)
+// own group); and, in such a folder, killed in its middle, its journal written but
+// not yet synced, or synced whole and hot: the other user's posting is refused
+// naming the journal and its maker, nothing of either posting is in the ledger, and
+// the maker's next start takes the journal away (playing a hot one back), so that
+// the other user's posting goes through.
+TEST_F(EngineErrorTest, AJournalLeftByAKillGoesAtItsMakersNextStart)
 {
     const QString journal = dbPath + "/Raktar_1/gabrolix.sqlite-journal";
     const struct {
         const char* what;
         mode_t mask;
         bool group;
+        KillAt at;
     } cases[] = {
-        {"umask 077", 077, false},
-        {"a group's folder without setgid", 022, true},
+        {"umask 077, as the journal is made", 077, false, KillAt::JournalMade},
+        {"a group's folder without setgid, as the journal is made", 022, true, KillAt::JournalMade},
+        {"a group's folder without setgid, the journal half written", 022, true, KillAt::JournalWritten},
+        {"a group's folder without setgid, the journal hot", 022, true, KillAt::FileWritten},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -211,7 +266,7 @@ TEST_F(EngineErrorTest, AJournalLeftByAKillAsItWasMadeGoesAtItsMakersNextStart)
         EXPECT_EQ(AsUser(
                       kCreator,
                       [&] {
-                          DieAtTheNextJournal();
+                          DieAt(c.at);
                           open();
                           post(1, Receipt("24000900", QDate(2024, 9, 2), "0001", 1, 300));
                           return 0;
@@ -219,7 +274,7 @@ TEST_F(EngineErrorTest, AJournalLeftByAKillAsItWasMadeGoesAtItsMakersNextStart)
                       c.mask, groups),
                   -1);
         ASSERT_TRUE(QFile::exists(journal));
-        EXPECT_EQ(QFileInfo(journal).size(), 0);
+        EXPECT_EQ(QFileInfo(journal).size() == 0, c.at == KillAt::JournalMade);
         struct stat st {};
         ASSERT_EQ(::stat(QFile::encodeName(journal).constData(), &st), 0);
         EXPECT_EQ(st.st_uid, kCreator);
@@ -228,10 +283,10 @@ TEST_F(EngineErrorTest, AJournalLeftByAKillAsItWasMadeGoesAtItsMakersNextStart)
         const QString text = postAs(kNext, ++n, groups);
         EXPECT_TRUE(text.contains(QDir::toNativeSeparators(journal))) << text.toStdString();
         EXPECT_TRUE(text.contains("a(z) 40011 azonosítójú felhasználó tulajdona")) << text.toStdString();
-        EXPECT_EQ(ledger(), before);
 
         startAs(kCreator, dbPath, groups);
         EXPECT_FALSE(QFile::exists(journal));
+        EXPECT_EQ(ledger(), before);
         EXPECT_EQ(postAs(kNext, ++n, groups), "posted");
         EXPECT_NE(ledger(), before);
     }

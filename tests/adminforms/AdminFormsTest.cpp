@@ -151,6 +151,29 @@ TEST_F(AdminFormsTest, InterruptedRestoreIsFinishedAndTheUserToldAtStart)
     EXPECT_TRUE(messages.empty());
 }
 
+// A journal a kill of this user's left beside a file, empty or with nothing SQLite
+// would play back (its header not yet written), would keep every other user from
+// that file: the start takes it away before the login. Another user's is left alone.
+TEST_F(AdminFormsTest, TheStartTakesAwayAJournalThisUsersKillLeft)
+{
+    ctx().CloseDb();
+    db::Database(dbPath, db::Database::Mode::Create).createStoreRoom(2);
+    const QString empty = dbPath + "/Raktar_1/gabrolix.sqlite-journal";
+    const QString written = dbPath + "/gabrolix.sqlite-journal";
+    const QString theirs = dbPath + "/Raktar_2/gabrolix.sqlite-journal";
+    for (const QString& journal : {empty, written, theirs}) {
+        QFile f(journal);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        if (journal != empty)
+            ASSERT_EQ(f.write(QByteArray(4096, '\0')), 4096);
+    }
+    const bool other = ::chown(QFile::encodeName(theirs).constData(), 40011, 40011) == 0;
+    EXPECT_TRUE(adminforms::FinishInterruptedRestore(ctx()));
+    EXPECT_FALSE(QFile::exists(empty));
+    EXPECT_FALSE(QFile::exists(written));
+    EXPECT_EQ(QFile::exists(theirs), other);
+}
+
 // A restore cut off that this start cannot take on: a store room's file that is no
 // database any more, a link put at a store room's file, or at the restores' lock file.
 // The user is told what stands there (no "serious error": nothing is half-way because

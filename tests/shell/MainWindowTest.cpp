@@ -262,26 +262,6 @@ TEST_F(MainWindowTest, InterruptedRestoreIsDealtWithBeforeTheDatabaseIsOpened)
     EXPECT_EQ(ctx().LoginUser, "kati");
 }
 
-// A journal a kill of this user's left empty would keep every other user from writing
-// that file: the start takes it away before the login. Another user's is left alone.
-TEST_F(MainWindowTest, TheStartTakesAwayAnEmptyJournalThisUsersKillLeft)
-{
-    addUser("kati", "titok", 2);
-    ctx().CloseDb();
-    const QString own = dbPath + "/Raktar_1/gabrolix.sqlite-journal";
-    const QString theirs = dbPath + "/gabrolix.sqlite-journal";
-    for (const QString& journal : {own, theirs}) {
-        QFile f(journal);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    }
-    const bool other = ::chown(QFile::encodeName(theirs).constData(), 40011, 40011) == 0;
-    scriptLogins({{"kati", "titok"}});
-    FormMain->tmrInitTimer();
-    EXPECT_EQ(ctx().LoginUser, "kati");
-    EXPECT_FALSE(QFile::exists(own));
-    EXPECT_EQ(QFile::exists(theirs), other);
-}
-
 TEST_F(MainWindowTest, CancelledLoginGivesStopOnly)
 {
     FormMain->show();

@@ -2,6 +2,7 @@
 
 #include "admin/BackupWork.h"
 #include "admin/DbVersion.h"
+#include "admin/LeftJournals.h"
 #include "db/Database.h"
 #include "shell/Dialog.h"
 #include "shell/core/WorkContext.h"
@@ -353,11 +354,11 @@ void TfrmBackup::ZipActiveRaktar()
     finish();
 }
 
-bool FinishInterruptedRestore(shell::WorkContext& ctx)
+namespace {
+
+// What the start tells of a cut restore's recovery; false when the database must not be opened now.
+bool TellRecovery(const admin::Recovery& r)
 {
-    // What a backup killed before left in the Backup folder takes room on the disk.
-    admin::RemoveDeadBackups(QDir(ctx.ProgramPath).filePath(QStringLiteral("Backup")));
-    const admin::Recovery r = admin::RecoverRestore(ctx.GetAliasPath(ctx.BDEalias));
     const QString cut = QStringLiteral("Az előző adatbázis-visszatöltés a fájlok cseréje közben megszakadt.\r");
     switch (r.outcome) {
     case admin::RecoveryOutcome::None: return true;
@@ -388,6 +389,20 @@ bool FinishInterruptedRestore(shell::WorkContext& ctx)
                  + r.detail + HalfWayEnd(r.safetyCopy));
         return false;
     }
+    return true;
+}
+
+}  // namespace
+
+bool FinishInterruptedRestore(shell::WorkContext& ctx)
+{
+    // What a backup killed before left in the Backup folder takes room on the disk.
+    admin::RemoveDeadBackups(QDir(ctx.ProgramPath).filePath(QStringLiteral("Backup")));
+    const QString root = ctx.GetAliasPath(ctx.BDEalias);
+    if (!TellRecovery(admin::RecoverRestore(root)))
+        return false;
+    // A journal a kill of this user's left would keep the other users from that file.
+    admin::ClearLeftJournals(root);
     return true;
 }
 
