@@ -4,7 +4,7 @@
 // give the archive's and the store room's size.
 #include "BenchLedger.h"
 
-#include "admin/Backup.h"
+#include "admin/backup/Backup.h"
 #include "db/NoFollow.h"
 #include "db/Snapshot.h"
 

@@ -1,8 +1,8 @@
 #include "admin/SqlConsole.h"
 
-#include "admin/Backup.h"
+#include "admin/backup/Backup.h"
 #include "admin/Error.h"
-#include "admin/SecondNames.h"
+#include "admin/backup/SecondNames.h"
 #include "db/Database.h"
 #include "db/SqlText.h"
 #include "db/Value.h"

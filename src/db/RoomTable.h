@@ -2,6 +2,7 @@
 // The name of a store room's table as the engine resolves it: "Raktar_<n>\<file>",
 // or the bare file name (the database's default store room) for n of 0 or less.
 
+#include <QList>
 #include <QString>
 
 namespace gabrolix::db {
@@ -32,5 +33,8 @@ inline QString RoomDir(int storeRoom)
 {
     return QStringLiteral("Raktar_%1").arg(storeRoom);
 }
+
+// The store rooms (1..20) that have a database file under the alias root `dbPath`.
+QList<int> StoreRoomsOf(const QString& dbPath);
 
 }  // namespace gabrolix::db

@@ -1,6 +1,7 @@
 #include "AdminFixture.h"
 
 #include "StockFixture.h"
+#include "db/RoomTable.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -172,7 +173,7 @@ std::map<QString, QStringList> AdminTest::tables()
         }
     };
     dump(QString(), db::schema::RootTables());
-    for (int n : admin::StoreRoomsOf(dbPath))
+    for (int n : db::StoreRoomsOf(dbPath))
         dump(QStringLiteral("Raktar_%1\\").arg(n), db::schema::StoreRoomTables());
     return out;
 }

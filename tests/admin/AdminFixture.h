@@ -4,7 +4,8 @@
 // the backup and repair tests compare: every table row by row, and every file
 // below the temporary folder byte by byte.
 
-#include "admin/Backup.h"
+#include "admin/backup/Backup.h"
+#include "admin/backup/Restore.h"
 #include "db/Database.h"
 #include "stock/StockLedger.h"
 

@@ -4,7 +4,7 @@
 // temporary archive it made, never a database file or another file of its owner.
 #include "AdminFixture.h"
 
-#include "admin/BackupWork.h"
+#include "admin/backup/BackupWork.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -6,8 +6,9 @@
 
 #include "admin/Repair.h"
 #include "admin/SqlConsole.h"
-#include "admin/Zip.h"
+#include "admin/backup/Zip.h"
 #include "db/DbError.h"
+#include "db/RoomTable.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -89,7 +90,7 @@ void ExpectRefusal(const RestoreRequest& request, RestoreError::Kind kind, const
 // and the worksheet's date column; opened on its own, as attaching would upgrade it.
 void MakeOlder(const QString& dbPath, int n, bool index, bool column)
 {
-    gabrolix::db::Database own(QDir(dbPath).filePath(StoreDirName(n)));
+    gabrolix::db::Database own(QDir(dbPath).filePath(db::RoomDir(n)));
     if (index)
         own.exec("DROP INDEX main.Raktar_OrderFelh");
     if (column)
@@ -99,7 +100,7 @@ void MakeOlder(const QString& dbPath, int n, bool index, bool column)
 // Whether store room n's file has the index and the column, and its ledger rows.
 std::tuple<bool, bool, int> Carries(const QString& dbPath, int n)
 {
-    gabrolix::db::Database own(QDir(dbPath).filePath(StoreDirName(n)));
+    gabrolix::db::Database own(QDir(dbPath).filePath(db::RoomDir(n)));
     return {own.scalar("SELECT COUNT(*) FROM main.sqlite_master WHERE type = 'index' AND name = 'Raktar_OrderFelh'")
                     .toInt()
                 == 1,

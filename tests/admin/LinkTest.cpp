@@ -5,7 +5,7 @@
 // RestoreAndRecoveryWorkThroughALinkedFolder).
 #include "AdminFixture.h"
 
-#include "admin/BackupWork.h"
+#include "admin/backup/BackupWork.h"
 #include "admin/Inet.h"
 #include "db/DbError.h"
 

@@ -3,7 +3,7 @@
 // and wherever a kill cut the making off; what it did not make keeps its own.
 #include "AdminFixture.h"
 
-#include "admin/BackupWork.h"
+#include "admin/backup/BackupWork.h"
 
 #include <QDirIterator>
 #include <QFile>

@@ -5,8 +5,8 @@
 #include "AdminFixture.h"
 #include "../TwoProcesses.h"
 
-#include "admin/BackupWork.h"
-#include "admin/Zip.h"
+#include "admin/backup/BackupWork.h"
+#include "admin/backup/Zip.h"
 #include "db/DbError.h"
 
 #include <QDirIterator>

@@ -3,8 +3,9 @@
 // its watchdog; the physical closing with its rights and date guard.
 #include "AdminFormsFixture.h"
 
-#include "admin/Backup.h"
-#include "admin/Zip.h"
+#include "admin/backup/Backup.h"
+#include "admin/backup/Restore.h"
+#include "admin/backup/Zip.h"
 #include "admin/forms/Backup.h"
 #include "admin/forms/Screens.h"
 #include "db/Database.h"

@@ -44,6 +44,7 @@ std::optional<Place> PlaceOf(const QString& path)
         {"alacarte/forms/", {11, true}},
         {"alacarte/", {11, false}},
         {"admin/forms/", {12, true}},
+        {"admin/backup/", {12, false}},
         {"admin/", {12, false}},
         {"dbconfig/", {13, false}},
         {"app/", {14, true}},

@@ -1,6 +1,6 @@
 #include "admin/forms/Backup.h"
 
-#include "admin/BackupWork.h"
+#include "admin/backup/BackupWork.h"
 #include "admin/DbVersion.h"
 #include "admin/LeftJournals.h"
 #include "db/Database.h"

@@ -4,7 +4,8 @@
 // step with its text and a small animation. It refuses to close until the
 // operation has ended.
 
-#include "admin/Backup.h"
+#include "admin/backup/Backup.h"
+#include "admin/backup/Restore.h"
 
 #include <QDialog>
 

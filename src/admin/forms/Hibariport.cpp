@@ -1,6 +1,6 @@
 #include "admin/forms/Hibariport.h"
 
-#include "admin/Backup.h"
+#include "admin/backup/Backup.h"
 #include "admin/HibaLog.h"
 #include "admin/forms/Inet.h"
 #include "shell/Dialog.h"

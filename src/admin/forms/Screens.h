@@ -4,7 +4,7 @@
 // watchdog, the physical closing, the error report and the update check, the
 // table editor, the importer and the accounting export.
 
-#include "admin/Backup.h"
+#include "admin/backup/Backup.h"
 
 namespace gabrolix::shell {
 class TFormMain;

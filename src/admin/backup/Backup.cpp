@@ -1,7 +1,8 @@
-#include "admin/Backup.h"
-#include "admin/BackupWork.h"
-#include "admin/OwnFiles.h"
-#include "admin/SecondNames.h"
+#include "admin/backup/Backup.h"
+#include "admin/backup/Restore.h"
+#include "admin/backup/BackupWork.h"
+#include "admin/backup/OwnFiles.h"
+#include "admin/backup/SecondNames.h"
 #include "db/RoomTable.h"
 
 #include "db/DbError.h"
@@ -15,16 +16,11 @@
 
 namespace gabrolix::admin {
 
-QString StoreDirName(int n)
-{
-    return db::RoomDir(n);
-}
-
 QStringList ArchiveNames(const Target& target)
 {
     QStringList names;
     if (target.scope == Scope::StoreRoom) {
-        const QDir dir(QDir(target.dbPath).filePath(StoreDirName(target.storeRoom)));
+        const QDir dir(QDir(target.dbPath).filePath(db::RoomDir(target.storeRoom)));
         if (!QFileInfo::exists(dir.filePath(kDbFile)))
             throw BackupError(QStringLiteral("A(z) %1. raktár nem található.").arg(target.storeRoom));
         names << kDbFile;
@@ -36,8 +32,8 @@ QStringList ArchiveNames(const Target& target)
     if (!QFileInfo::exists(root.filePath(kDbFile)))
         throw BackupError(QStringLiteral("Az adatbázis nem található: %1").arg(QDir::toNativeSeparators(target.dbPath)));
     names << kDbFile;
-    for (int n : StoreRoomsOf(target.dbPath)) {
-        const QString dir = StoreDirName(n);
+    for (int n : db::StoreRoomsOf(target.dbPath)) {
+        const QString dir = db::RoomDir(n);
         names << dir + u'/' << dir + u'/' + kDbFile;
         if (db::PresentNoFollow(target.dbPath, dir + u'/' + kVersionFile))
             names << dir + u'/' + kVersionFile;
@@ -50,19 +46,10 @@ namespace {
 // The folder archived, relative to the alias root.
 QString SourceFolder(const Target& target)
 {
-    return target.scope == Scope::StoreRoom ? StoreDirName(target.storeRoom) + u'/' : QString();
+    return target.scope == Scope::StoreRoom ? db::RoomDir(target.storeRoom) + u'/' : QString();
 }
 
 }  // namespace
-
-QList<int> StoreRoomsOf(const QString& dbPath)
-{
-    QList<int> rooms;
-    for (int n = 1; n <= 20; ++n)
-        if (QFileInfo::exists(QDir(dbPath).filePath(StoreDirName(n) + u'/' + kDbFile)))
-            rooms << n;
-    return rooms;
-}
 
 QString BackupFolder(const QString& programPath, const QString& dbPath)
 {

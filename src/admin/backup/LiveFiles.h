@@ -3,8 +3,8 @@
 // the end, so that the copy is the state the restore replaces and no workstation
 // writes in between; and their replacing by a staging folder's copies.
 
-#include "admin/OwnFiles.h"
-#include "admin/RestoreFiles.h"
+#include "admin/backup/OwnFiles.h"
+#include "admin/backup/RestoreFiles.h"
 
 #include "db/DbError.h"
 

@@ -1,4 +1,4 @@
-#include "admin/Zip.h"
+#include "admin/backup/Zip.h"
 
 #include "db/NoFollow.h"
 

@@ -1,6 +1,6 @@
-#include "admin/OwnFiles.h"
+#include "admin/backup/OwnFiles.h"
 
-#include "admin/Backup.h"
+#include "admin/backup/Basics.h"
 
 #include "db/DbError.h"
 #include "db/NoFollow.h"

@@ -2,7 +2,7 @@
 // Room on the disk for a restore: asked for on each file system it writes to
 // before anything is written, and again before a cut-off restore is finished.
 
-#include "admin/RestoreFiles.h"
+#include "admin/backup/RestoreFiles.h"
 
 #include <QString>
 #include <functional>

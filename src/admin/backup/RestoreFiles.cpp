@@ -1,9 +1,10 @@
-#include "admin/RestoreFiles.h"
+#include "admin/backup/RestoreFiles.h"
 
-#include "admin/SecondNames.h"
+#include "admin/backup/SecondNames.h"
 
 #include "db/Database.h"
 #include "db/NoFollow.h"
+#include "db/RoomTable.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -32,15 +33,15 @@ FileSet TouchedFiles(const Target& target, const QList<int>& broughtRooms)
         rooms << target.storeRoom;
     } else {
         set.dbFiles << kDbFile;
-        rooms = StoreRoomsOf(target.dbPath);
+        rooms = db::StoreRoomsOf(target.dbPath);
         for (int n : broughtRooms)
             if (!rooms.contains(n))
                 rooms << n;
         std::sort(rooms.begin(), rooms.end());
     }
     for (int n : rooms) {
-        set.dbFiles << StoreDirName(n) + u'/' + kDbFile;
-        set.versionFiles << StoreDirName(n) + u'/' + kVersionFile;
+        set.dbFiles << db::RoomDir(n) + u'/' + kDbFile;
+        set.versionFiles << db::RoomDir(n) + u'/' + kVersionFile;
     }
     return set;
 }
@@ -48,9 +49,9 @@ FileSet TouchedFiles(const Target& target, const QList<int>& broughtRooms)
 FileSet SavedFiles(const QString& root)
 {
     FileSet set{{kDbFile}, {}};
-    for (int n : StoreRoomsOf(root)) {
-        set.dbFiles << StoreDirName(n) + u'/' + kDbFile;
-        set.versionFiles << StoreDirName(n) + u'/' + kVersionFile;
+    for (int n : db::StoreRoomsOf(root)) {
+        set.dbFiles << db::RoomDir(n) + u'/' + kDbFile;
+        set.versionFiles << db::RoomDir(n) + u'/' + kVersionFile;
     }
     return set;
 }

@@ -3,18 +3,20 @@
 // held and saved, the record written, the files replaced; a failure, or a start
 // after a break, puts the saved state back or finishes from the staged copies.
 
-#include "admin/Backup.h"
-#include "admin/BackupWork.h"
-#include "admin/InTheWay.h"
-#include "admin/OwnFiles.h"
-#include "admin/RestoreFiles.h"
-#include "admin/RestoreRecord.h"
-#include "admin/RoomCheck.h"
-#include "admin/StagedArchive.h"
-#include "admin/Swap.h"
+#include "admin/backup/Restore.h"
+#include "admin/backup/Backup.h"
+#include "admin/backup/BackupWork.h"
+#include "admin/backup/InTheWay.h"
+#include "admin/backup/OwnFiles.h"
+#include "admin/backup/RestoreFiles.h"
+#include "admin/backup/RestoreRecord.h"
+#include "admin/backup/DiskSpace.h"
+#include "admin/backup/StagedArchive.h"
+#include "admin/backup/LiveFiles.h"
 
 #include "db/Database.h"
 #include "db/NoFollow.h"
+#include "db/RoomTable.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,7 +56,7 @@ RestoreResult RestoreArchive(const RestoreRequest& r)
                                                         "Indítsa újra a programot: induláskor befejezi vagy visszavonja."));
     // A store room's archive replaces a store room that is there: undoing it puts that one back.
     if (r.target.scope == Scope::StoreRoom
-        && !QFileInfo::exists(QDir(root).filePath(StoreDirName(r.target.storeRoom) + u'/' + kDbFile)))
+        && !QFileInfo::exists(QDir(root).filePath(db::RoomDir(r.target.storeRoom) + u'/' + kDbFile)))
         Refuse(QStringLiteral("A(z) %1. raktár nem található.").arg(r.target.storeRoom));
     // What a backup or a safety copy killed before left in the Backup folder takes room.
     RemoveDeadBackups(QFileInfo(r.safetyCopy).absolutePath());

@@ -1,10 +1,11 @@
-#include "admin/StagedArchive.h"
+#include "admin/backup/StagedArchive.h"
 
 #include "admin/DbVersion.h"
-#include "admin/RestoreFiles.h"
+#include "admin/backup/RestoreFiles.h"
 
 #include "db/Database.h"
 #include "db/NoFollow.h"
+#include "db/RoomTable.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -94,7 +95,7 @@ Staged Classify(const std::vector<ZipEntry>& entries, const Target& target)
         if (target.scope == Scope::StoreRoom) {
             if (parts.size() > 1 || e.folder)
                 Refuse(kWholeArchive);
-            const QString dir = StoreDirName(target.storeRoom) + u'/';
+            const QString dir = db::RoomDir(target.storeRoom) + u'/';
             if (name.compare(kDbFile, Qt::CaseInsensitive) == 0) {
                 out.files.emplace_back(e, dir + kDbFile);
                 out.rooms << target.storeRoom;
@@ -123,10 +124,10 @@ Staged Classify(const std::vector<ZipEntry>& entries, const Target& target)
         if (e.folder)
             continue;
         if (parts[1].compare(kDbFile, Qt::CaseInsensitive) == 0) {
-            out.files.emplace_back(e, StoreDirName(n) + u'/' + kDbFile);
+            out.files.emplace_back(e, db::RoomDir(n) + u'/' + kDbFile);
             out.rooms << n;
         } else if (parts[1].compare(kVersionFile, Qt::CaseInsensitive) == 0) {
-            out.files.emplace_back(e, StoreDirName(n) + u'/' + kVersionFile);
+            out.files.emplace_back(e, db::RoomDir(n) + u'/' + kVersionFile);
             withVersion << n;
         } else {
             Refuse(notOurs.arg(e.name));
@@ -142,7 +143,7 @@ Staged Classify(const std::vector<ZipEntry>& entries, const Target& target)
     }
     for (int n : withVersion)
         if (!out.rooms.contains(n))
-            Refuse(notOurs.arg(StoreDirName(n) + u'/' + kVersionFile));
+            Refuse(notOurs.arg(db::RoomDir(n) + u'/' + kVersionFile));
     for (const auto& [e, path] : out.files) {
         if (path.endsWith(kVersionFile) && e.size > 4096)
             Refuse(QStringLiteral("A verziófájl túl nagy: %1").arg(e.name));
@@ -223,7 +224,7 @@ void Verify(const QString& stage, const Target& target, const Staged& staged)
     QStringList* const ownTables = later ? nullptr : &kitchensOwn;
     try {
         if (target.scope == Scope::StoreRoom) {
-            const QString dir = StoreDirName(target.storeRoom);
+            const QString dir = db::RoomDir(target.storeRoom);
             db::Database d(InFolder(stage, dir), db::Database::Mode::OpenNoLink);
             if (const QString bad = QuickCheck(d, QStringLiteral("main")); !bad.isEmpty())
                 broken(kDbFile, bad);
@@ -242,7 +243,7 @@ void Verify(const QString& stage, const Target& target, const Staged& staged)
         const QStringList p = d.checkStructure(0, &unknown, ownTables);
         judge(kDbFile, p, unknown, [&] { return d.checkFileAs(db::TableLocation::StoreRoom).isEmpty(); }, kStoreArchive);
         for (int n : staged.rooms) {
-            const QString file = StoreDirName(n) + u'/' + kDbFile;
+            const QString file = db::RoomDir(n) + u'/' + kDbFile;
             d.attach(n);  // upgrades it as it would any store room opened
             if (const QString bad = QuickCheck(d, QStringLiteral("r%1").arg(n)); !bad.isEmpty())
                 broken(file, bad);

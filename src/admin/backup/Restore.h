@@ -1,75 +1,18 @@
 #pragma once
-// Backup and restore of the whole database or of one store room as a ZIP
-// archive. A backup never zips live files: each database file is first copied
-// through SQLite's online backup API into a staging folder, and the archive is
-// made of that snapshot. A restore checks the whole archive before it touches
-// anything, extracts it into a staging folder and verifies every database in
-// it, saves the current state, then copies the files in under an exclusive
-// lock; a failure puts the saved state back.
-//
-// Archive layout: the whole database holds "gabrolix.sqlite" (the root with
-// login and raktarak) and "Raktar_<n>/" folders with the store room's
-// "gabrolix.sqlite" and "db_version.txt"; a store room's archive holds its two
-// files and no folder.
+// The restore of a backup archive over the whole database or one store room. It
+// checks the whole archive before it touches anything, extracts it into a staging
+// folder and verifies every database in it, saves the current state, then copies
+// the files in under an exclusive lock; a failure puts the saved state back. A
+// restore cut off half-way is finished or undone by the next start.
 
-#include "admin/Zip.h"
+#include "admin/Error.h"
+#include "admin/backup/Basics.h"
+#include "admin/backup/Zip.h"
 
 #include <QString>
-#include <QStringList>
 #include <functional>
 
 namespace gabrolix::admin {
-
-enum class Scope { Database, StoreRoom };
-
-// What a backup reads or a restore replaces.
-struct Target {
-    QString dbPath;      // the alias root
-    Scope scope = Scope::Database;
-    int storeRoom = 0;   // StoreRoom: the store room; Database: the active one the archive must hold (0: any)
-};
-
-inline const QString kDbFile = QStringLiteral("gabrolix.sqlite");
-inline const QString kVersionFile = QStringLiteral("db_version.txt");
-// A restore's names in the alias root: its record (written beside under a longer
-// name first), the lock of the one workstation restoring, and its staging folders.
-inline const QString kRecordFile = QStringLiteral("visszatoltes.naplo");
-inline const QString kNewRecordFile = QStringLiteral("visszatoltes.naplo.uj");
-inline const QString kLockFile = QStringLiteral("visszatoltes.zar");
-inline const QString kStagePrefix = QStringLiteral("visszatoltes-");
-inline const QString kSavedPrefix = QStringLiteral("allapot-");
-
-// The folder of store room n below the alias root: "Raktar_<n>".
-QString StoreDirName(int n);
-// The store rooms (1..20) that have a database file under dbPath.
-QList<int> StoreRoomsOf(const QString& dbPath);
-// The names an archive of the target holds, relative to the folder archived
-// ("Raktar_1/" is a folder entry). Throws BackupError when the target is missing.
-QStringList ArchiveNames(const Target& target);
-
-// The folder of the safety copy and of the error report's archive; created when missing,
-// as MakeSharedFolder (OwnFiles.h) makes it for the database at `dbPath`.
-QString BackupFolder(const QString& programPath, const QString& dbPath);
-// The safety copy of the whole database made before every restore (its folder is
-// the restore's to make when missing).
-QString SafetyCopyPath(const QString& programPath);
-
-class BackupError : public Error {
-public:
-    using Error::Error;
-};
-
-// Writes the target into `archive` (replaced). Snapshots go into a staging
-// folder under `stagingParent`, removed afterwards. Throws BackupError.
-void MakeBackup(const Target& target, const QString& archive, const QString& stagingParent,
-                const ZipProgress& progress = {});
-
-// The active store room into Backup/DBRaktar_<n>.zip for the error report,
-// without any message; the archive's path, or empty when it could not be made
-// (then *why, when given, says why).
-QString ZipActiveRaktar(const QString& programPath, const QString& dbPath, int storeRoom, QString* why = nullptr);
-
-// ---------------------------------------------------------------- restore
 
 class RestoreError : public Error {
 public:

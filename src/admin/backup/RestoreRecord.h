@@ -5,8 +5,8 @@
 // database, and finishes or undoes the restore. A lock on a file beside it
 // lets one workstation at a time restore or recover.
 
-#include "admin/OwnFiles.h"
-#include "admin/RestoreFiles.h"
+#include "admin/backup/OwnFiles.h"
+#include "admin/backup/RestoreFiles.h"
 
 #include "db/HandFile.h"
 

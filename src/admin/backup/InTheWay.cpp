@@ -1,6 +1,6 @@
-#include "admin/InTheWay.h"
+#include "admin/backup/InTheWay.h"
 
-#include "admin/OwnFiles.h"
+#include "admin/backup/OwnFiles.h"
 
 #include "db/JournalNames.h"
 

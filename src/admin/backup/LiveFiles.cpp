@@ -1,11 +1,12 @@
-#include "admin/Swap.h"
+#include "admin/backup/LiveFiles.h"
 
-#include "admin/InTheWay.h"
-#include "admin/SecondNames.h"
+#include "admin/backup/InTheWay.h"
+#include "admin/backup/SecondNames.h"
 
 #include "db/Database.h"
 #include "db/NoFollow.h"
 #include "db/Snapshot.h"
+#include "db/RoomTable.h"
 
 #include <QDir>
 #include <QFile>
@@ -77,9 +78,9 @@ void Swap::saveTo(const QString& stage)
         }
     };
     save(kDbFile);
-    for (int n : StoreRoomsOf(root)) {
-        save(StoreDirName(n) + u'/' + kDbFile);
-        const QString version = StoreDirName(n) + u'/' + kVersionFile;
+    for (int n : db::StoreRoomsOf(root)) {
+        save(db::RoomDir(n) + u'/' + kDbFile);
+        const QString version = db::RoomDir(n) + u'/' + kVersionFile;
         if (db::PresentNoFollow(root, version))
             copyFile(version, into + version);
     }

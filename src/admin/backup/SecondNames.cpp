@@ -1,8 +1,9 @@
-#include "admin/SecondNames.h"
+#include "admin/backup/SecondNames.h"
 
-#include "admin/Backup.h"
+#include "admin/backup/Basics.h"
 #include "db/Database.h"
 #include "db/NoFollow.h"
+#include "db/RoomTable.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,7 +18,7 @@ QString SameAsOwnFile(const QString& root, const QString& path, const QString& e
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return {};  // a new file
     for (int n = 0; n <= db::Database::kMaxStoreRooms; ++n) {
-        const QString file = n == 0 ? kDbFile : StoreDirName(n) + u'/' + kDbFile;
+        const QString file = n == 0 ? kDbFile : db::RoomDir(n) + u'/' + kDbFile;
         for (const QString& name : {file, QString(file + QStringLiteral("-journal"))}) {
             struct stat ours {};
             if (name != except && ::stat(QFile::encodeName(QDir(root).filePath(name)).constData(), &ours) == 0

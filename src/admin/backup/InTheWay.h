@@ -1,7 +1,7 @@
 #pragma once
 // What this user may not change and stands in a restore's way.
 
-#include "admin/RestoreFiles.h"
+#include "admin/backup/RestoreFiles.h"
 
 #include "db/DbError.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The files a restore replaces and saves, below the alias root (see Backup.h).
 
-#include "admin/Backup.h"
+#include "admin/backup/Restore.h"
 
 #include <QList>
 #include <QString>

@@ -1,9 +1,10 @@
-#include "admin/RestoreRecord.h"
+#include "admin/backup/RestoreRecord.h"
 
-#include "admin/InTheWay.h"
+#include "admin/backup/InTheWay.h"
 
 #include "db/NoFollow.h"
 #include "db/Snapshot.h"
+#include "db/RoomTable.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -206,7 +207,7 @@ bool ValidRelative(const QString& rel, const QString& file)
     if (rel == file)
         return true;
     const QStringList parts = rel.split(u'/');
-    return parts.size() == 2 && parts[1] == file && StoreRoomOfDir(parts[0]) > 0 && parts[0] == StoreDirName(StoreRoomOfDir(parts[0]));
+    return parts.size() == 2 && parts[1] == file && StoreRoomOfDir(parts[0]) > 0 && parts[0] == db::RoomDir(StoreRoomOfDir(parts[0]));
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // An archive to restore: its entries checked against what a restore of the target
 // takes, then, once extracted into a staging folder, every database in it verified.
 
-#include "admin/Backup.h"
+#include "admin/backup/Restore.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "admin/BackupWork.h"
+#include "admin/backup/BackupWork.h"
 
-#include "admin/Backup.h"
-#include "admin/OwnFiles.h"
+#include "admin/backup/Basics.h"
+#include "admin/backup/OwnFiles.h"
 #include "db/DbError.h"
 #include "db/NoFollow.h"
 

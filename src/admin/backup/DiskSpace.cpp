@@ -1,7 +1,8 @@
-#include "admin/RoomCheck.h"
+#include "admin/backup/DiskSpace.h"
 
-#include "admin/OwnFiles.h"
-#include "admin/StagedArchive.h"
+#include "admin/backup/OwnFiles.h"
+#include "admin/backup/StagedArchive.h"
+#include "db/RoomTable.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,9 +52,9 @@ qint64 SizeOf(const QString& path)
 qint64 SavedBytes(const QDir& root)
 {
     qint64 bytes = SizeOf(root.filePath(kDbFile));
-    for (int n : StoreRoomsOf(root.path()))
-        bytes += SizeOf(root.filePath(StoreDirName(n) + u'/' + kDbFile))
-                 + SizeOf(root.filePath(StoreDirName(n) + u'/' + kVersionFile));
+    for (int n : db::StoreRoomsOf(root.path()))
+        bytes += SizeOf(root.filePath(db::RoomDir(n) + u'/' + kDbFile))
+                 + SizeOf(root.filePath(db::RoomDir(n) + u'/' + kVersionFile));
     return bytes;
 }
 

@@ -1,0 +1,19 @@
+#include "db/RoomTable.h"
+
+#include "db/Database.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace gabrolix::db {
+
+QList<int> StoreRoomsOf(const QString& dbPath)
+{
+    QList<int> rooms;
+    for (int n = 1; n <= Database::kMaxStoreRooms; ++n)
+        if (QFileInfo::exists(QDir(dbPath).filePath(RoomDir(n) + u'/' + QString::fromLatin1(Database::kFileName))))
+            rooms << n;
+    return rooms;
+}
+
+}  // namespace gabrolix::db
