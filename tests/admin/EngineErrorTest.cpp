@@ -5,7 +5,7 @@
 #include "AdminFixture.h"
 
 #include "db/DbError.h"
-#include "admin/LeftJournals.h"
+#include "admin/backup/LeftJournals.h"
 #include "db/JournalNames.h"
 
 #include <QDirIterator>

@@ -2,7 +2,7 @@
 
 #include "admin/backup/BackupWork.h"
 #include "admin/DbVersion.h"
-#include "admin/LeftJournals.h"
+#include "admin/backup/LeftJournals.h"
 #include "db/Database.h"
 #include "shell/Dialog.h"
 #include "shell/core/WorkContext.h"

@@ -1,4 +1,4 @@
-#include "admin/LeftJournals.h"
+#include "admin/backup/LeftJournals.h"
 
 #include "db/Database.h"
 #include "db/JournalNames.h"
