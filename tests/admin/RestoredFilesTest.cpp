@@ -6,6 +6,8 @@
 #include "db/DbError.h"
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <unistd.h>
 
 using namespace admintest;
@@ -18,6 +20,17 @@ std::function<void()> SecondName(const QString& file, const QString& name)
 {
     EXPECT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(name).constData()), 0) << name.toStdString();
     return [name] { EXPECT_TRUE(QFile::remove(name) || !QFile::exists(name)) << name.toStdString(); };
+}
+
+// `file` of the restore's folder matching `folder` spoilt at its header, its size kept.
+void Spoil(const QString& dbPath, const char* folder, const char* file)
+{
+    QFile f(Folder(dbPath, folder) + u'/' + QString::fromLatin1(file));
+    const qint64 size = f.size();
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_EQ(f.write(QByteArray(100, 'x')), 100);
+    f.close();
+    ASSERT_EQ(f.size(), size);
 }
 
 }  // namespace
@@ -104,18 +117,10 @@ TEST_F(AdminTest, AStagedCopyThatCannotBeReadTurnsTheRestoreBack)
     db->exec("INSERT INTO \"login.DB\" (LoginName, Password, SecurLevel) VALUES ('uj', 'y', 3)");
     const auto old = tables();
     close();
-    const auto spoil = [&](const char* folder, const char* file) {
-        QFile f(Folder(dbPath, folder) + u'/' + QString::fromLatin1(file));
-        const qint64 size = f.size();
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        ASSERT_EQ(f.write(QByteArray(100, 'x')), 100);
-        f.close();
-        ASSERT_EQ(f.size(), size);
-    };
     RestoreRequest req = request(Scope::Database, 1, archive);
     req.beforeReplace = [](const QString&) { throw 1; };  // stops as a kill would, nothing replaced yet
     EXPECT_THROW(RestoreArchive(req), int);
-    spoil("visszatoltes-*", "Raktar_2/gabrolix.sqlite");
+    Spoil(dbPath, "visszatoltes-*", "Raktar_2/gabrolix.sqlite");
     const Recovery r = RecoverRestore(dbPath, 1000);
     EXPECT_EQ(r.outcome, RecoveryOutcome::Undone) << r.detail.toStdString();
     EXPECT_FALSE(QFile::exists(dbPath + "/visszatoltes.naplo"));
@@ -133,10 +138,54 @@ TEST_F(AdminTest, AStagedCopyThatCannotBeReadTurnsTheRestoreBack)
             throw 1;  // killed as it begins to put the old state back
     };
     EXPECT_THROW(RestoreArchive(req), int);
-    spoil("allapot-*", "Raktar_1/gabrolix.sqlite");
+    Spoil(dbPath, "allapot-*", "Raktar_1/gabrolix.sqlite");
     const auto before = files();
     const Recovery failed = RecoverRestore(dbPath, 1000);
     EXPECT_EQ(failed.outcome, RecoveryOutcome::Failed) << failed.detail.toStdString();
     EXPECT_TRUE(failed.detail.contains("allapot-")) << failed.detail.toStdString();
     EXPECT_TRUE(files() == before);
+}
+
+// The record of a cut restore as earlier versions of the program wrote it, with no
+// fingerprints of the copies: the start still finishes the restore from it, and still
+// turns it back when a staged copy can no longer be read.
+TEST_F(AdminTest, ARecordWithoutFingerprintsIsStillFinishedOrTurnedBack)
+{
+    const QString archive = backup(Scope::Database, 0, "teljes.zip");
+    const auto restored = tables();
+    db->exec("INSERT INTO \"login.DB\" (LoginName, Password, SecurLevel) VALUES ('uj', 'y', 3)");
+    close();
+    const QString record = dbPath + "/visszatoltes.naplo";
+    const auto earlierForm = [&] {
+        QFile f(record);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        QJsonObject o = QJsonDocument::fromJson(f.readAll()).object();
+        ASSERT_TRUE(o.contains("uj_lenyomatok") && o.contains("regi_lenyomatok"));
+        o.remove("uj_lenyomatok");
+        o.remove("regi_lenyomatok");
+        ASSERT_TRUE(f.resize(0) && f.seek(0));
+        ASSERT_GT(f.write(QJsonDocument(o).toJson()), 0);
+    };
+
+    cutAfterTheRootsFile(archive);
+    earlierForm();
+    const Recovery finished = RecoverRestore(dbPath, 1000);
+    EXPECT_EQ(finished.outcome, RecoveryOutcome::Finished) << finished.detail.toStdString();
+    EXPECT_FALSE(QFile::exists(record));
+    open();
+    EXPECT_EQ(tables(), restored);
+
+    db->exec("INSERT INTO \"login.DB\" (LoginName, Password, SecurLevel) VALUES ('masik', 'y', 3)");
+    const auto old = tables();
+    close();
+    RestoreRequest req = request(Scope::Database, 1, archive);
+    req.beforeReplace = [](const QString&) { throw 1; };  // stops as a kill would, nothing replaced yet
+    EXPECT_THROW(RestoreArchive(req), int);
+    earlierForm();
+    Spoil(dbPath, "visszatoltes-*", "Raktar_2/gabrolix.sqlite");
+    const Recovery undone = RecoverRestore(dbPath, 1000);
+    EXPECT_EQ(undone.outcome, RecoveryOutcome::Undone) << undone.detail.toStdString();
+    EXPECT_FALSE(QFile::exists(record));
+    open();
+    EXPECT_EQ(tables(), old);
 }

@@ -213,7 +213,7 @@ TEST_F(MainMenuTest, EveryScreenClosesOverATextItsBoxesRefuse)
                              + (byButton ? ", its close button" : ", the window's close button"));
                 d->show();
                 QApplication::setActiveWindow(d);
-                (void)QTest::qWaitForWindowActive(d, gabrolix::testing::kStateCapMs);
+                EXPECT_TRUE(QTest::qWaitForWindowActive(d, gabrolix::testing::kStateCapMs)) << d->objectName().toStdString();
                 box->setFocus(Qt::TabFocusReason);
                 e->selectAll();
                 QTest::keyClicks(box, box != e ? "2026.13" : "1e3");
@@ -279,7 +279,7 @@ TEST_F(MainMenuTest, EveryScreensShortcutsReadTheBoxesAsAClickDoes)
             return int(QDialog::Rejected);
         d->show();
         QApplication::setActiveWindow(d);
-        (void)QTest::qWaitForWindowActive(d, gabrolix::testing::kStateCapMs);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(d, gabrolix::testing::kStateCapMs)) << d->objectName().toStdString();
         for (const auto& [button, key] : buttons) {
             // When the button acts, and how many messages were up by then.
             int acted = 0;
@@ -364,7 +364,7 @@ TEST_F(MainMenuTest, EveryScreenGoesAwayShownOverATextTypedInABox)
             QWidget* box = BoxOf(e);
             d->show();
             QApplication::setActiveWindow(d);
-            (void)QTest::qWaitForWindowActive(d, gabrolix::testing::kStateCapMs);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(d, gabrolix::testing::kStateCapMs)) << d->objectName().toStdString();
             box->setFocus(Qt::TabFocusReason);
             e->selectAll();
             auto* date = dynamic_cast<widgets::DateEdit*>(box);

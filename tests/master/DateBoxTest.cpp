@@ -35,7 +35,7 @@ struct Window {
         box->setDate(QDate(2026, 3, 4));
         dialog.show();
         QApplication::setActiveWindow(&dialog);
-        (void)QTest::qWaitForWindowActive(&dialog, gabrolix::testing::kStateCapMs);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog, gabrolix::testing::kStateCapMs));
         widgets::SetMessageHandler([this](const QString&, int, const QString& text, const QStringList&) {
             messages << text;
             return 1;
@@ -375,7 +375,7 @@ TEST(DateBoxTest, CancelClosesAnEntryDialogWithItsBoxesUnchecked)
             });
             dialog.show();
             QApplication::setActiveWindow(&dialog);
-            (void)QTest::qWaitForWindowActive(&dialog, gabrolix::testing::kStateCapMs);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog, gabrolix::testing::kStateCapMs));
             QWidget* field = inNumber ? static_cast<QWidget*>(number) : box;
             field->setFocus(Qt::TabFocusReason);
             if (*typed) {

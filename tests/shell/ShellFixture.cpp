@@ -135,7 +135,7 @@ void ShellTest::StepMonth(QDateEdit* box, int month)
     QWidget* window = box->window();
     window->show();
     QApplication::setActiveWindow(window);
-    (void)QTest::qWaitForWindowActive(window, gabrolix::testing::kStateCapMs);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window, gabrolix::testing::kStateCapMs));
     box->setFocus(Qt::OtherFocusReason);
     box->setSelectedSection(QDateTimeEdit::MonthSection);
     for (int i = 0; i < 12 && box->date().month() != month; ++i)
