@@ -96,8 +96,10 @@ public:
                 ds->Edit();
             }
             ds->Fields(field).SetValue(*parsed);
-            if (!inBuffer)
+            if (!inBuffer) {
                 ds->Post();
+                m_written = ds->GetBookmark();
+            }
         } catch (const std::exception& e) {
             if (!inBuffer)
                 ds->Cancel();
@@ -128,13 +130,32 @@ public:
         return ds && ds->Active() && ds->state() == db::DataSet::State::Insert;
     }
 
-    // Called as the cell's editor closes: the reload an edit made due.
-    void reloadIfDue()
+    // Called as the cell's editor closes: the reload an edit made due, the written row (by its
+    // key: the order may have moved it) and the column staying the current cell. False when
+    // the written row is no longer shown (the filter left it out).
+    bool reloadIfDue()
     {
         if (!m_reloadDue)
-            return;
+            return true;
         m_reloadDue = false;
+        QTableView* grid = view();
+        const int column = grid ? grid->currentIndex().column() : -1;
+        db::DataSet* ds = dataSet();
+        bool kept = true;
+        if (ds && ds->Active() && m_written >= 0 && ds->state() == db::DataSet::State::Browse) {
+            try {
+                if (ds->GetBookmark() != m_written)
+                    ds->GotoBookmark(m_written);
+            } catch (const db::DbError&) {
+                kept = false;  // gone from the rows shown
+            }
+        }
+        m_written = -1;
         reload();
+        const QModelIndex current = grid ? grid->currentIndex() : QModelIndex();
+        if (current.isValid() && column > 0 && column < columnCount())
+            grid->setCurrentIndex(index(current.row(), column));
+        return kept;
     }
 
 private:
@@ -159,6 +180,28 @@ private:
     }
 
     bool m_reloadDue = false;
+    qint64 m_written = -1;  // the bookmark of the row a cell was written into
+};
+
+// The grid: the reload a written cell made due comes once its editor has gone, and before
+// the move Tab or Shift+Tab asks for, so that the move starts from the written cell.
+class TableEditGrid : public QTableView {
+public:
+    TableEditGrid(QWidget* parent, TableEditModel* model) : QTableView(parent), m_model(model) {}
+
+protected:
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override
+    {
+        const bool moves = hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem;
+        QTableView::closeEditor(editor, moves ? QAbstractItemDelegate::NoHint : hint);
+        const bool kept = m_model->reloadIfDue();
+        // A row the filter now leaves out takes no move: the next cell would be another row's.
+        if (moves && kept)
+            QTableView::closeEditor(nullptr, hint);
+    }
+
+private:
+    TableEditModel* m_model;
 };
 
 // ---------------------------------------------------------------- navigator
@@ -345,12 +388,12 @@ TfrmTableEdit::TfrmTableEdit(shell::WorkContext& ctx, QWidget* parent) : QDialog
     Panel2->hide();
 
     // ---- grid
-    DBGrid1 = widgets::Named(new QTableView(this), "DBGrid1");
+    m_model = new TableEditModel(this);
+    DBGrid1 = widgets::Named(new TableEditGrid(this, m_model), "DBGrid1");
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                              | QAbstractItemView::AnyKeyPressed);
     DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 6);
-    m_model = new TableEditModel(this);
     m_model->attach(DBGrid1);
     // A text a cell cannot take is refused after the editor has closed, and the cell opens again over it.
     DBGrid1->setItemDelegate(new widgets::TypedCellDelegate(
@@ -361,7 +404,6 @@ TfrmTableEdit::TfrmTableEdit(shell::WorkContext& ctx, QWidget* parent) : QDialog
                 model->setData(index, typed);
             return refusal;
         }));
-    connect(DBGrid1->itemDelegate(), &QAbstractItemDelegate::closeEditor, m_model, [this] { m_model->reloadIfDue(); });
     setGridColour(QApplication::palette().color(QPalette::ToolTipBase));
 
     auto* layout = new QVBoxLayout(this);
