@@ -38,6 +38,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <unistd.h>
 
 using namespace gabrolix;
 using namespace gabrolix::shell;
@@ -424,6 +425,19 @@ TEST_F(AdminToolsTest, AnSqlTextThatCannotBeReadIsRefusedSayingWhy)
     chooseFile(text);
     form.SpeedButton5->click();
     EXPECT_EQ(form.memSQL->toPlainText(), "SELECT 2\n");
+    // A second name of the store room's file (closing a descriptor of it would let go of the
+    // locks held on it) and a link are refused naming them; nothing is read through them.
+    const QString second = QDir(programPath).filePath("masodik.txt");
+    ASSERT_EQ(::link(QFile::encodeName(roomFile()).constData(), QFile::encodeName(second).constData()), 0);
+    const QString linked = QDir(programPath).filePath("hivatkozas.txt");
+    ASSERT_TRUE(QFile::link(text, linked));
+    for (const QString& chosen : {second, linked}) {
+        messages.clear();
+        chooseFile(chosen);
+        form.SpeedButton5->click();
+        EXPECT_TRUE(shown("HIBA!", "hivatkozás (link) áll") && shown("HIBA!", chosen)) << texts().join('\n').toStdString();
+        EXPECT_TRUE(form.memSQL->toPlainText() == "SELECT 2\n");  // not the file's bytes in the failure
+    }
 }
 
 TEST_F(AdminToolsTest, AnImportRunsItsStepsAndStopsAtAFailingOne)

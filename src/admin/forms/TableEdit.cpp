@@ -18,7 +18,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFrame>
@@ -36,10 +35,6 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace gabrolix::adminforms {
 
@@ -289,6 +284,7 @@ QString ChooseTable(QWidget* parent, const QStringList& tables)
 }
 
 const QColor kSqlGreen(192, 220, 192);
+const qint64 kSqlTextLimit = qint64(16) << 20;  // far beyond any statement typed or kept by hand
 
 }  // namespace
 
@@ -746,20 +742,10 @@ void TfrmTableEdit::SpeedButton5Click()
                                                      .filter = QStringLiteral("Szöveg (*.txt)|*.txt;*.TXT|Minden fájl|*")});
     if (file.isEmpty() || !QFileInfo::exists(file))
         return;
-    // Opened by hand for the reason of a refusal; a pipe there does not hold the window up.
-    QFile f;
-    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    struct stat st {};
-    int error = fd < 0 ? errno : ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : S_ISREG(st.st_mode) ? 0 : ENXIO;
-    if (error == 0 && !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
-        error = EIO;
-    if (error != 0) {
-        if (fd >= 0 && !f.isOpen())
-            ::close(fd);
-        throw admin::Error(QStringLiteral("A fájl nem olvasható: %1 (%2)")
-                               .arg(QDir::toNativeSeparators(file), db::ReadFailure(error)));
-    }
-    QString text = DecodeUtf8OrCp1250(f.readAll());
+    // Opened by hand as every such file is: a link, a second name of a database file or a
+    // pipe at the name is refused naming it, and nothing waits on it.
+    const QFileInfo chosen(file);
+    QString text = DecodeUtf8OrCp1250(db::ReadNoFollow(chosen.path(), chosen.fileName(), kSqlTextLimit));
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     memSQL->setPlainText(text);
 }
