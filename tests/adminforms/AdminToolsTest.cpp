@@ -170,13 +170,13 @@ TEST_F(AdminToolsTest, TheTablePageFiltersEditsAndRefusesABadFilter)
     EXPECT_TRUE(shown("HIBA!", "Hibás a bevitt adat!"));
 
     // A new row through the navigator: typed into its buffer, written by "Mentés".
-    form.DBNavigator1->button(TDBNavigator::Insert)->click();
+    form.DBNavigator1->button(widgets::Navigator::Insert)->click();
     ASSERT_EQ(model->rowCount(), 3);
     EXPECT_TRUE(model->setData(model->index(2, form.Table1()->table().FieldIndex("FokonyviSzam")), "102"));
     EXPECT_TRUE(model->setData(model->index(2, form.Table1()->table().FieldIndex("NyilvSzam")), "0009"));
     EXPECT_TRUE(model->setData(model->index(2, col), "Zab"));
     EXPECT_EQ(rows("Anyag.DB"), 2);
-    form.DBNavigator1->button(TDBNavigator::Post)->click();
+    form.DBNavigator1->button(widgets::Navigator::Post)->click();
     EXPECT_EQ(rows("Anyag.DB"), 3);
     EXPECT_EQ(form.Label3->text(), "3");
 

@@ -11,6 +11,7 @@
 #include "widgets/FormConventions.h"
 #include "widgets/Messages.h"
 #include "widgets/Modal.h"
+#include "widgets/Navigator.h"
 #include "widgets/TypedCell.h"
 
 #include <QApplication>
@@ -199,29 +200,6 @@ private:
     TableEditModel* m_model;
 };
 
-// ---------------------------------------------------------------- navigator
-
-TDBNavigator::TDBNavigator(QWidget* parent, const char* name) : QWidget(parent)
-{
-    setObjectName(QLatin1String(name));
-    static const char16_t* const glyphs[Count] = {u"|◀", u"◀", u"▶", u"▶|", u"+", u"−", u"▲", u"✓", u"✗", u"↻"};
-    static const char* const hints[Count] = {"Első rekord", "Előző record", "Következő record", "Utolsó record",
-                                             "Új beszúrása", "Törlés", "Szerkesztés", "Mentés",
-                                             "Szerkesztés megszakítása", "Frissítés"};
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(1);
-    for (int i = 0; i < Count; ++i) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(i));
-        b->setText(QString::fromUtf16(glyphs[i]));
-        b->setToolTip(QString::fromUtf8(hints[i]));
-        b->setFixedWidth(28);
-        row->addWidget(b);
-        m_buttons[i] = b;
-    }
-}
-
 // ---------------------------------------------------------------- window
 
 namespace {
@@ -305,7 +283,7 @@ TfrmTableEdit::TfrmTableEdit(shell::WorkContext& ctx, QWidget* parent) : QDialog
     spdChar = Speed(Panel1, "spdChar", QStyle::SP_FileDialogContentsView, QStringLiteral("Anyag tábla karakterkonverzió!"));
     // The question mark: the style's own help icon is a lifebuoy that reads as a close button.
     spdHelp = Speed(Panel1, "spdHelp", QStyle::SP_MessageBoxQuestion, QStringLiteral("Súgó"));
-    DBNavigator1 = new TDBNavigator(Panel1, "DBNavigator1");
+    DBNavigator1 = new widgets::Navigator(Panel1, "DBNavigator1");
     GroupBox1 = widgets::Named(new QGroupBox(QStringLiteral("Tábla paraméterek"), Panel1), "GroupBox1");
     ComboBox1 = widgets::Named(new QComboBox(GroupBox1), "ComboBox1");
     Label4 = widgets::Named(new QLabel(GroupBox1), "Label4");
@@ -361,7 +339,7 @@ TfrmTableEdit::TfrmTableEdit(shell::WorkContext& ctx, QWidget* parent) : QDialog
     Label7 = widgets::Named(new QLabel(QStringLiteral("0"), Panel2), "Label7");
     Image1 = Indicator(Panel2, "Image1", QColor(40, 170, 60));
     Image2 = Indicator(Panel2, "Image2", QColor(170, 170, 170));
-    DBNavigator2 = new TDBNavigator(Panel2, "DBNavigator2");
+    DBNavigator2 = new widgets::Navigator(Panel2, "DBNavigator2");
     {
         auto* tools = new QHBoxLayout;
         tools->addWidget(SpeedButton1);
@@ -422,10 +400,10 @@ TfrmTableEdit::TfrmTableEdit(shell::WorkContext& ctx, QWidget* parent) : QDialog
     connect(SpeedButton5, &QToolButton::clicked, this, widgets::GuardedSlot(this, &TfrmTableEdit::SpeedButton5Click));
     connect(SpeedButton6, &QToolButton::clicked, this, widgets::GuardedSlot(this, &TfrmTableEdit::SpeedButton6Click));
     connect(comSqlType, &QComboBox::activated, this, widgets::GuardedSlot(this, &TfrmTableEdit::comSqlTypeChange));
-    for (TDBNavigator* nav : {DBNavigator1, DBNavigator2})
-        for (int b = 0; b < TDBNavigator::Count; ++b)
-            connect(nav->button(TDBNavigator::Button(b)), &QToolButton::clicked, this,
-                    [this, b] { widgets::Guarded(this, [&] { navigate(TDBNavigator::Button(b)); }); });
+    for (widgets::Navigator* nav : {DBNavigator1, DBNavigator2})
+        for (int b = 0; b < widgets::Navigator::Count; ++b)
+            connect(nav->button(widgets::Navigator::Button(b)), &QToolButton::clicked, this,
+                    [this, b] { widgets::Guarded(this, [&] { navigate(widgets::Navigator::Button(b)); }); });
     widgets::ConnectHelpButton(spdHelp, QStringLiteral("TableEdit.htm"));
     widgets::ApplyFormConventions(this);
     setIndicator(false);
@@ -486,32 +464,32 @@ void TfrmTableEdit::updateButtons()
     const db::DataSet* ds = m_model->dataSet();
     const bool active = ds && ds->Active();
     const bool editing = active && ds->state() != db::DataSet::State::Browse;
-    for (TDBNavigator* nav : {DBNavigator1, DBNavigator2}) {
+    for (widgets::Navigator* nav : {DBNavigator1, DBNavigator2}) {
         const bool edits = nav == DBNavigator1 && writable;
-        for (auto b : {TDBNavigator::First, TDBNavigator::Prior, TDBNavigator::Next, TDBNavigator::Last})
+        for (auto b : {widgets::Navigator::First, widgets::Navigator::Prior, widgets::Navigator::Next, widgets::Navigator::Last})
             nav->button(b)->setEnabled(active && !editing);
-        nav->button(TDBNavigator::Insert)->setEnabled(edits && !editing);
-        nav->button(TDBNavigator::Delete)->setEnabled(edits && !editing);
-        nav->button(TDBNavigator::Edit)->setEnabled(edits && !editing);
-        nav->button(TDBNavigator::Post)->setEnabled(edits && editing);
-        nav->button(TDBNavigator::Cancel)->setEnabled(edits && editing);
-        nav->button(TDBNavigator::Refresh)->setEnabled(edits && !editing);
+        nav->button(widgets::Navigator::Insert)->setEnabled(edits && !editing);
+        nav->button(widgets::Navigator::Delete)->setEnabled(edits && !editing);
+        nav->button(widgets::Navigator::Edit)->setEnabled(edits && !editing);
+        nav->button(widgets::Navigator::Post)->setEnabled(edits && editing);
+        nav->button(widgets::Navigator::Cancel)->setEnabled(edits && editing);
+        nav->button(widgets::Navigator::Refresh)->setEnabled(edits && !editing);
     }
     m_model->editable = writable;
 }
 
-void TfrmTableEdit::navigate(TDBNavigator::Button b)
+void TfrmTableEdit::navigate(widgets::Navigator::Button b)
 {
     db::DataSet* ds = m_model->dataSet();
     if (!ds || !ds->Active())
         return;
     switch (b) {
-    case TDBNavigator::First: ds->First(); break;
-    case TDBNavigator::Prior: ds->Prior(); break;
-    case TDBNavigator::Next: ds->Next(); break;
-    case TDBNavigator::Last: ds->Last(); break;
-    case TDBNavigator::Insert: ds->Insert(); break;
-    case TDBNavigator::Delete:
+    case widgets::Navigator::First: ds->First(); break;
+    case widgets::Navigator::Prior: ds->Prior(); break;
+    case widgets::Navigator::Next: ds->Next(); break;
+    case widgets::Navigator::Last: ds->Last(); break;
+    case widgets::Navigator::Insert: ds->Insert(); break;
+    case widgets::Navigator::Delete:
         if (ds->IsEmpty()
             || widgets::Message(QStringLiteral("Megerősítés!"), 4, widgets::msg::ValobanTorli,
                                 {QStringLiteral("Igen"), QStringLiteral("Nem")})
@@ -519,8 +497,8 @@ void TfrmTableEdit::navigate(TDBNavigator::Button b)
             return;
         ds->Delete();
         break;
-    case TDBNavigator::Edit: ds->Edit(); break;
-    case TDBNavigator::Post:
+    case widgets::Navigator::Edit: ds->Edit(); break;
+    case widgets::Navigator::Post:
         try {
             ds->Post();
         } catch (...) {
@@ -528,12 +506,12 @@ void TfrmTableEdit::navigate(TDBNavigator::Button b)
             throw;  // the row stays in the buffer to be mended or cancelled
         }
         break;
-    case TDBNavigator::Cancel: ds->Cancel(); break;
-    case TDBNavigator::Refresh:
+    case widgets::Navigator::Cancel: ds->Cancel(); break;
+    case widgets::Navigator::Refresh:
         if (m_table)
             m_table->table().Refresh();
         break;
-    case TDBNavigator::Count: break;
+    case widgets::Navigator::Count: break;
     }
     m_model->reload();
     if (m_model->inserting()) {
