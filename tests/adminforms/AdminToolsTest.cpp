@@ -345,6 +345,32 @@ TEST_F(AdminToolsTest, TabAndEnterInTheGridKeepTheWrittenRowAndLoseNothingTyped)
         EXPECT_EQ(rows("TapRendelet.DB"), 5);
         EXPECT_TRUE(texts().isEmpty()) << texts().join('\n').toStdString();
     }
+
+    // A figure that takes its row out of the filter: stored, and what is typed after the Tab
+    // goes into no other row.
+    TfrmTableEdit form(ctx());
+    form.OpenFile(roomFile(), "TapRendelet");
+    form.edtSzuro->setText("E02 IS NULL");
+    form.chkSzuro->click();
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QTableView* grid = form.DBGrid1;
+    const QModelIndex cell = grid->model()->index(1, form.Table1()->table().FieldIndex("E02"));
+    const QString name = cell.siblingAtColumn(0).data().toString();
+    grid->setCurrentIndex(cell);
+    grid->edit(cell);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->indexWidget(cell) && QApplication::focusWidget() == grid->indexWidget(cell); }));
+    QTest::keyClicks(QApplication::focusWidget(), "5 500");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == grid; }));
+    EXPECT_FALSE(grid->currentIndex().isValid());
+    QTest::keyClicks(grid, "6 800");
+    QTest::keyClick(grid, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(scalar("SELECT group_concat(Megnevezes) FROM \"Raktar_1\\TapRendelet.DB\" WHERE E02 IS NOT NULL OR M02 IS NOT NULL"),
+              name);
+    EXPECT_EQ(scalar("SELECT E02 FROM \"Raktar_1\\TapRendelet.DB\" WHERE Megnevezes = :n", {{":n", name}}).toInt(), 5500);
 }
 
 TEST_F(AdminToolsTest, TheSqlPageRunsSavesAndRefusesWhatLeavesTheFolder)

@@ -87,14 +87,16 @@ public:
         const auto parsed = admin::ParseCell(ds->FieldDefAt(field), value.toString());
         const bool inBuffer = buffered(index.row());
         try {
+            qint64 written = -1;
             if (!inBuffer) {
                 ds->MoveTo(index.row());
+                written = ds->GetBookmark();  // before the post: a filter may leave the row out
                 ds->Edit();
             }
             ds->Fields(field).SetValue(*parsed);
             if (!inBuffer) {
                 ds->Post();
-                m_written = ds->GetBookmark();
+                m_written = written;
             }
         } catch (const std::exception& e) {
             if (!inBuffer)
@@ -190,10 +192,14 @@ protected:
     {
         const bool moves = hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem;
         QTableView::closeEditor(editor, moves ? QAbstractItemDelegate::NoHint : hint);
-        const bool kept = m_model->reloadIfDue();
-        // A row the filter now leaves out takes no move: the next cell would be another row's.
-        if (moves && kept)
-            QTableView::closeEditor(nullptr, hint);
+        if (m_model->reloadIfDue()) {
+            if (moves)
+                QTableView::closeEditor(nullptr, hint);
+            return;
+        }
+        // The filter now leaves the written row out: no cell is current, so that what is typed
+        // next goes into no other row.
+        selectionModel()->clear();
     }
 
 private:
