@@ -10,6 +10,7 @@
 #include "admin/forms/TableEdit.h"
 #include "admin/forms/ZAQexport.h"
 #include "db/Database.h"
+#include "db/FoodGroups.h"
 #include "shell/MainMenu.h"
 #include "shell/MainWindow.h"
 #include "shell/Program.h"
@@ -17,6 +18,7 @@
 #include "widgets/Modal.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -36,6 +38,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <unistd.h>
 
 using namespace gabrolix;
 using namespace gabrolix::shell;
@@ -167,13 +170,13 @@ TEST_F(AdminToolsTest, TheTablePageFiltersEditsAndRefusesABadFilter)
     EXPECT_TRUE(shown("HIBA!", "Hibás a bevitt adat!"));
 
     // A new row through the navigator: typed into its buffer, written by "Mentés".
-    form.DBNavigator1->button(TDBNavigator::Insert)->click();
+    form.DBNavigator1->button(widgets::Navigator::Insert)->click();
     ASSERT_EQ(model->rowCount(), 3);
     EXPECT_TRUE(model->setData(model->index(2, form.Table1()->table().FieldIndex("FokonyviSzam")), "102"));
     EXPECT_TRUE(model->setData(model->index(2, form.Table1()->table().FieldIndex("NyilvSzam")), "0009"));
     EXPECT_TRUE(model->setData(model->index(2, col), "Zab"));
     EXPECT_EQ(rows("Anyag.DB"), 2);
-    form.DBNavigator1->button(TDBNavigator::Post)->click();
+    form.DBNavigator1->button(widgets::Navigator::Post)->click();
     EXPECT_EQ(rows("Anyag.DB"), 3);
     EXPECT_EQ(form.Label3->text(), "3");
 
@@ -255,6 +258,121 @@ TEST_F(AdminToolsTest, TypedCellsLeaveNoEditorBehind)
     EXPECT_EQ(scalar("SELECT group_concat(Megnevezes) FROM \"Raktar_1\\Anyag.DB\" ORDER BY NyilvSzam").toString(), "Rozs,Zab");
 }
 
+// The norms typed into the shipped age groups as a user types them: a double-click, a figure,
+// Tab (or Shift+Tab) and the next figure, Enter. The written row stays the current one, where
+// the order moved it too, Tab lands on its next cell and Enter keeps the cell; both figures
+// are stored. With and without a filter, and with the row's own key rewritten.
+TEST_F(AdminToolsTest, TabAndEnterInTheGridKeepTheWrittenRowAndLoseNothingTyped)
+{
+    struct Case {
+        const char* filter;  // empty: none
+        const char* first;   // the field double-clicked
+        const char* firstText;
+        const char* firstStored;
+        Qt::Key move;  // Tab or Shift+Tab
+        const char* second;  // the field the move lands on
+        const char* secondText;
+        const char* row;  // the age group afterwards
+    };
+    const Case cases[] = {
+        {"", "E01", "5 500", "5500", Qt::Key_Tab, "M01", "6 800", "4–6 év"},
+        {"", "M01", "6 800", "6800", Qt::Key_Backtab, "E01", "5 500", "4–6 év"},
+        {"Megnevezes<>'1–3 év'", "E01", "5 500", "5500", Qt::Key_Tab, "M01", "6 800", "4–6 év"},
+        // The key itself: the row moves to its new place in the order, and the move follows it.
+        {"", "Megnevezes", "Óvodás 4–6 év", "Óvodás 4–6 év", Qt::Key_Tab, "E01", "5 500", "Óvodás 4–6 év"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " " + c.filter);
+        // The five age groups a new database ships, norms blank.
+        exec("DELETE FROM \"Raktar_1\\TapRendelet.DB\"");
+        for (const char* name : db::ShippedAgeGroups())
+            exec("INSERT INTO \"Raktar_1\\TapRendelet.DB\" (Megnevezes) VALUES (:n)", {{":n", QString::fromUtf8(name)}});
+        TfrmTableEdit form(ctx());
+        form.OpenFile(roomFile(), "TapRendelet");
+        if (*c.filter) {
+            form.edtSzuro->setText(QString::fromUtf8(c.filter));
+            form.chkSzuro->click();
+            ASSERT_EQ(form.Label3->text(), "4");
+        }
+        form.show();
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        QTableView* grid = form.DBGrid1;
+        db::Table& table = form.Table1()->table();
+        const int names = table.FieldIndex("Megnevezes");
+        const auto rowOf = [&](const QString& name) {
+            for (int row = 0; row < grid->model()->rowCount(); ++row)
+                if (grid->model()->index(row, names).data().toString() == name)
+                    return row;
+            return -1;
+        };
+        const auto typing = [] { return QApplication::focusWidget(); };
+        // Key by key into the focused widget, letters beyond Latin-1 too.
+        const auto type = [&](const char* text) {
+            for (const QChar ch : QString::fromUtf8(text))
+                QTest::sendKeyEvent(QTest::Click, typing(), Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        };
+        // The cell being edited is `field` of the age group `name`, with its editor focused.
+        const auto editing = [&](const QString& name, const char* field) {
+            const QModelIndex at = grid->currentIndex();
+            QWidget* editor = grid->indexWidget(at);
+            return at.row() == rowOf(name) && at.column() == table.FieldIndex(field) && editor && editor == typing();
+        };
+
+        const QModelIndex start = grid->model()->index(rowOf("4–6 év"), table.FieldIndex(c.first));
+        grid->scrollTo(start);
+        // As the system delivers a double-click: a click, then the second press as a double-click.
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(start).center());
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(start).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return editing("4–6 év", c.first); }));
+        type(c.firstText);
+        QTest::sendKeyEvent(QTest::Click, typing(), c.move, QString(),
+                            c.move == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return editing(QString::fromUtf8(c.row), c.second); }))
+            << grid->currentIndex().row() << "," << grid->currentIndex().column();
+        type(c.secondText);
+        QTest::keyClick(typing(), Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !grid->indexWidget(grid->currentIndex()) && typing() == grid; }));
+        EXPECT_EQ(grid->currentIndex().row(), rowOf(QString::fromUtf8(c.row)));
+        EXPECT_EQ(grid->currentIndex().column(), table.FieldIndex(c.second));
+
+        const auto stored = [&](const char* field) {
+            return scalar(QStringLiteral("SELECT %1 FROM \"Raktar_1\\TapRendelet.DB\" WHERE Megnevezes = :n").arg(field),
+                          {{":n", QString::fromUtf8(c.row)}});
+        };
+        EXPECT_EQ(stored(c.first).toString(), QString::fromUtf8(c.firstStored));
+        EXPECT_EQ(stored(c.second).toString(), QString::fromUtf8(c.secondText).remove(u' '));
+        EXPECT_EQ(rows("TapRendelet.DB"), 5);
+        EXPECT_TRUE(texts().isEmpty()) << texts().join('\n').toStdString();
+    }
+
+    // A figure that takes its row out of the filter: stored, and what is typed after the Tab
+    // goes into no other row.
+    TfrmTableEdit form(ctx());
+    form.OpenFile(roomFile(), "TapRendelet");
+    form.edtSzuro->setText("E02 IS NULL");
+    form.chkSzuro->click();
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QTableView* grid = form.DBGrid1;
+    const QModelIndex cell = grid->model()->index(1, form.Table1()->table().FieldIndex("E02"));
+    const QString name = cell.siblingAtColumn(0).data().toString();
+    grid->setCurrentIndex(cell);
+    grid->edit(cell);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->indexWidget(cell) && QApplication::focusWidget() == grid->indexWidget(cell); }));
+    QTest::keyClicks(QApplication::focusWidget(), "5 500");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == grid; }));
+    EXPECT_FALSE(grid->currentIndex().isValid());
+    QTest::keyClicks(grid, "6 800");
+    QTest::keyClick(grid, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(scalar("SELECT group_concat(Megnevezes) FROM \"Raktar_1\\TapRendelet.DB\" WHERE E02 IS NOT NULL OR M02 IS NOT NULL"),
+              name);
+    EXPECT_EQ(scalar("SELECT E02 FROM \"Raktar_1\\TapRendelet.DB\" WHERE Megnevezes = :n", {{":n", name}}).toInt(), 5500);
+}
+
 TEST_F(AdminToolsTest, TheSqlPageRunsSavesAndRefusesWhatLeavesTheFolder)
 {
     addMaterial("101", "0001");
@@ -333,6 +451,19 @@ TEST_F(AdminToolsTest, AnSqlTextThatCannotBeReadIsRefusedSayingWhy)
     chooseFile(text);
     form.SpeedButton5->click();
     EXPECT_EQ(form.memSQL->toPlainText(), "SELECT 2\n");
+    // A second name of the store room's file (closing a descriptor of it would let go of the
+    // locks held on it) and a link are refused naming them; nothing is read through them.
+    const QString second = QDir(programPath).filePath("masodik.txt");
+    ASSERT_EQ(::link(QFile::encodeName(roomFile()).constData(), QFile::encodeName(second).constData()), 0);
+    const QString linked = QDir(programPath).filePath("hivatkozas.txt");
+    ASSERT_TRUE(QFile::link(text, linked));
+    for (const QString& chosen : {second, linked}) {
+        messages.clear();
+        chooseFile(chosen);
+        form.SpeedButton5->click();
+        EXPECT_TRUE(shown("HIBA!", "hivatkozás (link) áll") && shown("HIBA!", chosen)) << texts().join('\n').toStdString();
+        EXPECT_TRUE(form.memSQL->toPlainText() == "SELECT 2\n");  // not the file's bytes in the failure
+    }
 }
 
 TEST_F(AdminToolsTest, AnImportRunsItsStepsAndStopsAtAFailingOne)

@@ -11,6 +11,7 @@
 #include "widgets/FormConventions.h"
 #include "widgets/Messages.h"
 #include "widgets/Modal.h"
+#include "widgets/Navigator.h"
 #include "widgets/TypedCell.h"
 
 #include <QApplication>
@@ -18,7 +19,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFrame>
@@ -36,10 +36,6 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace gabrolix::adminforms {
 
@@ -91,13 +87,17 @@ public:
         const auto parsed = admin::ParseCell(ds->FieldDefAt(field), value.toString());
         const bool inBuffer = buffered(index.row());
         try {
+            qint64 written = -1;
             if (!inBuffer) {
                 ds->MoveTo(index.row());
+                written = ds->GetBookmark();  // before the post: a filter may leave the row out
                 ds->Edit();
             }
             ds->Fields(field).SetValue(*parsed);
-            if (!inBuffer)
+            if (!inBuffer) {
                 ds->Post();
+                m_written = written;
+            }
         } catch (const std::exception& e) {
             if (!inBuffer)
                 ds->Cancel();
@@ -128,13 +128,32 @@ public:
         return ds && ds->Active() && ds->state() == db::DataSet::State::Insert;
     }
 
-    // Called as the cell's editor closes: the reload an edit made due.
-    void reloadIfDue()
+    // Called as the cell's editor closes: the reload an edit made due, the written row (by its
+    // key: the order may have moved it) and the column staying the current cell. False when
+    // the written row is no longer shown (the filter left it out).
+    bool reloadIfDue()
     {
         if (!m_reloadDue)
-            return;
+            return true;
         m_reloadDue = false;
+        QTableView* grid = view();
+        const int column = grid ? grid->currentIndex().column() : -1;
+        db::DataSet* ds = dataSet();
+        bool kept = true;
+        if (ds && ds->Active() && m_written >= 0 && ds->state() == db::DataSet::State::Browse) {
+            try {
+                if (ds->GetBookmark() != m_written)
+                    ds->GotoBookmark(m_written);
+            } catch (const db::DbError&) {
+                kept = false;  // gone from the rows shown
+            }
+        }
+        m_written = -1;
         reload();
+        const QModelIndex current = grid ? grid->currentIndex() : QModelIndex();
+        if (current.isValid() && column > 0 && column < columnCount())
+            grid->setCurrentIndex(index(current.row(), column));
+        return kept;
     }
 
 private:
@@ -159,30 +178,33 @@ private:
     }
 
     bool m_reloadDue = false;
+    qint64 m_written = -1;  // the bookmark of the row a cell was written into
 };
 
-// ---------------------------------------------------------------- navigator
+// The grid: the reload a written cell made due comes once its editor has gone, and before
+// the move Tab or Shift+Tab asks for, so that the move starts from the written cell.
+class TableEditGrid : public QTableView {
+public:
+    TableEditGrid(QWidget* parent, TableEditModel* model) : QTableView(parent), m_model(model) {}
 
-TDBNavigator::TDBNavigator(QWidget* parent, const char* name) : QWidget(parent)
-{
-    setObjectName(QLatin1String(name));
-    static const char16_t* const glyphs[Count] = {u"|◀", u"◀", u"▶", u"▶|", u"+", u"−", u"▲", u"✓", u"✗", u"↻"};
-    static const char* const hints[Count] = {"Első rekord", "Előző record", "Következő record", "Utolsó record",
-                                             "Új beszúrása", "Törlés", "Szerkesztés", "Mentés",
-                                             "Szerkesztés megszakítása", "Frissítés"};
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(1);
-    for (int i = 0; i < Count; ++i) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(i));
-        b->setText(QString::fromUtf16(glyphs[i]));
-        b->setToolTip(QString::fromUtf8(hints[i]));
-        b->setFixedWidth(28);
-        row->addWidget(b);
-        m_buttons[i] = b;
+protected:
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override
+    {
+        const bool moves = hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem;
+        QTableView::closeEditor(editor, moves ? QAbstractItemDelegate::NoHint : hint);
+        if (m_model->reloadIfDue()) {
+            if (moves)
+                QTableView::closeEditor(nullptr, hint);
+            return;
+        }
+        // The filter now leaves the written row out: no cell is current, so that what is typed
+        // next goes into no other row.
+        selectionModel()->clear();
     }
-}
+
+private:
+    TableEditModel* m_model;
+};
 
 // ---------------------------------------------------------------- window
 
@@ -246,6 +268,7 @@ QString ChooseTable(QWidget* parent, const QStringList& tables)
 }
 
 const QColor kSqlGreen(192, 220, 192);
+const qint64 kSqlTextLimit = qint64(16) << 20;  // far beyond any statement typed or kept by hand
 
 }  // namespace
 
@@ -266,7 +289,7 @@ TfrmTableEdit::TfrmTableEdit(shell::WorkContext& ctx, QWidget* parent) : QDialog
     spdChar = Speed(Panel1, "spdChar", QStyle::SP_FileDialogContentsView, QStringLiteral("Anyag tábla karakterkonverzió!"));
     // The question mark: the style's own help icon is a lifebuoy that reads as a close button.
     spdHelp = Speed(Panel1, "spdHelp", QStyle::SP_MessageBoxQuestion, QStringLiteral("Súgó"));
-    DBNavigator1 = new TDBNavigator(Panel1, "DBNavigator1");
+    DBNavigator1 = new widgets::Navigator(Panel1, "DBNavigator1");
     GroupBox1 = widgets::Named(new QGroupBox(QStringLiteral("Tábla paraméterek"), Panel1), "GroupBox1");
     ComboBox1 = widgets::Named(new QComboBox(GroupBox1), "ComboBox1");
     Label4 = widgets::Named(new QLabel(GroupBox1), "Label4");
@@ -322,7 +345,7 @@ TfrmTableEdit::TfrmTableEdit(shell::WorkContext& ctx, QWidget* parent) : QDialog
     Label7 = widgets::Named(new QLabel(QStringLiteral("0"), Panel2), "Label7");
     Image1 = Indicator(Panel2, "Image1", QColor(40, 170, 60));
     Image2 = Indicator(Panel2, "Image2", QColor(170, 170, 170));
-    DBNavigator2 = new TDBNavigator(Panel2, "DBNavigator2");
+    DBNavigator2 = new widgets::Navigator(Panel2, "DBNavigator2");
     {
         auto* tools = new QHBoxLayout;
         tools->addWidget(SpeedButton1);
@@ -345,12 +368,12 @@ TfrmTableEdit::TfrmTableEdit(shell::WorkContext& ctx, QWidget* parent) : QDialog
     Panel2->hide();
 
     // ---- grid
-    DBGrid1 = widgets::Named(new QTableView(this), "DBGrid1");
+    m_model = new TableEditModel(this);
+    DBGrid1 = widgets::Named(new TableEditGrid(this, m_model), "DBGrid1");
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                              | QAbstractItemView::AnyKeyPressed);
     DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 6);
-    m_model = new TableEditModel(this);
     m_model->attach(DBGrid1);
     // A text a cell cannot take is refused after the editor has closed, and the cell opens again over it.
     DBGrid1->setItemDelegate(new widgets::TypedCellDelegate(
@@ -361,7 +384,6 @@ TfrmTableEdit::TfrmTableEdit(shell::WorkContext& ctx, QWidget* parent) : QDialog
                 model->setData(index, typed);
             return refusal;
         }));
-    connect(DBGrid1->itemDelegate(), &QAbstractItemDelegate::closeEditor, m_model, [this] { m_model->reloadIfDue(); });
     setGridColour(QApplication::palette().color(QPalette::ToolTipBase));
 
     auto* layout = new QVBoxLayout(this);
@@ -384,10 +406,10 @@ TfrmTableEdit::TfrmTableEdit(shell::WorkContext& ctx, QWidget* parent) : QDialog
     connect(SpeedButton5, &QToolButton::clicked, this, widgets::GuardedSlot(this, &TfrmTableEdit::SpeedButton5Click));
     connect(SpeedButton6, &QToolButton::clicked, this, widgets::GuardedSlot(this, &TfrmTableEdit::SpeedButton6Click));
     connect(comSqlType, &QComboBox::activated, this, widgets::GuardedSlot(this, &TfrmTableEdit::comSqlTypeChange));
-    for (TDBNavigator* nav : {DBNavigator1, DBNavigator2})
-        for (int b = 0; b < TDBNavigator::Count; ++b)
-            connect(nav->button(TDBNavigator::Button(b)), &QToolButton::clicked, this,
-                    [this, b] { widgets::Guarded(this, [&] { navigate(TDBNavigator::Button(b)); }); });
+    for (widgets::Navigator* nav : {DBNavigator1, DBNavigator2})
+        for (int b = 0; b < widgets::Navigator::Count; ++b)
+            connect(nav->button(widgets::Navigator::Button(b)), &QToolButton::clicked, this,
+                    [this, b] { widgets::Guarded(this, [&] { navigate(widgets::Navigator::Button(b)); }); });
     widgets::ConnectHelpButton(spdHelp, QStringLiteral("TableEdit.htm"));
     widgets::ApplyFormConventions(this);
     setIndicator(false);
@@ -448,32 +470,32 @@ void TfrmTableEdit::updateButtons()
     const db::DataSet* ds = m_model->dataSet();
     const bool active = ds && ds->Active();
     const bool editing = active && ds->state() != db::DataSet::State::Browse;
-    for (TDBNavigator* nav : {DBNavigator1, DBNavigator2}) {
+    for (widgets::Navigator* nav : {DBNavigator1, DBNavigator2}) {
         const bool edits = nav == DBNavigator1 && writable;
-        for (auto b : {TDBNavigator::First, TDBNavigator::Prior, TDBNavigator::Next, TDBNavigator::Last})
+        for (auto b : {widgets::Navigator::First, widgets::Navigator::Prior, widgets::Navigator::Next, widgets::Navigator::Last})
             nav->button(b)->setEnabled(active && !editing);
-        nav->button(TDBNavigator::Insert)->setEnabled(edits && !editing);
-        nav->button(TDBNavigator::Delete)->setEnabled(edits && !editing);
-        nav->button(TDBNavigator::Edit)->setEnabled(edits && !editing);
-        nav->button(TDBNavigator::Post)->setEnabled(edits && editing);
-        nav->button(TDBNavigator::Cancel)->setEnabled(edits && editing);
-        nav->button(TDBNavigator::Refresh)->setEnabled(edits && !editing);
+        nav->button(widgets::Navigator::Insert)->setEnabled(edits && !editing);
+        nav->button(widgets::Navigator::Delete)->setEnabled(edits && !editing);
+        nav->button(widgets::Navigator::Edit)->setEnabled(edits && !editing);
+        nav->button(widgets::Navigator::Post)->setEnabled(edits && editing);
+        nav->button(widgets::Navigator::Cancel)->setEnabled(edits && editing);
+        nav->button(widgets::Navigator::Refresh)->setEnabled(edits && !editing);
     }
     m_model->editable = writable;
 }
 
-void TfrmTableEdit::navigate(TDBNavigator::Button b)
+void TfrmTableEdit::navigate(widgets::Navigator::Button b)
 {
     db::DataSet* ds = m_model->dataSet();
     if (!ds || !ds->Active())
         return;
     switch (b) {
-    case TDBNavigator::First: ds->First(); break;
-    case TDBNavigator::Prior: ds->Prior(); break;
-    case TDBNavigator::Next: ds->Next(); break;
-    case TDBNavigator::Last: ds->Last(); break;
-    case TDBNavigator::Insert: ds->Insert(); break;
-    case TDBNavigator::Delete:
+    case widgets::Navigator::First: ds->First(); break;
+    case widgets::Navigator::Prior: ds->Prior(); break;
+    case widgets::Navigator::Next: ds->Next(); break;
+    case widgets::Navigator::Last: ds->Last(); break;
+    case widgets::Navigator::Insert: ds->Insert(); break;
+    case widgets::Navigator::Delete:
         if (ds->IsEmpty()
             || widgets::Message(QStringLiteral("Megerősítés!"), 4, widgets::msg::ValobanTorli,
                                 {QStringLiteral("Igen"), QStringLiteral("Nem")})
@@ -481,8 +503,8 @@ void TfrmTableEdit::navigate(TDBNavigator::Button b)
             return;
         ds->Delete();
         break;
-    case TDBNavigator::Edit: ds->Edit(); break;
-    case TDBNavigator::Post:
+    case widgets::Navigator::Edit: ds->Edit(); break;
+    case widgets::Navigator::Post:
         try {
             ds->Post();
         } catch (...) {
@@ -490,12 +512,12 @@ void TfrmTableEdit::navigate(TDBNavigator::Button b)
             throw;  // the row stays in the buffer to be mended or cancelled
         }
         break;
-    case TDBNavigator::Cancel: ds->Cancel(); break;
-    case TDBNavigator::Refresh:
+    case widgets::Navigator::Cancel: ds->Cancel(); break;
+    case widgets::Navigator::Refresh:
         if (m_table)
             m_table->table().Refresh();
         break;
-    case TDBNavigator::Count: break;
+    case widgets::Navigator::Count: break;
     }
     m_model->reload();
     if (m_model->inserting()) {
@@ -704,20 +726,10 @@ void TfrmTableEdit::SpeedButton5Click()
                                                      .filter = QStringLiteral("Szöveg (*.txt)|*.txt;*.TXT|Minden fájl|*")});
     if (file.isEmpty() || !QFileInfo::exists(file))
         return;
-    // Opened by hand for the reason of a refusal; a pipe there does not hold the window up.
-    QFile f;
-    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    struct stat st {};
-    int error = fd < 0 ? errno : ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : S_ISREG(st.st_mode) ? 0 : ENXIO;
-    if (error == 0 && !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
-        error = EIO;
-    if (error != 0) {
-        if (fd >= 0 && !f.isOpen())
-            ::close(fd);
-        throw admin::Error(QStringLiteral("A fájl nem olvasható: %1 (%2)")
-                               .arg(QDir::toNativeSeparators(file), db::ReadFailure(error)));
-    }
-    QString text = DecodeUtf8OrCp1250(f.readAll());
+    // Opened by hand as every such file is: a link, a second name of a database file or a
+    // pipe at the name is refused naming it, and nothing waits on it.
+    const QFileInfo chosen(file);
+    QString text = DecodeUtf8OrCp1250(db::ReadNoFollow(chosen.path(), chosen.fileName(), kSqlTextLimit));
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     memSQL->setPlainText(text);
 }

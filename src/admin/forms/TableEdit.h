@@ -6,6 +6,7 @@
 
 #include "admin/SqlConsole.h"
 #include "admin/TableEdit.h"
+#include "widgets/Navigator.h"
 
 #include <QDialog>
 #include <memory>
@@ -28,17 +29,6 @@ class WorkContext;
 namespace gabrolix::adminforms {
 
 class TableEditModel;
-
-// A row of navigator buttons over the grid's dataset.
-class TDBNavigator : public QWidget {
-public:
-    enum Button { First, Prior, Next, Last, Insert, Delete, Edit, Post, Cancel, Refresh, Count };
-    TDBNavigator(QWidget* parent, const char* name);
-    QToolButton* button(Button b) const { return m_buttons[b]; }
-
-private:
-    QToolButton* m_buttons[Count] = {};
-};
 
 class TfrmTableEdit : public QDialog {
 public:
@@ -69,7 +59,7 @@ public:
     QFrame *Panel1 = nullptr, *Panel2 = nullptr;
     QToolButton *spdSQL = nullptr, *spdOpen = nullptr, *spdCheck = nullptr, *spdIndex = nullptr,
                 *spdCompress = nullptr, *spdChar = nullptr, *spdHelp = nullptr;
-    TDBNavigator *DBNavigator1 = nullptr, *DBNavigator2 = nullptr;
+    widgets::Navigator *DBNavigator1 = nullptr, *DBNavigator2 = nullptr;
     QGroupBox* GroupBox1 = nullptr;
     QComboBox* ComboBox1 = nullptr;
     QLabel *Label4 = nullptr, *Label3 = nullptr, *Label7 = nullptr, *Image1 = nullptr, *Image2 = nullptr;
@@ -89,7 +79,7 @@ private:
     void setIndicator(bool on);
     void setGridColour(const QColor& colour);
     void updateButtons();
-    void navigate(TDBNavigator::Button b);
+    void navigate(widgets::Navigator::Button b);
     admin::SqlConsole& console();
 
     shell::WorkContext& m_ctx;
