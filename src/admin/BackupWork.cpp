@@ -10,10 +10,15 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <optional>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace gabrolix::admin {
 
@@ -79,22 +84,53 @@ void RemoveFolder(int dir, const QString& root, const QString& relative, uid_t o
         db::RemoveTreeNoFollow(root, relative);  // a link inside is not followed
 }
 
+// Whether `uid` is a member of `gid`; nothing when the system does not know the user.
+std::optional<bool> InGroup(uid_t uid, gid_t gid)
+{
+    passwd entry {}, *found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
+        return std::nullopt;
+    if (entry.pw_gid == gid)
+        return true;
+    std::vector<gid_t> groups(64);
+    int n = int(groups.size());
+    while (::getgrouplist(entry.pw_name, entry.pw_gid, groups.data(), &n) < 0)
+        groups.resize(size_t(n));  // n says how many it has
+    return std::find(groups.begin(), groups.begin() + n, gid) != groups.begin() + n;
+}
+
+// Whether `uid` may make and remove names in the folder `st`, by its mode: then it
+// could have removed what it names there itself.
+bool MayChange(const struct stat& st, uid_t uid)
+{
+    const auto allows = [&](mode_t bits) { return (st.st_mode & bits) == bits; };
+    if (st.st_uid == uid)
+        return allows(S_IWUSR | S_IXUSR);
+    const std::optional<bool> member = InGroup(uid, st.st_gid);
+    if (!member)  // either class may be its own
+        return allows(S_IWGRP | S_IXGRP | S_IWOTH | S_IXOTH);
+    return allows(*member ? S_IWGRP | S_IXGRP : S_IWOTH | S_IXOTH);
+}
+
 // A temporary archive a dead backup named in its lock file: only what WriteZip makes
 // beside an archive, a plain file of one name ending in a dot and six letters or digits,
-// made by the lock file's owner; never a database file or a journal. Looked at and
-// removed in the one folder its path led to: a link on the way turned in between
-// leads the removal nowhere else.
+// made by the lock file's owner in a folder that owner may change; never a database
+// file or a journal. Its folder is reached from the top through no link, and the file
+// looked at and removed in that folder: a link on the way, there or turned in between,
+// leads the removal nowhere.
 void RemoveTemp(const QString& path, uid_t owner)
 {
     static const QRegularExpression named(QStringLiteral("^.+\\.[A-Za-z0-9]{6}$"));
-    struct stat st {};
+    struct stat folder {}, st {};
     const QFileInfo fi(path);
     if (!fi.isAbsolute() || QDir::cleanPath(path) != path || !named.match(fi.fileName()).hasMatch()
         || fi.fileName().startsWith(kDbFile, Qt::CaseInsensitive))
         return;
-    const db::HandFile dir = db::HandFile::Folder(fi.path());
+    const db::HandFile dir = db::OpenNoFollow(QStringLiteral("/"), fi.path(), O_PATH | O_DIRECTORY);
     const QByteArray name = Native(fi.fileName());
-    if (!dir.isOpen() || ::fstatat(dir.fd(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)
+    if (!dir.isOpen() || ::fstat(dir.fd(), &folder) != 0 || !MayChange(folder, owner)
+        || ::fstatat(dir.fd(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)
         || st.st_nlink != 1 || st.st_uid != owner)
         return;
     ::unlinkat(dir.fd(), name.constData(), 0);
@@ -178,7 +214,10 @@ BackupWork::~BackupWork()
 void BackupWork::willWrite(const QString& temp)
 {
     m_temps << temp;
-    const QByteArray line = Native(QFileInfo(temp).absoluteFilePath()) + '\n';
+    // By its real path: the cleaning reaches it through no link.
+    const QFileInfo fi(temp);
+    const QString folder = QFileInfo(fi.absolutePath()).canonicalFilePath();
+    const QByteArray line = Native(folder.isEmpty() ? fi.absoluteFilePath() : QDir(folder).filePath(fi.fileName())) + '\n';
     // On the disk before the file is made: a workstation that finds the lock free removes it.
     const int fd = m_file.fd();
     const off_t end = ::lseek(fd, 0, SEEK_END);
