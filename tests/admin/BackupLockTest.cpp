@@ -41,6 +41,13 @@ int Append(const QString& file, const QStringList& lines)
     return ok ? 0 : 2;
 }
 
+// `path` made `uid`'s (and its group of the same number's), with `mode`.
+void Own(const QString& path, uid_t uid, mode_t mode)
+{
+    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), uid, uid), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+}
+
 // A whole backup of the database at `dbPath` by `uid` under umask 077, staged in `folder`,
 // killed once it has made its temporary archive beside `archive`.
 void KilledWhileWriting(uid_t uid, const QString& dbPath, const QString& archive, const QString& folder)
@@ -220,10 +227,6 @@ TEST_F(AdminTest, APlantedLockFileRemovesNothingItsOwnerCouldNotRemove)
     close();
     const QString folder = BackupFolder(programPath, dbPath);
     ShareWithEveryone(tmp.path());
-    const auto own = [](const QString& path, uid_t uid, mode_t mode) {
-        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), uid, uid), 0);
-        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
-    };
     const auto link = [](const QString& target, const QString& at, uid_t uid) {
         ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(at).constData()), 0);
         ASSERT_EQ(::lchown(QFile::encodeName(at).constData(), uid, uid), 0);
@@ -239,8 +242,8 @@ TEST_F(AdminTest, APlantedLockFileRemovesNothingItsOwnerCouldNotRemove)
     };
     ASSERT_TRUE(QDir().mkpath(system));
     ASSERT_TRUE(QDir().mkpath(theirs));
-    own(system, 0, 0755);
-    own(theirs, kOther, 0700);
+    Own(system, 0, 0755);
+    Own(theirs, kOther, 0700);
     link(theirs, QDir(tmp.path()).filePath("ut"), kOther);
     QStringList lines;
     for (const auto& p : plants) {
@@ -248,7 +251,7 @@ TEST_F(AdminTest, APlantedLockFileRemovesNothingItsOwnerCouldNotRemove)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("a masik felhasznalo adatai");
         f.close();
-        own(p.file, kOther, 0600);
+        Own(p.file, kOther, 0600);
         lines << p.listed;
     }
     // A user the system knows, into a folder its group shares (of root's, the group's to
@@ -271,7 +274,7 @@ TEST_F(AdminTest, APlantedLockFileRemovesNothingItsOwnerCouldNotRemove)
     // The owner's backup into a folder of its own it reaches through a link.
     const QString real = QDir(tmp.path()).filePath("valodi"), archive = QDir(tmp.path()).filePath("mentesek/heti.zip");
     ASSERT_TRUE(QDir().mkpath(real));
-    own(real, kOwner, 0700);
+    Own(real, kOwner, 0700);
     link(real, QDir(tmp.path()).filePath("mentesek"), kOwner);
     ASSERT_NO_FATAL_FAILURE(KilledWhileWriting(kOwner, dbPath, archive, folder));
     // Planted since: that backup's own cleaning would have taken it away.
@@ -311,10 +314,6 @@ TEST_F(AdminTest, ALinkTurnedAfterTheLookRemovesNoOtherFile)
     close();
     const QString folder = BackupFolder(programPath, dbPath);
     ShareWithEveryone(tmp.path());
-    const auto own = [](const QString& path, uid_t uid, mode_t mode) {
-        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), uid, uid), 0);
-        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
-    };
     const QString home = QDir(tmp.path()).filePath("otthon"), way = QDir(tmp.path()).filePath("ut");
     for (const QString& dir : {home, way}) {
         ASSERT_TRUE(QDir().mkpath(dir));
@@ -322,17 +321,17 @@ TEST_F(AdminTest, ALinkTurnedAfterTheLookRemovesNoOtherFile)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("adatok");
     }
-    own(home, kOwner, 0700);
-    own(home + "/places.sqlite", kOwner, 0600);
-    own(way, kOther, 0755);
-    own(way + "/places.sqlite", kOther, 0600);
+    Own(home, kOwner, 0700);
+    Own(home + "/places.sqlite", kOwner, 0600);
+    Own(way, kOther, 0755);
+    Own(way + "/places.sqlite", kOther, 0600);
     const QString lock = QDir(folder).filePath("mentes-Ab12Cd.zar");
     {
         QFile f(lock);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QFile::encodeName(way + "/places.sqlite") + '\n');
     }
-    own(lock, kOther, 0644);
+    Own(lock, kOther, 0644);
     std::snprintf(g_link, sizeof g_link, "%s", QFile::encodeName(way).constData());
     std::snprintf(g_aside, sizeof g_aside, "%s-felre", QFile::encodeName(way).constData());
     std::snprintf(g_victim, sizeof g_victim, "%s", QFile::encodeName(home).constData());
