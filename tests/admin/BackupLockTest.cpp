@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <ucontext.h>
@@ -40,10 +41,35 @@ int Append(const QString& file, const QStringList& lines)
     return ok ? 0 : 2;
 }
 
+// `path` made `uid`'s (and its group of the same number's), with `mode`.
+void Own(const QString& path, uid_t uid, mode_t mode)
+{
+    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), uid, uid), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+}
+
+// A whole backup of the database at `dbPath` by `uid` under umask 077, staged in `folder`,
+// killed once it has made its temporary archive beside `archive`.
+void KilledWhileWriting(uid_t uid, const QString& dbPath, const QString& archive, const QString& folder)
+{
+    EXPECT_EQ(AsUser(
+                  uid,
+                  [&] {
+                      MakeBackup({dbPath, Scope::Database, 0}, archive, folder, [&] {
+                          if (!Temps(archive).isEmpty())
+                              ::kill(::getpid(), SIGKILL);
+                      });
+                      return 0;
+                  },
+                  077),
+              -1);
+    ASSERT_EQ(Temps(archive).size(), 1);
+}
+
 #if defined(__x86_64__)
-// Whoever wrote a lock file points the link `g_link` at `g_victim`'s folder the moment
-// a cleaning has looked at a file named there.
-char g_link[4096], g_victim[4096];
+// Whoever wrote a lock file puts its folder `g_link` aside (at `g_aside`) and a link to
+// `g_victim`'s folder in its place the moment a cleaning has looked at a file named there.
+char g_link[4096], g_aside[4096], g_victim[4096];
 
 void SwapAfterLook(int, siginfo_t*, void* context)
 {
@@ -53,7 +79,7 @@ void SwapAfterLook(int, siginfo_t*, void* context)
                                   int(regs[REG_R10]) | AT_NO_AUTOMOUNT);  // not trapped again
     regs[REG_RAX] = looked == 0 ? 0 : -errno;
     const size_t n = std::strlen(name);
-    if (n >= 13 && std::strcmp(name + n - 13, "places.sqlite") == 0 && ::unlink(g_link) == 0)
+    if (n >= 13 && std::strcmp(name + n - 13, "places.sqlite") == 0 && ::rename(g_link, g_aside) == 0)
         ::symlink(g_victim, g_link);
 }
 
@@ -152,18 +178,7 @@ TEST_F(AdminTest, ADeadBackupsLockFileRemovesNothingButItsOwnWork)
     for (const Lines& l : lines) {
         for (const Next& next : nexts) {
             SCOPED_TRACE(std::string(l.what) + ", " + next.what);
-            EXPECT_EQ(AsUser(
-                          kOwner,
-                          [&] {
-                              MakeBackup({dbPath, Scope::Database, 0}, cutArchive, folder, [&] {
-                                  if (!Temps(cutArchive).isEmpty())
-                                      ::kill(::getpid(), SIGKILL);
-                              });
-                              return 0;
-                          },
-                          077),
-                      -1);
-            ASSERT_EQ(Temps(cutArchive).size(), 1);
+            ASSERT_NO_FATAL_FAILURE(KilledWhileWriting(kOwner, dbPath, cutArchive, folder));
             QStringList locks = work().filter(QRegularExpression("\\.zar$"));
             for (const QString& mine : runningWork)
                 locks.removeAll(mine);
@@ -198,11 +213,96 @@ TEST_F(AdminTest, ADeadBackupsLockFileRemovesNothingButItsOwnWork)
     EXPECT_EQ(work(), QStringList());
 }
 
-// Another user's own lock file names a file of its own through a folder that is a link
-// of that user's; once the cleaning has looked at the file and found it the lock file
-// owner's, the link is pointed at the cleaning user's private folder, where a file of
-// the same name lies. The cleaning removes what it looked at or nothing, never the
-// cleaning user's file.
+// Another user plants a lock file of its own naming files of its own that have a
+// temporary archive's name: where that user may not remove them (a folder of root's) and
+// through a link of that user's to a folder of its own. A workstation running as root
+// cleans: both stay, the lock file goes. A real dead backup's temporary archive still
+// goes: written where its archive's folder was reached through a link of its user's, or
+// in a folder its user's group shares.
+TEST_F(AdminTest, APlantedLockFileRemovesNothingItsOwnerCouldNotRemove)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "skipped: taking other user ids needs root";
+    constexpr uid_t kOwner = 40011, kOther = 40012;
+    close();
+    const QString folder = BackupFolder(programPath, dbPath);
+    ShareWithEveryone(tmp.path());
+    const auto link = [](const QString& target, const QString& at, uid_t uid) {
+        ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(at).constData()), 0);
+        ASSERT_EQ(::lchown(QFile::encodeName(at).constData(), uid, uid), 0);
+    };
+    const QString system = QDir(tmp.path()).filePath("rendszer"), theirs = QDir(tmp.path()).filePath("sajat");
+    const struct {
+        const char* what;
+        QString file;    // the planter's
+        QString listed;  // the lock file's line naming it
+    } plants[] = {
+        {"in a folder of root's", system + "/DBBackup.zip.Ab12Cd", system + "/DBBackup.zip.Ab12Cd"},
+        {"through a link", theirs + "/DBRaktar_1.zip.Ab12Cd", QDir(tmp.path()).filePath("ut/DBRaktar_1.zip.Ab12Cd")},
+    };
+    ASSERT_TRUE(QDir().mkpath(system));
+    ASSERT_TRUE(QDir().mkpath(theirs));
+    Own(system, 0, 0755);
+    Own(theirs, kOther, 0700);
+    link(theirs, QDir(tmp.path()).filePath("ut"), kOther);
+    QStringList lines;
+    for (const auto& p : plants) {
+        QFile f(p.file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("a masik felhasznalo adatai");
+        f.close();
+        Own(p.file, kOther, 0600);
+        lines << p.listed;
+    }
+    // A user the system knows, into a folder its group shares (of root's, the group's to
+    // write), cleaned before another's backup starts: that one's cleaning, as a user who
+    // may not enter the folder, would leave its temporary archive.
+    uid_t member = 0;
+    for (const passwd* pw = (::setpwent(), ::getpwent()); pw && member == 0; pw = ::getpwent())
+        if (pw->pw_uid != 0 && pw->pw_uid == pw->pw_gid && pw->pw_uid < 65534)
+            member = pw->pw_uid;
+    ::endpwent();
+    if (member != 0) {
+        const QString shared = QDir(tmp.path()).filePath("csoport");
+        ASSERT_TRUE(QDir().mkpath(shared));
+        ASSERT_EQ(::chown(QFile::encodeName(shared).constData(), 0, member), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0770), 0);
+        ASSERT_NO_FATAL_FAILURE(KilledWhileWriting(member, dbPath, shared + "/napi.zip", folder));
+        RemoveDeadBackups(folder);
+        EXPECT_TRUE(Temps(shared + "/napi.zip").isEmpty());
+    }
+    // The owner's backup into a folder of its own it reaches through a link.
+    const QString real = QDir(tmp.path()).filePath("valodi"), archive = QDir(tmp.path()).filePath("mentesek/heti.zip");
+    ASSERT_TRUE(QDir().mkpath(real));
+    Own(real, kOwner, 0700);
+    link(real, QDir(tmp.path()).filePath("mentesek"), kOwner);
+    ASSERT_NO_FATAL_FAILURE(KilledWhileWriting(kOwner, dbPath, archive, folder));
+    // Planted since: that backup's own cleaning would have taken it away.
+    const QString planted = QDir(folder).filePath("mentes-Pl4nt1.zar");
+    ASSERT_EQ(AsUser(kOther,
+                     [&] {
+                         QFile f(planted);
+                         return f.open(QIODevice::WriteOnly) && f.write(QFile::encodeName(lines.join(u'\n')) + '\n') > 0
+                                    ? 0
+                                    : 1;
+                     }),
+              0);
+
+    RemoveDeadBackups(folder);
+    for (const auto& p : plants) {
+        SCOPED_TRACE(p.what);
+        EXPECT_EQ(Read(p.file), "a masik felhasznalo adatai");
+    }
+    EXPECT_TRUE(Temps(archive).isEmpty());
+    EXPECT_EQ(QDir(folder).entryList({"mentes-*"}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList());
+}
+
+// Another user's own lock file names a file of its own in a folder of that user's; once
+// the cleaning has looked at the file and found it the lock file owner's, the folder is
+// put aside and a link to the cleaning user's private folder, where a file of the same
+// name lies, put in its place. The cleaning removes what it looked at or nothing, never
+// the cleaning user's file.
 TEST_F(AdminTest, ALinkTurnedAfterTheLookRemovesNoOtherFile)
 {
 #if !defined(__x86_64__)
@@ -214,32 +314,26 @@ TEST_F(AdminTest, ALinkTurnedAfterTheLookRemovesNoOtherFile)
     close();
     const QString folder = BackupFolder(programPath, dbPath);
     ShareWithEveryone(tmp.path());
-    const auto own = [](const QString& path, uid_t uid, mode_t mode) {
-        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), uid, uid), 0);
-        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
-    };
-    const QString home = QDir(tmp.path()).filePath("otthon"), others = QDir(tmp.path()).filePath("masike");
-    const QString link = QDir(tmp.path()).filePath("ut");
-    for (const QString& dir : {home, others}) {
+    const QString home = QDir(tmp.path()).filePath("otthon"), way = QDir(tmp.path()).filePath("ut");
+    for (const QString& dir : {home, way}) {
         ASSERT_TRUE(QDir().mkpath(dir));
         QFile f(dir + "/places.sqlite");
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("adatok");
     }
-    own(home, kOwner, 0700);
-    own(home + "/places.sqlite", kOwner, 0600);
-    own(others, kOther, 0755);
-    own(others + "/places.sqlite", kOther, 0600);
-    ASSERT_EQ(::symlink(QFile::encodeName(others).constData(), QFile::encodeName(link).constData()), 0);
-    ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), kOther, kOther), 0);
+    Own(home, kOwner, 0700);
+    Own(home + "/places.sqlite", kOwner, 0600);
+    Own(way, kOther, 0755);
+    Own(way + "/places.sqlite", kOther, 0600);
     const QString lock = QDir(folder).filePath("mentes-Ab12Cd.zar");
     {
         QFile f(lock);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QFile::encodeName(link + "/places.sqlite") + '\n');
+        f.write(QFile::encodeName(way + "/places.sqlite") + '\n');
     }
-    own(lock, kOther, 0644);
-    std::snprintf(g_link, sizeof g_link, "%s", QFile::encodeName(link).constData());
+    Own(lock, kOther, 0644);
+    std::snprintf(g_link, sizeof g_link, "%s", QFile::encodeName(way).constData());
+    std::snprintf(g_aside, sizeof g_aside, "%s-felre", QFile::encodeName(way).constData());
     std::snprintf(g_victim, sizeof g_victim, "%s", QFile::encodeName(home).constData());
 
     EXPECT_EQ(AsUser(kOwner,
@@ -250,7 +344,7 @@ TEST_F(AdminTest, ALinkTurnedAfterTheLookRemovesNoOtherFile)
                          return 0;
                      }),
               0);
-    EXPECT_EQ(QFileInfo(link).symLinkTarget(), home);  // the link was turned
+    EXPECT_EQ(QFileInfo(way).symLinkTarget(), home);  // the link was turned
     EXPECT_TRUE(QFileInfo::exists(home + "/places.sqlite"));
     EXPECT_FALSE(QFileInfo::exists(lock));
 #endif

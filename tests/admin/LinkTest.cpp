@@ -503,6 +503,72 @@ TEST_F(LinkTest, AFolderOfTheWorkSwappedForALinkIsNotFollowed)
     }
 }
 
+// The program folder is writable by every login of a shared workstation: someone puts a
+// link at its Backup folder, to another user's private folder holding that user's error
+// report archive, safety copy and a dead backup's work of the same user. The error report,
+// a backup to a chosen file and a restore refuse it naming the link, and neither they nor
+// the start's cleaning remove or write anything there.
+TEST_F(LinkTest, ALinkAtTheBackupFolderIsRefusedNamingIt)
+{
+    const QString room2 = backup(Scope::StoreRoom, 2, "raktar2.zip");
+    close();
+    const QString backupDir = programPath + "/Backup";
+    QDir(backupDir).removeRecursively();
+    const QString lock = outside + "/mentes-Ab12Cd.zar";
+    ASSERT_TRUE(QDir().mkpath(outside + "/mentes-Ab12Cd"));
+    write(outside + "/mentes-Ab12Cd/gabrolix.sqlite", kSecret);
+    write(outside + "/DBRaktar_1.zip", kSecret);
+    write(outside + "/DBBackup.zip", kSecret);
+    write(outside + "/DBRaktar_1.zip.Ab12Cd", kSecret);
+    write(lock, QFile::encodeName(backupDir + "/DBRaktar_1.zip.Ab12Cd\n"));
+    for (const QString& path : QStringList{lock, outside + "/mentes-Ab12Cd", outside + "/mentes-Ab12Cd/gabrolix.sqlite",
+                                outside + "/DBRaktar_1.zip", outside + "/DBBackup.zip", outside + "/DBRaktar_1.zip.Ab12Cd"}) {
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), kOtherUser, kOtherUser), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), QFileInfo(path).isDir() ? 0700 : 0600), 0);
+    }
+    ASSERT_TRUE(QFile::link(outside, backupDir));
+    const auto theirsBefore = theirs();
+    const auto before = files();
+    const struct {
+        const char* what;
+        std::function<QString()> run;  // the refusal's text
+        bool tells = true;             // the start's cleaning tells nothing
+    } operations[] = {
+        {"the error report's archive",
+         [&] {
+             QString why;
+             EXPECT_EQ(ZipActiveRaktar(programPath, dbPath, 1, &why), QString());
+             return why;
+         }},
+        {"a backup to a chosen file",
+         [&] {
+             return BackupRefusal([&] {
+                 MakeBackup({dbPath, Scope::Database, 0}, QDir(tmp.path()).filePath("uj.zip"),
+                            BackupFolder(programPath, dbPath));
+             });
+         }},
+        {"a restore", [&] { return RestoreRefusal(request(Scope::StoreRoom, 2, room2), RestoreError::Kind::SafetyCopy); }},
+        {"the start's cleaning",
+         [&] {
+             RemoveDeadBackups(backupDir);
+             return QString();
+         },
+         false},
+    };
+    for (const auto& op : operations) {
+        SCOPED_TRACE(op.what);
+        const QString refusal = op.run();
+        if (op.tells)
+            ExpectNamed(refusal, backupDir);
+        EXPECT_TRUE(theirs() == theirsBefore);
+        EXPECT_TRUE(files() == before);
+        EXPECT_TRUE(QFileInfo(backupDir).isSymLink());
+    }
+    // The link gone, the report's archive is made in a Backup folder of the program's own.
+    ASSERT_TRUE(QFile::remove(backupDir));
+    EXPECT_FALSE(ZipActiveRaktar(programPath, dbPath, 1).isEmpty());
+}
+
 // A pipe planted at a store room's version file: the backup and the restore's
 // safety copy refuse it instead of waiting for a writer that never comes.
 TEST_F(LinkTest, APipeWhereAFileIsReadIsRefusedNotWaitedOn)

@@ -54,7 +54,11 @@ QString SourceFolder(const Target& target)
 QString BackupFolder(const QString& programPath, const QString& dbPath)
 {
     const QString dir = QDir(programPath).filePath(QStringLiteral("Backup"));
-    MakeSharedFolder(dir, dbPath);
+    try {
+        MakeFolder(dir, AccessOf(dbPath));
+    } catch (const db::DbError& e) {
+        throw BackupError(e.message());
+    }
     return dir;
 }
 
@@ -125,13 +129,15 @@ void MakeBackup(const Target& target, const QString& archive, const QString& sta
 
 QString ZipActiveRaktar(const QString& programPath, const QString& dbPath, int storeRoom, QString* why)
 {
-    const QString folder = BackupFolder(programPath, dbPath);
-    const QString archive = QDir(folder).filePath(QStringLiteral("DBRaktar_%1.zip").arg(storeRoom));
-    QFile::remove(archive);
+    // Removed through no link: whoever may write the program folder could put one at Backup.
+    const QString name = QStringLiteral("Backup/DBRaktar_%1.zip").arg(storeRoom);
+    const QString archive = QDir(programPath).filePath(name);
     try {
+        const QString folder = BackupFolder(programPath, dbPath);
+        db::RemoveNoFollow(programPath, name);
         MakeBackup({dbPath, Scope::StoreRoom, storeRoom}, archive, folder);
     } catch (const BackupError& e) {
-        QFile::remove(archive);
+        db::RemoveNoFollow(programPath, name);
         if (why)
             *why = e.message();
         return QString();

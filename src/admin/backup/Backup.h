@@ -24,7 +24,8 @@ namespace gabrolix::admin {
 QStringList ArchiveNames(const Target& target);
 
 // The folder of the safety copy and of the error report's archive; created when missing,
-// as MakeSharedFolder (OwnFiles.h) makes it for the database at `dbPath`.
+// as MakeFolder (OwnFiles.h) makes it for the database at `dbPath`. Throws BackupError
+// saying what stops it; a link at its name is refused, naming it.
 QString BackupFolder(const QString& programPath, const QString& dbPath);
 // The safety copy of the whole database made before every restore (its folder is
 // the restore's to make when missing).

@@ -29,7 +29,7 @@ public:
     BackupWork& operator=(const BackupWork&) = delete;
 
     const QString& stagingFolder() const { return m_staging; }
-    // Named before the temporary archive is made (WriteZip's onTemp).
+    // Named before the temporary archive is made (WriteZip's onTemp), by its folder's real path.
     void willWrite(const QString& temp);
 
 private:
@@ -41,9 +41,10 @@ private:
 // Removes from `folder` what backups no longer running left there (their staging
 // folders, their lock files) and the temporary archives they named, where no one but
 // the lock file's owner could have named them and they are that owner's own temporary
-// archives (a plain file of one name, never a database file); what another
-// workstation's running backup holds stays. Staging folders without a lock file are
-// of a program that made none.
+// archives (a plain file of one name, never a database file) in a folder that owner
+// may change, reached through no link; what another workstation's running backup
+// holds stays. Staging folders without a lock file are of a program that made none.
+// A link at `folder`'s own name leads it nowhere.
 void RemoveDeadBackups(const QString& folder);
 
 }  // namespace gabrolix::admin

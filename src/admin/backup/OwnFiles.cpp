@@ -245,8 +245,13 @@ void MakeFolder(const QString& path, const Access& access)
 {
     const QFileInfo fi(QFileInfo(path).absoluteFilePath());
     const db::HandFile parent = db::HandFile::Folder(fi.path());
-    if (!parent.isOpen() || !MakeOwnFolder(parent.fd(), QFile::encodeName(fi.fileName()), access).isOpen())
+    if (!parent.isOpen() || !MakeOwnFolder(parent.fd(), QFile::encodeName(fi.fileName()), access).isOpen()) {
+        struct stat st {};
+        if (parent.isOpen() && ::fstatat(parent.fd(), QFile::encodeName(fi.fileName()).constData(), &st,
+                                         AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+            throw db::DbError(db::LinkRefusal(fi.filePath()));  // never made or entered through it
         throw db::DbError(QStringLiteral("A mappa nem hozható létre: %1").arg(fi.filePath()) + WhyNoFolder(fi.filePath()));
+    }
 }
 
 void MakeFolderBelow(const QString& root, const QString& relative, const Access& access)
@@ -264,16 +269,6 @@ void RemoveBelow(const QString& root, const QString& relative)
 {
     if (!db::RemoveNoFollow(root, relative))
         throw db::DbError(db::NoFollowFailure(root, relative, QStringLiteral("A fájl nem törölhető: %1")));
-}
-
-bool MakeSharedFolder(const QString& folder, const QString& dbPath)
-{
-    try {
-        MakeFolder(folder, AccessOf(dbPath));
-    } catch (const db::DbError&) {
-        return false;
-    }
-    return true;
 }
 
 void ShareLikeDatabase(const QString& path, const QString& dbPath)

@@ -63,16 +63,13 @@ db::HandFile MakeOwnUnique(int parent, const QByteArray& prefix, const QByteArra
 // named `prefix`XXXXXX`suffix` were made (see above).
 void RemoveLeftTemporaries(int parent, const QByteArray& prefix, const QByteArray& suffix);
 
-// The folder made when missing, open to whoever may use the database file at `dbPath`
-// whatever this user's umask: every user of the database restores into it and reads
-// from it. One that is there keeps its own access. False when it could not be made.
-bool MakeSharedFolder(const QString& folder, const QString& dbPath);
 // Gives a file or folder of our own the access of the database file at `dbPath`: its
 // mode and, for a member of its group, its group. A link at `path` is left alone.
 void ShareLikeDatabase(const QString& path, const QString& dbPath);
 
 // The folder at `path` (the one above it there already) made when missing, as
-// MakeOwnFolder makes it. Throws DbError saying what stops it.
+// MakeOwnFolder makes it, open to whoever may use the database whatever this user's
+// umask. Throws DbError saying what stops it (naming a link at `path`).
 void MakeFolder(const QString& path, const Access& access);
 // The folder `relative` below the alias root (the folders above it there already),
 // made when missing as MakeFolder makes it; a link at it or on the way is refused.
