@@ -4,6 +4,7 @@
 #include "db/FoodGroups.h"
 #include "db/JournalNames.h"
 #include "db/LocalFolder.h"
+#include "db/LockWait.h"
 
 #include "base/Rounding.h"
 #include "db/SqlText.h"
@@ -569,20 +570,26 @@ int Database::withLockWait(const std::function<int()>& attempt)
     if (m_inLockWait)  // reached again from the hook's event processing: one slice only
         return attempt();
     m_inLockWait = true;
+    const int rc = WaitForLocks(attempt, m_lockWaitMs);
+    m_inLockWait = false;
+    return rc;
+}
+
+int WaitForLocks(const std::function<int()>& attempt, int limitMs)
+{
     QElapsedTimer waited;
     waited.start();
     bool told = false;
     int rc = SQLITE_OK;
-    const LockWaitHook& hook = LockWaitHookSlot();
+    const Database::LockWaitHook& hook = LockWaitHookSlot();
     for (;;) {
         rc = attempt();
-        if (!IsBusy(rc) || waited.elapsed() >= m_lockWaitMs)
+        if (!IsBusy(rc) || (limitMs >= 0 && waited.elapsed() >= limitMs))
             break;
         told = true;
         if (hook)
             hook(int(std::min<qint64>(waited.elapsed(), INT_MAX)));
     }
-    m_inLockWait = false;
     if (told && hook)
         hook(-1);
     return rc;

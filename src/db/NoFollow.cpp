@@ -325,13 +325,6 @@ bool RemoveNoFollow(const QString& root, const QString& relative)
     return ::unlinkat(dir.fd(), last.constData(), 0) == 0 || errno == ENOENT;
 }
 
-bool ChownNoFollow(const QString& root, const QString& relative, uid_t uid, gid_t gid)
-{
-    QByteArray last;
-    const HandFile dir = FolderOf(root, relative, O_PATH, &last);
-    return dir.isOpen() && ::fchownat(dir.fd(), last.constData(), uid, gid, AT_SYMLINK_NOFOLLOW) == 0;
-}
-
 bool RemoveTreeNoFollow(const QString& root, const QString& relative)
 {
     QByteArray last;

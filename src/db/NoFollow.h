@@ -66,9 +66,6 @@ void ReplaceNoFollow(const QString& root, const QString& relative, const QByteAr
 // left there, false with errno set.
 bool RemoveNoFollow(const QString& root, const QString& relative);
 
-// Gives the name (a link there itself, never what it points to) that owner; false with errno set.
-bool ChownNoFollow(const QString& root, const QString& relative, uid_t uid, gid_t gid);
-
 // Removes the name and, for a folder, all below it; a link is removed, never
 // followed. True when nothing is left there, false with errno set.
 bool RemoveTreeNoFollow(const QString& root, const QString& relative);

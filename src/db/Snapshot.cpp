@@ -1,15 +1,16 @@
 #include "db/Snapshot.h"
 
+#include "db/Database.h"
 #include "db/DbError.h"
 #include "db/EngineError.h"
 #include "db/JournalNames.h"
+#include "db/LockWait.h"
 #include "db/NoFollow.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUrl>
 #include <sqlite3.h>
 
 namespace gabrolix::db {
@@ -146,25 +147,9 @@ void SnapshotFile(const QString& source, const QString& dest, int busyTimeoutMs,
         throw DbError(QStringLiteral("A másolat nem zárható le: %1").arg(dest));
 }
 
-namespace {
-
-// The file as an SQLite URI that makes a new database file with the access of
-// `modeOf` (SQLite's "modeof" parameter), so that no descriptor of ours is on it.
-QString WithModeOf(const QString& file, const QString& modeOf)
-{
-    const auto encode = [](const QString& path) { return QString::fromLatin1(QUrl::toPercentEncoding(path, "/")); };
-    return QStringLiteral("file:") + encode(QFileInfo(file).absoluteFilePath()) + QStringLiteral("?modeof=")
-           + encode(QFileInfo(modeOf).absoluteFilePath());
-}
-
-}  // namespace
-
-ExclusiveFile::ExclusiveFile(const QString& file, int busyTimeoutMs, bool create, const QString& modeOf)
+ExclusiveFile::ExclusiveFile(const QString& file, int busyTimeoutMs)
     : m_file(file),
-      m_db(create && !modeOf.isEmpty()
-               ? Open(WithModeOf(file, modeOf), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI,
-                      busyTimeoutMs, file)
-               : Open(file, SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0), busyTimeoutMs))
+      m_db(Open(file, SQLITE_OPEN_READWRITE, busyTimeoutMs == kUntilFree ? Database::kLockSliceMs : busyTimeoutMs))
 {
     try {
         // In exclusive locking mode the lock taken by BEGIN EXCLUSIVE stays after
@@ -174,7 +159,10 @@ ExclusiveFile::ExclusiveFile(const QString& file, int busyTimeoutMs, bool create
         // Held, the file keeps its journal after each commit: emptied there, it takes
         // no room while the other files of a restore are replaced.
         Exec(m_db, "PRAGMA journal_size_limit=0", file);
-        Exec(m_db, "BEGIN EXCLUSIVE", file);
+        const int rc = WaitForLocks([&] { return sqlite3_exec(m_db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr); },
+                                    busyTimeoutMs == kUntilFree ? -1 : 0);
+        if (rc != SQLITE_OK)
+            RaiseEngineError(m_db, rc, file);
         Exec(m_db, "COMMIT", file);
     } catch (...) {
         sqlite3_close(m_db);
@@ -199,26 +187,6 @@ void ExclusiveFile::snapshotTo(const QString& dest)
     }
     if (sqlite3_close(out) != SQLITE_OK)
         throw DbError(QStringLiteral("A másolat nem zárható le: %1").arg(dest));
-}
-
-void ExclusiveFile::makeJournal(const std::function<void()>& made)
-{
-    sqlite3_stmt* st = nullptr;
-    int rc = sqlite3_prepare_v2(m_db, "PRAGMA main.user_version", -1, &st, nullptr);
-    const int version = rc == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : 0;
-    rc = rc == SQLITE_OK ? sqlite3_finalize(st) : rc;
-    if (rc != SQLITE_OK)
-        RaiseEngineError(m_db, rc, m_file);
-    // The write opens the journal; the commit's syncs come after `made`.
-    Exec(m_db, "BEGIN", m_file);
-    try {
-        Exec(m_db, QByteArray("PRAGMA main.user_version = " + QByteArray::number(version)).constData(), m_file);
-        made();
-        Exec(m_db, "COMMIT", m_file);
-    } catch (...) {
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
-    }
 }
 
 void ExclusiveFile::replaceFrom(const QString& source)

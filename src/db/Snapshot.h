@@ -9,7 +9,6 @@
 // the real path of the folder they belong to and the names below it.
 
 #include <QString>
-#include <functional>
 
 struct sqlite3;
 
@@ -35,10 +34,11 @@ QString Fingerprint(const QString& file);
 // until destroyed. While held, its content can be copied out or replaced.
 class ExclusiveFile {
 public:
-    // Throws DatabaseLocked when another connection keeps the file busy beyond
-    // `busyTimeoutMs`; with `create` a missing file is created empty, by SQLite,
-    // with the access of `modeOf` when that is given.
-    ExclusiveFile(const QString& file, int busyTimeoutMs, bool create = false, const QString& modeOf = QString());
+    // Waits for the other connections of the file to let it go up to `busyTimeoutMs`
+    // and throws DatabaseLocked after that; with kUntilFree until they have, telling
+    // the lock-wait hook (db/Database.h) as every lock wait does.
+    static constexpr int kUntilFree = -1;
+    ExclusiveFile(const QString& file, int busyTimeoutMs);
     ~ExclusiveFile();
     ExclusiveFile(const ExclusiveFile&) = delete;
     ExclusiveFile& operator=(const ExclusiveFile&) = delete;
@@ -46,11 +46,6 @@ public:
     const QString& file() const { return m_file; }
     // The content as held, into `dest`.
     void snapshotTo(const QString& dest);
-    // Makes the held file's journal there before anything is written into it (by an
-    // unchanged write; emptied, the journal is kept while the file is held) and calls
-    // `made` once it is there, before the write is committed: its owner and group can
-    // be given before anything else is written into it.
-    void makeJournal(const std::function<void()>& made);
     // Makes the held file a copy of `source`; one journaled step: a failure
     // leaves the file as it was.
     void replaceFrom(const QString& source);

@@ -4,6 +4,8 @@
 #include "AdminFixture.h"
 
 #include "admin/backup/BackupWork.h"
+#include "admin/backup/OwnFiles.h"
+#include "db/DbError.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -197,4 +199,37 @@ TEST_F(AdminTest, AKillWhileSomethingIsMadeLeavesNothingOnlyItsMakerMayUse)
         }
         EXPECT_EQ(left, QStringList());
     }
+}
+
+// A database file the restore makes for SQLite to write (a store room the archive brings,
+// a journal) is made empty with the database file's access, whatever its folder is
+// called; a link where it is to stand is not followed, and what stands there already is
+// left as it is.
+TEST(MakeEmptyFileTest, ANewFileTakesTheAccessOfTheDatabaseFileAndNothingThereIsFollowed)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString root = tmp.filePath("Konyha #1 ?100% é");
+    ASSERT_TRUE(QDir().mkpath(root + "/Raktar_3"));
+    const QString ref = root + "/gabrolix.sqlite";
+    ASSERT_TRUE(QFile(ref).open(QIODevice::WriteOnly));
+    ASSERT_EQ(::chmod(QFile::encodeName(ref).constData(), 0660), 0);
+    const mode_t mask = ::umask(077);
+    const bool made = MakeEmptyFileBelow(root, "Raktar_3/gabrolix.sqlite", AccessOf(root));
+    ::umask(mask);
+    EXPECT_TRUE(made);
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(root + "/Raktar_3/gabrolix.sqlite").constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
+    EXPECT_EQ(st.st_size, 0);
+    EXPECT_EQ(QDir(root + "/Raktar_3").entryList(QDir::Files | QDir::Hidden), QStringList{"gabrolix.sqlite"});
+
+    const QString victim = tmp.filePath("victim.db");
+    ASSERT_TRUE(QFile::link(victim, root + "/Raktar_3/gabrolix.sqlite-journal"));
+    EXPECT_FALSE(MakeEmptyFileBelow(root, "Raktar_3/gabrolix.sqlite-journal", AccessOf(root)));
+    EXPECT_FALSE(QFile::exists(victim));
+    ASSERT_TRUE(QDir().mkpath(tmp.filePath("elsewhere")));
+    ASSERT_TRUE(QFile::link(tmp.filePath("elsewhere"), root + "/Raktar_4"));
+    EXPECT_THROW(MakeEmptyFileBelow(root, "Raktar_4/gabrolix.sqlite", AccessOf(root)), gabrolix::db::DbError);
+    EXPECT_EQ(QDir(tmp.filePath("elsewhere")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }

@@ -16,9 +16,12 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sqlite3.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/syscall.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 using namespace admintest;
@@ -671,3 +674,171 @@ TEST_F(SmallDiskTest, ABackupOnAFullDiskNamesTheFileItCouldNotWrite)
                   QStringList());
     }
 }
+
+#if defined(__x86_64__)
+namespace {
+
+// The workstation whose read ReadWhileOpenedAnew begins, once armed.
+OtherWorkstation* g_reader = nullptr;
+bool g_armed = false;
+
+// Another workstation begins a read of store room 1 the moment the restore, having let
+// the replaced file go, opens it anew (SQLite's open of it, read-write, through no link).
+void ReadWhileOpenedAnew(int, siginfo_t*, void* context)
+{
+    auto* regs = static_cast<ucontext_t*>(context)->uc_mcontext.gregs;
+    const char* path = reinterpret_cast<const char*>(regs[REG_RSI]);
+    static const char kLive[] = "/Raktar_1/gabrolix.sqlite";
+    const size_t n = std::strlen(path);
+    if (g_armed && n >= sizeof kLive - 1 && std::strcmp(path + n - (sizeof kLive - 1), kLive) == 0) {
+        g_armed = false;
+        g_reader->send('r');
+        g_reader->receive();  // its read has begun
+    }
+    // The system's O_LARGEFILE (0 to the C library here), which it adds anyway, keeps the
+    // call from being trapped again.
+    constexpr long kLargeFile = 0100000;
+    const long fd = ::syscall(SYS_openat, regs[REG_RDI], path, regs[REG_RDX] | kLargeFile, regs[REG_R10]);
+    regs[REG_RAX] = fd >= 0 ? fd : -errno;
+}
+
+}  // namespace
+
+// Another workstation's read of store room 1, begun while the restore opens the file it has
+// just replaced anew and lasting well beyond the restore's lock wait: the restore waits for
+// it as every lock wait does (the progress box is told), and is done.
+TEST_F(AdminTest, AnotherWorkstationsReadWhileAReplacedFileIsOpenedAnewIsWaitedFor)
+{
+    const QString archive = backup(Scope::StoreRoom, 1, "raktar1.zip");
+    const auto restored = tables();
+    ASSERT_TRUE(post(1, Issue("24000070", QDate(2024, 9, 1), "0001", 1)).posted);
+    close();
+    const QByteArray live = QFile::encodeName(dbPath + "/Raktar_1/gabrolix.sqlite");
+    OtherWorkstation reader([&](OtherWorkstation& self) {
+        ::alarm(60);  // a restore that never lets it end ends it here
+        if (self.receive() != 'r')
+            return 3;
+        sqlite3* db = nullptr;
+        const bool reading = sqlite3_open_v2(live.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
+                             && sqlite3_exec(db, "BEGIN; SELECT count(*) FROM sqlite_master", nullptr, nullptr,
+                                             nullptr) == SQLITE_OK;
+        self.send('R');
+        const char end = self.receive();
+        const bool ended = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_close(db);
+        return reading && ended && end == 'e' ? 0 : 4;
+    });
+    const QString said = QDir(tmp.path()).filePath("valasz.txt");
+    Workstation restorer([&](Workstation& self) {
+        ::alarm(60);
+        RestoreRequest req = request(Scope::StoreRoom, 1, archive);
+        bool waitedLong = false, waitOver = false;
+        gabrolix::db::Database::setLockWaitHook([&](int waitedMs) {
+            if (waitedMs >= 4 * req.lockTimeoutMs && !waitedLong) {
+                waitedLong = true;
+                self.ready();  // the read may end now
+            }
+            waitOver = waitedMs < 0;
+        });
+        g_reader = &reader;
+        if (!TrapSystemCall(SYS_openat, 2, O_RDWR | O_NOFOLLOW | O_CLOEXEC, ReadWhileOpenedAnew))
+            return 90;
+        req.afterReplace = [](const QString& rel) { g_armed = rel == "Raktar_1/gabrolix.sqlite"; };
+        const RestoreResult r = RestoreArchive(req);
+        if (r.outcome != RestoreOutcome::Restored)
+            return Say(said, r.detail) + 2;
+        return waitedLong && waitOver ? 0 : 5;
+    });
+    const bool waited = restorer.awaitReady();
+    reader.send('e');
+    EXPECT_TRUE(waited);
+    EXPECT_EQ(restorer.finish(), 0) << ReadIfThere(said).toStdString();
+    EXPECT_EQ(reader.wait(), 0);
+    EXPECT_EQ(Leftovers(dbPath), QStringList());
+    open();
+    EXPECT_EQ(tables(), restored);
+}
+
+namespace {
+
+// The other user's file PlantAtChown gives the name of a file being given an owner.
+char g_othersFile[4096];
+
+// Whoever may write the database folder puts a second name of another user's file where
+// the restore gives a database file or its journal the database file's owner by name,
+// the moment before it does.
+void PlantAtChown(int, siginfo_t*, void* context)
+{
+    auto* regs = static_cast<ucontext_t*>(context)->uc_mcontext.gregs;
+    const int dir = int(regs[REG_RDI]);
+    const char* name = reinterpret_cast<const char*>(regs[REG_RSI]);
+    if (std::strstr(name, "gabrolix.sqlite") && ::unlinkat(dir, name, 0) == 0)
+        ::linkat(AT_FDCWD, g_othersFile, dir, name, 0);
+    // AT_EMPTY_PATH, which a name makes no difference to, keeps the call from being trapped again.
+    const long done = ::syscall(SYS_fchownat, dir, name, regs[REG_RDX], regs[REG_R10], regs[REG_R8] | AT_EMPTY_PATH);
+    regs[REG_RAX] = done == 0 ? 0 : -errno;
+}
+
+}  // namespace
+
+// A restore run as root into a database of another owner: the store room the archive
+// brings and each replaced file's journal are that owner's, with the database file's
+// mode, before anything is written into them; and a second name of another user's file
+// put where one of them is being made is never given to anyone.
+TEST_F(AdminTest, ARestoreAsRootGivesNoFileOfAnotherUserAway)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "skipped: giving files owners needs root";
+    constexpr uid_t kOwner = 40011, kOther = 40012;
+    db->createStoreRoom(3);
+    const QString archive = backup(Scope::Database, 0, "teljes.zip");
+    const auto restored = tables();
+    close();
+    ASSERT_TRUE(QDir(dbPath + "/Raktar_3").removeRecursively());
+    QDirIterator all(dbPath, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (all.hasNext()) {
+        const QByteArray path = QFile::encodeName(all.next());
+        ASSERT_EQ(::lchown(path.constData(), kOwner, kOwner), 0);
+        if (path.endsWith("gabrolix.sqlite"))
+            ASSERT_EQ(::chmod(path.constData(), 0640), 0);
+    }
+    const QString others = QDir(tmp.path()).filePath("titok.txt");
+    {
+        QFile f(others);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("titok");
+    }
+    ASSERT_EQ(::chown(QFile::encodeName(others).constData(), kOther, kOther), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(others).constData(), 0600), 0);
+    std::snprintf(g_othersFile, sizeof g_othersFile, "%s", QFile::encodeName(others).constData());
+    const QString said = QDir(tmp.path()).filePath("valasz.txt");
+    Workstation restorer([&](Workstation&) {
+        if (!TrapSystemCall(SYS_fchownat, 4, AT_SYMLINK_NOFOLLOW, PlantAtChown))
+            return 90;
+        RestoreRequest req = request(Scope::Database, 1, archive);
+        QStringList notTheOwners;
+        // What SQLite is about to write the copy into, and its journal.
+        req.afterReplace = [&](const QString& rel) {
+            for (const QString& name : {rel, QString(rel + "-journal")}) {
+                struct stat st {};
+                const QString path = QDir(dbPath).filePath(name);
+                if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || st.st_uid != kOwner
+                    || st.st_gid != kOwner || (st.st_mode & 07777) != 0640)
+                    notTheOwners << name;
+            }
+        };
+        const RestoreResult r = RestoreArchive(req);
+        if (r.outcome != RestoreOutcome::Restored)
+            return Say(said, r.detail) + 2;
+        return Say(said, notTheOwners.join(u' '));
+    });
+    EXPECT_EQ(restorer.finish(), 0) << ReadIfThere(said).toStdString();
+    EXPECT_EQ(QString::fromUtf8(ReadIfThere(said)), QString());
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(others).constData(), &st), 0);
+    EXPECT_EQ(st.st_uid, kOther);
+    EXPECT_EQ(st.st_nlink, 1u);
+    open();
+    EXPECT_EQ(tables(), restored);
+}
+#endif

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <sqlite3.h>
 #include <unistd.h>
 
 using namespace admintest;
@@ -188,4 +189,78 @@ TEST_F(AdminTest, ARecordWithoutFingerprintsIsStillFinishedOrTurnedBack)
     EXPECT_FALSE(QFile::exists(record));
     open();
     EXPECT_EQ(tables(), old);
+}
+
+// Another kitchen's database given a name of this one's where the restore holds no file of
+// its own: the store room the archive brings, while the safety copy is made; store room 1,
+// the name taken over once its file is replaced (ln -f), and then in the undo. The restore
+// holds such a file only as it holds the others: the second name is refused, naming it;
+// nothing is written into the other kitchen's file and nothing is said done. Once the name
+// is gone, the next start undoes what was left, and nothing is lost.
+TEST_F(AdminTest, NoRestoreWritesIntoAnotherKitchensFileGivenOneOfItsNames)
+{
+    db->createStoreRoom(3);
+    const QString whole = backup(Scope::Database, 0, "teljes.zip");
+    const QString room1 = backup(Scope::StoreRoom, 1, "raktar1.zip");
+    close();
+    ASSERT_TRUE(QDir(dbPath + "/Raktar_3").removeRecursively());
+    open();
+    ASSERT_TRUE(post(1, Issue("24000070", QDate(2024, 9, 1), "0001", 1)).posted);
+    const auto old = tables();
+    close();
+    const QString other = QDir(tmp.path()).filePath("masik_konyha.sqlite");
+    sqlite3* theirs = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(other).constData(), &theirs), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(theirs, "CREATE TABLE Anyag(Kod, Nev); INSERT INTO Anyag VALUES ('0001', 'Tej')", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(theirs);
+    const QByteArray theirBytes = Read(other);
+    // The name `at` given to the other kitchen's file, over what stands there.
+    const auto giveName = [&](const QString& at) {
+        const QString temp = at + ".ln";
+        ASSERT_EQ(::link(QFile::encodeName(other).constData(), QFile::encodeName(temp).constData()), 0);
+        ASSERT_EQ(::rename(QFile::encodeName(temp).constData(), QFile::encodeName(at).constData()), 0);
+    };
+    const QString room3 = dbPath + "/Raktar_3/gabrolix.sqlite", live1 = dbPath + "/Raktar_1/gabrolix.sqlite";
+
+    {
+        SCOPED_TRACE("a store room the archive brings");
+        RestoreRequest req = request(Scope::Database, 1, whole);
+        req.onStep = [&](RestoreStep step) {
+            if (step == RestoreStep::Restoring) {
+                ASSERT_TRUE(QDir().mkpath(dbPath + "/Raktar_3"));
+                giveName(room3);
+            }
+        };
+        const RestoreResult r = RestoreArchive(req);
+        EXPECT_EQ(r.outcome, RestoreOutcome::RolledBack);
+        EXPECT_TRUE(r.detail.contains(QDir::toNativeSeparators(room3))) << r.detail.toStdString();
+        EXPECT_EQ(Read(other), theirBytes);
+        ASSERT_TRUE(QFile::remove(room3));
+        ASSERT_TRUE(QDir(dbPath).rmdir("Raktar_3"));
+        open();
+        EXPECT_EQ(tables(), old);
+        close();
+    }
+    {
+        SCOPED_TRACE("store room 1, its name taken over once replaced");
+        RestoreRequest req = request(Scope::StoreRoom, 1, room1);
+        req.afterReplace = [&](const QString& rel) {
+            if (rel == "Raktar_1/gabrolix.sqlite")
+                giveName(live1);
+        };
+        const RestoreResult r = RestoreArchive(req);
+        EXPECT_NE(r.outcome, RestoreOutcome::Restored);
+        EXPECT_TRUE(r.detail.contains(QDir::toNativeSeparators(live1))) << r.detail.toStdString();
+        EXPECT_EQ(Read(other), theirBytes);
+        ASSERT_TRUE(QFile::remove(live1));
+        if (QFile::exists(dbPath + "/visszatoltes.naplo")) {
+            const Recovery undo = RecoverRestore(dbPath, 1000);
+            EXPECT_EQ(undo.outcome, RecoveryOutcome::Undone) << undo.detail.toStdString();
+        }
+        EXPECT_EQ(Read(other), theirBytes);
+        open();
+        EXPECT_EQ(tables(), old);
+    }
 }

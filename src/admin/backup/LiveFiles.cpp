@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <sys/stat.h>
 
 namespace gabrolix::admin {
 
@@ -44,20 +43,9 @@ Swap::Swap(const QString& root, FileSet set, int lockTimeoutMs)
     } catch (const InTheWay& e) {
         throw RestoreError(Kind::InTheWay, e.message(), kUntilOwner);
     }
-    for (const QString& rel : m_set.dbFiles) {
-        if (!QFileInfo::exists(m_root.filePath(rel)))
-            continue;
-        try {
-            m_held[rel] = std::make_unique<db::ExclusiveFile>(db::NoLinkName(root, rel), m_lockTimeoutMs);
-        } catch (const db::DatabaseLocked&) {
-            throw RestoreError(Kind::Locked, LockedText(rel));
-        } catch (const db::DbError& e) {
-            throw RestoreError(Kind::InTheWay, e.message(), kUntilOpens);
-        }
-        // Given a second name since it was looked at: the file held may not be ours.
-        if (const QString refusal = SecondNameRefusal(root, rel); !refusal.isEmpty())
-            throw RestoreError(Kind::Refused, refusal, kUntilLinkGone);
-    }
+    for (const QString& rel : m_set.dbFiles)
+        if (QFileInfo::exists(m_root.filePath(rel)))
+            m_held[rel] = hold(rel, m_lockTimeoutMs);
 }
 
 Swap::~Swap() = default;
@@ -99,17 +87,18 @@ void Swap::apply(const QString& stage, const RestoreRequest* hooks)
             if (!held) {
                 MakeFolderBelow(root, QFileInfo(rel).path(), m_access);
                 RemoveBelow(root, rel + journal);  // a stray journal must not be played into it
-                struct stat st {};
-                const bool modeOf = ::lstat(QFile::encodeName(m_root.filePath(kDbFile)).constData(), &st) == 0
-                                    && S_ISREG(st.st_mode);
-                const QString live = db::NoLinkName(root, rel);
-                held = std::make_unique<db::ExclusiveFile>(live, m_lockTimeoutMs, true,
-                                                           modeOf ? db::NoLinkName(root, kDbFile) : QString());
-                ShareOwner(root, rel, m_access);
+                if (MakeEmptyFileBelow(root, rel, m_access)) {
+                    // SQLite writes a new file's first page as it first holds it, through a
+                    // journal of its own making, in its maker's group: that one goes, and ours
+                    // takes its place before the copy is written.
+                    hold(rel, db::ExclusiveFile::kUntilFree).reset();
+                    RemoveBelow(root, rel + journal);
+                }
+                held = hold(rel, db::ExclusiveFile::kUntilFree);
             }
             // The journal first, and the group's: a kill while the file is copied leaves it,
-            // half written, to the others. Emptied, it stays while the file is held.
-            held->makeJournal([&] { ShareOwner(root, rel + journal, m_access); });
+            // half written, to the others. One there already is SQLite's, kept while the file is held.
+            MakeEmptyFileBelow(root, rel + journal, m_access);
             const QString copy = db::NoLinkName(root, from + rel);
             const QString print = db::Fingerprint(copy);
             held->replaceFrom(copy);
@@ -140,13 +129,36 @@ std::unique_ptr<db::ExclusiveFile> Swap::verified(const QString& rel, const QStr
 {
     // Opened anew: what SQLite wrote is what the next connection finds (a second name at
     // the journal's, say, has the journal written into the file itself and then emptied).
+    // Another workstation's read in between goes away: waited for, it turns back nothing.
     m_held[rel].reset();
-    auto held = std::make_unique<db::ExclusiveFile>(db::NoLinkName(m_root.path(), rel), m_lockTimeoutMs);
+    auto held = hold(rel, db::ExclusiveFile::kUntilFree);
     if (held->fingerprint() != print)
         throw NotItsCopy(QStringLiteral("A visszatöltött fájl nem azt tartalmazza, ami a mentésben van: %1\r"
                                         "Valami más is ír bele, például a naplófájlja helyén álló másik név "
                                         "(hivatkozás).")
                              .arg(QDir::toNativeSeparators(m_root.filePath(rel))));
+    return held;
+}
+
+std::unique_ptr<db::ExclusiveFile> Swap::hold(const QString& rel, int waitMs)
+{
+    const QString root = m_root.path();
+    try {
+        db::RefuseLinkAtDatabase(root, rel);
+    } catch (const db::DbError& e) {
+        throw RestoreError(Kind::Refused, e.message(), kUntilLinkGone);
+    }
+    std::unique_ptr<db::ExclusiveFile> held;
+    try {
+        held = std::make_unique<db::ExclusiveFile>(db::NoLinkName(root, rel), waitMs);
+    } catch (const db::DatabaseLocked&) {
+        throw RestoreError(Kind::Locked, LockedText(rel));
+    } catch (const db::DbError& e) {
+        throw RestoreError(Kind::InTheWay, e.message(), kUntilOpens);
+    }
+    // Given a second name since it was looked at: the file held may not be ours.
+    if (const QString refusal = SecondNameRefusal(root, rel); !refusal.isEmpty())
+        throw RestoreError(Kind::Refused, refusal, kUntilLinkGone);
     return held;
 }
 

@@ -50,6 +50,11 @@ public:
     void apply(const QString& stage, const RestoreRequest* hooks);
 
 private:
+    // The database file `rel` held, the one way every hold is taken: a link at it, on the
+    // way or at its journal refused, and a second name once held (RestoreError: Refused);
+    // Locked when other workstations keep it beyond `waitMs` (see db::ExclusiveFile),
+    // InTheWay when it cannot be opened.
+    std::unique_ptr<db::ExclusiveFile> hold(const QString& rel, int waitMs);
     // The database file `rel` just replaced, held anew once it opens and holds what a
     // copy of fingerprint `print` holds; throws NotItsCopy when it does not.
     std::unique_ptr<db::ExclusiveFile> verified(const QString& rel, const QString& print);

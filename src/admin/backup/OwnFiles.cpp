@@ -254,15 +254,39 @@ void MakeFolder(const QString& path, const Access& access)
     }
 }
 
+namespace {
+
+// The folder `relative` lies in, below the alias root, reached through no link.
+db::HandFile FolderAbove(const QString& root, const QString& relative)
+{
+    const QString above = QFileInfo(relative).path();
+    return above == u"." ? db::HandFile::Folder(root) : db::OpenNoFollow(root, above, O_PATH | O_DIRECTORY);
+}
+
+}  // namespace
+
 void MakeFolderBelow(const QString& root, const QString& relative, const Access& access)
 {
     if (relative.isEmpty() || relative == u".")
         return;
-    const QString above = QFileInfo(relative).path();
-    const db::HandFile parent = above == u"." ? db::HandFile::Folder(root)
-                                              : db::OpenNoFollow(root, above, O_PATH | O_DIRECTORY);
+    const db::HandFile parent = FolderAbove(root, relative);
     if (!parent.isOpen() || !MakeOwnFolder(parent.fd(), QFile::encodeName(QFileInfo(relative).fileName()), access).isOpen())
         throw db::DbError(db::NoFollowFailure(root, relative, QStringLiteral("A mappa nem hozható létre: %1")));
+}
+
+bool MakeEmptyFileBelow(const QString& root, const QString& relative, const Access& access)
+{
+    const db::HandFile parent = FolderAbove(root, relative);
+    if (parent.isOpen()) {
+        const QByteArray name = QFile::encodeName(QFileInfo(relative).fileName());
+        RemoveLeftTemps(parent.fd(), TempsOf(name, false, {}));
+        // Our descriptor is of the new file alone: closing it lets go of no lock SQLite holds.
+        if (MakeShared(parent.fd(), name, db::NewKind::File, access).isOpen())
+            return true;
+        if (errno == EEXIST)
+            return false;
+    }
+    throw db::DbError(db::NoFollowFailure(root, relative, QStringLiteral("A fájl nem hozható létre: %1")));
 }
 
 void RemoveBelow(const QString& root, const QString& relative)
@@ -276,16 +300,6 @@ void ShareLikeDatabase(const QString& path, const QString& dbPath)
     struct stat st {};
     if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISLNK(st.st_mode))
         ShareAt(path, AccessOf(dbPath), S_ISDIR(st.st_mode));
-}
-
-void ShareOwner(const QString& root, const QString& relative, const Access& a)
-{
-    const bool asRoot = ::geteuid() == 0;
-    if (a.gid == gid_t(-1) || (asRoot && a.uid == uid_t(-1)))
-        return;
-    if (!db::ChownNoFollow(root, relative, asRoot ? a.uid : uid_t(-1), a.gid)) {
-        // stays the creator's (or in the creator's group, for a user not in the database's)
-    }
 }
 
 bool SyncFolder(const QString& path)

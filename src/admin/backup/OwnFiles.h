@@ -35,9 +35,6 @@ void Share(int fd, const Access& access, bool folder);
 // open); a link, a pipe or anything but a plain file (a folder) there is left alone,
 // unwaited: whoever may write the folder could have put it.
 void ShareAt(const QString& path, const Access& access, bool folder);
-// The group of a database file the restore brought, and its owner when it runs as
-// root: the database file's, set by name (no descriptor of ours on a file SQLite holds).
-void ShareOwner(const QString& root, const QString& relative, const Access& access);
 
 // What the program makes appears under its name only with that access: it is made
 // under a temporary name beside it ("<name>.uj-XXXXXX"), given the access through its
@@ -74,6 +71,13 @@ void MakeFolder(const QString& path, const Access& access);
 // The folder `relative` below the alias root (the folders above it there already),
 // made when missing as MakeFolder makes it; a link at it or on the way is refused.
 void MakeFolderBelow(const QString& root, const QString& relative, const Access& access);
+// The empty plain file `relative` below the alias root (its folder there already), made
+// as MakeOwnFile makes it when nothing stands there: a database file or a journal SQLite
+// is to write is made so with the database file's owner, group and mode, which a name
+// given them afterwards could have taken to another user's file by then. False when
+// something stands there, left as it is; throws DbError saying what stops it, a link
+// on the way refused.
+bool MakeEmptyFileBelow(const QString& root, const QString& relative, const Access& access);
 // Removes `relative` below the alias root, a link there and never what it points to;
 // a link on the way is refused (DbError).
 void RemoveBelow(const QString& root, const QString& relative);
