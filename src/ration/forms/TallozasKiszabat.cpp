@@ -7,6 +7,7 @@
 #include "master/forms/CodeTable.h"
 #include "ration/AutoKivetel.h"
 #include "ration/Kiszabat.h"
+#include "ration/KiszabatGazda.h"
 #include "ration/KiszabatKiadas.h"
 #include "ration/forms/AutoKivetelForm.h"
 #include "ration/forms/KiszabatScreen.h"
@@ -173,12 +174,19 @@ bool TfrmTallozasKiszabat::FormShow()
 {
     tblTmpKisz2->Close();
     tblTmpKisz2->Open();
+    const bool started = !tblTmpKisz2->IsEmpty();
+    // The work tables are the store room's: whose the started ration is, and from when.
+    QString whose;
+    if (started)
+        if (const auto gazda = ration::ReadKiszabatGazda(database(), m_ctx.AktivRaktar))
+            whose = QStringLiteral("Készítette: ") + gazda->text() + u'.';
     return OpenIssue(
-        !tblTmpKisz2->IsEmpty(), QStringLiteral("kiszabatot"), [this] { return newRation(); }, [this] { resume(); },
+        started, QStringLiteral("kiszabatot"), [this] { return newRation(); }, [this] { resume(); },
         [this] {
-            tblTmpKisz2->EmptyTable();
             tblTmpKisz2->Close();
-        });
+            m_kiszabat->DropStarted();
+        },
+        whose);
 }
 
 bool TfrmTallozasKiszabat::newRation()
@@ -195,7 +203,7 @@ bool TfrmTallozasKiszabat::newRation()
     m_kiszabat->LoadLeltar();
     tblLeltar->Close();
     tblLeltar->Open();
-    m_kiszabat->BuildTmpEtlap();
+    m_kiszabat->StartNew();
     ShowNezet1();
     return true;
 }
@@ -210,6 +218,8 @@ void TfrmTallozasKiszabat::resume()
         EtkKodok << ini.ReadString(kSection, QStringLiteral("Etk-%1").arg(i), QString());
     setInfoLabels();
     applyContext();
+    // From now on this screen holds the tables; one that held them before is refused.
+    m_kiszabat->TakeWorkTables();
     enterRationMode();
     m_kiszabat->LoadLeltar();
     tblLeltar->Close();
@@ -268,6 +278,7 @@ void TfrmTallozasKiszabat::btnTorolClick()
 
 void TfrmTallozasKiszabat::btnFelvitelClick()
 {
+    m_kiszabat->CheckHeld();
     int next = View;
     if (!KiszabatMode)
         next = View == 0 || View == 4 ? 1 : View + 1;
@@ -411,6 +422,7 @@ void TfrmTallozasKiszabat::onTotalsOrLines(void (TfrmTallozasKiszabat::*totals)(
 
 void TfrmTallozasKiszabat::btnModositClick()
 {
+    m_kiszabat->CheckHeld();
     onTotalsOrLines(&TfrmTallozasKiszabat::modifyTotal, &TfrmTallozasKiszabat::modifyLine);
 }
 
@@ -466,6 +478,7 @@ QStringList TfrmTallozasKiszabat::chooseMeals(bool single)
 
 void TfrmTallozasKiszabat::btnUjClick()
 {
+    m_kiszabat->CheckHeld();
     onTotalsOrLines(&TfrmTallozasKiszabat::addTotal, &TfrmTallozasKiszabat::addLine);
 }
 
@@ -528,6 +541,7 @@ void TfrmTallozasKiszabat::btnKiadasClick()
     in.kiszabatDatum = KiszabatDatum;
     in.etkKodok = EtkKodok;
     in.today = QDate::currentDate();
+    in.valtozat = m_kiszabat->held();
 
     ration::KiadasResult r;
     {
@@ -539,6 +553,14 @@ void TfrmTallozasKiszabat::btnKiadasClick()
         tblTmpKisz2->Refresh();
     }
 
+    if (r.refused) {
+        // Another screen holds the work tables: nothing here is left to issue or change.
+        btnKiadas->setEnabled(false);
+        btnModosit->setEnabled(false);
+        btnUj->setEnabled(false);
+        frmDialog->ShowMessage(QStringLiteral("HIBA!"), 2, r.refusal, kOk);
+        return;
+    }
     if (!r.issued) {
         KiadasHiba();
         return;
@@ -563,6 +585,7 @@ void TfrmTallozasKiszabat::printIssueDocument(const QString& bizSzam)
 
 void TfrmTallozasKiszabat::btnPrintClick()
 {
+    m_kiszabat->CheckHeld();
     const auto frame = [this](KiszabatReport& rep, db::DataSet* ds) {
         rep.Fill(m_ctx, ds, lblDatumTart->text(), lblEtkezesek->text());
     };
@@ -592,6 +615,7 @@ void TfrmTallozasKiszabat::btnPrintClick()
 
 void TfrmTallozasKiszabat::btnExportClick()
 {
+    m_kiszabat->CheckHeld();
     ExportView(this, dsoGrid, View, QStringLiteral("Kiszabat"));
 }
 
