@@ -802,6 +802,34 @@ TEST_F(TallozasKiszabatTest, IssueOfTablesAnotherWorkstationTookIsRefusedNamingI
     EXPECT_EQ(f->View, 4);
 }
 
+// Another workstation takes the tables while the total dialog is open: the edit is
+// refused inside the write's transaction, naming it, and nothing is written.
+TEST_F(TallozasKiszabatTest, AnEditOfTablesTakenWhileItsDialogIsOpenIsNotWritten)
+{
+    auto f = openRation();
+    const auto before = totals();
+    selectRow(*f, gridRow(*f, 1, "0000"));
+    dialogs.push_back([this](QDialog* d) {
+        ration::TakeKiszabat(database(), 1, "anna");
+        auto* dlg = dynamic_cast<rationforms::UjKiszabatDialog*>(d);
+        EXPECT_NE(dlg, nullptr);
+        if (!dlg)
+            return int(QDialog::Rejected);
+        dlg->edtMennyiseg->SetValue(20);
+        dlg->btnRogzit->click();
+        return dlg->result();
+    });
+    QStringList errors;
+    widgets::SetErrorHandler([&](QWidget*, const QString& m) { errors << m; });
+    f->btnModosit->click();
+    widgets::SetErrorHandler({});
+    EXPECT_TRUE(dialogs.empty());
+    EXPECT_EQ(totals(), before);
+    ASSERT_FALSE(errors.isEmpty());
+    EXPECT_TRUE(errors[0].contains("anna felhasználó")) << errors[0].toStdString();
+    EXPECT_FALSE(database().inTransaction());
+}
+
 TEST_F(TallozasKiszabatTest, StartedRationIsResumedOrDropped)
 {
     {

@@ -456,7 +456,7 @@ void TfrmTallozasKiszabat::modifyLine()
         TfrmUjKiszabat_Mod3 dialog(m_ctx, opener(tblTmpKisz.get()), this);
         dialog.ShowModify();
     }
-    ration::RepriceLine(database(), m_ctx.AktivRaktar, azon);
+    writeHeld([&] { ration::RepriceLine(database(), m_ctx.AktivRaktar, azon); });
     tblTmpKisz->Close();
     ShowNezet3();
     CalcNorma();
@@ -467,7 +467,16 @@ void TfrmTallozasKiszabat::modifyLine()
 
 KiszabatOpener TfrmTallozasKiszabat::opener(db::Table* target)
 {
-    return {tblFokszam.get(), tblAnyag.get(), tblMertegys.get(), tblLeltar.get(), target, &Added};
+    return {tblFokszam.get(), tblAnyag.get(), tblMertegys.get(), tblLeltar.get(), target, &Added,
+            [this] { m_kiszabat->CheckHeld(); }};
+}
+
+void TfrmTallozasKiszabat::writeHeld(const std::function<void()>& write)
+{
+    db::Transaction tx(database(), {m_ctx.AktivRaktar});
+    m_kiszabat->CheckHeld();
+    write();
+    tx.commit();
 }
 
 QStringList TfrmTallozasKiszabat::chooseMeals(bool single)
@@ -499,7 +508,7 @@ void TfrmTallozasKiszabat::addTotal()
     }
     // The new total is the current row.
     const ration::UjTetel total = CurrentTotal(*tblTmpKisz2);
-    ration::SplitNewTotal(database(), m_ctx.AktivRaktar, KiszabatDatum, total, EtkezesItems(meals));
+    writeHeld([&] { ration::SplitNewTotal(database(), m_ctx.AktivRaktar, KiszabatDatum, total, EtkezesItems(meals)); });
     CalcNorma();
     updateShortageLabel();
     reloadTotals(total.fokSzam, total.nyilvSzam);
@@ -520,8 +529,10 @@ void TfrmTallozasKiszabat::addLine()
         return;
     const qint64 azon = tblTmpKisz->FieldByName(F("Azon")).AsInteger();
     tblTmpKisz->Close();
-    ration::FillAddedLine(database(), m_ctx.AktivRaktar, azon, KiszabatDatum,
-                          ration::EtkezesItem::FromText(meals.first()));
+    writeHeld([&] {
+        ration::FillAddedLine(database(), m_ctx.AktivRaktar, azon, KiszabatDatum,
+                              ration::EtkezesItem::FromText(meals.first()));
+    });
     ShowNezet3();
     CalcNorma();
     Table1->First();
