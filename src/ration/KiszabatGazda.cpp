@@ -84,9 +84,9 @@ QString KiszabatElveve(db::Database& db, int storeRoom, qint64 valtozat)
     if (g && g->valtozat == valtozat)
         return QString();
     const QString who = g ? g->text() : QStringLiteral("egy másik munkaállomás");
-    return QStringLiteral("A kiszabat munkatábláit ennek az ablaknak a számítása óta újra kiszámolták, "
-                          "visszatöltötték vagy elvetették (%1).\r"
-                          "Amit ez az ablak mutat, már nem a munkatáblák tartalma: nem lett kivételezve vagy "
+    return QStringLiteral("Ennek az ablaknak a számítása óta a kiszabat munkatábláit újra kiszámolták, "
+                          "visszatöltötték vagy elvetették:\r%1.\r"
+                          "Amit az ablak mutat, már nem a munkatáblák tartalma: nem lett kivételezve vagy "
                           "módosítva semmi.\r"
                           "Zárja be az ablakot, és készítsen új kiszabatot!")
         .arg(who);
