@@ -229,7 +229,12 @@ std::vector<TableDef> BuildStoreRoomTables() {
     t.push_back(T("Letszam.DB", {D("Datum"), A("Etkezesek", 2), L("Letszam"), B("Kiadva"), A("Mozgnem", 2)},
                   {"Datum", "Etkezesek"}));
 
-    t.push_back(Placeholder("Lock.db"));
+    // Who took the ration's work tables last (a new ration, a resume, a dropped one): one
+    // row per work, so that a screen whose tables another workstation took is refused.
+    t.push_back(T("Lock.db",
+                  {AI("Azon"), A("Munka", 20), A("Gep", 64), A("Felhasznalo", 20),
+                   {"Idopont", FieldType::Timestamp, 0}, L("Valtozat")},
+                  {"Azon"}));
 
     // Units of measure.
     t.push_back(
@@ -463,7 +468,13 @@ std::vector<FixedRow> BuildStoreRoomFixedRows() {
 
 std::vector<std::pair<QString, QString>> BuildAddedColumns() {
     // The inventory-difference worksheet keeps its closing date.
-    return {{"TmpLeltarHason", "Datum"}};
+    return {{"TmpLeltarHason", "Datum"},
+            // The ration's work tables name who took them.
+            {"Lock", "Munka"},
+            {"Lock", "Gep"},
+            {"Lock", "Felhasznalo"},
+            {"Lock", "Idopont"},
+            {"Lock", "Valtozat"}};
 }
 
 // Each list built once, on first use.

@@ -2,6 +2,7 @@
 #include "db/RoomTable.h"
 
 #include "menu/EtlapBuild.h"
+#include "ration/KiszabatGazda.h"
 
 #include "base/HuFormat.h"
 #include "base/Rounding.h"
@@ -204,6 +205,7 @@ int Kiszabat::BuildTmpEtlap()
 int Kiszabat::CalcKiszabat()
 {
     Transaction tx(m_db, m_writeFiles);
+    CheckHeld();
     m_db.exec(QStringLiteral("DELETE FROM %1").arg(qLines()));
     const QString joins = QStringLiteral("JOIN %1 l ON l.Datum = t.Datum AND l.Etkezesek = t.EtkKod AND %2 "
                                          "JOIN %3 k ON k.EtkTip = t.EtkKod ")
@@ -336,6 +338,7 @@ Nezet3Result Kiszabat::ShowNezet3()
     const QString table = tableName(QStringLiteral("TmpKiszabat4.db"));
     const db::TableDef* def = db::schema::FindTable(QStringLiteral("TmpKiszabat4.db"));
     Transaction tx(m_db, m_db.writeFiles(table));
+    CheckHeld();
     // Always re-created, also for a day without lines: the view then shows it empty.
     m_db.recreateTable(table, def->fields);
     Statement ins(m_db, QStringLiteral("INSERT INTO %1 (EtkKod, EtkTip, Letszam, Megnevezes, FokonyviSzam, NyilvSzam, "
@@ -375,6 +378,7 @@ int Kiszabat::CalcTotals(KerekitesMode mode)
 {
     int totals = 0;
     Transaction tx(m_db, m_writeFiles);
+    CheckHeld();
     m_db.exec(QStringLiteral("DELETE FROM %1").arg(qTotals()));
     Statement ins(m_db, QStringLiteral("INSERT INTO %1 (FokSzam, NyilvSzam, Megnevezes, Mennyiseg, "
                                        "KeszletMennyiseg, Mertekegyseg) VALUES (:f, :n, :m, :q, :k, :me)")
@@ -429,7 +433,11 @@ std::unique_ptr<db::DataSet> Kiszabat::Nezet4DataSet()
 
 RedistributeResult Kiszabat::RedistributeKiszabat()
 {
-    return RedistributeLines(m_db, m_tables.lines, m_tables.totals);
+    Transaction tx(m_db, m_writeFiles);
+    CheckHeld();
+    RedistributeResult res = RedistributeLines(m_db, m_tables.lines, m_tables.totals);
+    tx.commit();
+    return res;
 }
 
 RedistributeResult RedistributeLines(db::Database& db, const QString& linesTable, const QString& totalsTable)
@@ -549,6 +557,7 @@ Norma Kiszabat::CalcNorma()
 int Kiszabat::RefreshKeszlet()
 {
     Transaction tx(m_db, m_writeFiles);
+    CheckHeld();
     struct Total {
         qint64 rowid;
         QString fok, nyilv;
@@ -581,6 +590,39 @@ bool Kiszabat::CheckShortage()
         .scalar(QStringLiteral("SELECT 1 FROM %1 WHERE COALESCE(KeszletMennyiseg, 0) < Mennyiseg LIMIT 1")
                     .arg(qTotals()))
         .isValid();
+}
+
+void Kiszabat::TakeWorkTables()
+{
+    if (!m_ownTables)
+        m_held = TakeKiszabat(m_db, m_ctx.aktivRaktar, m_ctx.loginUser).valtozat;
+}
+
+int Kiszabat::StartNew()
+{
+    UpgradeKiszabatGazda(m_db, m_ctx.aktivRaktar);
+    Transaction tx(m_db, m_writeFiles);
+    TakeWorkTables();
+    const int rows = BuildTmpEtlap();
+    tx.commit();
+    return rows;
+}
+
+void Kiszabat::DropStarted()
+{
+    UpgradeKiszabatGazda(m_db, m_ctx.aktivRaktar);
+    Transaction tx(m_db, m_writeFiles);
+    TakeWorkTables();
+    m_db.exec(QStringLiteral("DELETE FROM %1").arg(qTotals()));
+    tx.commit();
+}
+
+void Kiszabat::CheckHeld()
+{
+    if (!m_held)
+        return;
+    if (const QString refusal = KiszabatElveve(m_db, m_ctx.aktivRaktar, *m_held); !refusal.isEmpty())
+        throw db::DbError(refusal);
 }
 
 bool Kiszabat::HasStartedKiszabat()

@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace gabrolix::db {
@@ -195,6 +196,21 @@ public:
     // TmpKiszabat_2.db holds totals: a started, not issued ration.
     bool HasStartedKiszabat();
 
+    // The ration's own work tables are shared by the store room's workstations. A
+    // screen takes them (KiszabatGazda.h); every write of the computation then checks,
+    // inside its transaction, that no other screen took them since, and is refused
+    // naming who did (db::DbError). Nothing is taken or checked on tables of its own.
+    // A resume: takes the tables as they are.
+    void TakeWorkTables();
+    // A new ration: takes the tables and refills TmpEtlap.db, in one transaction.
+    int StartNew();
+    // A started ration dropped: takes the tables and empties the totals.
+    void DropStarted();
+    // The taking this screen holds; none before it took the tables.
+    std::optional<qint64> held() const { return m_held; }
+    // Throws db::DbError naming who took the tables since this screen did.
+    void CheckHeld();
+
 private:
     QString t(const char* file) const;  // quoted table path for SQL text
     QString etkKodList(std::vector<std::pair<QString, QVariant>>& params) const;
@@ -210,6 +226,7 @@ private:
     KeszletForras m_forras = KeszletForras::Leltar;
     std::vector<int> m_writeFiles;  // what a transaction on the work tables locks
     bool m_linesReady = false;
+    std::optional<qint64> m_held;
 };
 
 // A meal with a headcount of a date that no ration issue has consumed yet.

@@ -6,6 +6,7 @@
 #include "db/Schema.h"
 #include "menu/LetszamOps.h"
 #include "ration/AutoKivetel.h"
+#include "ration/KiszabatGazda.h"
 
 #include <exception>
 
@@ -100,6 +101,7 @@ KiadasResult KiadAutomatikus(db::Database& db, TfrmRaktarAutoKivetel& doc, const
                 doc.RollbackBizonylat();
                 KiadasResult refused;
                 refused.refused = true;
+                refused.refusal = r.refusal;
                 return refused;
             }
             tx.commit();
@@ -123,14 +125,35 @@ int StampUseDat(db::Database& db, int storeRoom, const QString& linesTable, cons
 KiadasResult KiadKiszabat(db::Database& db, TfrmRaktarAutoKivetel& doc, const KiadasInput& in,
                           const std::function<void()>& afterLine)
 {
+    const auto elveve = [&in](db::Database& db) {
+        return in.valtozat ? KiszabatElveve(db, in.storeRoom, *in.valtozat) : QString();
+    };
+    // Refused before the document's header is shown, and again inside its transaction.
+    if (QString refusal = elveve(db); !refusal.isEmpty()) {
+        KiadasResult r;
+        r.refused = true;
+        r.refusal = std::move(refusal);
+        return r;
+    }
     AutoKiadas a;
     a.totalsTable = db::RoomTable(in.storeRoom, "TmpKiszabat_2.db");
     a.storeRoom = in.storeRoom;
     a.mozgnem = in.mozgnem;
     a.partner = in.partner;
     a.datum = in.kiszabatDatum;
-    a.konyveles = [&in](db::Database& db, KiadasResult& r) {
-        r.headcountsMarked = menu::MarkLetszamKiadva(db, in.storeRoom, in.kiszabatDatum, in.etkKodok, r.mozgnem);
+    a.konyveles = [&in, &elveve](db::Database& db, KiadasResult& r) {
+        r.refusal = elveve(db);
+        if (!r.refusal.isEmpty())
+            return false;
+        // A meal without lines took nothing from the stock: it stays open.
+        QStringList withLines;
+        for (const QString& code : in.etkKodok)
+            if (db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE EtkKod = :k LIMIT 1")
+                              .arg(db::QuotedRoomTable(in.storeRoom, "TmpKiszabat.db")),
+                          {{QStringLiteral(":k"), code}})
+                    .isValid())
+                withLines << code;
+        r.headcountsMarked = menu::MarkLetszamKiadva(db, in.storeRoom, in.kiszabatDatum, withLines, r.mozgnem);
         r.linesArchived = ArchiveLines(db, in.storeRoom, r.bizSzam);
         r.recipesStamped = StampUseDat(db, in.storeRoom, db::RoomTable(in.storeRoom, "TmpKiszabat.db"), in.today);
         // The ration is no longer started, and its lines are not archived twice.

@@ -18,6 +18,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace gabrolix::db {
@@ -32,8 +33,11 @@ class TfrmRaktarAutoKivetel;
 struct KiadasInput {
     int storeRoom = 0;     // AktivRaktar; 0: the database's default store room
     QDate kiszabatDatum;   // the document date and the headcounts' date
-    QStringList etkKodok;  // the ration's meals: all of them are marked issued
+    QStringList etkKodok;  // the ration's meals: those with lines are marked issued
     QDate today;           // the recipes' UseDat
+    // The taking of the work tables the screen holds (KiszabatGazda.h): checked before
+    // the first line and again inside the transaction. None: not checked.
+    std::optional<qint64> valtozat;
     QString mozgnem = QStringLiteral("07");
     QString partner = QStringLiteral("00001");
 };
@@ -41,6 +45,7 @@ struct KiadasInput {
 struct KiadasResult {
     bool issued = false;   // PostOk: every total above 0 posted, the bookkeeping written
     bool refused = false;  // the driver's bookkeeping refused the issue: nothing stays
+    QString refusal;       // why, for the user, when the driver says it
     QString bizSzam;       // the document number; empty when nothing was posted
     QString mozgnem;       // the document's movement type (the header dialog may change it)
     int linesPosted = 0;
@@ -72,8 +77,9 @@ KiadasResult KiadAutomatikus(db::Database& db, TfrmRaktarAutoKivetel& doc, const
                              const std::function<void()>& afterLine = {});
 
 // The menu ration's issue: TmpKiszabat_2.db through KiadAutomatikus, then the day's
-// headcounts of the ration's meals marked, the lines archived, the recipes stamped
-// and both work tables emptied.
+// headcounts of the ration's meals that have lines marked, the lines archived, the
+// recipes stamped and both work tables emptied. Refused (result.refused, with the
+// reason) when another screen took the work tables since `in.valtozat`.
 KiadasResult KiadKiszabat(db::Database& db, TfrmRaktarAutoKivetel& doc, const KiadasInput& in,
                           const std::function<void()>& afterLine = {});
 

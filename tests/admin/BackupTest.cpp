@@ -86,15 +86,19 @@ void ExpectRefusal(const RestoreRequest& request, RestoreError::Kind kind, const
     }
 }
 
-// Store room n's file as the program wrote it before the ledger's OrderFelh index
-// and the worksheet's date column; opened on its own, as attaching would upgrade it.
+// Store room n's file as the program wrote it before the ledger's OrderFelh index,
+// the worksheet's date column and the ration record's columns; opened on its own,
+// as attaching would upgrade it.
 void MakeOlder(const QString& dbPath, int n, bool index, bool column)
 {
     gabrolix::db::Database own(QDir(dbPath).filePath(db::RoomDir(n)));
     if (index)
         own.exec("DROP INDEX main.Raktar_OrderFelh");
-    if (column)
+    if (column) {
         own.exec("ALTER TABLE main.TmpLeltarHason DROP COLUMN Datum");
+        own.exec("DROP TABLE main.Lock");  // as it was: its id alone
+        own.exec("CREATE TABLE main.Lock (Azon INTEGER PRIMARY KEY AUTOINCREMENT)");
+    }
 }
 
 // Whether store room n's file has the index and the column, and its ledger rows.
@@ -104,7 +108,11 @@ std::tuple<bool, bool, int> Carries(const QString& dbPath, int n)
     return {own.scalar("SELECT COUNT(*) FROM main.sqlite_master WHERE type = 'index' AND name = 'Raktar_OrderFelh'")
                     .toInt()
                 == 1,
-            own.scalar("SELECT COUNT(*) FROM pragma_table_info('TmpLeltarHason') WHERE name = 'Datum'").toInt() == 1,
+            own.scalar("SELECT COUNT(*) FROM pragma_table_info('TmpLeltarHason') WHERE name = 'Datum'").toInt()
+                        + own.scalar("SELECT COUNT(*) FROM pragma_table_info('Lock') WHERE name IN ('Munka', 'Gep', "
+                                     "'Felhasznalo', 'Idopont', 'Valtozat')")
+                              .toInt()
+                    == 6,
             own.scalar("SELECT COUNT(*) FROM main.Raktar").toInt()};
 }
 
@@ -491,8 +499,9 @@ TEST_F(AdminTest, RecoveryAppliesOnlyWholeCopies)
 }
 
 // An archive of a store room made before its file had the ledger's OrderFelh index
-// or the worksheet's date column gets both on the way in, whichever is missing and
-// whether it comes alone or in a whole database's archive.
+// or the columns added later (the worksheet's date, the ration record's) gets them
+// on the way in, whichever is missing and whether it comes alone or in a whole
+// database's archive.
 TEST_F(AdminTest, ArchivesOfOlderFilesAreUpgradedAndRestored)
 {
     close();

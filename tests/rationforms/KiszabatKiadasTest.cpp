@@ -155,8 +155,9 @@ TEST_F(KiszabatKiadasTest, HeaderMayChangeTheMovementTypeTheHeadcountsCarry)
     const KiadasResult r = KiadKiszabat(database(), doc, input({"01", "03"}));
     ASSERT_TRUE(r.issued);
     EXPECT_EQ(r.mozgnem, "03");
-    EXPECT_EQ(r.headcountsMarked, 2);
-    EXPECT_EQ(scalar("SELECT Kiadva FROM \"Raktar_1\\Letszam.DB\" WHERE Etkezesek = '03'").toInt(), 1);
+    // A meal without lines took nothing from the stock: it stays open, to be computed later.
+    EXPECT_EQ(r.headcountsMarked, 1);
+    EXPECT_EQ(scalar("SELECT COALESCE(Kiadva, 0) FROM \"Raktar_1\\Letszam.DB\" WHERE Etkezesek = '03'").toInt(), 0);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM \"Raktar_1\\Raktar.DB\" WHERE Mozgnem = '03' AND Stat = 1").toInt(), 4);
     EXPECT_EQ(scalar("SELECT Mozgnem FROM \"Raktar_1\\Letszam.DB\" WHERE Etkezesek = '01'").toString(), "03");
     // Only the ration's meal is marked.

@@ -3,6 +3,9 @@
 // added by hand, the issue itself, the resume of a started ration, prints and export.
 #include "RationFormsFixture.h"
 
+#include "base/HuFormat.h"
+#include "ration/KiszabatGazda.h"
+
 #include "db/DataSet.h"
 #include "ration/Kiszabat.h"
 #include "ration/forms/TallozasKiszabat.h"
@@ -11,6 +14,7 @@
 #include "stock/Messages.h"
 #include "stock/forms/DocumentForm.h"
 #include "widgets/DataSetModel.h"
+#include "widgets/FormConventions.h"
 #include "widgets/Modal.h"
 
 #include <QComboBox>
@@ -769,6 +773,63 @@ TEST_F(TallozasKiszabatTest, RefusedLineOrDeclinedHeaderLeavesTheRationStartedAn
     }
 }
 
+// Another workstation took the store room's work tables (a new ration of its own)
+// while this screen shows its ration: its issue and its views are refused naming
+// that workstation and user, and nothing is posted or marked.
+TEST_F(TallozasKiszabatTest, IssueOfTablesAnotherWorkstationTookIsRefusedNamingIt)
+{
+    auto f = openRation();
+    ration::TakeKiszabat(database(), 1, "anna");
+    const int ledger = rows("Raktar.DB");
+    messages.clear();
+    answers = {6, 1};  // issue: yes; the refusal: OK
+    f->btnKiadas->click();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1].caption, "HIBA!");
+    EXPECT_TRUE(messages[1].text.contains("a(z) " + ration::Munkaallomas() + " munkaállomáson anna felhasználó"))
+        << messages[1].text.toStdString();
+    EXPECT_EQ(rows("Raktar.DB"), ledger);
+    EXPECT_EQ(issuedMeals(), 0);
+    EXPECT_FALSE(f->btnKiadas->isEnabled());
+    EXPECT_FALSE(f->btnModosit->isEnabled());
+    // A view is not built on the other's tables either.
+    QStringList errors;
+    widgets::SetErrorHandler([&](QWidget*, const QString& m) { errors << m; });
+    f->btnFelvitel->click();
+    widgets::SetErrorHandler({});
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains("anna felhasználó")) << errors[0].toStdString();
+    EXPECT_EQ(f->View, 4);
+}
+
+// Another workstation takes the tables while the total dialog is open: the edit is
+// refused inside the write's transaction, naming it, and nothing is written.
+TEST_F(TallozasKiszabatTest, AnEditOfTablesTakenWhileItsDialogIsOpenIsNotWritten)
+{
+    auto f = openRation();
+    const auto before = totals();
+    selectRow(*f, gridRow(*f, 1, "0000"));
+    dialogs.push_back([this](QDialog* d) {
+        ration::TakeKiszabat(database(), 1, "anna");
+        auto* dlg = dynamic_cast<rationforms::UjKiszabatDialog*>(d);
+        EXPECT_NE(dlg, nullptr);
+        if (!dlg)
+            return int(QDialog::Rejected);
+        dlg->edtMennyiseg->SetValue(20);
+        dlg->btnRogzit->click();
+        return dlg->result();
+    });
+    QStringList errors;
+    widgets::SetErrorHandler([&](QWidget*, const QString& m) { errors << m; });
+    f->btnModosit->click();
+    widgets::SetErrorHandler({});
+    EXPECT_TRUE(dialogs.empty());
+    EXPECT_EQ(totals(), before);
+    ASSERT_FALSE(errors.isEmpty());
+    EXPECT_TRUE(errors[0].contains("anna felhasználó")) << errors[0].toStdString();
+    EXPECT_FALSE(database().inTransaction());
+}
+
 TEST_F(TallozasKiszabatTest, StartedRationIsResumedOrDropped)
 {
     {
@@ -779,13 +840,21 @@ TEST_F(TallozasKiszabatTest, StartedRationIsResumedOrDropped)
     }
     exec("UPDATE \"Raktar_1\\TmpKiszabat_2.db\" SET KeszletMennyiseg = 0");  // recomputed at the resume
     messages.clear();
+    // The question says whose the started ration is, and from when.
+    const auto gazda = ration::ReadKiszabatGazda(database(), 1);
+    ASSERT_TRUE(gazda);
+    EXPECT_EQ(gazda->gep, ration::Munkaallomas());
+    EXPECT_EQ(gazda->felhasznalo, "admin");
+    EXPECT_LE(gazda->idopont.secsTo(QDateTime::currentDateTime()), 600);
     {
         answers = {6};
         TfrmTallozasKiszabat f(ctx());
         ASSERT_TRUE(f.FormShow());
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].caption, "Kérdés");
-        EXPECT_EQ(messages[0].text, "Találtam egy megkezdett kiszabatot, ami nem lett kiadva. Visszatöltsem?");
+        EXPECT_EQ(messages[0].text, "Találtam egy megkezdett kiszabatot, ami nem lett kiadva.\rKészítette: a(z) "
+                                        + ration::Munkaallomas() + " munkaállomáson admin felhasználó, "
+                                        + hu::DateTimeToStr(gazda->idopont) + ".\rVisszatöltsem?");
         EXPECT_EQ(messages[0].buttons, QStringList({"Igen", "Nem", "", ""}));
         EXPECT_EQ(f.View, 4);
         EXPECT_TRUE(f.KiszabatMode);

@@ -132,20 +132,21 @@ int ShowUnlessClosed(QDialog* form, const std::function<bool()>& formShow)
     return widgets::ExecModal(form);
 }
 
-bool AskResume(const QString& what)
+bool AskResume(const QString& what, const QString& whose)
 {
+    const QString breakOrSpace = whose.isEmpty() ? QStringLiteral(" ") : u'\r' + whose + u'\r';
     return shell::frmDialog->ShowMessage(QStringLiteral("Kérdés"), 4,
-                                         QStringLiteral("Találtam egy megkezdett %1, ami nem lett kiadva. "
+                                         QStringLiteral("Találtam egy megkezdett %1, ami nem lett kiadva.%2"
                                                         "Visszatöltsem?")
-                                             .arg(what),
+                                             .arg(what, breakOrSpace),
                                          QStringLiteral("Igen"), QStringLiteral("Nem"))
            == 6;
 }
 
 bool OpenIssue(bool started, const QString& what, const std::function<bool()>& fresh,
-               const std::function<void()>& resume, const std::function<void()>& drop)
+               const std::function<void()>& resume, const std::function<void()>& drop, const QString& whose)
 {
-    if (started && AskResume(what)) {
+    if (started && AskResume(what, whose)) {
         resume();
         return true;
     }

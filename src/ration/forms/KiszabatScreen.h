@@ -66,14 +66,16 @@ void PaintShortage(widgets::DataSetModel* model, db::DataSet* totals);
 int ShowUnlessClosed(QDialog* form, const std::function<bool()>& formShow);
 
 // "Találtam egy megkezdett <what>, ami nem lett kiadva. Visszatöltsem?": true on "Igen".
-bool AskResume(const QString& what);
+// `whose`, when given, stands on a line of its own before the question.
+bool AskResume(const QString& what, const QString& whose = {});
 
 // The opening of an issue screen: a new issue when none was started; else the question
 // (AskResume) whether the started one is taken up, and when not it is dropped and a new
 // one follows. `fresh` is false when the user stopped the new one: the screen closes
 // at once (the result false).
 bool OpenIssue(bool started, const QString& what, const std::function<bool()>& fresh,
-               const std::function<void()>& resume, const std::function<void()>& drop);
+               const std::function<void()>& resume, const std::function<void()>& drop,
+               const QString& whose = {});
 
 // The store room's tables the total dialogs look up in: materials by name, units and
 // ledger numbers open, the stock list closed until its stock is loaded.

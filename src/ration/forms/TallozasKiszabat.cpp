@@ -7,6 +7,7 @@
 #include "master/forms/CodeTable.h"
 #include "ration/AutoKivetel.h"
 #include "ration/Kiszabat.h"
+#include "ration/KiszabatGazda.h"
 #include "ration/KiszabatKiadas.h"
 #include "ration/forms/AutoKivetelForm.h"
 #include "ration/forms/KiszabatScreen.h"
@@ -173,12 +174,19 @@ bool TfrmTallozasKiszabat::FormShow()
 {
     tblTmpKisz2->Close();
     tblTmpKisz2->Open();
+    const bool started = !tblTmpKisz2->IsEmpty();
+    // The work tables are the store room's: whose the started ration is, and from when.
+    QString whose;
+    if (started)
+        if (const auto gazda = ration::ReadKiszabatGazda(database(), m_ctx.AktivRaktar))
+            whose = QStringLiteral("Készítette: ") + gazda->text() + u'.';
     return OpenIssue(
-        !tblTmpKisz2->IsEmpty(), QStringLiteral("kiszabatot"), [this] { return newRation(); }, [this] { resume(); },
+        started, QStringLiteral("kiszabatot"), [this] { return newRation(); }, [this] { resume(); },
         [this] {
-            tblTmpKisz2->EmptyTable();
             tblTmpKisz2->Close();
-        });
+            m_kiszabat->DropStarted();
+        },
+        whose);
 }
 
 bool TfrmTallozasKiszabat::newRation()
@@ -195,7 +203,7 @@ bool TfrmTallozasKiszabat::newRation()
     m_kiszabat->LoadLeltar();
     tblLeltar->Close();
     tblLeltar->Open();
-    m_kiszabat->BuildTmpEtlap();
+    m_kiszabat->StartNew();
     ShowNezet1();
     return true;
 }
@@ -210,6 +218,8 @@ void TfrmTallozasKiszabat::resume()
         EtkKodok << ini.ReadString(kSection, QStringLiteral("Etk-%1").arg(i), QString());
     setInfoLabels();
     applyContext();
+    // From now on this screen holds the tables; one that held them before is refused.
+    m_kiszabat->TakeWorkTables();
     enterRationMode();
     m_kiszabat->LoadLeltar();
     tblLeltar->Close();
@@ -268,6 +278,7 @@ void TfrmTallozasKiszabat::btnTorolClick()
 
 void TfrmTallozasKiszabat::btnFelvitelClick()
 {
+    m_kiszabat->CheckHeld();
     int next = View;
     if (!KiszabatMode)
         next = View == 0 || View == 4 ? 1 : View + 1;
@@ -411,6 +422,7 @@ void TfrmTallozasKiszabat::onTotalsOrLines(void (TfrmTallozasKiszabat::*totals)(
 
 void TfrmTallozasKiszabat::btnModositClick()
 {
+    m_kiszabat->CheckHeld();
     onTotalsOrLines(&TfrmTallozasKiszabat::modifyTotal, &TfrmTallozasKiszabat::modifyLine);
 }
 
@@ -444,7 +456,7 @@ void TfrmTallozasKiszabat::modifyLine()
         TfrmUjKiszabat_Mod3 dialog(m_ctx, opener(tblTmpKisz.get()), this);
         dialog.ShowModify();
     }
-    ration::RepriceLine(database(), m_ctx.AktivRaktar, azon);
+    writeHeld([&] { ration::RepriceLine(database(), m_ctx.AktivRaktar, azon); });
     tblTmpKisz->Close();
     ShowNezet3();
     CalcNorma();
@@ -455,7 +467,16 @@ void TfrmTallozasKiszabat::modifyLine()
 
 KiszabatOpener TfrmTallozasKiszabat::opener(db::Table* target)
 {
-    return {tblFokszam.get(), tblAnyag.get(), tblMertegys.get(), tblLeltar.get(), target, &Added};
+    return {tblFokszam.get(), tblAnyag.get(), tblMertegys.get(), tblLeltar.get(), target, &Added,
+            [this] { m_kiszabat->CheckHeld(); }};
+}
+
+void TfrmTallozasKiszabat::writeHeld(const std::function<void()>& write)
+{
+    db::Transaction tx(database(), {m_ctx.AktivRaktar});
+    m_kiszabat->CheckHeld();
+    write();
+    tx.commit();
 }
 
 QStringList TfrmTallozasKiszabat::chooseMeals(bool single)
@@ -466,6 +487,7 @@ QStringList TfrmTallozasKiszabat::chooseMeals(bool single)
 
 void TfrmTallozasKiszabat::btnUjClick()
 {
+    m_kiszabat->CheckHeld();
     onTotalsOrLines(&TfrmTallozasKiszabat::addTotal, &TfrmTallozasKiszabat::addLine);
 }
 
@@ -486,7 +508,7 @@ void TfrmTallozasKiszabat::addTotal()
     }
     // The new total is the current row.
     const ration::UjTetel total = CurrentTotal(*tblTmpKisz2);
-    ration::SplitNewTotal(database(), m_ctx.AktivRaktar, KiszabatDatum, total, EtkezesItems(meals));
+    writeHeld([&] { ration::SplitNewTotal(database(), m_ctx.AktivRaktar, KiszabatDatum, total, EtkezesItems(meals)); });
     CalcNorma();
     updateShortageLabel();
     reloadTotals(total.fokSzam, total.nyilvSzam);
@@ -507,8 +529,10 @@ void TfrmTallozasKiszabat::addLine()
         return;
     const qint64 azon = tblTmpKisz->FieldByName(F("Azon")).AsInteger();
     tblTmpKisz->Close();
-    ration::FillAddedLine(database(), m_ctx.AktivRaktar, azon, KiszabatDatum,
-                          ration::EtkezesItem::FromText(meals.first()));
+    writeHeld([&] {
+        ration::FillAddedLine(database(), m_ctx.AktivRaktar, azon, KiszabatDatum,
+                              ration::EtkezesItem::FromText(meals.first()));
+    });
     ShowNezet3();
     CalcNorma();
     Table1->First();
@@ -528,6 +552,7 @@ void TfrmTallozasKiszabat::btnKiadasClick()
     in.kiszabatDatum = KiszabatDatum;
     in.etkKodok = EtkKodok;
     in.today = QDate::currentDate();
+    in.valtozat = m_kiszabat->held();
 
     ration::KiadasResult r;
     {
@@ -539,6 +564,14 @@ void TfrmTallozasKiszabat::btnKiadasClick()
         tblTmpKisz2->Refresh();
     }
 
+    if (r.refused) {
+        // Another screen holds the work tables: nothing here is left to issue or change.
+        btnKiadas->setEnabled(false);
+        btnModosit->setEnabled(false);
+        btnUj->setEnabled(false);
+        frmDialog->ShowMessage(QStringLiteral("HIBA!"), 2, r.refusal, kOk);
+        return;
+    }
     if (!r.issued) {
         KiadasHiba();
         return;
@@ -563,6 +596,7 @@ void TfrmTallozasKiszabat::printIssueDocument(const QString& bizSzam)
 
 void TfrmTallozasKiszabat::btnPrintClick()
 {
+    m_kiszabat->CheckHeld();
     const auto frame = [this](KiszabatReport& rep, db::DataSet* ds) {
         rep.Fill(m_ctx, ds, lblDatumTart->text(), lblEtkezesek->text());
     };
@@ -592,6 +626,7 @@ void TfrmTallozasKiszabat::btnPrintClick()
 
 void TfrmTallozasKiszabat::btnExportClick()
 {
+    m_kiszabat->CheckHeld();
     ExportView(this, dsoGrid, View, QStringLiteral("Kiszabat"));
 }
 

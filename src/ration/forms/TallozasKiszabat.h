@@ -121,6 +121,9 @@ private:
     QStringList chooseMeals(bool single);
     // The total and line dialogs' tables, writing into `target`.
     KiszabatOpener opener(db::Table* target);
+    // A write of the form's own on the work tables, refused inside its transaction
+    // when another workstation took them since this screen did.
+    void writeHeld(const std::function<void()>& write);
     // In ration mode: `totals` on view 4, `lines` on view 3.
     void onTotalsOrLines(void (TfrmTallozasKiszabat::*totals)(), void (TfrmTallozasKiszabat::*lines)());
     void addTotal();

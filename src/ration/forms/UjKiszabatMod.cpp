@@ -277,6 +277,21 @@ double UjKiszabatDialog::keszlet(const QString& fok, const QString& nyilv) const
                : 0.0;
 }
 
+void UjKiszabatDialog::PostChecked(db::Table& target)
+{
+    db::Database& db = target.database();
+    db::Transaction tx(db, {target.ref().storeRoom > 0 ? target.ref().storeRoom : db::Transaction::kRoot});
+    try {
+        if (m_opener.mayWrite)
+            m_opener.mayWrite();
+    } catch (...) {
+        target.Cancel();
+        throw;
+    }
+    target.Post();
+    tx.commit();
+}
+
 void UjKiszabatDialog::btnRogzitClick()
 {
     if (!widgets::CheckFields(this))
@@ -285,7 +300,7 @@ void UjKiszabatDialog::btnRogzitClick()
         db::Table& row = *m_opener.target;
         row.Edit();
         row.FieldByName(F("Mennyiseg")).SetFloat(edtMennyiseg->Value());
-        row.Post();
+        PostChecked(row);
         if (m_ctx.GetDisplayModify())
             widgets::Information(widgets::msg::ModositasSikeres);
         accept();
@@ -336,7 +351,7 @@ bool TfrmUjKiszabat_mod::saveNew()
     totals.FieldByName(F("Mennyiseg")).SetFloat(edtMennyiseg->Value());
     totals.FieldByName(F("KeszletMennyiseg")).SetFloat(stock);
     totals.FieldByName(F("Mertekegyseg")).SetString(lblMertegys->text());
-    totals.Post();
+    PostChecked(totals);
     return true;
 }
 
@@ -355,7 +370,7 @@ bool TfrmUjKiszabat_Mod3::saveNew()
     lines.FieldByName(F("NyilvSzam")).SetString(nyilvSzam());
     lines.FieldByName(F("Mertekegyseg")).SetString(lblMertegys->text());
     lines.FieldByName(F("Megnevezes")).SetString(dbcAnyag->currentText());
-    lines.Post();
+    PostChecked(lines);
     return true;
 }
 

@@ -9,6 +9,7 @@
 // the opener does the follow-up (spreading, pricing, splitting over meals).
 
 #include <QDialog>
+#include <functional>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -38,6 +39,9 @@ struct KiszabatOpener {
     db::Table* tblLeltar = nullptr;
     db::Table* target = nullptr;
     bool* Added = nullptr;
+    // Run inside the transaction of the dialog's write, before it: throws when the
+    // opener may no longer write its tables (another workstation took them).
+    std::function<void()> mayWrite;
 };
 
 class UjKiszabatDialog : public QDialog {
@@ -73,6 +77,8 @@ protected:
 
     // Mode 2: the row is inserted into the opener's table; false keeps the dialog open.
     virtual bool saveNew() = 0;
+    // Posts the edited row of `target` in a transaction that runs the opener's check first.
+    void PostChecked(db::Table& target);
 
     // The chosen material: the keys of the two boxes, false with no material.
     bool materialChosen() const;
