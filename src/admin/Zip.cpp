@@ -1,6 +1,7 @@
 #include "admin/Zip.h"
 
 #include "db/NoFollow.h"
+#include "db/SystemError.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,22 +22,6 @@ namespace {
 // into an archive 9 % larger; level 6 saves little more and doubles the time.
 constexpr zip_uint32_t kLevel = 5;
 constexpr zip_uint32_t kReparsePoint = 0x400;  // the DOS attribute of links and junctions
-
-// The reason of a system error in a few words.
-QString SystemText(int code)
-{
-    switch (code) {
-    case ENOENT: return QStringLiteral("nincs ilyen fájl vagy mappa");
-    case EACCES:
-    case EPERM: return QStringLiteral("nincs hozzá jogosultság");
-    case ENOSPC:
-    case EDQUOT: return QStringLiteral("megtelt a lemez");
-    case EROFS: return QStringLiteral("a lemez csak olvasható");
-    case EIO: return QStringLiteral("lemezhiba");
-    case EISDIR: return QStringLiteral("ez egy mappa");
-    default: return QString();
-    }
-}
 
 QString ErrorText(const zip_error_t* err)
 {
@@ -208,8 +193,7 @@ QString ZipErrorText(int zipCode, int systemCode)
     default: text = QStringLiteral("ismeretlen hiba (%1)").arg(zipCode); break;
     }
     if (zip_error_get_sys_type(zipCode) == ZIP_ET_SYS)
-        if (const QString sys = SystemText(systemCode); !sys.isEmpty())
-            text += QStringLiteral(": ") + sys;
+        text += QStringLiteral(": ") + db::SystemFailure(systemCode);
     return text;
 }
 
@@ -271,10 +255,9 @@ void WriteZip(const QString& archive, const QString& baseDir, const QStringList&
         if (!file) {
             fd.close();
             zip_discard(za);
-            const QString why = SystemText(error);
             errno = error;
             throw ZipError(db::NoFollowFailure(top, real, QStringLiteral("A fájl nem olvasható: %1"))
-                           + (why.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(why)));
+                           + QStringLiteral(" (%1)").arg(db::SystemFailure(error)));
         }
         zip_source_t* src = zip_source_filep(za, file, 0, -1);
         if (!src) {

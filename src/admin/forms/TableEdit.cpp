@@ -3,6 +3,7 @@
 #include "admin/Error.h"
 #include "base/CodePage.h"
 #include "db/NoFollow.h"
+#include "db/SystemError.h"
 #include "db/Value.h"
 #include "shell/core/WorkContext.h"
 #include "widgets/Controls.h"
@@ -715,7 +716,7 @@ void TfrmTableEdit::SpeedButton5Click()
         if (fd >= 0 && !f.isOpen())
             ::close(fd);
         throw admin::Error(QStringLiteral("A fájl nem olvasható: %1 (%2)")
-                               .arg(QDir::toNativeSeparators(file), db::ReadFailure(error)));
+                               .arg(QDir::toNativeSeparators(file), db::SystemFailure(error)));
     }
     QString text = DecodeUtf8OrCp1250(f.readAll());
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
