@@ -192,7 +192,7 @@ QString ZipErrorText(int zipCode, int systemCode)
     case ZIP_ER_CANCELLED: text = QStringLiteral("a művelet megszakítva"); break;
     default: text = QStringLiteral("ismeretlen hiba (%1)").arg(zipCode); break;
     }
-    if (zip_error_get_sys_type(zipCode) == ZIP_ET_SYS)
+    if (zip_error_get_sys_type(zipCode) == ZIP_ET_SYS && systemCode != 0)
         text += QStringLiteral(": ") + db::SystemFailure(systemCode);
     return text;
 }
@@ -247,9 +247,10 @@ void WriteZip(const QString& archive, const QString& baseDir, const QStringList&
         const QString top = QStringLiteral("/");
         const QString real = QFileInfo(path).absoluteFilePath();
         db::HandFile fd = db::OpenNoFollow(top, real, O_RDONLY | O_NONBLOCK);
-        const int error = fd.isOpen() ? EINVAL : errno;
         struct stat st {};
-        FILE* file = fd.isOpen() && ::fstat(fd.fd(), &st) == 0 && S_ISREG(st.st_mode) ? ::fdopen(fd.fd(), "rb") : nullptr;
+        const bool stated = fd.isOpen() && ::fstat(fd.fd(), &st) == 0;
+        const int error = !stated ? errno : S_ISDIR(st.st_mode) ? EISDIR : S_ISREG(st.st_mode) ? EIO : ENXIO;
+        FILE* file = stated && S_ISREG(st.st_mode) ? ::fdopen(fd.fd(), "rb") : nullptr;
         if (file)
             fd.release();  // the FILE's now
         if (!file) {
