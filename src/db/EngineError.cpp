@@ -2,6 +2,7 @@
 
 #include "db/DbError.h"
 #include "db/JournalNames.h"
+#include "db/SystemError.h"
 
 #include <QDir>
 #include <cerrno>
@@ -58,9 +59,13 @@ QString EngineErrorText(int rc, int systemErrno, const QString& engineText, cons
     if (rc == SQLITE_READONLY_ROLLBACK)
         text = QStringLiteral("Az adatbázis fájlja mellett félbemaradt írás naplója (-journal fájl) áll: amíg egy "
                               "munkaállomás vissza nem játssza, a fájl csak olvasásra nem nyitható meg.");
-    // The file named may be a copy, a staged file: what is full is the disk, not the database.
-    else if (fault == EngineFault::DiskFull && !file.isEmpty())
-        text = QStringLiteral("Megtelt a lemez: nem írható több adat ebbe a fájlba:");
+    // What is full is the disk: the file may be a copy gone with the failure, and the
+    // engine's English words add nothing. Named by its top folder, which stays.
+    else if (fault == EngineFault::DiskFull)
+        return file.isEmpty() ? text
+                              : QStringLiteral("Megtelt a lemez, ezért nem írható rá több adat. Szabadítson fel rajta "
+                                               "helyet (az alábbi mappában vagy alatta), majd próbálja újra:\r%1")
+                                    .arg(QDir::toNativeSeparators(DiskOf(file)));
     if (!file.isEmpty())
         text += u'\r' + QDir::toNativeSeparators(file);
     if (!engineText.isEmpty())

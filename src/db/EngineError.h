@@ -19,7 +19,8 @@ EngineFault FaultOf(int rc, int systemErrno);
 QString FaultSentence(EngineFault fault);
 
 // The sentence of the failure's kind; then the file it concerns, when given, on a
-// line of its own; then the engine's text in brackets.
+// line of its own; then the engine's text in brackets. A full disk: the sentence
+// alone, or with a file the disk holding it, named by its top folder.
 QString EngineErrorText(int rc, int systemErrno, const QString& engineText, const QString& file = QString());
 
 // The same for the failure `rc` of a call on `db` (null when the open itself failed),

@@ -3,6 +3,7 @@
 #include "db/DbError.h"
 #include "db/HandFile.h"
 #include "db/JournalNames.h"
+#include "db/SystemError.h"
 
 #include <QDir>
 #include <QFile>
@@ -237,21 +238,6 @@ HandFile OpenNoFollow(const QString& root, const QString& relative, int flags, m
     return fd;
 }
 
-QString ReadFailure(int error)
-{
-    switch (error) {
-    case EACCES:
-    case EPERM: return QStringLiteral("nincs hozzá jogosultság");
-    case ENOENT: return QStringLiteral("nem található");
-    case ENOTDIR: return QStringLiteral("a mappája nem található");
-    case EISDIR: return QStringLiteral("nem fájl, hanem mappa");
-    case EIO: return QStringLiteral("lemez- vagy hálózati hiba");
-    case ENXIO:
-    case ENODEV: return QStringLiteral("nem közönséges fájl");
-    default: return QStringLiteral("rendszerhiba %1").arg(error);
-    }
-}
-
 QByteArray ReadNoFollow(const QString& root, const QString& relative, qint64 limit)
 {
     const QString path = PathOf(root, relative);
@@ -265,15 +251,15 @@ QByteArray ReadNoFollow(const QString& root, const QString& relative, qint64 lim
             errno = error;
             throw DbError(NoFollowFailure(root, relative, QStringLiteral("A fájl nem olvasható: %1")));
         }
-        throw unreadable(ReadFailure(error));
+        throw unreadable(SystemFailure(error));
     }
     struct stat st {};
     if (::fstat(fd.fd(), &st) != 0)
-        throw unreadable(ReadFailure(errno));
+        throw unreadable(SystemFailure(errno));
     if (S_ISDIR(st.st_mode))
-        throw unreadable(ReadFailure(EISDIR));
+        throw unreadable(SystemFailure(EISDIR));
     if (!S_ISREG(st.st_mode))  // a pipe, a socket, a device
-        throw unreadable(ReadFailure(ENXIO));
+        throw unreadable(SystemFailure(ENXIO));
     QByteArray data;
     char buffer[4096];
     for (;;) {
@@ -281,7 +267,7 @@ QByteArray ReadNoFollow(const QString& root, const QString& relative, qint64 lim
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            throw unreadable(ReadFailure(errno));
+            throw unreadable(SystemFailure(errno));
         if (n == 0)
             return data;
         data.append(buffer, n);

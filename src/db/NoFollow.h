@@ -49,9 +49,6 @@ void RefuseLinkAtDatabase(const QString& root, const QString& relative);
 // with another name too (see HandFile).
 HandFile OpenNoFollow(const QString& root, const QString& relative, int flags, mode_t mode = 0);
 
-// Why a file could not be read, in a few words, from the failed call's errno.
-QString ReadFailure(int error);
-
 // The whole of a plain file, at most `limit` bytes; throws DbError naming it and why
 // it could not be read (LinkRefusal for a link).
 QByteArray ReadNoFollow(const QString& root, const QString& relative, qint64 limit);

@@ -147,6 +147,9 @@ QString AskFileName(QWidget* parent, const FileRequest& r)
     if (g_fileHook)
         return g_fileHook(r);
     QFileDialog dlg(parent, r.caption, r.directory, QtFilter(r.filter));
+    // Shown as the program words them: most name their pattern already, the one Qt reads
+    // is added after it and not shown a second time.
+    dlg.setOption(QFileDialog::HideNameFilterDetails);
     dlg.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dlg.setFileMode(r.chooseFolder ? QFileDialog::Directory : r.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (r.chooseFolder)

@@ -265,7 +265,9 @@ TEST_F(JournalNameTest, NothingButAPlainFileOfOneNameIsTakenForAJournal)
 
 // A restore cut off with its record written: the start that would finish it meets
 // the thing at a journal's name of a file it replaces and stops, naming it, the
-// record and every file as they were; once the name is gone, the next start finishes.
+// record and every file as they were, and says what ends the stop in words true of
+// that thing (no link to wait for when a pipe stands there); once the name is gone,
+// the next start finishes.
 TEST_F(JournalNameTest, AStartFinishesNoCutRestoreWhileAJournalsNameHoldsSomethingElse)
 {
     const QString archive = backup(Scope::Database, 0, "teljes.zip");
@@ -285,9 +287,12 @@ TEST_F(JournalNameTest, AStartFinishesNoCutRestoreWhileAJournalsNameHoldsSomethi
             ASSERT_TRUE(Plant(p.thing, at, at.section(u'-', 0, -2), dbPath));
             const QString said = InAProcessOfItsOwn([&] {
                 const Recovery r = RecoverRestore(dbPath, 1000);
-                return r.outcome == RecoveryOutcome::Blocked ? r.detail : QStringLiteral("outcome %1").arg(int(r.outcome));
+                return r.outcome == RecoveryOutcome::Blocked ? r.detail + "\n" + r.until
+                                                             : QStringLiteral("outcome %1").arg(int(r.outcome));
             });
-            ExpectNamed(said, p, at);
+            ExpectNamed(said.section(u'\n', 0, 0), p, at);
+            const QString until = said.section(u'\n', 1);
+            EXPECT_TRUE(until.contains("név helyén") && !until.contains("hivatkozás")) << until.toStdString();
             EXPECT_EQ(Read(dbPath + "/visszatoltes.naplo"), record);
             Unplant(at);
             EXPECT_TRUE(files() == before);

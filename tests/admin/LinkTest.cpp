@@ -6,6 +6,7 @@
 #include "AdminFixture.h"
 
 #include "admin/backup/BackupWork.h"
+#include "admin/backup/InTheWay.h"
 #include "admin/Inet.h"
 #include "db/DbError.h"
 
@@ -188,10 +189,16 @@ QString BackupRefusal(const std::function<void()>& make)
     return {};
 }
 
-// The refusal names the link, in Hungarian.
-void ExpectNamed(const QString& message, const QString& link)
+// The refusal names the link, in Hungarian; a second name (`hard`) as what it is, a name
+// as much the file's as its other one, not a link to delete.
+void ExpectNamed(const QString& message, const QString& link, bool hard = false)
 {
-    EXPECT_TRUE(message.contains("hivatkozás (link) áll")) << message.toStdString();
+    if (hard) {
+        EXPECT_TRUE(message.contains("máshol is van neve (hard link)")) << message.toStdString();
+        EXPECT_FALSE(message.contains("hivatkozás")) << message.toStdString();
+    } else {
+        EXPECT_TRUE(message.contains("hivatkozás (link) áll")) << message.toStdString();
+    }
     EXPECT_TRUE(message.contains(QDir::toNativeSeparators(link))) << message.toStdString();
 }
 
@@ -254,7 +261,7 @@ TEST_F(LinkTest, NoRestoreOrBackupGoesThroughALinkInTheDatabaseFolder)
                 continue;
             SCOPED_TRACE(std::string(p.relative) + (p.hard ? " = " : " -> ") + p.target.toStdString() + ", " + op.what);
             const auto unplant = plant(p.relative, p.target, p.hard);
-            ExpectNamed(op.run(), QDir(dbPath).filePath(p.relative));
+            ExpectNamed(op.run(), QDir(dbPath).filePath(p.relative), p.hard);
             EXPECT_TRUE(theirs() == theirsBefore);
             unplant();
             expectNothingCarried();
@@ -315,7 +322,9 @@ TEST_F(LinkTest, TheRecoveryAtStartFollowsNoLink)
         const auto unplant = plant(p.relative, p.target, p.hard);
         const Recovery r = RecoverRestore(dbPath, 1000);
         EXPECT_EQ(r.outcome, p.outcome);
-        ExpectNamed(r.detail, QDir(dbPath).filePath(p.relative));
+        ExpectNamed(r.detail, QDir(dbPath).filePath(p.relative), p.hard);
+        if (p.hard)
+            EXPECT_EQ(r.until, kUntilOneName);
         EXPECT_TRUE(theirs() == theirsBefore);
         unplant();
         expectNothingCarried();
@@ -729,7 +738,11 @@ TEST_F(LinkTest, ADatabaseFileUnderAnotherNameIsNeverOpenedAndClosedByHand)
         const QString refusal = c.run();
         EXPECT_FALSE(refusal.isEmpty());
         if (refusal != "left") {
-            EXPECT_TRUE(refusal.contains("hivatkozás (link) áll")) << refusal.toStdString();
+            EXPECT_TRUE(refusal.contains(QDir::toNativeSeparators(c.at))) << refusal.toStdString();
+            // A backup meets the database file first: both its names, one being the program's own.
+            if (c.at.endsWith(kVersionFile))
+                EXPECT_TRUE(refusal.contains("ugyanannak a fájlnak két neve") && refusal.contains(live))
+                    << refusal.toStdString();
         }
         EXPECT_TRUE(ReservedElsewhere(live)) << "the transaction's lock was let go";
         sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);

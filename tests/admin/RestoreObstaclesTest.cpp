@@ -641,10 +641,10 @@ TEST_F(SmallDiskTest, ARestoreAsksForAllTheRoomItNeedsBeforeItChangesAnything)
     EXPECT_EQ(tables(), wholeRestored);
 }
 
-// A backup that meets a full disk names the file it could not write: its staging copy
-// where the Backup folder's disk is full, the archive where the pen drive is; and it
-// leaves neither behind.
-TEST_F(SmallDiskTest, ABackupOnAFullDiskNamesTheFileItCouldNotWrite)
+// A backup that meets a full disk names what to free, in Hungarian: the disk of the
+// Backup folder where its staging copy (gone with the failure) could not be written, the
+// archive where the pen drive is full; and it leaves neither behind.
+TEST_F(SmallDiskTest, ABackupOnAFullDiskNamesWhatToFree)
 {
     close();
     const QString folder = BackupFolder(programPath, dbPath);
@@ -655,7 +655,7 @@ TEST_F(SmallDiskTest, ABackupOnAFullDiskNamesTheFileItCouldNotWrite)
         qint64 free;  // left on the test's own disk
         QString named;
     } cases[] = {
-        {"the staging copy", QDir(tmp.path()).filePath("mentes.zip"), 300 * kKiB, folder + "/mentes-"},
+        {"the staging copy", QDir(tmp.path()).filePath("mentes.zip"), 300 * kKiB, "\r" + tmp.path()},
         {"the archive", pen + "/mentes.zip", 48 * kMiB, pen + "/mentes.zip"},
     };
     for (const auto& c : cases) {
@@ -668,6 +668,8 @@ TEST_F(SmallDiskTest, ABackupOnAFullDiskNamesTheFileItCouldNotWrite)
             EXPECT_TRUE(e.message().contains(c.named)) << e.message().toStdString();
             EXPECT_TRUE(e.message().contains("egtelt a lemez")) << e.message().toStdString();
             EXPECT_FALSE(e.message().contains(dbPath + "/")) << e.message().toStdString();
+            EXPECT_FALSE(e.message().contains("mentes-")) << "a staged name, gone: " << e.message().toStdString();
+            EXPECT_FALSE(e.message().contains("disk is full")) << e.message().toStdString();
         }
         EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
         EXPECT_EQ(QDir(QFileInfo(c.archive).path()).entryList({"mentes.zip*"}, QDir::Files | QDir::Hidden),

@@ -395,7 +395,8 @@ TEST_F(ServiceFormsTest, AStoreRoomThatCannotBeZippedLeavesTheMailSayingWhy)
     EXPECT_EQ(shown().back(), "Információ|Az üzenet sikeresen el lett küldve.");
 }
 
-// A full disk where the archive is made: the same, the disk named.
+// A full disk where the archive is made: the same, the disk to free named (here the
+// Backup folder's own), in Hungarian, and no staged file that is gone.
 TEST_F(ServiceFormsTest, AFullDiskLeavesTheStoreRoomOutOfTheMailSayingSo)
 {
     if (::geteuid() != 0)
@@ -410,13 +411,17 @@ TEST_F(ServiceFormsTest, AFullDiskLeavesTheStoreRoomOutOfTheMailSayingSo)
     QStringList before;
     MailAskingForTheStoreRoom(ctx(), *server, &before, [this] { return shown(); });
     ASSERT_EQ(server->requests.size(), 1) << shown().join(" | ").toStdString();
-    EXPECT_TRUE(NotAttachedNotice(before).contains("megtelt a lemez", Qt::CaseInsensitive))
-        << before.join(" | ").toStdString();
+    const QString told = NotAttachedNotice(before);
+    EXPECT_TRUE(told.contains("megtelt a lemez", Qt::CaseInsensitive)) << before.join(" | ").toStdString();
     EXPECT_FALSE(server->requests[0].contains("MIME-Version")) << "no attachment";
     const QString first = MailBody(server->requests[0]).section(u'\n', 0, 0);
     EXPECT_TRUE(first.startsWith("Az aktív raktár (1.) nincs a levélhez csatolva: ")
                 && first.contains("megtelt a lemez", Qt::CaseInsensitive))
         << first.toStdString();
+    for (const QString& text : {told, first}) {
+        EXPECT_TRUE(text.endsWith(QDir::toNativeSeparators(backup))) << text.toStdString();
+        EXPECT_FALSE(text.contains("mentes-") || text.contains("disk is full")) << text.toStdString();
+    }
     EXPECT_EQ(shown().back(), "Információ|Az üzenet sikeresen el lett küldve.");
     EXPECT_FALSE(QFile::exists(QDir(backup).filePath("DBRaktar_1.zip")));
 }

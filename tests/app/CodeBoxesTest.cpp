@@ -117,6 +117,7 @@ TEST_F(CodeBoxesTest, ACodeNamesItsRowWheneverItsBoxIsLeftAndNothingActsOnOneTha
         std::vector<std::pair<const char*, QString>> refused;  // codes that name nothing, and the message
         std::function<QString(QDialog*)> acted;               // what the reader did
         QString actedOnOther;                                  // ... acting on `other`, from the state at the start
+        bool blanksList = false;  // beside a refused code the list names no row (else it stays on its own)
     };
     const QString be = lastItem("BE")(nullptr), ki = lastItem("KI")(nullptr);
     const QString almaPrice = scalar("SELECT NyilvAr FROM \"Raktar_1\\Anyag.DB\" WHERE NyilvSzam = '0011'");
@@ -141,7 +142,7 @@ TEST_F(CodeBoxesTest, ACodeNamesItsRowWheneverItsBoxIsLeftAndNothingActsOnOneTha
                  seen << card->qryKarton->ValueAt(r, card->qryKarton->FieldIndex(QStringLiteral("NyilvSzam"))).toString();
              return QStringList(seen.begin(), seen.end()).join(u',');
          },
-         "0005"},
+         "0005", true},
         {"menu line", "tlapkszts1Click",
          {{"frmTallozasEtlap",
            [this](QDialog* d) {
@@ -199,7 +200,7 @@ TEST_F(CodeBoxesTest, ACodeNamesItsRowWheneverItsBoxIsLeftAndNothingActsOnOneTha
                 EXPECT_EQ(said, QStringList{message});
                 EXPECT_EQ(box->text(), QString::fromLatin1(code)) << "the text stays";
                 EXPECT_EQ(QApplication::focusWidget(), box) << "the focus on it";
-                EXPECT_EQ(list->currentData().toString(), chosen);
+                EXPECT_EQ(list->currentData().toString(), c.blanksList ? QString() : chosen);
                 messages.clear();
                 QTest::mouseClick(reader, Qt::LeftButton);
                 if (c.shortcut) {

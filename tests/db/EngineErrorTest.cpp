@@ -86,7 +86,8 @@ TEST(EngineErrors, EveryCodeReadsAsTheSentenceOfItsKind)
         EXPECT_EQ(FaultOf(c.rc, c.systemErrno), c.kind);
         const QString engine = QString::fromUtf8(sqlite3_errstr(c.rc));
         const QString text = EngineErrorText(c.rc, c.systemErrno, engine);
-        EXPECT_EQ(text, FaultSentence(c.kind) + QStringLiteral("\r(") + engine + u')');
+        // A full disk says it in Hungarian alone.
+        EXPECT_EQ(text, c.kind == F::DiskFull ? FaultSentence(c.kind) : FaultSentence(c.kind) + "\r(" + engine + u')');
         for (const QString& sentence : english)
             EXPECT_FALSE(MainText(text).contains(sentence, Qt::CaseInsensitive)) << text.toStdString();
     }
@@ -101,33 +102,38 @@ TEST(EngineErrors, EveryCodeReadsAsTheSentenceOfItsKind)
 
 // Where the kind's sentence would name the wrong cause: a journal a reading connection
 // cannot play back is no read-only file; a full disk met writing a named file (a backup's
-// copy) is no database that cannot grow.
+// copy, gone with the failure) is no database that cannot grow, and the disk to free is
+// named by its top folder, in Hungarian only.
 TEST(EngineErrors, AFailureNamesItsTrueCause)
 {
     const QString copy = QStringLiteral("/adat/Backup/mentes-ab12cd/Raktar_1/gabrolix.sqlite");
+    const QString full = QStringLiteral("Megtelt a lemez, ezért nem írható rá több adat. Szabadítson fel rajta helyet "
+                                        "(az alábbi mappában vagy alatta), majd próbálja újra:\r/");
     const struct {
         int rc;
         int systemErrno;
         QString file;
-        QString sentence;
+        QString text;  // without the engine's own words, which follow unless the disk is full
+        bool engineWords;
     } cases[] = {
         {SQLITE_READONLY_ROLLBACK, 0, {},
          "Az adatbázis fájlja mellett félbemaradt írás naplója (-journal fájl) áll: amíg egy munkaállomás vissza nem "
-         "játssza, a fájl csak olvasásra nem nyitható meg."},
+         "játssza, a fájl csak olvasásra nem nyitható meg.", true},
         {SQLITE_READONLY_ROLLBACK, 0, copy,
          "Az adatbázis fájlja mellett félbemaradt írás naplója (-journal fájl) áll: amíg egy munkaállomás vissza nem "
-         "játssza, a fájl csak olvasásra nem nyitható meg.\r" + copy},
-        {SQLITE_FULL, ENOSPC, copy, "Megtelt a lemez: nem írható több adat ebbe a fájlba:\r" + copy},
-        {SQLITE_IOERR_WRITE, ENOSPC, copy, "Megtelt a lemez: nem írható több adat ebbe a fájlba:\r" + copy},
-        {SQLITE_IOERR_FSYNC, EDQUOT, copy, "Megtelt a lemez: nem írható több adat ebbe a fájlba:\r" + copy},
+         "játssza, a fájl csak olvasásra nem nyitható meg.\r" + copy, true},
+        {SQLITE_FULL, ENOSPC, copy, full, false},
+        {SQLITE_IOERR_WRITE, ENOSPC, copy, full, false},
+        {SQLITE_IOERR_FSYNC, EDQUOT, copy, full, false},
         // Without a file the writes are the database's own.
-        {SQLITE_FULL, ENOSPC, {}, FaultSentence(EngineFault::DiskFull)},
-        {SQLITE_READONLY, 0, {}, FaultSentence(EngineFault::ReadOnly)},
+        {SQLITE_FULL, ENOSPC, {}, FaultSentence(EngineFault::DiskFull), false},
+        {SQLITE_READONLY, 0, {}, FaultSentence(EngineFault::ReadOnly), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1, errno %2, %3").arg(c.rc).arg(c.systemErrno).arg(c.file).toStdString());
         const QString engine = QString::fromUtf8(sqlite3_errstr(c.rc));
-        EXPECT_EQ(EngineErrorText(c.rc, c.systemErrno, engine, c.file), c.sentence + "\r(" + engine + ")");
+        EXPECT_EQ(EngineErrorText(c.rc, c.systemErrno, engine, c.file),
+                  c.engineWords ? c.text + "\r(" + engine + ")" : c.text);
     }
 }
 
@@ -159,7 +165,7 @@ TEST_F(DbTest, EngineFailuresReadAsTheirKindWithoutTheStatement)
                      {{":k", QStringLiteral("%1").arg(i, 4, 10, QChar('0'))}, {":l", QString(4000, u'x')}});
         ADD_FAILURE() << "the file grew";
     } catch (const DbError& e) {
-        ExpectKind(e.message(), "Megtelt a lemez", "database or disk is full");
+        EXPECT_EQ(e.message(), FaultSentence(EngineFault::DiskFull));
     }
     db.reset();
 

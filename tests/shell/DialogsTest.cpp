@@ -1,5 +1,6 @@
 // The help viewer, the date prompt and the store-room chooser, answered through the modal hook.
 #include "ShellFixture.h"
+#include "WaitFor.h"
 
 #include "db/Database.h"
 #include "shell/Datum.h"
@@ -13,6 +14,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPageSize>
@@ -20,6 +22,7 @@
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QScopeGuard>
 #include <QSet>
 #include <QTest>
@@ -501,6 +504,41 @@ TEST_F(DialogsTest, ALockWaitUnderAProgressBoxShowsOnePaintedWindow)
     qApp->removeEventFilter(&paints);
     EXPECT_TRUE(shown().empty());
     EXPECT_EQ(waiter.scalar("SELECT COUNT(*) FROM \"Raktar.DB\"").toInt(), 2);
+}
+
+// The file dialogs show each filter as the program words it, its pattern once; the
+// pattern the dialog filters by is the one given after it.
+TEST(FileDialogs, AFilterShowsItsPatternOnce)
+{
+    const struct {
+        QString filter;
+        QStringList shown;
+    } cases[] = {
+        {"ZIP csomagolt fájl (*.zip) |*.ZIP|Minden fájl (*.*)|*.*", {"ZIP csomagolt fájl (*.zip)", "Minden fájl (*.*)"}},
+        {"Szöveg (*.txt)|*.txt;*.TXT|Minden fájl|*", {"Szöveg (*.txt)", "Minden fájl"}},
+        {"Vesszővel tagolt szöveg (.csv)|*.CSV", {"Vesszővel tagolt szöveg (.csv)"}},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.filter.toStdString());
+        QStringList shown, filters;
+        gabrolix::testing::WhenTrue(
+            qApp, [] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; },
+            [&] {
+                auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                if (auto* types = dialog->findChild<QComboBox*>("fileTypeCombo"))
+                    for (int i = 0; i < types->count(); ++i)
+                        shown << types->itemText(i);
+                filters = dialog->nameFilters();
+                dialog->reject();
+            });
+        EXPECT_EQ(widgets::AskFileName(nullptr, {.directory = dir.path(), .filter = c.filter}), QString());
+        EXPECT_EQ(shown, c.shown);
+        ASSERT_FALSE(filters.isEmpty());
+        EXPECT_TRUE(filters[0].endsWith(u'(' + c.filter.section(u'|', 1, 1).replace(u';', u' ') + u')'))
+            << filters[0].toStdString();
+    }
 }
 
 }  // namespace

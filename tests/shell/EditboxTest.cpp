@@ -3,6 +3,7 @@
 #include "base/CodePage.h"
 #include "shell/Editbox.h"
 #include "shell/Params.h"
+#include "shell/ReportFrame.h"
 #include "widgets/Modal.h"
 
 #include <QDir>
@@ -69,6 +70,30 @@ TEST_F(EditboxTest, CaptionFollowsLoadEditAndSave)
     widgets::SetFileHook([](const widgets::FileRequest&) { return QString(); });
     ed.BitBtn3->click();  // cancelled open keeps the text
     EXPECT_TRUE(ed.memJegyzokonyv->toPlainText().startsWith(QString::fromUtf8("Selejtezési")));
+}
+
+// The loss protocol the installation ships, named by JegyzPath as the demo names it:
+// the editor opens with it, in Hungarian, and it prints whole within the protocol's
+// text area (a line too wide or too many would be cut off the page).
+TEST_F(EditboxTest, TheShippedLossProtocolOpensAndPrintsWhole)
+{
+    const QString shipped = QStringLiteral(GABROLIX_RESOURCES "/szovegek/veszteseg.txt");
+    ASSERT_TRUE(QFile::exists(shipped));
+    const QString tpl = writeText("veszteseg.txt", readBytes(shipped));
+    ctx().IniFile->WriteString("Mukodes", "JegyzPath", tpl);
+    TfrmEditbox ed(ctx());
+    EXPECT_EQ(ed.windowTitle(), "Szövegszerkesztő <veszteseg.txt>");
+    const QStringList lines = ed.memJegyzokonyv->toPlainText().split(u'\n');
+    EXPECT_TRUE(lines.first().contains(QString::fromUtf8("veszteség"))) << lines.first().toStdString();
+    TqrpJegyzokonyv rep;
+    rep.Fill(lines, "Szeged", QDate(2026, 3, 5));
+    const report::PageModel pages = rep.prepare();
+    ASSERT_EQ(pages.pages.size(), 1u);
+    const QStringList printed = pages.texts(0);
+    for (const QString& line : lines) {
+        if (!line.trimmed().isEmpty())
+            EXPECT_TRUE(printed.contains(line)) << line.toStdString();
+    }
 }
 
 // The protocol texts are ANSI files: written in Windows-1250 (every Hungarian letter

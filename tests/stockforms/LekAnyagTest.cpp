@@ -19,7 +19,9 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -207,8 +209,8 @@ TEST_F(LekAnyagTest, ChoosingTheMaterial)
 }
 
 // The number typed is looked up as the box is left, as Enter does: one that names no
-// material is refused there, the text kept and the focus back in the box; "Indít" runs
-// the card of the material the box names.
+// material is refused there, the text kept, the focus back in the box and the list beside
+// it naming no material; "Indít" runs the card of the material the box names.
 TEST_F(LekAnyagTest, LeavingTheNumberLooksItUp)
 {
     ledger();
@@ -220,7 +222,7 @@ TEST_F(LekAnyagTest, LeavingTheNumberLooksItUp)
     EXPECT_EQ(messages[0].text, "A keresett elem nem található!");
     EXPECT_EQ(form->edtAnyagKod->text(), "0099");
     EXPECT_EQ(QApplication::focusWidget(), form->edtAnyagKod);
-    EXPECT_EQ(form->dbcAnyag->currentText(), "Cukor");
+    EXPECT_EQ(form->dbcAnyag->currentText(), "");
 
     messages.clear();
     type("0001");
@@ -293,6 +295,47 @@ TEST_F(LekAnyagTest, ARefusedNumberShowsNoOtherMaterialsProperties)
     EXPECT_EQ(form->dbcAnyag->currentText(), "Cukor");
     EXPECT_EQ(form->dbtNyilvSzam->text(), "0002");
     EXPECT_EQ(form->lblAtlag->text(), "Nyilv. átl. ár: 0,00 Ft");
+}
+
+// Beside a refused number the list names no material and the properties group, blank,
+// keeps its width: nothing on the card moves. Enter turns the number back to the material
+// chosen before, and a list left without a choice writes nothing over the number typed.
+TEST_F(LekAnyagTest, ARefusedNumberLeavesTheListBlankAndTheCardStill)
+{
+    showOn101();
+    form->resize(1000, 620);
+    choose("0001");
+    const auto place = [&] {
+        form->layout()->activate();
+        return std::pair{form->grpAnyag->geometry(), form->edtAnyagKod->mapTo(form.get(), QPoint(0, 0))};
+    };
+    const auto shown = place();
+    ASSERT_EQ(form->dbtNyilvSzam->text(), "0001");
+    if (qEnvironmentVariableIsSet("GABROLIX_KEEP_SHOTS"))  // for looking at it by eye
+        form->grab().save(qEnvironmentVariable("GABROLIX_KEEP_SHOTS") + "/anyagkarton-1.png");
+
+    type("0099");
+    QTest::keyClick(form->edtAnyagKod, Qt::Key_Tab);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(form->edtAnyagKod->text(), "0099");
+    EXPECT_EQ(form->dbcAnyag->currentIndex(), -1);
+    EXPECT_EQ(form->dbcAnyag->currentText(), "");
+    EXPECT_EQ(form->dbtNyilvSzam->text(), "");
+    EXPECT_EQ(place(), shown);
+    if (qEnvironmentVariableIsSet("GABROLIX_KEEP_SHOTS"))
+        form->grab().save(qEnvironmentVariable("GABROLIX_KEEP_SHOTS") + "/anyagkarton-2.png");
+
+    // Into the list and out of it with no choice: the number stays.
+    form->dbcAnyag->setFocus(Qt::MouseFocusReason);
+    form->DBGrid1->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(form->edtAnyagKod->text(), "0099");
+    // Enter: the material chosen before, in the list and the box.
+    type("0099");
+    QTest::keyClick(form->edtAnyagKod, Qt::Key_Return);
+    EXPECT_EQ(form->dbcAnyag->currentText(), "Liszt");
+    EXPECT_EQ(form->edtAnyagKod->text(), "0001");
+    EXPECT_EQ(form->dbtNyilvSzam->text(), "0001");
+    EXPECT_EQ(place(), shown);
 }
 
 // The chosen ledger number goes into the material filter as a bound value: a quote

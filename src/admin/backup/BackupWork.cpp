@@ -4,6 +4,7 @@
 #include "admin/backup/OwnFiles.h"
 #include "db/DbError.h"
 #include "db/NoFollow.h"
+#include "db/SystemError.h"
 
 #include <QDir>
 #include <QFile>
@@ -172,7 +173,7 @@ BackupWork::BackupWork(const QString& folder, const QString& dbPath, bool stagin
         if (!file.isOpen())
             throw BackupError(QStringLiteral("Nem hozható létre ideiglenes fájl: %1 (%2)")
                                   .arg(QDir::toNativeSeparators(dir.filePath(kWorkPrefix + u'*' + kLockSuffix)),
-                                       OpenFailure(errno)));
+                                       db::SystemFailure(errno)));
         if (!StillNamed(file.fd(), at.fd(), made))
             continue;
         m_file = std::move(file);
@@ -189,7 +190,7 @@ BackupWork::BackupWork(const QString& folder, const QString& dbPath, bool stagin
             Held().remove(lock);
             m_file.close();
             throw BackupError(QStringLiteral("Nem hozható létre ideiglenes mappa: %1 (%2)")
-                                  .arg(QDir::toNativeSeparators(path), OpenFailure(error)));
+                                  .arg(QDir::toNativeSeparators(path), db::SystemFailure(error)));
         }
         m_staging = path;
     }

@@ -3,6 +3,7 @@
 #include "admin/backup/OwnFiles.h"
 
 #include "db/JournalNames.h"
+#include "db/SystemError.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,7 +26,7 @@ void CheckUse(const QString& path, Need need)
     const int error = errno;
     throw InTheWay(QStringLiteral("%1 útban van a visszatöltésnek: %2\r(%3; %4 tulajdona)")
                        .arg(S_ISDIR(st.st_mode) ? QStringLiteral("Egy mappa") : QStringLiteral("Egy fájl"),
-                            QDir::toNativeSeparators(path), OpenFailure(error), db::OwnerName(st.st_uid)));
+                            QDir::toNativeSeparators(path), db::SystemFailure(error), db::OwnerName(st.st_uid)));
 }
 
 void CheckLiveSide(const QDir& root, const FileSet& set)

@@ -24,9 +24,15 @@ public:
 inline const QString kUntilOwner =
     QStringLiteral("A visszatöltést a megnevezett fájl vagy mappa tulajdonosának következő indítása folytatja, "
                    "vagy bárkié, akinek a rendszergazda hozzáférést ad hozzá.");
+// Whatever stands at a name the program does not go through: a link, a pipe or a
+// folder at a journal's name.
 inline const QString kUntilLinkGone =
-    QStringLiteral("A visszatöltést a program első olyan indítása folytatja, amikor a megnevezett hivatkozás (link) "
-                   "helyén már a valódi fájl vagy mappa áll, vagy a hivatkozást eltávolították.");
+    QStringLiteral("A visszatöltést a program első olyan indítása folytatja, amikor a megnevezett név helyén már a "
+                   "valódi fájl vagy mappa áll, vagy azt a nevet eltávolították.");
+// A database file with a second name: either name may be the one to go.
+inline const QString kUntilOneName =
+    QStringLiteral("A visszatöltést a program első olyan indítása folytatja, amikor a megnevezett adatbázisfájlnak "
+                   "már csak egy neve van.");
 inline const QString kUntilOpens = QStringLiteral(
     "A visszatöltést a program első olyan indítása folytatja, amikor a megnevezett fájl ismét megnyitható.");
 inline const QString kUntilWrittenAlone =

@@ -36,7 +36,7 @@ Swap::Swap(const QString& root, FileSet set, int lockTimeoutMs)
     try {
         RefuseLinks(root, m_set);
     } catch (const RestoreError& e) {
-        throw RestoreError(e.kind(), e.message(), kUntilLinkGone);
+        throw RestoreError(e.kind(), e.message(), e.until().isEmpty() ? kUntilLinkGone : e.until());
     }
     try {
         CheckLiveSide(m_root, m_set);
@@ -158,7 +158,7 @@ std::unique_ptr<db::ExclusiveFile> Swap::hold(const QString& rel, int waitMs)
     }
     // Given a second name since it was looked at: the file held may not be ours.
     if (const QString refusal = SecondNameRefusal(root, rel); !refusal.isEmpty())
-        throw RestoreError(Kind::Refused, refusal, kUntilLinkGone);
+        throw RestoreError(Kind::Refused, refusal, kUntilOneName);
     return held;
 }
 

@@ -4,6 +4,7 @@
 
 #include "db/DbError.h"
 #include "db/NoFollow.h"
+#include "db/SystemError.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,22 +50,6 @@ void Share(int fd, const Access& a, bool folder)
     const mode_t want = folder ? a.mode | ((a.mode & 0444) >> 2) | (a.setgid ? S_ISGID : 0) : a.mode;
     if (::fstat(fd, &st) == 0 && (st.st_mode & 07777) != want && ::fchmod(fd, want) != 0) {
         // the file system keeps no modes
-    }
-}
-
-QString OpenFailure(int error)
-{
-    switch (error) {
-    case EACCES:
-    case EPERM: return QStringLiteral("nincs hozzá jogosultság");
-    case EROFS: return QStringLiteral("a mappa csak olvasható");
-    case ENOENT:
-    case ENOTDIR: return QStringLiteral("a mappa nem található");
-    case ENOSPC:
-    case EDQUOT: return QStringLiteral("nincs elég hely a lemezen");
-    case ELOOP:
-    case EMLINK: return QStringLiteral("a fájl helyén hivatkozás áll");
-    default: return QStringLiteral("rendszerhiba %1").arg(error);
     }
 }
 
@@ -179,7 +164,7 @@ QString WhyNoFolder(const QString& path)
         error = errno;
     else if (struct statvfs fs {}; ::statvfs(name.constData(), &fs) == 0 && fs.f_bavail == 0)
         error = ENOSPC;
-    return error == 0 ? QString() : QStringLiteral(" (%1)").arg(OpenFailure(error));
+    return error == 0 ? QString() : QStringLiteral(" (%1)").arg(db::SystemFailure(error));
 }
 
 }  // namespace

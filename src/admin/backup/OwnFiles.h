@@ -91,7 +91,5 @@ void SyncTree(const QString& dir, const Access& access);
 
 // The nearest folder at or above `path` that is there.
 QString Existing(const QString& path);
-// The reason of a system error in a few words ("nincs hozzá jogosultság").
-QString OpenFailure(int error);
 
 }  // namespace gabrolix::admin

@@ -1,5 +1,6 @@
 #include "admin/backup/RestoreFiles.h"
 
+#include "admin/backup/InTheWay.h"
 #include "admin/backup/SecondNames.h"
 
 #include "db/Database.h"
@@ -62,7 +63,7 @@ void RefuseLinks(const QString& root, const FileSet& set)
         for (const QString& rel : set.dbFiles) {
             db::RefuseLinkAtDatabase(root, rel);
             if (const QString refusal = SecondNameRefusal(root, rel); !refusal.isEmpty())
-                Refuse(refusal);
+                throw RestoreError(RestoreError::Kind::Refused, refusal, kUntilOneName);
         }
         for (const QString& rel : set.versionFiles)
             db::RefuseLinkOnTheWay(root, rel);

@@ -5,6 +5,7 @@
 #include "db/NoFollow.h"
 #include "db/Snapshot.h"
 #include "db/RoomTable.h"
+#include "db/SystemError.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -33,7 +34,7 @@ RestoreLock::RestoreLock(const QString& dbPath, int timeoutMs)
     if (!m_file.isOpen()) {
         const int error = m_file.error();
         m_error = QStringLiteral("A visszatöltés zárfájlja nem nyitható meg: %1\r(%2)")
-                      .arg(QDir::toNativeSeparators(path), OpenFailure(error));
+                      .arg(QDir::toNativeSeparators(path), db::SystemFailure(error));
         m_until = kUntilOpens;
         if (error == ELOOP || error == EMLINK) {
             m_error = db::LinkRefusal(path);

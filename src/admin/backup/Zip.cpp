@@ -1,6 +1,7 @@
 #include "admin/backup/Zip.h"
 
 #include "db/NoFollow.h"
+#include "db/SystemError.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,22 +22,6 @@ namespace {
 // into an archive 9 % larger; level 6 saves little more and doubles the time.
 constexpr zip_uint32_t kLevel = 5;
 constexpr zip_uint32_t kReparsePoint = 0x400;  // the DOS attribute of links and junctions
-
-// The reason of a system error in a few words.
-QString SystemText(int code)
-{
-    switch (code) {
-    case ENOENT: return QStringLiteral("nincs ilyen fájl vagy mappa");
-    case EACCES:
-    case EPERM: return QStringLiteral("nincs hozzá jogosultság");
-    case ENOSPC:
-    case EDQUOT: return QStringLiteral("megtelt a lemez");
-    case EROFS: return QStringLiteral("a lemez csak olvasható");
-    case EIO: return QStringLiteral("lemezhiba");
-    case EISDIR: return QStringLiteral("ez egy mappa");
-    default: return QString();
-    }
-}
 
 QString ErrorText(const zip_error_t* err)
 {
@@ -207,9 +192,8 @@ QString ZipErrorText(int zipCode, int systemCode)
     case ZIP_ER_CANCELLED: text = QStringLiteral("a művelet megszakítva"); break;
     default: text = QStringLiteral("ismeretlen hiba (%1)").arg(zipCode); break;
     }
-    if (zip_error_get_sys_type(zipCode) == ZIP_ET_SYS)
-        if (const QString sys = SystemText(systemCode); !sys.isEmpty())
-            text += QStringLiteral(": ") + sys;
+    if (zip_error_get_sys_type(zipCode) == ZIP_ET_SYS && systemCode != 0)
+        text += QStringLiteral(": ") + db::SystemFailure(systemCode);
     return text;
 }
 
@@ -263,18 +247,18 @@ void WriteZip(const QString& archive, const QString& baseDir, const QStringList&
         const QString top = QStringLiteral("/");
         const QString real = QFileInfo(path).absoluteFilePath();
         db::HandFile fd = db::OpenNoFollow(top, real, O_RDONLY | O_NONBLOCK);
-        const int error = fd.isOpen() ? EINVAL : errno;
         struct stat st {};
-        FILE* file = fd.isOpen() && ::fstat(fd.fd(), &st) == 0 && S_ISREG(st.st_mode) ? ::fdopen(fd.fd(), "rb") : nullptr;
+        const bool stated = fd.isOpen() && ::fstat(fd.fd(), &st) == 0;
+        const int error = !stated ? errno : S_ISDIR(st.st_mode) ? EISDIR : S_ISREG(st.st_mode) ? EIO : ENXIO;
+        FILE* file = stated && S_ISREG(st.st_mode) ? ::fdopen(fd.fd(), "rb") : nullptr;
         if (file)
             fd.release();  // the FILE's now
         if (!file) {
             fd.close();
             zip_discard(za);
-            const QString why = SystemText(error);
             errno = error;
             throw ZipError(db::NoFollowFailure(top, real, QStringLiteral("A fájl nem olvasható: %1"))
-                           + (why.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(why)));
+                           + QStringLiteral(" (%1)").arg(db::SystemFailure(error)));
         }
         zip_source_t* src = zip_source_filep(za, file, 0, -1);
         if (!src) {

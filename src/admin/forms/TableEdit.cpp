@@ -3,6 +3,7 @@
 #include "admin/Error.h"
 #include "base/CodePage.h"
 #include "db/NoFollow.h"
+#include "db/SystemError.h"
 #include "db/Value.h"
 #include "shell/core/WorkContext.h"
 #include "widgets/Controls.h"

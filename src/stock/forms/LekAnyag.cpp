@@ -201,6 +201,13 @@ TfrmLekAnyag::TfrmLekAnyag(shell::WorkContext& ctx, QWidget* parent) : QueryScre
     lblKeszlet = Value(grpAnyag, "lblKeszlet");
     dbtKeszletMin = Value(grpAnyag, "dbtKeszletMin");
     dbtKeszletMax = Value(grpAnyag, "dbtKeszletMax");
+    // The values take a width of their own, whatever they say: blank beside a refused
+    // number, the group keeps its width and the boxes beside it stay where they are.
+    const int valueWidth = grpAnyag->fontMetrics().horizontalAdvance(QStringLiteral("999 999 999,00 MMMM"));
+    for (QLabel* l : {dbtNyilvSzam, dbtKerekites, dbtMenySzorzo, lblKeszlet, dbtKeszletMin, dbtKeszletMax}) {
+        l->setMinimumWidth(valueWidth);
+        l->setSizePolicy(QSizePolicy::Ignored, l->sizePolicy().verticalPolicy());
+    }
     auto* props = new QFormLayout(grpAnyag);
     props->addRow(QStringLiteral("Azonosító:"), dbtNyilvSzam);
     props->addRow(QStringLiteral("Kerekítés:"), dbtKerekites);
@@ -358,6 +365,7 @@ void TfrmLekAnyag::fillAnyag()
     const int n = tblAnyag->RecordCount();
     for (int i = 0; i < n; ++i)
         dbcAnyag->addItem(tblAnyag->ValueAt(i, fm).toString(), tblAnyag->ValueAt(i, fn).toString());
+    m_refusedFrom.clear();
     dbcAnyag->setCurrentIndex(n > 0 ? 0 : -1);
     edtAnyagKod->setText(nyilvSzam());
     showProperties();
@@ -370,7 +378,9 @@ void TfrmLekAnyag::dbcFokszamClick()
 
 void TfrmLekAnyag::dbcAnyagClick()
 {
-    edtAnyagKod->setText(nyilvSzam());
+    // Left naming nothing (beside a refused number), the list writes nothing into the box.
+    if (dbcAnyag->currentIndex() >= 0)
+        edtAnyagKod->setText(nyilvSzam());
 }
 
 void TfrmLekAnyag::dbcAnyagKeyPress()
@@ -385,6 +395,11 @@ bool TfrmLekAnyag::lookUpAnyagKod(bool speak)
     if (found < 0) {
         if (speak)
             widgets::Warning(widgets::msg::NemTalalhato);
+        // Beside a number that names no material the list names none either.
+        if (dbcAnyag->currentIndex() >= 0) {
+            m_refusedFrom = nyilvSzam();
+            dbcAnyag->setCurrentIndex(-1);
+        }
         return false;
     }
     dbcAnyag->setCurrentIndex(found);
@@ -393,10 +408,14 @@ bool TfrmLekAnyag::lookUpAnyagKod(bool speak)
 
 void TfrmLekAnyag::edtAnyagKodKeyPress()
 {
-    if (lookUpAnyagKod(true))
+    if (lookUpAnyagKod(true)) {
         BitBtn1->setFocus(Qt::OtherFocusReason);
-    else
+    } else {
+        // Enter turns a refused number back to the material chosen before it.
+        if (dbcAnyag->currentIndex() < 0)
+            dbcAnyag->setCurrentIndex(dbcAnyag->findData(m_refusedFrom));
         edtAnyagKod->setText(nyilvSzam());
+    }
 }
 
 void TfrmLekAnyag::cmbEvChange()
@@ -406,6 +425,14 @@ void TfrmLekAnyag::cmbEvChange()
 
 void TfrmLekAnyag::showProperties()
 {
+    // The number of the material named before a refusal typed back: the list names it again
+    // (and shows its properties through its own change).
+    if (dbcAnyag->currentIndex() < 0 && !m_refusedFrom.isEmpty() && edtAnyagKod->text() == m_refusedFrom) {
+        if (const int i = dbcAnyag->findData(m_refusedFrom); i >= 0) {
+            dbcAnyag->setCurrentIndex(i);
+            return;
+        }
+    }
     db::Statement st(m_ctx.Db(),
                      QStringLiteral("SELECT NyilvSzam, Kerekites, MenySzorzo, KeszletMennyiseg, KeszletMin, KeszletMax, "
                                     "Mertekegyseg, NyilvAr FROM \"%1\" WHERE FokonyviSzam = :f AND NyilvSzam = :n")

@@ -91,6 +91,7 @@ private:
 
     KartonTotals m_totals;
     QString m_mertKod;  // the unit code of the last run's material
+    QString m_refusedFrom;  // the material the list named until a refused number blanked it
 };
 
 }  // namespace gabrolix::stockforms
