@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSet>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,14 +19,6 @@ namespace {
 
 const QString kWorkPrefix = QStringLiteral("mentes-");
 const QString kLockSuffix = QStringLiteral(".zar");
-
-// The lock files this process holds: never opened by its own cleaning, as closing
-// any descriptor on a file lets go of the process's lock on it.
-QSet<QString>& Held()
-{
-    static QSet<QString> held;
-    return held;
-}
 
 QByteArray Native(const QString& path)
 {
@@ -138,7 +129,7 @@ BackupWork::BackupWork(const QString& folder, const QString& dbPath, bool stagin
             continue;
         m_file = std::move(file);
         m_lock = lock;
-        Held().insert(lock);
+        m_file.hold();  // never opened by this process's own cleaning: that close would let go of the lock
         if (!staging)
             break;
         const QString path = dir.filePath(name);
@@ -147,7 +138,6 @@ BackupWork::BackupWork(const QString& folder, const QString& dbPath, bool stagin
         if (!staged.isOpen() || !madeFolder) {
             const int error = staged.isOpen() ? EEXIST : errno;
             ::unlink(Native(lock).constData());
-            Held().remove(lock);
             m_file.close();
             throw BackupError(QStringLiteral("Nem hozható létre ideiglenes mappa: %1 (%2)")
                                   .arg(QDir::toNativeSeparators(path), OpenFailure(error)));
@@ -166,7 +156,6 @@ BackupWork::~BackupWork()
         if (QFileInfo(temp).isFile())
             ::unlink(Native(temp).constData());
     ::unlink(Native(m_lock).constData());
-    Held().remove(m_lock);
     m_file.close();
 }
 
@@ -192,9 +181,10 @@ void RemoveDeadBackups(const QString& folder)
         dir.entryInfoList({kWorkPrefix + u'*'}, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QFileInfo& fi : entries) {
         const QString path = fi.filePath();
-        if (!path.endsWith(kLockSuffix) || fi.isSymLink() || !fi.isFile() || Held().contains(path))
+        if (!path.endsWith(kLockSuffix) || fi.isSymLink() || !fi.isFile())
             continue;
-        // A second name there could be a database file's: never locked, never closed.
+        // A second name there could be a database file's: never locked, never closed; a lock
+        // file of a backup running here is held (HandFile::hold), not opened.
         const db::HandFile file = db::HandFile::OpenAt(AT_FDCWD, Native(path), O_RDONLY | O_NONBLOCK);
         const int fd = file.fd();
         struct stat own {};
