@@ -2,7 +2,7 @@
 
 #include "admin/OwnFiles.h"
 
-#include "db/JournalNames.h"
+#include "db/OpenGate.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,6 +4,7 @@
 
 #include "db/Database.h"
 #include "db/NoFollow.h"
+#include "db/OpenGate.h"
 
 #include <QRegularExpression>
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "db/DbError.h"
 #include "db/EngineError.h"
-#include "db/JournalNames.h"
+#include "db/OpenGate.h"
 #include "db/NoFollow.h"
 
 #include <QCryptographicHash>
