@@ -85,7 +85,7 @@ QString InAProcessOfItsOwn(const std::function<QString()>& run)
     QFile::remove(said);
     const pid_t pid = ::fork();
     if (pid == 0) {
-        ::alarm(120);  // a wait on what was planted ends the child here
+        ::alarm(10);  // a wait on what was planted ends the child here; a case takes milliseconds
         QString text;
         try {
             text = run();
