@@ -6,6 +6,9 @@
 //   AllAttached  the same posting inside a transaction that locks the root's file
 //                too, as BEGIN IMMEDIATE does with every attached file: the
 //                commit writes a super-journal.
+//   StockRead    one material's stock read in a transaction of its own, as a
+//                screen refreshes it: no fsync, so what every transaction pays
+//                for the journal's names (looked for, or opened) shows.
 //
 // The files go to GABROLIX_BENCH_DISK_DIR, else the build's own directory; the
 // benchmark refuses to run on tmpfs. Count the fsyncs per posting with
@@ -80,6 +83,21 @@ void Post(benchmark::State& state, bool lockRoot)
     }
 }
 
+void BM_StockRead(benchmark::State& state)
+{
+    Store& s = Open();
+    if (bench::OnTmpfs(s.dir.path())) {
+        state.SkipWithError("tmpfs: set GABROLIX_BENCH_DISK_DIR to a directory on a disk");
+        return;
+    }
+    int i = 0;
+    for (auto _ : state) {
+        db::Statement st(*s.db, QStringLiteral("SELECT KeszletMennyiseg FROM \"Anyag.DB\" WHERE NyilvSzam = ?"));
+        st.bind(1, QString::number(i++ % kMaterials).rightJustified(4, u'0'));
+        benchmark::DoNotOptimize(st.step());
+    }
+}
+
 void BM_OneFile(benchmark::State& state)
 {
     Post(state, false);
@@ -94,3 +112,4 @@ void BM_AllAttached(benchmark::State& state)
 
 BENCHMARK(BM_OneFile)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_AllAttached)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_StockRead)->Unit(benchmark::kMicrosecond);

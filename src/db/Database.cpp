@@ -2,7 +2,7 @@
 #include "db/EngineError.h"
 #include "db/RoomTable.h"
 #include "db/FoodGroups.h"
-#include "db/JournalNames.h"
+#include "db/OpenGate.h"
 #include "db/LocalFolder.h"
 #include "db/LockWait.h"
 

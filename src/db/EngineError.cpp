@@ -1,7 +1,7 @@
 #include "db/EngineError.h"
 
 #include "db/DbError.h"
-#include "db/JournalNames.h"
+#include "db/OpenGate.h"
 #include "db/SystemError.h"
 
 #include <QDir>

@@ -15,38 +15,61 @@ namespace gabrolix::db {
 
 namespace {
 
-// The descriptors kept open of files met under a second name, by file.
-struct Kept {
-    std::mutex mutex;
-    std::map<std::pair<dev_t, ino_t>, int> byFile;
-    std::vector<int> more;  // another descriptor of a file kept already, opened in a race
+// The files this process keeps descriptors of (met under a second name, or parked at a
+// close), and those it holds a lock on, by file.
+struct Entry {
+    std::vector<int> kept;
+    int holders = 0;
 };
 
-Kept& KeptFiles()
+struct Registry {
+    std::mutex mutex;
+    std::map<std::pair<dev_t, ino_t>, Entry> byFile;
+    std::vector<int> unknown;  // kept whose file could not be told
+};
+
+Registry& Files()
 {
-    static Kept* kept = new Kept;  // never destroyed: nothing closes them at exit either
-    return *kept;
+    static Registry* registry = new Registry;  // never destroyed: nothing closes them at exit either
+    return *registry;
 }
 
-bool IsKept(const struct stat& st)
+std::pair<dev_t, ino_t> Key(const struct stat& st)
 {
-    Kept& k = KeptFiles();
-    const std::lock_guard lock(k.mutex);
-    return k.byFile.count({st.st_dev, st.st_ino}) > 0;
+    return {st.st_dev, st.st_ino};
 }
 
-void Keep(int fd, const struct stat& st)
+// Whether the file has descriptors kept (`kept`) or is held by a lock here (`held`).
+bool Registered(const struct stat& st, bool kept, bool held)
 {
-    Kept& k = KeptFiles();
-    const std::lock_guard lock(k.mutex);
-    if (!k.byFile.emplace(std::pair(st.st_dev, st.st_ino), fd).second)
-        k.more.push_back(fd);
+    Registry& r = Files();
+    const std::lock_guard lock(r.mutex);
+    const auto it = r.byFile.find(Key(st));
+    return it != r.byFile.end() && ((kept && !it->second.kept.empty()) || (held && it->second.holders > 0));
+}
+
+void Keep(int fd, const struct stat* st)
+{
+    Registry& r = Files();
+    const std::lock_guard lock(r.mutex);
+    if (st)
+        r.byFile[Key(*st)].kept.push_back(fd);
+    else
+        r.unknown.push_back(fd);
+}
+
+void Unhold(const struct stat& st)
+{
+    Registry& r = Files();
+    const std::lock_guard lock(r.mutex);
+    if (const auto it = r.byFile.find(Key(st)); it != r.byFile.end() && it->second.holders > 0)
+        --it->second.holders;
 }
 
 // A plain file that may be another name of a database file SQLite holds.
 bool SecondName(const struct stat& st)
 {
-    return S_ISREG(st.st_mode) && (st.st_nlink > 1 || IsKept(st));
+    return S_ISREG(st.st_mode) && st.st_nlink > 1;
 }
 
 }  // namespace
@@ -59,7 +82,8 @@ HandFile::~HandFile()
 HandFile::HandFile(HandFile&& other) noexcept
     : m_state(std::exchange(other.m_state, State::None)),
       m_fd(std::exchange(other.m_fd, -1)),
-      m_error(other.m_error)
+      m_error(other.m_error),
+      m_held(std::exchange(other.m_held, false))
 {
 }
 
@@ -70,6 +94,7 @@ HandFile& HandFile::operator=(HandFile&& other) noexcept
         m_state = std::exchange(other.m_state, State::None);
         m_fd = std::exchange(other.m_fd, -1);
         m_error = other.m_error;
+        m_held = std::exchange(other.m_held, false);
     }
     return *this;
 }
@@ -79,9 +104,11 @@ HandFile HandFile::OpenAt(int dir, const QByteArray& name, int flags, mode_t mod
     // A file this call makes is nobody else's.
     const bool fresh = (flags & O_CREAT) && (flags & O_EXCL);
     struct stat st {};
-    if (!fresh && ::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && SecondName(st)) {
-        errno = EMLINK;
-        return HandFile(State::None, -1, EMLINK);
+    if (!fresh && ::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0
+        && (SecondName(st) || Registered(st, false, true))) {
+        const int error = SecondName(st) ? EMLINK : EBUSY;
+        errno = error;
+        return HandFile(State::None, -1, error);
     }
     const int fd = ::openat(dir, name.constData(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0) {
@@ -94,11 +121,13 @@ HandFile HandFile::OpenAt(int dir, const QByteArray& name, int flags, mode_t mod
         return HandFile(State::None, -1, error);
     }
     if (!fresh && !(flags & O_PATH)) {
-        // A second name given between the look and the open.
-        if (::fstat(fd, &st) != 0 || SecondName(st)) {
-            Keep(fd, st);
-            errno = EMLINK;
-            return HandFile(State::Kept, fd, EMLINK);
+        // A second name given between the look and the open, or a file held here since.
+        const bool known = ::fstat(fd, &st) == 0;
+        if (!known || SecondName(st) || Registered(st, false, true)) {
+            Keep(fd, known ? &st : nullptr);
+            const int error = known && !SecondName(st) ? EBUSY : EMLINK;
+            errno = error;
+            return HandFile(State::Kept, fd, error);
         }
     }
     return HandFile(State::Open, fd, 0);
@@ -127,9 +156,43 @@ int HandFile::close()
         return 0;
     }
     m_state = State::None;
+    struct stat st {};
+    const bool known = ::fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (std::exchange(m_held, false)) {
+        if (known)
+            Unhold(st);
+    } else if (known && Registered(st, true, true)) {
+        // Another descriptor of it is kept, SQLite's locks may be on it: closing this one would let go of them.
+        Keep(std::exchange(m_fd, -1), &st);
+        m_error = 0;
+        return 0;
+    }
     const int result = ::close(std::exchange(m_fd, -1));
     m_error = result == 0 ? 0 : errno;
     return result;
+}
+
+bool HandFile::hold()
+{
+    struct stat st {};
+    if (!isOpen() || ::fstat(m_fd, &st) != 0) {
+        errno = isOpen() ? errno : EBADF;
+        return false;
+    }
+    if (!m_held) {
+        Registry& r = Files();
+        const std::lock_guard lock(r.mutex);
+        ++r.byFile[Key(st)].holders;
+        m_held = true;
+    }
+    return true;
+}
+
+void KeepForGood(int fd)
+{
+    struct stat st {};
+    const bool known = ::fstat(fd, &st) == 0;
+    Keep(fd, known ? &st : nullptr);
 }
 
 bool HandFile::writeAll(const QByteArray& data)
@@ -156,6 +219,9 @@ int HandFile::release()
 {
     if (m_state != State::Open)
         return -1;
+    struct stat st {};
+    if (std::exchange(m_held, false) && ::fstat(m_fd, &st) == 0)
+        Unhold(st);
     m_state = State::None;
     return std::exchange(m_fd, -1);
 }

@@ -5,9 +5,11 @@
 // for, and closing any descriptor of that file would let go of the process's locks
 // on it. So a plain file with a second name is refused (errno EMLINK), told by its
 // name before it is opened; one that gets its second name while it is being opened
-// is kept open for the life of the process, never closed, and a file once kept is
-// refused from then on without being opened again: no more than one descriptor
-// stays per file (device and inode), however often its names are met.
+// is kept open for the life of the process, never closed. The process keeps one
+// registry of such files (SQLite's refused opens, db/OpenGate.h, add theirs): a
+// descriptor of a kept file that has one name again is opened, and parked there at
+// its close instead of closed. A file this process holds a lock on (hold()) is not
+// opened again while it is held (errno EBUSY).
 
 #include <QByteArray>
 #include <QString>
@@ -55,6 +57,9 @@ public:
     int close();
     // The open descriptor handed to another owner (a QFile, a FILE*), or -1.
     int release();
+    // From now on until it closes, this process holds a lock on the file: no other
+    // HandFile opens it (closing that would let go of the lock). False with errno set.
+    bool hold();
 
 private:
     HandFile(State state, int fd, int error) : m_state(state), m_fd(fd), m_error(error) {}
@@ -62,7 +67,12 @@ private:
     State m_state = State::None;
     int m_fd = -1;
     int m_error = 0;
+    bool m_held = false;
 };
+
+// `fd`, a descriptor of a plain file that may be another name of a file this process
+// holds locks on, kept open for the life of the process in the registry above.
+void KeepForGood(int fd);
 
 // A name nothing else is likely to have: `prefix`, six letters or digits, `suffix`.
 QByteArray UniqueName(const QByteArray& prefix, const QByteArray& suffix = {});

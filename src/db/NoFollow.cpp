@@ -2,7 +2,6 @@
 
 #include "db/DbError.h"
 #include "db/HandFile.h"
-#include "db/JournalNames.h"
 #include "db/SystemError.h"
 
 #include <QDir>
@@ -210,13 +209,6 @@ void RefuseLinkOnTheWay(const QString& root, const QString& relative)
 {
     if (const QString link = LinkOnTheWay(root, relative); !link.isEmpty())
         throw DbError(LinkRefusal(link));
-}
-
-void RefuseLinkAtDatabase(const QString& root, const QString& relative)
-{
-    RefuseLinkOnTheWay(root, relative);
-    RefuseLinkOnTheWay(root, relative + QStringLiteral("-journal"));
-    RefuseOddJournalNames(NoLinkName(root, relative));
 }
 
 HandFile OpenNoFollow(const QString& root, const QString& relative, int flags, mode_t mode)

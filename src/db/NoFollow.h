@@ -38,11 +38,8 @@ bool PresentNoFollow(const QString& root, const QString& relative);
 // The path of the first link on the way to `relative` (itself or a folder
 // above it, below the root), or empty when there is none.
 QString LinkOnTheWay(const QString& root, const QString& relative);
-// Throws DbError with LinkRefusal when there is one.
+// Throws DbError with LinkRefusal when there is one (for a database file: db/OpenGate.h).
 void RefuseLinkOnTheWay(const QString& root, const QString& relative);
-// The same for a database file and for its journal; and anything but nothing or a
-// plain file of one name at the names beside it (db/JournalNames.h) is refused too.
-void RefuseLinkAtDatabase(const QString& root, const QString& relative);
 
 // `relative` opened with `flags` (O_NOFOLLOW and O_CLOEXEC added), or not open with
 // errno set; ELOOP when a link stands at one of the names, EMLINK for a plain file

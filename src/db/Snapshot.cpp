@@ -3,8 +3,8 @@
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/EngineError.h"
-#include "db/JournalNames.h"
 #include "db/LockWait.h"
+#include "db/OpenGate.h"
 #include "db/NoFollow.h"
 
 #include <QCryptographicHash>

@@ -6,7 +6,7 @@
 
 #include "db/DbError.h"
 #include "admin/backup/LeftJournals.h"
-#include "db/JournalNames.h"
+#include "db/OpenGate.h"
 
 #include <QDirIterator>
 #include <QFile>

@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <csignal>
+#include <sqlite3.h>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -84,7 +85,7 @@ QString InAProcessOfItsOwn(const std::function<QString()>& run)
     QFile::remove(said);
     const pid_t pid = ::fork();
     if (pid == 0) {
-        ::alarm(120);  // a wait on what was planted ends the child here
+        ::alarm(10);  // a wait on what was planted ends the child here; a case takes milliseconds
         QString text;
         try {
             text = run();
@@ -102,6 +103,31 @@ QString InAProcessOfItsOwn(const std::function<QString()>& run)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     QFile f(said);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// SQLite's unix layer opening `g_plantAt` for the first time from here on: `g_plant`
+// runs just before, as whoever writes the folder could act between a look and the open.
+using SystemOpen = int (*)(const char*, int, int);
+SystemOpen g_nextOpen = nullptr;
+QByteArray g_plantAt;
+std::function<void()> g_plant;
+
+int OpenAfterPlant(const char* path, int flags, int mode)
+{
+    if (g_plant && path && QByteArray(path).endsWith(g_plantAt))
+        std::exchange(g_plant, {})();
+    return g_nextOpen(path, flags, mode);
+}
+
+// In this process only (a child): the layer's open, whatever the program put there, wrapped.
+void PlantAsOpened(const QString& dbPath, const QString& relative, const std::function<void()>& plant)
+{
+    sqlite3_vfs* unix = sqlite3_vfs_find("unix");
+    g_nextOpen = reinterpret_cast<SystemOpen>(unix->xGetSystemCall(unix, "open"));
+    (void)dbPath;
+    g_plantAt = QFile::encodeName(u'/' + relative);  // the root's own path may be a link's
+    g_plant = plant;
+    unix->xSetSystemCall(unix, "open", reinterpret_cast<sqlite3_syscall_ptr>(&OpenAfterPlant));
 }
 
 class JournalNameTest : public AdminTest {
@@ -302,4 +328,176 @@ TEST_F(JournalNameTest, AStartFinishesNoCutRestoreWhileAJournalsNameHoldsSomethi
     EXPECT_EQ(r.outcome, RecoveryOutcome::Finished) << r.detail.toStdString();
     open();
     EXPECT_EQ(tables(), restored);
+}
+
+// Whoever may write the folder acts between the program's look at a journal's name
+// and SQLite's open of it: a pipe swapped in holds no reader up, and a second name of
+// a database file put there is neither read as a journal nor written as one. Each is
+// refused naming it, and both store rooms stay whole.
+TEST_F(JournalNameTest, WhatIsPutAtAJournalsNameAsItIsOpenedIsRefusedNotOpened)
+{
+    const QString journal = "Raktar_1/gabrolix.sqlite-journal";
+    const QString at = QDir(dbPath).filePath(journal);
+    const QString aside = at + ".cso";
+    const auto before = tables();
+    close();
+    const struct {
+        const char* what;
+        const Planted& named;
+        std::function<void()> prepare;  // before the posting
+        std::function<void()> plant;    // the moment SQLite opens the journal
+    } cases[] = {
+        {"a pipe swapped in for a journal that is not hot", kThings[0],
+         [&] {
+             QFile zeros(at);  // a header not yet written: there, but not to be played back
+             ASSERT_TRUE(zeros.open(QIODevice::WriteOnly) && zeros.write(QByteArray(4096, '\0')) == 4096);
+             ASSERT_EQ(::mkfifo(QFile::encodeName(aside).constData(), 0666), 0);
+         },
+         [&] { ::rename(QFile::encodeName(aside).constData(), QFile::encodeName(at).constData()); }},
+        {"a second name of the store room's own file", kThings[4], [] {},
+         [&] { ::link(QFile::encodeName(dbPath + "/Raktar_1/gabrolix.sqlite").constData(), QFile::encodeName(at).constData()); }},
+        {"a second name of store room 2's file", kThings[5], [] {},
+         [&] { ::link(QFile::encodeName(dbPath + "/Raktar_2/gabrolix.sqlite").constData(), QFile::encodeName(at).constData()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.prepare();
+        const QString said = InAProcessOfItsOwn([&] {
+            return Refusal([&] {
+                open();
+                PlantAsOpened(dbPath, journal, c.plant);
+                post(1, Receipt("24000201", QDate(2024, 9, 2), "0001", 1, 300));
+            });
+        });
+        ExpectNamed(said, c.named, at);
+        Unplant(at);
+        open();
+        EXPECT_EQ(tables(), before);
+        close();
+    }
+}
+
+// A journal a kill left in the middle of a commit over two store rooms names the
+// super-journal the commit made. A pipe put at that name holds neither the playback
+// nor the store room's lock up: it is refused naming it, and once it is gone the store
+// room is used again.
+TEST_F(JournalNameTest, APipeAtTheSuperJournalsNameHoldsNoPlaybackUp)
+{
+    close();
+    const QString room1 = dbPath + "/Raktar_1/gabrolix.sqlite";
+    const QString said = InAProcessOfItsOwn([&] {
+        // The commit is killed where it would remove its super-journal.
+        sqlite3_vfs* unix = sqlite3_vfs_find("unix");
+        unix->xSetSystemCall(unix, "unlink", reinterpret_cast<sqlite3_syscall_ptr>(+[](const char* path) -> int {
+                                 if (std::strstr(path, "-mj"))
+                                     _exit(0);
+                                 return ::unlink(path);
+                             }));
+        sqlite3* c = nullptr;
+        sqlite3_open_v2(QFile::encodeName(room1).constData(), &c, SQLITE_OPEN_READWRITE, nullptr);
+        const QByteArray attach = "ATTACH '" + QFile::encodeName(dbPath + "/Raktar_2/gabrolix.sqlite") + "' AS r2";
+        sqlite3_exec(c, attach.constData(), nullptr, nullptr, nullptr);
+        sqlite3_exec(c, "BEGIN; PRAGMA main.user_version=7; PRAGMA r2.user_version=7; COMMIT", nullptr, nullptr, nullptr);
+        return QStringLiteral("committed");
+    });
+    ASSERT_TRUE(said.isEmpty()) << said.toStdString();  // ended at the super-journal's removal
+    ASSERT_TRUE(QFile::exists(room1 + "-journal"));
+    const QStringList supers = QDir(dbPath + "/Raktar_1").entryList({"gabrolix.sqlite-mj*"}, QDir::Files);
+    ASSERT_EQ(supers.size(), 1);
+    const QString super = dbPath + "/Raktar_1/" + supers[0];
+    ASSERT_TRUE(QFile::remove(super));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(super).constData(), 0666), 0);
+    const QString refused = InAProcessOfItsOwn([&] {
+        return Refusal([&] {
+            open();
+            post(1, Receipt("24000202", QDate(2024, 9, 2), "0001", 1, 300));
+        });
+    });
+    ExpectNamed(refused, kThings[0], super);
+    Unplant(super);
+    open();
+    EXPECT_TRUE(post(1, Receipt("24000203", QDate(2024, 9, 2), "0001", 1, 300)).posted);
+}
+
+namespace {
+
+// Another program's write-ahead log of a database of its own, `rows` rows in it.
+QByteArray ForeignLog(const QString& dir, int rows)
+{
+    QByteArray log;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        sqlite3_vfs* unix = sqlite3_vfs_find("unix");
+        unix->xSetSystemCall(unix, "open", nullptr);  // the system's own, as another program opens
+        const QByteArray file = QFile::encodeName(dir + "/idegen.sqlite");
+        sqlite3* c = nullptr;
+        sqlite3_open_v2(file.constData(), &c, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        sqlite3_exec(c, "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; CREATE TABLE idegen(a)", nullptr,
+                     nullptr, nullptr);
+        for (int i = 0; i < rows; ++i)
+            sqlite3_exec(c, "INSERT INTO idegen VALUES (1)", nullptr, nullptr, nullptr);
+        _exit(QFile::copy(QFile::decodeName(file + "-wal"), dir + "/idegen.wal") ? 0 : 1);
+    }
+    int status = 0;
+    EXPECT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return Read(dir + "/idegen.wal");
+}
+
+}  // namespace
+
+// A write-ahead log beside a database file (the program writes none: another tool's,
+// or a folder copied in with its logs) is never merged into it: one that holds anything
+// is refused naming it, at the open, the attach of a store room and a backup's copy,
+// and nothing changes; an empty one is passed by, and the work goes through.
+TEST_F(JournalNameTest, ALogBesideADatabaseFileIsRefusedNeverMerged)
+{
+    const QString work = QDir(tmp.path()).filePath("idegen");
+    ASSERT_TRUE(QDir().mkpath(work));
+    const QByteArray log = ForeignLog(work, 20);
+    ASSERT_GT(log.size(), 0);
+    auto before = tables();
+    close();
+    const struct {
+        const char* what;
+        QString file;
+        std::function<void()> run;
+    } paths[] = {
+        {"the database opened", "gabrolix.sqlite", [&] { open(); }},
+        {"store room 1 attached", "Raktar_1/gabrolix.sqlite",
+         [&] {
+             open();
+             post(1, Receipt("24000301", QDate(2024, 9, 2), "0001", 1, 300));
+         }},
+        {"store room 1 backed up", "Raktar_1/gabrolix.sqlite", [&] { backup(Scope::StoreRoom, 1, "uj-raktar1.zip"); }},
+    };
+    for (const auto& path : paths) {
+        for (const bool empty : {false, true}) {
+            SCOPED_TRACE(std::string(path.what) + (empty ? ", an empty log" : ", a log with pages"));
+            const QString at = QDir(dbPath).filePath(path.file) + "-wal";
+            {
+                QFile f(at);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(empty ? QByteArray() : log) == (empty ? 0 : log.size()));
+            }
+            const QString said = InAProcessOfItsOwn([&] { return Refusal(path.run); });
+            if (empty) {
+                EXPECT_EQ(said, QString());
+            } else {
+                EXPECT_TRUE(said.contains(QDir::toNativeSeparators(at)) && said.contains("nem ez a program készítette"))
+                    << said.toStdString();
+                EXPECT_EQ(Read(at), log);
+            }
+            ASSERT_TRUE(!QFile::exists(at) || QFile::remove(at));
+            QFile::remove(BackupFolder(programPath, dbPath) + "/uj-raktar1.zip");
+            open();
+            if (!empty)
+                EXPECT_EQ(tables(), before);
+            else
+                before = tables();
+            db::Statement st(*db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'idegen'"));
+            ASSERT_TRUE(st.step());
+            EXPECT_EQ(st.value(0).toInt(), 0);
+            close();
+        }
+    }
 }

@@ -833,3 +833,59 @@ TEST_F(LinkTest, TwoStoreRoomsThatAreOneFileAreRefusedNamingBothNames)
     unplant();
     EXPECT_EQ(RecoverRestore(dbPath, 1000).outcome, RecoveryOutcome::Finished);
 }
+
+#if defined(__x86_64__)
+namespace {
+
+// The file `g_linkAt` names is given up for a second name of `g_linkTo` the moment a look has found it.
+char g_linkAt[4096], g_linkTo[4096];
+
+void LinkAfterLook(int, siginfo_t*, void* context)
+{
+    auto* regs = static_cast<ucontext_t*>(context)->uc_mcontext.gregs;
+    const char* name = reinterpret_cast<const char*>(regs[REG_RSI]);
+    const long looked = ::syscall(SYS_newfstatat, int(regs[REG_RDI]), name, regs[REG_RDX],
+                                  int(regs[REG_R10]) | AT_NO_AUTOMOUNT);  // not trapped again
+    regs[REG_RAX] = looked == 0 ? 0 : -errno;
+    if (g_linkAt[0] && std::strcmp(name, g_linkAt) == 0 && ::unlink(g_linkAt) == 0) {
+        ::link(g_linkTo, g_linkAt);
+        g_linkAt[0] = 0;
+    }
+}
+
+}  // namespace
+
+// A database file met under a second name given it between the look and the open is
+// kept open, SQLite's locks with it. Once the second name is gone the file is a plain
+// file of one name again and opened as such, and closing that costs no lock either.
+TEST_F(LinkTest, AFileKeptForASecondNameIsOpenedAgainOnceTheNameIsGone)
+{
+    close();
+    const QString live = dbPath + "/Raktar_1/gabrolix.sqlite";
+    const QString at = BackupFolder(programPath, dbPath) + "/sajat.sql";
+    Workstation work([&](Workstation&) {
+        sqlite3* writer = nullptr;
+        if (sqlite3_open_v2(QFile::encodeName(live).constData(), &writer, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
+            || sqlite3_exec(writer, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+            return 90;
+        QFile text(at);
+        if (!text.open(QIODevice::WriteOnly) || text.write("SELECT 1") != 8)
+            return 91;
+        text.close();
+        std::snprintf(g_linkAt, sizeof g_linkAt, "%s", QFile::encodeName(at).constData());
+        std::snprintf(g_linkTo, sizeof g_linkTo, "%s", QFile::encodeName(live).constData());
+        if (!TrapSystemCall(SYS_newfstatat, 3, AT_SYMLINK_NOFOLLOW, LinkAfterLook))
+            return 92;
+        const db::HandFile raced = db::HandFile::OpenAt(AT_FDCWD, QFile::encodeName(at), O_RDONLY);
+        if (raced.state() != db::HandFile::State::Kept)
+            return 1;
+        ::unlink(QFile::encodeName(at).constData());
+        db::HandFile again = db::HandFile::OpenAt(AT_FDCWD, QFile::encodeName(live), O_RDONLY);
+        if (!again.isOpen())
+            return 2;
+        again.close();
+        return ReservedElsewhere(live) ? 0 : 3;
+    });
+    EXPECT_EQ(work.finish(), 0);
+}
+#endif

@@ -7,6 +7,7 @@
 
 #include "db/DbError.h"
 #include "db/NoFollow.h"
+#include "db/OpenGate.h"
 #include "db/Snapshot.h"
 
 #include <QDir>

@@ -28,14 +28,6 @@ namespace {
 const QString kWorkPrefix = QStringLiteral("mentes-");
 const QString kLockSuffix = QStringLiteral(".zar");
 
-// The lock files this process holds: never opened by its own cleaning, as closing
-// any descriptor on a file lets go of the process's lock on it.
-QSet<QString>& Held()
-{
-    static QSet<QString> held;
-    return held;
-}
-
 QByteArray Native(const QString& path)
 {
     return QFile::encodeName(path);
@@ -178,7 +170,7 @@ BackupWork::BackupWork(const QString& folder, const QString& dbPath, bool stagin
             continue;
         m_file = std::move(file);
         m_lock = lock;
-        Held().insert(lock);
+        m_file.hold();  // never opened by this process's own cleaning: that close would let go of the lock
         if (!staging)
             break;
         const QString path = dir.filePath(name);
@@ -187,7 +179,6 @@ BackupWork::BackupWork(const QString& folder, const QString& dbPath, bool stagin
         if (!staged.isOpen() || !madeFolder) {
             const int error = staged.isOpen() ? EEXIST : errno;
             ::unlink(Native(lock).constData());
-            Held().remove(lock);
             m_file.close();
             throw BackupError(QStringLiteral("Nem hozható létre ideiglenes mappa: %1 (%2)")
                                   .arg(QDir::toNativeSeparators(path), db::SystemFailure(error)));
@@ -208,7 +199,6 @@ BackupWork::~BackupWork()
         if (QFileInfo(temp).isFile())
             ::unlink(Native(temp).constData());
     ::unlink(Native(m_lock).constData());
-    Held().remove(m_lock);
     m_file.close();
 }
 
@@ -245,12 +235,12 @@ void RemoveDeadBackups(const QString& folder)
             entries << name;
     ::closedir(d);
     static const QRegularExpression stagingName(QStringLiteral("^mentes-[A-Za-z0-9]{6}$"));
-    const QDir named(folder);
     for (const QString& entry : entries) {
         const QByteArray name = Native(entry);
-        if (!entry.endsWith(kLockSuffix) || Held().contains(named.filePath(entry)))
+        if (!entry.endsWith(kLockSuffix))
             continue;
-        // A second name there could be a database file's: never locked, never closed.
+        // A second name there could be a database file's: never locked, never closed; a lock
+        // file of a backup running here is held (HandFile::hold), not opened.
         const db::HandFile file = db::HandFile::OpenAt(dir.fd(), name, O_RDONLY | O_NONBLOCK);
         const int fd = file.fd();
         struct stat own {};

@@ -2,7 +2,7 @@
 
 #include "admin/backup/OwnFiles.h"
 
-#include "db/JournalNames.h"
+#include "db/OpenGate.h"
 #include "db/SystemError.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "admin/backup/LeftJournals.h"
 
 #include "db/Database.h"
-#include "db/JournalNames.h"
+#include "db/OpenGate.h"
 #include "db/NoFollow.h"
 #include "db/RoomTable.h"
 

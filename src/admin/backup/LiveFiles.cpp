@@ -5,6 +5,7 @@
 
 #include "db/Database.h"
 #include "db/NoFollow.h"
+#include "db/OpenGate.h"
 #include "db/Snapshot.h"
 #include "db/RoomTable.h"
 

@@ -5,6 +5,7 @@
 
 #include "db/Database.h"
 #include "db/NoFollow.h"
+#include "db/OpenGate.h"
 #include "db/RoomTable.h"
 
 #include <QRegularExpression>
