@@ -685,7 +685,8 @@ OtherWorkstation* g_reader = nullptr;
 bool g_armed = false;
 
 // Another workstation begins a read of store room 1 the moment the restore, having let
-// the replaced file go, opens it anew (SQLite's open of it, read-write, through no link).
+// the replaced file go, opens it anew (SQLite's open of it through the gate: read-write,
+// through no link, without waiting).
 void ReadWhileOpenedAnew(int, siginfo_t*, void* context)
 {
     auto* regs = static_cast<ucontext_t*>(context)->uc_mcontext.gregs;
@@ -743,7 +744,7 @@ TEST_F(AdminTest, AnotherWorkstationsReadWhileAReplacedFileIsOpenedAnewIsWaitedF
             waitOver = waitedMs < 0;
         });
         g_reader = &reader;
-        if (!TrapSystemCall(SYS_openat, 2, O_RDWR | O_NOFOLLOW | O_CLOEXEC, ReadWhileOpenedAnew))
+        if (!TrapSystemCall(SYS_openat, 2, O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, ReadWhileOpenedAnew))
             return 90;
         req.afterReplace = [](const QString& rel) { g_armed = rel == "Raktar_1/gabrolix.sqlite"; };
         const RestoreResult r = RestoreArchive(req);
