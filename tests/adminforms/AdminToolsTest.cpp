@@ -342,6 +342,13 @@ TEST_F(AdminToolsTest, TabAndEnterInTheGridKeepTheWrittenRowAndLoseNothingTyped)
         };
         EXPECT_EQ(stored(c.first).toString(), QString::fromUtf8(c.firstStored));
         EXPECT_EQ(stored(c.second).toString(), QString::fromUtf8(c.secondText).remove(u' '));
+        // Both figures show whole in their cells.
+        for (const char* field : {c.first, c.second}) {
+            const QModelIndex cell = grid->model()->index(rowOf(QString::fromUtf8(c.row)), table.FieldIndex(field));
+            const QString shown = cell.data().toString();
+            EXPECT_GE(grid->columnWidth(cell.column()), grid->fontMetrics().horizontalAdvance(shown) + 6)
+                << field << " " << shown.toStdString();
+        }
         EXPECT_EQ(rows("TapRendelet.DB"), 5);
         EXPECT_TRUE(texts().isEmpty()) << texts().join('\n').toStdString();
     }

@@ -192,8 +192,12 @@ protected:
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override
     {
         const bool moves = hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem;
+        const int column = currentIndex().column();
         QTableView::closeEditor(editor, moves ? QAbstractItemDelegate::NoHint : hint);
         if (m_model->reloadIfDue()) {
+            // A column sized to its blank cells would show the figure just written cut.
+            if (column >= 0 && sizeHintForColumn(column) > columnWidth(column))
+                setColumnWidth(column, sizeHintForColumn(column));
             if (moves)
                 QTableView::closeEditor(nullptr, hint);
             return;
