@@ -44,6 +44,15 @@ QString SafetyCopyLine(const QString& safetyCopy)
                                 : QStringLiteral("\rA biztonsági másolat: ") + QDir::toNativeSeparators(safetyCopy);
 }
 
+// The live files a restore found damaged, by their paths: `then` says what became of them.
+QString DamagedLines(const QString& dbPath, const QStringList& damaged, const QString& then)
+{
+    QString text;
+    for (const QString& rel : damaged)
+        text += u'\r' + QDir::toNativeSeparators(QDir(dbPath).filePath(rel));
+    return damaged.isEmpty() ? QString() : u'\r' + then + text;
+}
+
 // The end of the message of files left half-way.
 QString HalfWayEnd(const QString& safetyCopy)
 {
@@ -295,12 +304,19 @@ void TfrmBackup::RestoreFromFile(admin::Scope scope)
                 Animate1->Stop();
                 switch (result.outcome) {
                 case admin::RestoreOutcome::Restored:
-                    Tell(QStringLiteral("Információ"), 3, QStringLiteral("A visszatöltés sikeres!"));
+                    Tell(QStringLiteral("Információ"), 3,
+                         QStringLiteral("A visszatöltés sikeres!")
+                             + DamagedLines(m_ctx.DbPath, result.damaged,
+                                            QStringLiteral("A visszatöltés sérült fájlt cserélt le, a sérült fájl "
+                                                           "a biztonsági másolatban megmaradt:"))
+                             + (result.damaged.isEmpty() ? QString() : SafetyCopyLine(r.safetyCopy)));
                     break;
                 case admin::RestoreOutcome::RolledBack:
                     Tell(QStringLiteral("Információ"), 3,
                          QStringLiteral("A rendszer vissza lett állítva az eredeti állapotára,\r"
-                                        "mert a mentés visszatöltése nem sikerült"));
+                                        "mert a mentés visszatöltése nem sikerült")
+                             + DamagedLines(m_ctx.DbPath, result.damaged,
+                                            QStringLiteral("Ez a fájl sérült volt, és most is sérült:")));
                     break;
                 case admin::RestoreOutcome::RollbackFailed:
                     // The record points the next start at the undo: work done meanwhile would be lost by it.
