@@ -119,3 +119,40 @@ TEST_F(AdminTest, ARestoreGoesOverADamagedOrMissingFileAndATurnBackPutsItsBytesB
         }
     }
 }
+
+// Another user's damaged store room in a folder every user shares, restored by a user
+// under umask 077: the file put in its place serves every user of the database, as the
+// one it replaced did.
+TEST_F(AdminTest, TheFileARestorePutsInPlaceOfADamagedOneServesEveryUser)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "skipped: taking other user ids needs root";
+    const QString room1 = backup(Scope::StoreRoom, 1, "raktar1.zip");
+    close();
+    BackupFolder(programPath, dbPath);
+    ShareWithEveryone(tmp.path());
+    const QString live = dbPath + "/Raktar_1/gabrolix.sqlite";
+    ASSERT_EQ(::chown(QFile::encodeName(live).constData(), 40001, 40001), 0);
+    ASSERT_EQ(::truncate(QFile::encodeName(live).constData(), 102400), 0);
+    const auto mode = QFileInfo(live).permissions();
+
+    EXPECT_EQ(AsUser(40002,
+                     [&] {
+                         try {
+                             const RestoreResult r = RestoreArchive(request(Scope::StoreRoom, 1, room1));
+                             return r.outcome == RestoreOutcome::Restored && r.damaged.size() == 1 ? 0 : 1;
+                         } catch (const RestoreError&) {
+                             return 2;
+                         }
+                     },
+                     077),
+              0);
+    EXPECT_EQ(QFileInfo(live).permissions(), mode);
+    EXPECT_EQ(AsUser(40003,
+                     [&] {
+                         open();
+                         return post(1, Issue("24000080", QDate(2024, 9, 3), "0001", 1)).posted ? 0 : 1;
+                     },
+                     077),
+              0);
+}
