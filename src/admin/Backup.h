@@ -150,6 +150,7 @@ struct Recovery {
     QString detail;
     QString safetyCopy;  // the cut-off restore's safety copy
     QString until;       // Blocked: a sentence saying what will end it
+    QStringList damaged = {};  // Finished or Undone: as RestoreResult::damaged
 };
 
 // At start, before any connection to the database exists: a restore cut off

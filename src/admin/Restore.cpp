@@ -266,6 +266,7 @@ Recovery RecoverRestore(const QString& dbPath, int lockTimeoutMs, const RestoreR
                 break;
             }
             out.outcome = record->forward ? RecoveryOutcome::Finished : RecoveryOutcome::Undone;
+            out.damaged = record->damaged;
             RemoveRecord(dbPath);
         } catch (const RestoreError& e) {
             // Another user's file in the way, a workstation holding the files, or a

@@ -360,8 +360,9 @@ TEST_P(RestoreKilledTest, WholeDatabaseIsFinishedAtTheNextStart)
     const auto old = tables();
     close();
     const QString room1 = dbPath + "/Raktar_1/gabrolix.sqlite";
-    if (damaged)
+    if (damaged) {
         ASSERT_EQ(::truncate(QFile::encodeName(room1).constData(), 102400), 0);
+    }
     const QByteArray oldRoom1 = Read(room1);
     auto leftovers = [&] {
         return QDir(dbPath).entryList({"visszatoltes-*", "visszatoltes.naplo*", "allapot-*"},

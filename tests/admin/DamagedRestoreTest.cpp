@@ -112,8 +112,9 @@ TEST_F(AdminTest, ARestoreGoesOverADamagedOrMissingFileAndATurnBackPutsItsBytesB
                 close();
             } else {
                 EXPECT_EQ(QFile::exists(live), c.damaged);
-                if (c.damaged)
+                if (c.damaged) {
                     EXPECT_TRUE(Read(live) == *bytes);
+                }
             }
             EXPECT_FALSE(QFile::exists(dbPath + "/visszatoltes.naplo"));
         }

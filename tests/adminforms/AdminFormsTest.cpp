@@ -140,6 +140,21 @@ TEST_F(AdminFormsTest, ADamagedStoreRoomIsRestoredThroughTheMenuAndTheUserTold)
     EXPECT_TRUE(shown("Információ", "sérült fájlt cserélt le"));
     EXPECT_TRUE(shown("Információ", QDir::toNativeSeparators(live)));
     EXPECT_EQ(rows("Anyag.DB"), 0);  // the connection was opened again on the restored file
+
+    // Cut off before the file was replaced: the start that finishes it says so too.
+    ctx().CloseDb();
+    ASSERT_EQ(::truncate(QFile::encodeName(live).constData(), 8192), 0);
+    admin::RestoreRequest r;
+    r.target = {dbPath, admin::Scope::StoreRoom, 1};
+    r.archive = archive;
+    r.safetyCopy = admin::SafetyCopyPath(programPath);
+    r.beforeReplace = [](const QString&) { throw 1; };  // stops as a kill would
+    EXPECT_THROW(admin::RestoreArchive(r), int);
+    messages.clear();
+    EXPECT_TRUE(adminforms::FinishInterruptedRestore(ctx()));
+    EXPECT_TRUE(shown("Információ", "a visszatöltött mentés állapotában van"));
+    EXPECT_TRUE(shown("Információ", "sérült fájlt cserélt le"));
+    EXPECT_TRUE(shown("Információ", QDir::toNativeSeparators(live)));
 }
 
 // The start-up's look at a restore cut off while it replaced the files: it is

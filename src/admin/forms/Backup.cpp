@@ -53,6 +53,22 @@ QString DamagedLines(const QString& dbPath, const QStringList& damaged, const QS
     return damaged.isEmpty() ? QString() : u'\r' + then + text;
 }
 
+// Of a restore done: the damaged files it replaced, kept in the safety copy.
+QString Replaced(const QString& dbPath, const QStringList& damaged, const QString& safetyCopy)
+{
+    return damaged.isEmpty() ? QString()
+                             : DamagedLines(dbPath, damaged,
+                                            QStringLiteral("A visszatöltés sérült fájlt cserélt le, a sérült fájl a "
+                                                           "biztonsági másolatban megmaradt:"))
+                                   + SafetyCopyLine(safetyCopy);
+}
+
+// Of a restore turned back: the damaged files it put back.
+QString StillDamaged(const QString& dbPath, const QStringList& damaged)
+{
+    return DamagedLines(dbPath, damaged, QStringLiteral("Ez a fájl sérült volt, és most is sérült:"));
+}
+
 // The end of the message of files left half-way.
 QString HalfWayEnd(const QString& safetyCopy)
 {
@@ -305,18 +321,13 @@ void TfrmBackup::RestoreFromFile(admin::Scope scope)
                 switch (result.outcome) {
                 case admin::RestoreOutcome::Restored:
                     Tell(QStringLiteral("Információ"), 3,
-                         QStringLiteral("A visszatöltés sikeres!")
-                             + DamagedLines(m_ctx.DbPath, result.damaged,
-                                            QStringLiteral("A visszatöltés sérült fájlt cserélt le, a sérült fájl "
-                                                           "a biztonsági másolatban megmaradt:"))
-                             + (result.damaged.isEmpty() ? QString() : SafetyCopyLine(r.safetyCopy)));
+                         QStringLiteral("A visszatöltés sikeres!") + Replaced(m_ctx.DbPath, result.damaged, r.safetyCopy));
                     break;
                 case admin::RestoreOutcome::RolledBack:
                     Tell(QStringLiteral("Információ"), 3,
                          QStringLiteral("A rendszer vissza lett állítva az eredeti állapotára,\r"
                                         "mert a mentés visszatöltése nem sikerült")
-                             + DamagedLines(m_ctx.DbPath, result.damaged,
-                                            QStringLiteral("Ez a fájl sérült volt, és most is sérült:")));
+                             + StillDamaged(m_ctx.DbPath, result.damaged));
                     break;
                 case admin::RestoreOutcome::RollbackFailed:
                     // The record points the next start at the undo: work done meanwhile would be lost by it.
@@ -373,17 +384,20 @@ bool FinishInterruptedRestore(shell::WorkContext& ctx)
 {
     // What a backup killed before left in the Backup folder takes room on the disk.
     admin::RemoveDeadBackups(QDir(ctx.ProgramPath).filePath(QStringLiteral("Backup")));
-    const admin::Recovery r = admin::RecoverRestore(ctx.GetAliasPath(ctx.BDEalias));
+    const QString dbPath = ctx.GetAliasPath(ctx.BDEalias);
+    const admin::Recovery r = admin::RecoverRestore(dbPath);
     const QString cut = QStringLiteral("Az előző adatbázis-visszatöltés a fájlok cseréje közben megszakadt.\r");
     switch (r.outcome) {
     case admin::RecoveryOutcome::None: return true;
     case admin::RecoveryOutcome::Finished:
         Tell(QStringLiteral("Információ"), 3,
-             cut + QStringLiteral("A program most befejezte: az adatbázis a visszatöltött mentés állapotában van."));
+             cut + QStringLiteral("A program most befejezte: az adatbázis a visszatöltött mentés állapotában van.")
+                 + Replaced(dbPath, r.damaged, r.safetyCopy));
         return true;
     case admin::RecoveryOutcome::Undone:
         Tell(QStringLiteral("Információ"), 3,
-             cut + QStringLiteral("A rendszer vissza lett állítva a visszatöltés előtti állapotára."));
+             cut + QStringLiteral("A rendszer vissza lett állítva a visszatöltés előtti állapotára.")
+                 + StillDamaged(dbPath, r.damaged));
         return true;
     case admin::RecoveryOutcome::Busy:
         Tell(QStringLiteral("Figyelmeztetés"), 1,
