@@ -35,6 +35,8 @@ using KeyViolation = DbErrorOf<struct KeyViolationKind>;
 using TableNotFound = DbErrorOf<struct TableNotFoundKind>;
 // The database stayed locked by another user beyond the busy timeout.
 using DatabaseLocked = DbErrorOf<struct DatabaseLockedKind>;
+// SQLite cannot read the file as a database: cut short, overwritten, or none at all.
+using DatabaseDamaged = DbErrorOf<struct DatabaseDamagedKind>;
 // A value that does not fit its field: too long, wrong type, unknown field.
 using FieldError = DbErrorOf<struct FieldErrorKind>;
 using InvalidFilter = DbErrorOf<struct InvalidFilterKind>;

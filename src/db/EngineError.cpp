@@ -87,7 +87,10 @@ QString EngineErrorText(sqlite3* db, int rc, const QString& file)
 
 void RaiseEngineError(sqlite3* db, int rc, const QString& file)
 {
-    if (FaultOf(rc, db ? sqlite3_system_errno(db) : 0) == EngineFault::Locked) {
+    const EngineFault fault = FaultOf(rc, db ? sqlite3_system_errno(db) : 0);
+    if (fault == EngineFault::Damaged)
+        throw DatabaseDamaged(EngineErrorText(db, rc, file));
+    if (fault == EngineFault::Locked) {
         // Waited for already; the engine's "database is locked" tells no more.
         const QString sentence = FaultSentence(EngineFault::Locked);
         throw DatabaseLocked(file.isEmpty() ? sentence : sentence + u'\r' + QDir::toNativeSeparators(file));

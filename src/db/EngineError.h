@@ -26,7 +26,8 @@ QString EngineErrorText(int rc, int systemErrno, const QString& engineText, cons
 // The same for the failure `rc` of a call on `db` (null when the open itself failed),
 // its engine text and system error taken from there.
 QString EngineErrorText(sqlite3* db, int rc, const QString& file = QString());
-// Throws it: DatabaseLocked for a lock held by another connection, DbError otherwise.
+// Throws it: DatabaseLocked for a lock held by another connection, DatabaseDamaged for a
+// file that is no readable database, DbError otherwise.
 [[noreturn]] void RaiseEngineError(sqlite3* db, int rc, const QString& file = QString());
 
 }  // namespace gabrolix::db

@@ -354,8 +354,9 @@ TEST_F(AdminTest, SpoiltEntryIsRefusedByItsChecksum)
 // before or after any file's replacement. The next start (the recovery runs
 // before anything opens the database) leaves one whole database, the old one
 // or the archive's, and no staging folder; a workstation that holds the files
-// meanwhile makes it wait, not proceed half-way.
-class RestoreKilledTest : public AdminTest, public ::testing::WithParamInterface<int> {};
+// meanwhile makes it wait, not proceed half-way. Over a store room SQLite cannot
+// read, the old one is that file's bytes as they were.
+class RestoreKilledTest : public AdminTest, public ::testing::WithParamInterface<std::tuple<int, bool>> {};
 
 TEST_P(RestoreKilledTest, WholeDatabaseIsFinishedAtTheNextStart)
 {
@@ -364,8 +365,14 @@ TEST_P(RestoreKilledTest, WholeDatabaseIsFinishedAtTheNextStart)
     db->exec("INSERT INTO \"login.DB\" (LoginName, Password, SecurLevel) VALUES ('uj', 'y', 3)");
     ASSERT_TRUE(post(2, Issue("24000015", QDate(2024, 9, 1), "0001", 1)).posted);
     db->createStoreRoom(3);  // not in the archive: the restore removes it
+    const auto [kill, damaged] = GetParam();
     const auto old = tables();
     close();
+    const QString room1 = dbPath + "/Raktar_1/gabrolix.sqlite";
+    if (damaged) {
+        ASSERT_EQ(::truncate(QFile::encodeName(room1).constData(), 102400), 0);
+    }
+    const QByteArray oldRoom1 = Read(room1);
     auto leftovers = [&] {
         return QDir(dbPath).entryList({"visszatoltes-*", "visszatoltes.naplo*", "allapot-*"},
                                       QDir::AllEntries | QDir::NoDotAndDotDot);
@@ -373,7 +380,6 @@ TEST_P(RestoreKilledTest, WholeDatabaseIsFinishedAtTheNextStart)
 
     // Point 0: the safety copy is made, nothing replaced, no record yet; then
     // before and after each of the three files the archive brings.
-    const int kill = GetParam();
     {
         Workstation restorer([&](Workstation&) {
             RestoreRequest req = request(Scope::Database, 1, archive);
@@ -412,16 +418,20 @@ TEST_P(RestoreKilledTest, WholeDatabaseIsFinishedAtTheNextStart)
 
         const Recovery r = RecoverRestore(dbPath, 1000);
         EXPECT_EQ(r.outcome, kill == 0 ? RecoveryOutcome::None : RecoveryOutcome::Finished) << r.detail.toStdString();
-        open();
-        EXPECT_EQ(tables(), kill == 0 ? old : restored);
-        EXPECT_EQ(db->scalar("PRAGMA r1.integrity_check").toString(), "ok");
-        close();
+        if (kill == 0 && damaged) {
+            EXPECT_TRUE(Read(room1) == oldRoom1);
+        } else {
+            open();
+            EXPECT_EQ(tables(), kill == 0 ? old : restored);
+            EXPECT_EQ(db->scalar("PRAGMA r1.integrity_check").toString(), "ok");
+            close();
+        }
         EXPECT_EQ(leftovers(), QStringList());
         EXPECT_EQ(RecoverRestore(dbPath, 1000).outcome, RecoveryOutcome::None);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AtEachPoint, RestoreKilledTest, ::testing::Range(0, 7));
+INSTANTIATE_TEST_SUITE_P(AtEachPoint, RestoreKilledTest, ::testing::Combine(::testing::Range(0, 7), ::testing::Bool()));
 
 // A restore that failed and was cut off while it put the old state back is
 // undone at the next start, not tried again.

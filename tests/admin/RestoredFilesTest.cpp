@@ -264,3 +264,39 @@ TEST_F(AdminTest, NoRestoreWritesIntoAnotherKitchensFileGivenOneOfItsNames)
         EXPECT_EQ(tables(), old);
     }
 }
+
+// A staged copy the record lists, gone from its folder while the files are replaced (a
+// cleaning script, a sync client): the copies are not whole. Neither the restore nor the
+// start that finishes one cut off takes that for a store room the archive does not have
+// and removes the live one: both turn the restore back.
+TEST_F(AdminTest, AStagedCopyGoneWhileTheFilesAreReplacedTurnsTheRestoreBack)
+{
+    const QString archive = backup(Scope::Database, 0, "teljes.zip");
+    ASSERT_TRUE(post(2, Issue("24000072", QDate(2024, 9, 2), "0001", 1)).posted);
+    const auto old = tables();
+    close();
+    int removed = 0;
+    RestoreRequest hooks = request(Scope::Database, 1, archive);
+    hooks.afterReplace = [&](const QString& rel) {
+        const QString copy = Folder(dbPath, "visszatoltes-*") + "/Raktar_2/gabrolix.sqlite";
+        if (rel == "gabrolix.sqlite" && QFile::exists(copy))
+            removed += QFile::remove(copy);
+    };
+    const RestoreResult r = RestoreArchive(hooks);
+    ASSERT_EQ(removed, 1);
+    EXPECT_EQ(r.outcome, RestoreOutcome::RolledBack);
+    EXPECT_TRUE(r.detail.contains("hiányos")) << r.detail.toStdString();
+    open();
+    EXPECT_EQ(tables(), old);
+    close();
+
+    RestoreRequest cut = request(Scope::Database, 1, archive);
+    cut.beforeReplace = [](const QString&) { throw 1; };  // stops as a kill would, nothing replaced yet
+    EXPECT_THROW(RestoreArchive(cut), int);
+    const Recovery undone = RecoverRestore(dbPath, 1000, &hooks);
+    ASSERT_EQ(removed, 2);
+    EXPECT_EQ(undone.outcome, RecoveryOutcome::Undone) << undone.detail.toStdString();
+    EXPECT_FALSE(QFile::exists(dbPath + "/visszatoltes.naplo"));
+    open();
+    EXPECT_EQ(tables(), old);
+}

@@ -123,6 +123,41 @@ TEST_F(AdminFormsTest, StoreRoomBackupAndRestoreThroughTheMenu)
     EXPECT_TRUE(shown("Figyelmeztetés", "A mentés sikertelen!\rA felhasználó által leállítva"));
 }
 
+// A store room whose file SQLite cannot read is restored through the menu, and the
+// message names the damaged file it replaced.
+TEST_F(AdminFormsTest, ADamagedStoreRoomIsRestoredThroughTheMenuAndTheUserTold)
+{
+    const QString archive = tmp.filePath("raktar.zip");
+    chooseFile(archive);
+    answers = {1, 7};  // OK to the first question, Nem to the test
+    trigger("Raktrmentstetszlegeshelyre1Click");
+    ctx().CloseDb();
+    const QString live = dbPath + "/Raktar_1/gabrolix.sqlite";
+    ASSERT_EQ(::truncate(QFile::encodeName(live).constData(), 8192), 0);
+    messages.clear();
+    answers = {6};  // Igen: restore
+    trigger("Raktrvisszatltstetszlegeshelyrl1Click");
+    EXPECT_TRUE(shown("Információ", "A visszatöltés sikeres!"));
+    EXPECT_TRUE(shown("Információ", "sérült fájlt cserélt le"));
+    EXPECT_TRUE(shown("Információ", QDir::toNativeSeparators(live)));
+    EXPECT_EQ(rows("Anyag.DB"), 0);  // the connection was opened again on the restored file
+
+    // Cut off before the file was replaced: the start that finishes it says so too.
+    ctx().CloseDb();
+    ASSERT_EQ(::truncate(QFile::encodeName(live).constData(), 8192), 0);
+    admin::RestoreRequest r;
+    r.target = {dbPath, admin::Scope::StoreRoom, 1};
+    r.archive = archive;
+    r.safetyCopy = admin::SafetyCopyPath(programPath);
+    r.beforeReplace = [](const QString&) { throw 1; };  // stops as a kill would
+    EXPECT_THROW(admin::RestoreArchive(r), int);
+    messages.clear();
+    EXPECT_TRUE(adminforms::FinishInterruptedRestore(ctx()));
+    EXPECT_TRUE(shown("Információ", "a visszatöltött mentés állapotában van"));
+    EXPECT_TRUE(shown("Információ", "sérült fájlt cserélt le"));
+    EXPECT_TRUE(shown("Információ", QDir::toNativeSeparators(live)));
+}
+
 // The start-up's look at a restore cut off while it replaced the files: it is
 // finished, the user is told, and the staging folders are gone.
 TEST_F(AdminFormsTest, InterruptedRestoreIsFinishedAndTheUserToldAtStart)
@@ -175,11 +210,11 @@ TEST_F(AdminFormsTest, TheStartTakesAwayAJournalThisUsersKillLeft)
     EXPECT_EQ(QFile::exists(theirs), other);
 }
 
-// A restore cut off that this start cannot take on: a store room's file that is no
-// database any more, a link put at a store room's file, or at the restores' lock file.
-// The user is told what stands there (no "serious error": nothing is half-way because
-// of it) and what will end it, the record stays for a start that can, and the program
-// does not open the database; once it is out of the way, the next start finishes the restore.
+// A restore cut off that this start cannot take on: a link put at a store room's file,
+// or at the restores' lock file. The user is told what stands there (no "serious error":
+// nothing is half-way because of it) and what will end it, the record stays for a start
+// that can, and the program does not open the database; once it is out of the way, the
+// next start finishes the restore, over a store room's file that is no database too.
 TEST_F(AdminFormsTest, ARestoreTheStartCannotGoOnWithIsLeftAndTheUserToldWhy)
 {
     const QString archive = tmp.filePath("teljes.zip");
@@ -219,18 +254,6 @@ TEST_F(AdminFormsTest, ARestoreTheStartCannotGoOnWithIsLeftAndTheUserToldWhy)
         std::function<std::function<void()>()> put;
         const char* until;  // what the message says will end it
     } cases[] = {
-        {"a store room's file that is no database", room,
-         [&] {
-             EXPECT_TRUE(QFile::rename(room, aside));
-             QFile f(room);
-             EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-             f.write(QByteArray(8192, 'x'));
-             return std::function<void()>([&] {
-                 EXPECT_TRUE(QFile::remove(room));
-                 EXPECT_TRUE(QFile::rename(aside, room));
-             });
-         },
-         "fájl ismét megnyitható"},
         {"a link at a store room's file", room, [&] { return linkAt(room); }, "helyén már a valódi fájl vagy mappa áll"},
         {"a link at the restores' lock file", dbPath + "/visszatoltes.zar",
          [&] { return linkAt(dbPath + "/visszatoltes.zar"); }, "helyén már a valódi fájl vagy mappa áll"},
@@ -254,9 +277,15 @@ TEST_F(AdminFormsTest, ARestoreTheStartCannotGoOnWithIsLeftAndTheUserToldWhy)
         EXPECT_EQ(kint.readAll(), "kint");
         takeAway();
     }
+    {
+        QFile f(room);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray(8192, 'x'));
+    }
     messages.clear();
     EXPECT_TRUE(adminforms::FinishInterruptedRestore(ctx()));
     EXPECT_TRUE(shown("Információ", "a visszatöltött mentés állapotában van"));
+    EXPECT_EQ(rows("Anyag.DB"), 0);
 }
 
 // What a backup killed on some workstation left in the Backup folder (its staging copy,

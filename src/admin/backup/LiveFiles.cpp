@@ -12,12 +12,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <limits>
+#include <sys/stat.h>
 
 namespace gabrolix::admin {
 
 namespace {
 
 using Kind = RestoreError::Kind;
+
+// A database file copied as bytes is read whole, whatever its size.
+constexpr qint64 kWholeFile = std::numeric_limits<qint64>::max();
 
 QString LockedText(const QString& relative)
 {
@@ -44,9 +49,16 @@ Swap::Swap(const QString& root, FileSet set, int lockTimeoutMs)
     } catch (const InTheWay& e) {
         throw RestoreError(Kind::InTheWay, e.message(), kUntilOwner);
     }
-    for (const QString& rel : m_set.dbFiles)
-        if (QFileInfo::exists(m_root.filePath(rel)))
-            m_held[rel] = hold(rel, m_lockTimeoutMs);
+    for (const QString& rel : m_set.dbFiles) {
+        if (!QFileInfo::exists(m_root.filePath(rel)))
+            continue;
+        bool damaged = false;
+        m_held[rel] = hold(rel, m_lockTimeoutMs, &damaged);
+        // SQLite takes no lock on a file it cannot read, so no workstation can use it
+        // and no connection of this process has it open: its bytes are read by hand.
+        if (damaged)
+            m_damaged << rel;
+    }
 }
 
 Swap::~Swap() = default;
@@ -59,6 +71,8 @@ void Swap::saveTo(const QString& stage)
         MakeFolderBelow(root, into + QFileInfo(rel).path(), m_access);
         if (const auto it = m_held.find(rel); it != m_held.end() && it->second) {
             it->second->snapshotTo(db::NoLinkName(root, into + rel));
+        } else if (m_damaged.contains(rel)) {
+            copyFile(rel, into + rel, kWholeFile);  // its bytes as they are, for an undo to put back
         } else {
             db::RefuseLinkAtDatabase(root, rel);
             if (const QString refusal = SecondNameRefusal(root, rel); !refusal.isEmpty())
@@ -75,16 +89,39 @@ void Swap::saveTo(const QString& stage)
     }
 }
 
-void Swap::apply(const QString& stage, const RestoreRequest* hooks)
+void Swap::apply(const QString& stage, const QMap<QString, qint64>& listed, const QStringList& asBytes,
+                 const RestoreRequest* hooks)
 {
     const QString root = m_root.path();
     const QString from = QFileInfo(stage).fileName() + u'/';
     const QString journal = QStringLiteral("-journal");
+    // The record says what the folder holds: a listed copy that is not there is no file
+    // the archive lacks, it means the copies are not whole.
+    const auto listedThere = [&](const QString& rel) {
+        if (!listed.contains(rel))
+            return false;
+        if (!db::PresentNoFollow(root, from + rel))
+            throw CopyMissing(QStringLiteral("A visszatöltés ideiglenes mappája hiányos, ez a fájl eltűnt belőle: %1")
+                                  .arg(QDir::toNativeSeparators(m_root.filePath(from + rel))));
+        return true;
+    };
     for (const QString& rel : m_set.dbFiles) {
-        if (db::PresentNoFollow(root, from + rel)) {
+        if (listedThere(rel)) {
             if (hooks && hooks->beforeReplace)
                 hooks->beforeReplace(rel);
             auto& held = m_held[rel];
+            if (asBytes.contains(rel) || (!held && m_damaged.contains(rel))) {
+                // A damaged file is no database SQLite could write into: its name gets the
+                // copy's bytes whole, its journal gone first so that none is played into them.
+                held.reset();
+                RemoveBelow(root, rel + journal);
+                copyFile(from + rel, rel, kWholeFile);
+                if (hooks && hooks->afterReplace)
+                    hooks->afterReplace(rel);
+                if (!asBytes.contains(rel))
+                    held = verified(rel, db::Fingerprint(db::NoLinkName(root, from + rel)));
+                continue;
+            }
             if (!held) {
                 MakeFolderBelow(root, QFileInfo(rel).path(), m_access);
                 RemoveBelow(root, rel + journal);  // a stray journal must not be played into it
@@ -106,14 +143,14 @@ void Swap::apply(const QString& stage, const RestoreRequest* hooks)
             if (hooks && hooks->afterReplace)
                 hooks->afterReplace(rel);
             held = verified(rel, print);
-        } else if (const auto it = m_held.find(rel); it != m_held.end() && it->second) {
-            m_held.erase(it);
+        } else if (const auto it = m_held.find(rel); (it != m_held.end() && it->second) || m_damaged.contains(rel)) {
+            m_held.erase(rel);
             RemoveBelow(root, rel);
             RemoveBelow(root, rel + journal);
         }
     }
     for (const QString& rel : m_set.versionFiles) {
-        if (db::PresentNoFollow(root, from + rel)) {
+        if (listedThere(rel)) {
             MakeFolderBelow(root, QFileInfo(rel).path(), m_access);
             copyFile(from + rel, rel);
         } else {
@@ -141,7 +178,7 @@ std::unique_ptr<db::ExclusiveFile> Swap::verified(const QString& rel, const QStr
     return held;
 }
 
-std::unique_ptr<db::ExclusiveFile> Swap::hold(const QString& rel, int waitMs)
+std::unique_ptr<db::ExclusiveFile> Swap::hold(const QString& rel, int waitMs, bool* damaged)
 {
     const QString root = m_root.path();
     try {
@@ -154,6 +191,10 @@ std::unique_ptr<db::ExclusiveFile> Swap::hold(const QString& rel, int waitMs)
         held = std::make_unique<db::ExclusiveFile>(db::NoLinkName(root, rel), waitMs);
     } catch (const db::DatabaseLocked&) {
         throw RestoreError(Kind::Locked, LockedText(rel));
+    } catch (const db::DatabaseDamaged& e) {
+        if (!damaged)
+            throw RestoreError(Kind::InTheWay, e.message(), kUntilOpens);
+        *damaged = true;
     } catch (const db::DbError& e) {
         throw RestoreError(Kind::InTheWay, e.message(), kUntilOpens);
     }
@@ -163,9 +204,9 @@ std::unique_ptr<db::ExclusiveFile> Swap::hold(const QString& rel, int waitMs)
     return held;
 }
 
-void Swap::copyFile(const QString& from, const QString& to)
+void Swap::copyFile(const QString& from, const QString& to, qint64 limit)
 {
-    db::ReplaceNoFollow(m_root.path(), to, db::ReadNoFollow(m_root.path(), from, 1 << 20),
+    db::ReplaceNoFollow(m_root.path(), to, db::ReadNoFollow(m_root.path(), from, limit),
                         [&](int fd) { Share(fd, m_access, false); });
 }
 

@@ -9,7 +9,9 @@
 #include "db/DbError.h"
 
 #include <QDir>
+#include <QMap>
 #include <QString>
+#include <QStringList>
 #include <map>
 #include <memory>
 
@@ -26,46 +28,60 @@ public:
     using db::DbError::DbError;
 };
 
+// A copy a restore's record lists is gone from its folder: the copies are not whole.
+class CopyMissing : public db::DbError {
+public:
+    using db::DbError::DbError;
+};
+
 class Swap {
 public:
-    // Holds every database file of the set that is there. Throws RestoreError: Refused
-    // for a link in the way, InTheWay for what this user may not change, Locked for a
-    // file another workstation uses.
+    // Holds every database file of the set that is there, but one SQLite cannot read
+    // (damaged()): no workstation can use that one, and it is saved and replaced as its
+    // bytes. Throws RestoreError: Refused for a link in the way, InTheWay for what this
+    // user may not change, Locked for a file another workstation uses.
     Swap(const QString& root, FileSet set, int lockTimeoutMs);
     ~Swap();
     Swap(const Swap&) = delete;
     Swap& operator=(const Swap&) = delete;
 
     const FileSet& files() const { return m_set; }
+    // The database files of the set SQLite could not read when they were held.
+    const QStringList& damaged() const { return m_damaged; }
 
     // The whole database as it stands into `stage` (a folder straight below the
-    // root): the held files through their lock, the others through a snapshot of
-    // their own; none through a link.
+    // root): the held files through their lock, the damaged ones as their bytes, the
+    // others through a snapshot of their own; none through a link.
     void saveTo(const QString& stage);
 
     // Makes every file of the set what `stage` (a folder straight below the root)
-    // holds: copied in when it is there, removed when it is not. Done again after a
-    // break, it gives the same result. `hooks` (the restore's own request) is told
-    // of each database file replaced. No link is followed, there or in the root.
-    void apply(const QString& stage, const RestoreRequest* hooks);
+    // holds by its record's list `listed`: copied in when listed, removed when not;
+    // a listed copy not there throws CopyMissing. The database files of `asBytes`
+    // there are a damaged file's bytes and go back as such. Done again after a break,
+    // it gives the same result. `hooks` (the restore's own request) is told of each
+    // database file replaced. No link is followed, there or in the root.
+    void apply(const QString& stage, const QMap<QString, qint64>& listed, const QStringList& asBytes,
+               const RestoreRequest* hooks);
 
 private:
     // The database file `rel` held, the one way every hold is taken: a link at it, on the
     // way or at its journal refused, and a second name once held (RestoreError: Refused);
     // Locked when other workstations keep it beyond `waitMs` (see db::ExclusiveFile),
-    // InTheWay when it cannot be opened.
-    std::unique_ptr<db::ExclusiveFile> hold(const QString& rel, int waitMs);
+    // InTheWay when it cannot be opened. With `damaged`, a file SQLite cannot read as a
+    // database is not held (null) and *damaged is set.
+    std::unique_ptr<db::ExclusiveFile> hold(const QString& rel, int waitMs, bool* damaged = nullptr);
     // The database file `rel` just replaced, held anew once it opens and holds what a
     // copy of fingerprint `print` holds; throws NotItsCopy when it does not.
     std::unique_ptr<db::ExclusiveFile> verified(const QString& rel, const QString& print);
-    // A version file copied whole from one name below the root to another.
-    void copyFile(const QString& from, const QString& to);
+    // A file of at most `limit` bytes copied whole from one name below the root to another.
+    void copyFile(const QString& from, const QString& to, qint64 limit = 1 << 20);
 
     FileSet m_set;
     QDir m_root;
     Access m_access;
     int m_lockTimeoutMs;
     std::map<QString, std::unique_ptr<db::ExclusiveFile>> m_held;
+    QStringList m_damaged;
 };
 
 }  // namespace gabrolix::admin

@@ -54,9 +54,10 @@ RestoreResult RestoreArchive(const RestoreRequest& r)
     if (QFileInfo::exists(QDir(root).filePath(kRecordFile)))
         throw RestoreError(Kind::Locked, QStringLiteral("Egy korábbi visszatöltés félbeszakadt.\r"
                                                         "Indítsa újra a programot: induláskor befejezi vagy visszavonja."));
-    // A store room's archive replaces a store room that is there: undoing it puts that one back.
+    // A store room's archive replaces a store room that is there, its file damaged or gone
+    // maybe: undoing it puts that back.
     if (r.target.scope == Scope::StoreRoom
-        && !QFileInfo::exists(QDir(root).filePath(db::RoomDir(r.target.storeRoom) + u'/' + kDbFile)))
+        && !QFileInfo::exists(QDir(root).filePath(db::RoomDir(r.target.storeRoom))))
         Refuse(QStringLiteral("A(z) %1. raktár nem található.").arg(r.target.storeRoom));
     // What a backup or a safety copy killed before left in the Backup folder takes room.
     RemoveDeadBackups(QFileInfo(r.safetyCopy).absolutePath());
@@ -118,6 +119,7 @@ RestoreResult RestoreArchive(const RestoreRequest& r)
     Step(r, RestoreStep::Restoring);
     Record record{true, QFileInfo(stage.path()).fileName(), QFileInfo(saved.path()).fileName(), r.safetyCopy,
                   swap.files(), FolderFiles(stage.path(), swap.files()), FolderFiles(saved.path(), swap.files())};
+    record.damaged = swap.damaged();
     try {
         // What the next start could not apply is not begun.
         if (!Complete(record))
@@ -125,7 +127,7 @@ RestoreResult RestoreArchive(const RestoreRequest& r)
         SyncTree(stage.path(), access);
         SyncTree(saved.path(), access);
         record.stagedPrints = FolderPrints(stage.path(), swap.files());
-        record.savedPrints = FolderPrints(saved.path(), swap.files());
+        record.savedPrints = FolderPrints(saved.path(), swap.files(), record.damaged);
         WriteRecord(root, record);
     } catch (const std::exception& e) {
         RemoveRecord(root);
@@ -136,8 +138,9 @@ RestoreResult RestoreArchive(const RestoreRequest& r)
     stage.keep();
     saved.keep();
     RestoreResult result;
+    result.damaged = record.damaged;
     try {
-        swap.apply(stage.path(), &r);
+        swap.apply(stage.path(), record.stagedFiles, {}, &r);
         RemoveRecord(root);
         RemoveStaging(root);
         return result;
@@ -148,8 +151,8 @@ RestoreResult RestoreArchive(const RestoreRequest& r)
         record.forward = false;
         WriteRecord(root, record);
         Step(r, RestoreStep::RollingBack);
-        CheckFolder(saved.path(), record.savedFiles, record.savedPrints, record.files);
-        swap.apply(saved.path(), nullptr);
+        CheckFolder(saved.path(), record.savedFiles, record.savedPrints, record.files, record.damaged);
+        swap.apply(saved.path(), record.savedFiles, record.damaged, nullptr);
         RemoveRecord(root);
         RemoveStaging(root);
         result.outcome = RestoreOutcome::RolledBack;
@@ -161,7 +164,7 @@ RestoreResult RestoreArchive(const RestoreRequest& r)
     return result;
 }
 
-Recovery RecoverRestore(const QString& dbPath, int lockTimeoutMs)
+Recovery RecoverRestore(const QString& dbPath, int lockTimeoutMs, const RestoreRequest* hooks)
 {
     const QDir root(dbPath);
     const bool stray = !StagingEntries(root).isEmpty() || QFileInfo::exists(root.filePath(kNewRecordFile));
@@ -201,52 +204,71 @@ Recovery RecoverRestore(const QString& dbPath, int lockTimeoutMs)
             Swap swap(dbPath, record->files, lockTimeoutMs);
             const QString staged = root.filePath(record->staged), saved = root.filePath(record->saved);
             QString failed;
-            if (record->forward) {
+            // The staged copies not whole: the restore turns back, the record saying so first.
+            const auto turnBack = [&](const QString& why) -> std::optional<Recovery> {
+                failed = why;
+                record->forward = false;
                 try {
-                    CheckFolder(staged, record->stagedFiles, record->stagedPrints, record->files);
-                } catch (const InTheWay& e) {
-                    return blocked(e.message(), kUntilOwner);
+                    WriteRecord(dbPath, *record);
                 } catch (const db::DbError& e) {
-                    failed = e.message();
-                    record->forward = false;
+                    return blocked(failed + u'\r' + e.message(), kUntilGone);
+                }
+                return std::nullopt;
+            };
+            for (;;) {
+                if (record->forward) {
                     try {
-                        WriteRecord(dbPath, *record);
+                        CheckFolder(staged, record->stagedFiles, record->stagedPrints, record->files);
+                    } catch (const InTheWay& e) {
+                        return blocked(e.message(), kUntilOwner);
                     } catch (const db::DbError& e) {
-                        return blocked(failed + u'\r' + e.message(), kUntilGone);
+                        if (auto stop = turnBack(e.message()))
+                            return *stop;
                     }
                 }
-            }
-            if (!record->forward) {
+                if (!record->forward) {
+                    try {
+                        CheckFolder(saved, record->savedFiles, record->savedPrints, record->files, record->damaged);
+                    } catch (const InTheWay& e) {
+                        return blocked(after(failed, e.message()), kUntilOwner);
+                    } catch (const db::DbError& e) {
+                        return {RecoveryOutcome::Failed, after(failed, e.message()), out.safetyCopy, {}};
+                    }
+                }
+                const QString& from = record->forward ? staged : saved;
+                const qint64 need = ApplyNeeds(root, record->files, SizesIn(from));
+                if (const qint64 free = FreeBytes(dbPath); free >= 0 && need > free)
+                    return blocked(QStringLiteral("Megtelt a lemez: a megszakadt visszatöltés %1 %2 MB szabad hely kell, "
+                                                  "most %3 MB van.\r%4")
+                                       .arg(record->forward ? QStringLiteral("befejezéséhez")
+                                                            : QStringLiteral("visszavonásához"),
+                                            Megabytes(need, true), Megabytes(free, false),
+                                            QDir::toNativeSeparators(dbPath)),
+                                   QStringLiteral("A visszatöltést a program első olyan indítása folytatja, amikor a "
+                                                  "lemezen már van %1 MB szabad hely.")
+                                       .arg(Megabytes(need, true)));
                 try {
-                    CheckFolder(saved, record->savedFiles, record->savedPrints, record->files);
+                    if (record->forward)
+                        swap.apply(from, record->stagedFiles, {}, hooks);
+                    else
+                        swap.apply(from, record->savedFiles, record->damaged, hooks);
+                } catch (const CopyMissing& e) {
+                    if (!record->forward)
+                        return {RecoveryOutcome::Failed, after(failed, e.message()), out.safetyCopy, {}};
+                    if (auto stop = turnBack(e.message()))
+                        return *stop;
+                    continue;
+                } catch (const NotItsCopy& e) {
+                    return blocked(after(failed, e.message()), kUntilWrittenAlone);
                 } catch (const InTheWay& e) {
                     return blocked(after(failed, e.message()), kUntilOwner);
-                } catch (const db::DbError& e) {
-                    return {RecoveryOutcome::Failed, after(failed, e.message()), out.safetyCopy, {}};
+                } catch (const std::exception& e) {
+                    return blocked(after(failed, QString::fromUtf8(e.what())), kUntilGone);
                 }
-            }
-            const QString& from = record->forward ? staged : saved;
-            const qint64 need = ApplyNeeds(root, record->files, SizesIn(from));
-            if (const qint64 free = FreeBytes(dbPath); free >= 0 && need > free)
-                return blocked(QStringLiteral("Megtelt a lemez: a megszakadt visszatöltés %1 %2 MB szabad hely kell, "
-                                              "most %3 MB van.\r%4")
-                                   .arg(record->forward ? QStringLiteral("befejezéséhez")
-                                                        : QStringLiteral("visszavonásához"),
-                                        Megabytes(need, true), Megabytes(free, false),
-                                        QDir::toNativeSeparators(dbPath)),
-                               QStringLiteral("A visszatöltést a program első olyan indítása folytatja, amikor a "
-                                              "lemezen már van %1 MB szabad hely.")
-                                   .arg(Megabytes(need, true)));
-            try {
-                swap.apply(from, nullptr);
-            } catch (const NotItsCopy& e) {
-                return blocked(after(failed, e.message()), kUntilWrittenAlone);
-            } catch (const InTheWay& e) {
-                return blocked(after(failed, e.message()), kUntilOwner);
-            } catch (const std::exception& e) {
-                return blocked(after(failed, QString::fromUtf8(e.what())), kUntilGone);
+                break;
             }
             out.outcome = record->forward ? RecoveryOutcome::Finished : RecoveryOutcome::Undone;
+            out.damaged = record->damaged;
             RemoveRecord(dbPath);
         } catch (const RestoreError& e) {
             // Another user's file in the way, a workstation holding the files, or a

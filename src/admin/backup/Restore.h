@@ -63,6 +63,9 @@ enum class RestoreOutcome {
 struct RestoreResult {
     RestoreOutcome outcome = RestoreOutcome::Restored;
     QString detail;  // the error that made it roll back
+    // The live files (below the alias root) SQLite could not read: the archive's copies
+    // replaced them, or, rolled back, their bytes are back as they were.
+    QStringList damaged;
 };
 
 // The whole restore. Our own connections to the target must be closed by the
@@ -90,12 +93,14 @@ struct Recovery {
     QString detail;
     QString safetyCopy;  // the cut-off restore's safety copy
     QString until;       // Blocked: a sentence saying what will end it
+    QStringList damaged = {};  // Finished or Undone: as RestoreResult::damaged
 };
 
 // At start, before any connection to the database exists: a restore cut off
 // on any workstation (its record in the alias root) is finished or undone, and
-// staging folders left behind are removed.
-Recovery RecoverRestore(const QString& dbPath, int lockTimeoutMs = 30000);
+// staging folders left behind are removed. `hooks` is told of each database file
+// replaced, as a restore's own request is (tests inject a failure there).
+Recovery RecoverRestore(const QString& dbPath, int lockTimeoutMs = 30000, const RestoreRequest* hooks = nullptr);
 
 // From now on this process commits nothing to a file that the record of a restore
 // cut off on some workstation names: a workstation running since before the cut

@@ -7,6 +7,7 @@
 #include "db/RoomTable.h"
 #include "db/SystemError.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <limits>
 #include <unistd.h>
 
 namespace gabrolix::admin {
@@ -84,21 +86,33 @@ QString ForSqlite(const QString& folder, const QString& relative)
     return db::NoLinkName(fi.path(), fi.fileName() + u'/' + relative);
 }
 
+// The print of `relative` in one of a restore's folders: SQLite's, or of a damaged
+// file's bytes their hash (no connection has such a copy open).
+QString PrintOf(const QString& folder, const QString& relative, const QStringList& asBytes)
+{
+    if (!asBytes.contains(relative))
+        return db::Fingerprint(ForSqlite(folder, relative));
+    const QFileInfo fi(folder);
+    const QByteArray bytes =
+        db::ReadNoFollow(fi.path(), fi.fileName() + u'/' + relative, std::numeric_limits<qint64>::max());
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
 }  // namespace
 
-QMap<QString, QString> FolderPrints(const QString& folder, const FileSet& set)
+QMap<QString, QString> FolderPrints(const QString& folder, const FileSet& set, const QStringList& asBytes)
 {
     QMap<QString, QString> out;
     for (const QString& rel : set.dbFiles)
         if (const QFileInfo fi(QDir(folder).filePath(rel)); fi.isFile() && !fi.isSymLink())
-            out[rel] = db::Fingerprint(ForSqlite(folder, rel));
+            out[rel] = PrintOf(folder, rel, asBytes);
     return out;
 }
 
 // A folder still holds what the record says: applying it makes the files whole.
 // What this user may not read there is in its way (InTheWay), not missing.
 void CheckFolder(const QString& folder, const QMap<QString, qint64>& expected, const QMap<QString, QString>& prints,
-                 const FileSet& set)
+                 const FileSet& set, const QStringList& asBytes)
 {
     const QFileInfo fi(folder);
     const QString missing = QStringLiteral("A visszatöltés ideiglenes mappája hiányos: %1").arg(folder);
@@ -119,7 +133,7 @@ void CheckFolder(const QString& folder, const QMap<QString, qint64>& expected, c
         const QString file = QDir::toNativeSeparators(QDir(folder).filePath(it.key()));
         QString print;
         try {
-            print = db::Fingerprint(ForSqlite(folder, it.key()));
+            print = PrintOf(folder, it.key(), asBytes);
         } catch (const db::DbError& e) {
             throw db::DbError(QStringLiteral("A visszatöltés ideiglenes mappájában lévő adatbázis nem olvasható: %1\r%2")
                                   .arg(file, e.message()));
@@ -132,8 +146,9 @@ void CheckFolder(const QString& folder, const QMap<QString, qint64>& expected, c
 // Whether the record says of every file what applying either folder makes of it.
 // Applying a folder removes the files it does not hold, so a list that leaves
 // out what a restore always has would remove live files: the root's database
-// (whole database) or the store room's is in both folders, every database file
-// of the record in one of them at least, and the archive brought a store room.
+// (whole database) or the store room's is in the staged folder (the saved state
+// lacks it only where the live file was gone), every database file of the record
+// in one of them at least, and the archive brought a store room.
 bool Complete(const Record& r)
 {
     const FileSet& set = r.files;
@@ -152,7 +167,7 @@ bool Complete(const Record& r)
     if (!sized(r.stagedFiles) || !sized(r.savedFiles))
         return false;
     const QString always = set.dbFiles.contains(kDbFile) ? kDbFile : set.dbFiles.value(0);
-    if (!r.stagedFiles.contains(always) || !r.savedFiles.contains(always))
+    if (!r.stagedFiles.contains(always))
         return false;
     bool room = false;
     for (const QString& rel : set.dbFiles) {
@@ -227,6 +242,7 @@ void WriteRecord(const QString& dbPath, const Record& r)
     o[QStringLiteral("regi_fajlok")] = ToJson(r.savedFiles);
     o[QStringLiteral("uj_lenyomatok")] = PrintsToJson(r.stagedPrints);
     o[QStringLiteral("regi_lenyomatok")] = PrintsToJson(r.savedPrints);
+    o[QStringLiteral("serult")] = QJsonArray::fromStringList(r.damaged);
     const QDir root(dbPath);
     const QString temp = root.filePath(kNewRecordFile);
     const QByteArray text = QJsonDocument(o).toJson();
@@ -286,12 +302,16 @@ std::optional<Record> ReadRecord(const QString& dbPath)
     r.savedFiles = FromJson(o.value(QStringLiteral("regi_fajlok")).toObject());
     r.stagedPrints = PrintsFromJson(o.value(QStringLiteral("uj_lenyomatok")).toObject());
     r.savedPrints = PrintsFromJson(o.value(QStringLiteral("regi_lenyomatok")).toObject());
+    for (const QJsonValue v : o.value(QStringLiteral("serult")).toArray())
+        r.damaged << v.toString();
     const bool valid = (r.forward || dir == u"visszaallitas") && ValidFolder(r.staged, kStagePrefix)
                        && ValidFolder(r.saved, kSavedPrefix) && !r.files.dbFiles.isEmpty()
                        && std::all_of(r.files.dbFiles.begin(), r.files.dbFiles.end(),
                                       [](const QString& rel) { return ValidRelative(rel, kDbFile); })
                        && std::all_of(r.files.versionFiles.begin(), r.files.versionFiles.end(),
-                                      [](const QString& rel) { return ValidRelative(rel, kVersionFile); });
+                                      [](const QString& rel) { return ValidRelative(rel, kVersionFile); })
+                       && std::all_of(r.damaged.begin(), r.damaged.end(),
+                                      [&](const QString& rel) { return r.files.dbFiles.contains(rel); });
     if (!valid)
         throw db::DbError(bad);
     if (!Complete(r))

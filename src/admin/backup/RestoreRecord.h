@@ -47,19 +47,22 @@ struct Record {
     QMap<QString, qint64> stagedFiles, savedFiles;
     // And each database file's fingerprint (db::Fingerprint); none in an older program's record.
     QMap<QString, QString> stagedPrints = {}, savedPrints = {};
+    // The live files SQLite could not read: saved as their bytes, their prints the bytes' hash.
+    QStringList damaged = {};
 };
 
 // The files of the set that `folder` holds, with their sizes.
 QMap<QString, qint64> FolderFiles(const QString& folder, const FileSet& set);
 // The fingerprints of the database files of the set that `folder` (straight below
-// the alias root) holds. Throws DbError when one cannot be read.
-QMap<QString, QString> FolderPrints(const QString& folder, const FileSet& set);
+// the alias root) holds; of those in `asBytes` (a damaged file's bytes) the hash of
+// their bytes. Throws DbError when one cannot be read.
+QMap<QString, QString> FolderPrints(const QString& folder, const FileSet& set, const QStringList& asBytes = {});
 // A folder still holds what the record says: applying it makes the files whole, each
-// database file read through SQLite and with the fingerprint recorded. Throws InTheWay
-// for what this user may not read there, DbError for what is missing, changed or not
-// readable.
+// database file read through SQLite (those of `asBytes` as bytes) and with the
+// fingerprint recorded. Throws InTheWay for what this user may not read there, DbError
+// for what is missing, changed or not readable.
 void CheckFolder(const QString& folder, const QMap<QString, qint64>& expected, const QMap<QString, QString>& prints,
-                 const FileSet& set);
+                 const FileSet& set, const QStringList& asBytes = {});
 // Whether the record says of every file what applying either folder makes of it.
 bool Complete(const Record& r);
 

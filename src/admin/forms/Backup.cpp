@@ -45,6 +45,31 @@ QString SafetyCopyLine(const QString& safetyCopy)
                                 : QStringLiteral("\rA biztonsági másolat: ") + QDir::toNativeSeparators(safetyCopy);
 }
 
+// The live files a restore found damaged, by their paths: `then` says what became of them.
+QString DamagedLines(const QString& dbPath, const QStringList& damaged, const QString& then)
+{
+    QString text;
+    for (const QString& rel : damaged)
+        text += u'\r' + QDir::toNativeSeparators(QDir(dbPath).filePath(rel));
+    return damaged.isEmpty() ? QString() : u'\r' + then + text;
+}
+
+// Of a restore done: the damaged files it replaced, kept in the safety copy.
+QString Replaced(const QString& dbPath, const QStringList& damaged, const QString& safetyCopy)
+{
+    return damaged.isEmpty() ? QString()
+                             : DamagedLines(dbPath, damaged,
+                                            QStringLiteral("A visszatöltés sérült fájlt cserélt le, a sérült fájl a "
+                                                           "biztonsági másolatban megmaradt:"))
+                                   + SafetyCopyLine(safetyCopy);
+}
+
+// Of a restore turned back: the damaged files it put back.
+QString StillDamaged(const QString& dbPath, const QStringList& damaged)
+{
+    return DamagedLines(dbPath, damaged, QStringLiteral("Ez a fájl sérült volt, és most is sérült:"));
+}
+
 // The end of the message of files left half-way.
 QString HalfWayEnd(const QString& safetyCopy)
 {
@@ -296,12 +321,14 @@ void TfrmBackup::RestoreFromFile(admin::Scope scope)
                 Animate1->Stop();
                 switch (result.outcome) {
                 case admin::RestoreOutcome::Restored:
-                    Tell(QStringLiteral("Információ"), 3, QStringLiteral("A visszatöltés sikeres!"));
+                    Tell(QStringLiteral("Információ"), 3,
+                         QStringLiteral("A visszatöltés sikeres!") + Replaced(m_ctx.DbPath, result.damaged, r.safetyCopy));
                     break;
                 case admin::RestoreOutcome::RolledBack:
                     Tell(QStringLiteral("Információ"), 3,
                          QStringLiteral("A rendszer vissza lett állítva az eredeti állapotára,\r"
-                                        "mert a mentés visszatöltése nem sikerült"));
+                                        "mert a mentés visszatöltése nem sikerült")
+                             + StillDamaged(m_ctx.DbPath, result.damaged));
                     break;
                 case admin::RestoreOutcome::RollbackFailed:
                     // The record points the next start at the undo: work done meanwhile would be lost by it.
@@ -357,18 +384,20 @@ void TfrmBackup::ZipActiveRaktar()
 namespace {
 
 // What the start tells of a cut restore's recovery; false when the database must not be opened now.
-bool TellRecovery(const admin::Recovery& r)
+bool TellRecovery(const QString& dbPath, const admin::Recovery& r)
 {
     const QString cut = QStringLiteral("Az előző adatbázis-visszatöltés a fájlok cseréje közben megszakadt.\r");
     switch (r.outcome) {
     case admin::RecoveryOutcome::None: return true;
     case admin::RecoveryOutcome::Finished:
         Tell(QStringLiteral("Információ"), 3,
-             cut + QStringLiteral("A program most befejezte: az adatbázis a visszatöltött mentés állapotában van."));
+             cut + QStringLiteral("A program most befejezte: az adatbázis a visszatöltött mentés állapotában van.")
+                 + Replaced(dbPath, r.damaged, r.safetyCopy));
         return true;
     case admin::RecoveryOutcome::Undone:
         Tell(QStringLiteral("Információ"), 3,
-             cut + QStringLiteral("A rendszer vissza lett állítva a visszatöltés előtti állapotára."));
+             cut + QStringLiteral("A rendszer vissza lett állítva a visszatöltés előtti állapotára.")
+                 + StillDamaged(dbPath, r.damaged));
         return true;
     case admin::RecoveryOutcome::Busy:
         Tell(QStringLiteral("Figyelmeztetés"), 1,
@@ -399,7 +428,7 @@ bool FinishInterruptedRestore(shell::WorkContext& ctx)
     // What a backup killed before left in the Backup folder takes room on the disk.
     admin::RemoveDeadBackups(QDir(ctx.ProgramPath).filePath(QStringLiteral("Backup")));
     const QString root = ctx.GetAliasPath(ctx.BDEalias);
-    if (!TellRecovery(admin::RecoverRestore(root)))
+    if (!TellRecovery(root, admin::RecoverRestore(root)))
         return false;
     // A journal a kill of this user's left would keep the other users from that file.
     admin::ClearLeftJournals(root);

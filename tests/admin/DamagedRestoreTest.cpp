@@ -1,0 +1,159 @@
+// A restore over a live file SQLite cannot read (cut short, its header overwritten) or
+// that is gone: the archive's files are put in place, whole or of the store room; the
+// safety copy and a restore that turns back keep the damaged file's bytes as they were,
+// and the result names the damaged file.
+#include "AdminFixture.h"
+
+#include "admin/backup/Zip.h"
+#include "db/DbError.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <optional>
+#include <csignal>
+#include <unistd.h>
+
+using namespace admintest;
+using namespace gabrolix::admin;
+
+namespace {
+
+// The entry `name` of the archive, or nothing when it holds none.
+std::optional<QByteArray> Entry(const QString& archive, const QString& name)
+{
+    ZipReader reader(archive);
+    for (const ZipEntry& e : reader.entries())
+        if (e.name == name) {
+            QByteArray bytes;
+            QBuffer out(&bytes);
+            out.open(QIODevice::WriteOnly);
+            reader.read(e, &out);
+            return bytes;
+        }
+    return std::nullopt;
+}
+
+}  // namespace
+
+TEST_F(AdminTest, ARestoreGoesOverADamagedOrMissingFileAndATurnBackPutsItsBytesBack)
+{
+    const QString whole = backup(Scope::Database, 0, "teljes.zip");
+    const QString room1 = backup(Scope::StoreRoom, 1, "raktar1.zip");
+    const auto restored = tables();
+    close();
+    const QString before = QDir(tmp.path()).filePath("elotte");
+    CopyTree(dbPath, before);
+    const auto cut = [](qint64 size) {
+        return [size](const QString& f) { ASSERT_EQ(::truncate(QFile::encodeName(f).constData(), size), 0); };
+    };
+    const auto garbage = [](const QString& f) {
+        QFile x(f);
+        ASSERT_TRUE(x.open(QIODevice::ReadWrite));
+        ASSERT_EQ(x.write(QByteArray(4096, 'x')), 4096);
+    };
+    const auto gone = [](const QString& f) { ASSERT_TRUE(QFile::remove(f)); };
+    const struct {
+        const char* what;
+        Scope scope;
+        QString file;
+        std::function<void(const QString&)> damage;
+        bool damaged;  // else gone
+    } cases[] = {
+        {"store room 1 cut short, its own restore", Scope::StoreRoom, "Raktar_1/gabrolix.sqlite", cut(102400), true},
+        {"store room 1 cut short, the whole restore", Scope::Database, "Raktar_1/gabrolix.sqlite", cut(102400), true},
+        {"the root's file cut short, the whole restore", Scope::Database, "gabrolix.sqlite", cut(8192), true},
+        {"a garbage page over store room 1's first, its own restore", Scope::StoreRoom, "Raktar_1/gabrolix.sqlite",
+         garbage, true},
+        {"store room 1's file gone, its own restore", Scope::StoreRoom, "Raktar_1/gabrolix.sqlite", gone, false},
+    };
+    enum class End { Restored, TurnedBack, KilledTurningBack };
+    for (const auto& c : cases) {
+        for (const End end : {End::Restored, End::TurnedBack, End::KilledTurningBack}) {
+            SCOPED_TRACE(std::string(c.what) + ", end " + std::to_string(int(end)));
+            ASSERT_TRUE(QDir(dbPath).removeRecursively());
+            CopyTree(before, dbPath);
+            const QString live = QDir(dbPath).filePath(c.file);
+            c.damage(live);
+            const std::optional<QByteArray> bytes = c.damaged ? std::optional(Read(live)) : std::nullopt;
+            RestoreRequest req = request(c.scope, 1, c.scope == Scope::Database ? whole : room1);
+            if (end != End::Restored)
+                req.afterReplace = [&](const QString& rel) {
+                    if (rel == c.file)
+                        throw gabrolix::db::DbError("lemez megtelt");
+                };
+            if (end == End::KilledTurningBack) {
+                req.onStep = [](RestoreStep s) {
+                    if (s == RestoreStep::RollingBack)
+                        ::kill(::getpid(), SIGKILL);
+                };
+                Workstation restorer([&](Workstation&) {
+                    RestoreArchive(req);
+                    return 0;
+                });
+                ASSERT_EQ(restorer.finish(), -1);
+                const Recovery undone = RecoverRestore(dbPath, 1000);
+                EXPECT_EQ(undone.outcome, RecoveryOutcome::Undone) << undone.detail.toStdString();
+            } else {
+                RestoreResult r;
+                try {
+                    r = RestoreArchive(req);
+                } catch (const RestoreError& e) {
+                    ADD_FAILURE() << e.message().toStdString();
+                    continue;
+                }
+                EXPECT_EQ(r.outcome, end == End::Restored ? RestoreOutcome::Restored : RestoreOutcome::RolledBack)
+                    << r.detail.toStdString();
+                EXPECT_EQ(r.damaged, c.damaged ? QStringList{c.file} : QStringList());
+            }
+            EXPECT_EQ(Entry(req.safetyCopy, c.file), bytes);
+            if (end == End::Restored) {
+                open();
+                EXPECT_EQ(tables(), restored);
+                close();
+            } else {
+                EXPECT_EQ(QFile::exists(live), c.damaged);
+                if (c.damaged) {
+                    EXPECT_TRUE(Read(live) == *bytes);
+                }
+            }
+            EXPECT_FALSE(QFile::exists(dbPath + "/visszatoltes.naplo"));
+        }
+    }
+}
+
+// Another user's damaged store room in a folder every user shares, restored by a user
+// under umask 077: the file put in its place serves every user of the database, as the
+// one it replaced did.
+TEST_F(AdminTest, TheFileARestorePutsInPlaceOfADamagedOneServesEveryUser)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "skipped: taking other user ids needs root";
+    const QString room1 = backup(Scope::StoreRoom, 1, "raktar1.zip");
+    close();
+    BackupFolder(programPath, dbPath);
+    ShareWithEveryone(tmp.path());
+    const QString live = dbPath + "/Raktar_1/gabrolix.sqlite";
+    ASSERT_EQ(::chown(QFile::encodeName(live).constData(), 40001, 40001), 0);
+    ASSERT_EQ(::truncate(QFile::encodeName(live).constData(), 102400), 0);
+    const auto mode = QFileInfo(live).permissions();
+
+    EXPECT_EQ(AsUser(40002,
+                     [&] {
+                         try {
+                             const RestoreResult r = RestoreArchive(request(Scope::StoreRoom, 1, room1));
+                             return r.outcome == RestoreOutcome::Restored && r.damaged.size() == 1 ? 0 : 1;
+                         } catch (const RestoreError&) {
+                             return 2;
+                         }
+                     },
+                     077),
+              0);
+    EXPECT_EQ(QFileInfo(live).permissions(), mode);
+    EXPECT_EQ(AsUser(40003,
+                     [&] {
+                         open();
+                         return post(1, Issue("24000080", QDate(2024, 9, 3), "0001", 1)).posted ? 0 : 1;
+                     },
+                     077),
+              0);
+}
