@@ -7,8 +7,8 @@
 
 #include "db/DbError.h"
 #include "db/Schema.h"
+#include "db/Statement.h"
 
-#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -24,10 +24,6 @@ struct sqlite3_stmt;
 
 namespace gabrolix::db {
 
-using Params = std::vector<std::pair<QString, QVariant>>;
-
-class Database;
-
 // A table reference resolved to its SQLite schema and the registry's declaration.
 struct TableRef {
     QString schemaName;  // "main" for the root, "r<n>" for store room n
@@ -35,41 +31,6 @@ struct TableRef {
     int storeRoom = 0;   // 0 for the root
     const TableDef* def = nullptr;  // the declaration (or a run-time one of a re-created table)
     QString sql() const { return schemaName + ".\"" + table + '"'; }
-};
-
-// A prepared statement borrowed from the database's cache; reset when it goes away.
-class Statement {
-public:
-    Statement(Database& db, const QString& sql);
-    Statement(Statement&& other) noexcept;
-    Statement& operator=(Statement&&) = delete;
-    ~Statement();
-
-    Statement& bind(const QString& name, const QVariant& value);  // ":name" or "name"
-    Statement& bind(int index, const QVariant& value);            // 1-based
-    Statement& bindAll(const Params& params);
-    // Steps once; true while a row is there.
-    bool step();
-    // Runs to the end; the number of rows changed.
-    int exec();
-    void reset();
-
-    int columnCount() const;
-    QString columnName(int column) const;
-    QVariant value(int column) const;
-    qint64 int64(int column) const;
-    double real(int column) const;
-    // The column's text as stored (UTF-8), valid until the next step.
-    QByteArrayView utf8(int column) const;
-    bool isNull(int column) const;
-
-    sqlite3_stmt* handle() const { return m_stmt; }
-
-private:
-    Database* m_db;
-    QString m_key;
-    sqlite3_stmt* m_stmt;
-    bool m_started = false;  // stepped since the last reset
 };
 
 class Database {
@@ -140,6 +101,9 @@ public:
     // The files a transaction writing `tableName` must lock, for Transaction(db, files):
     // its store room's, the root's, or none for a connection-private table.
     std::vector<int> writeFiles(const QString& tableName);
+
+    // The tables of its files, made and checked against the registry (DatabaseSchema.cpp;
+    // the upgrades in Indexes.cpp).
 
     // Creates the root tables (login, raktarak).
     void createRootTables();
@@ -231,32 +195,6 @@ private:
 // SQLite's plan of a statement, one line a step (the detail column of EXPLAIN
 // QUERY PLAN): what tests and benchmarks assert an index on.
 QStringList QueryPlan(Database& db, const QString& sql, const Params& params = {});
-
-// A transaction for an operation that writes several rows, or a savepoint when
-// one is already open. Rolled back unless committed. It takes the write locks of
-// the files it is to write before it reads anything, and of those only: a writer
-// in one store room never waits for one in another, and a change of one file
-// commits without a super-journal (BEGIN IMMEDIATE would lock every attached file).
-// A file written without having been named is locked when first written.
-class Transaction {
-public:
-    static constexpr int kRoot = -1;  // the alias root's file (login, raktarak)
-
-    // Writes the default store room's file (the root's when no store room is set).
-    explicit Transaction(Database& db);
-    // Writes these files: store rooms by number (0: the default one) and kRoot.
-    Transaction(Database& db, const std::vector<int>& files);
-    ~Transaction();
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
-    void commit();
-    void rollback();
-
-private:
-    Database& m_db;
-    int m_level;
-    bool m_open = true;
-};
 
 // Lets SQLite's sorter sort a large GROUP BY's runs on `n` worker threads while it
 // lives, beside the thread stepping the statement; the connection's setting before

@@ -10,5 +10,7 @@ namespace gabrolix::db {
 // passed (never, when negative), telling the lock-wait hook (Database::setLockWaitHook)
 // between attempts; its last result.
 int WaitForLocks(const std::function<int()>& attempt, int limitMs);
+// A result that is another connection's lock (SQLITE_BUSY, extended codes too).
+bool IsBusy(int rc);
 
 }  // namespace gabrolix::db
