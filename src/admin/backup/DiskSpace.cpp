@@ -29,7 +29,7 @@ qint64 FreeAt(const RestoreRequest& r, const QString& path)
     return r.freeSpace ? r.freeSpace(path) : FreeBytes(path);
 }
 
-// Room for what else is written: the record (twice while it is replaced), version
+// Space for what else is written: the record (twice while it is replaced), version
 // files, journal headers, and the blocks of folders and of files' last pages.
 qint64 Slack(qsizetype files)
 {
@@ -95,7 +95,7 @@ QString Megabytes(qint64 bytes, bool up)
     return QStringLiteral("%1,%2").arg(tenths / 10).arg(tenths % 10);
 }
 
-void RequireRoom(const RestoreRequest& r, const QString& where, qint64 need)
+void RequireDiskSpace(const RestoreRequest& r, const QString& where, qint64 need)
 {
     const qint64 free = FreeAt(r, where);
     if (free >= 0 && need > free)
@@ -103,11 +103,25 @@ void RequireRoom(const RestoreRequest& r, const QString& where, qint64 need)
                    .arg(Megabytes(need, true), Megabytes(free, false), QDir::toNativeSeparators(where)));
 }
 
-// Room for all that the restore writes, on each file system it writes to, asked for
+// Space for all that the restore writes, on each file system it writes to, asked for
 // before anything is written: the staged copies, the saved state of the whole
 // database and its safety copy (deflated, at most its size), the replacing of the
 // live files and, after a failure, their putting back.
-void CheckRoom(const RestoreRequest& r, const Staged& staged)
+void RequireDiskSpaceToApply(const QString& dbPath, qint64 need, bool forward)
+{
+    const qint64 free = FreeBytes(dbPath);
+    if (free < 0 || need <= free)
+        return;
+    throw RestoreError(RestoreError::Kind::InTheWay,
+                       QStringLiteral("Megtelt a lemez: a visszatöltés %1 %2 MB szabad hely kell, most %3 MB van.\r%4")
+                           .arg(forward ? QStringLiteral("befejezéséhez") : QStringLiteral("visszavonásához"),
+                                Megabytes(need, true), Megabytes(free, false), QDir::toNativeSeparators(dbPath)),
+                       QStringLiteral("A visszatöltést a program első olyan indítása folytatja, amikor a lemezen már "
+                                      "van %1 MB szabad hely.")
+                           .arg(Megabytes(need, true)));
+}
+
+void CheckDiskSpace(const RestoreRequest& r, const Staged& staged)
 {
     const QDir root(r.target.dbPath);
     QMap<QString, qint64> brought;
@@ -120,9 +134,9 @@ void CheckRoom(const RestoreRequest& r, const Staged& staged)
     const QString folder = QFileInfo(r.safetyCopy).absolutePath();
     const dev_t device = DeviceOf(root.path());
     const bool one = device != 0 && device == DeviceOf(folder);
-    RequireRoom(r, root.path(), one ? beside + copy : beside);
+    RequireDiskSpace(r, root.path(), one ? beside + copy : beside);
     if (!one)
-        RequireRoom(r, folder, copy);
+        RequireDiskSpace(r, folder, copy);
 }
 
 }  // namespace gabrolix::admin

@@ -1,5 +1,5 @@
 #pragma once
-// Room on the disk for a restore: asked for on each file system it writes to
+// Free disk space for a restore: asked for on each file system it writes to
 // before anything is written, and again before a cut-off restore is finished.
 
 #include "admin/backup/RestoreFiles.h"
@@ -27,8 +27,12 @@ std::function<qint64(const QString&)> SizesIn(const QString& folder);
 QString Megabytes(qint64 bytes, bool up);
 
 // Refuses the restore when `where` has less than `need` bytes free.
-void RequireRoom(const RestoreRequest& r, const QString& where, qint64 need);
-// Room for all that the restore of the staged archive writes.
-void CheckRoom(const RestoreRequest& r, const Staged& staged);
+void RequireDiskSpace(const RestoreRequest& r, const QString& where, qint64 need);
+// Refuses applying a folder of a cut restore's record (finishing it: `forward`, or
+// undoing it) when the alias root has less than `need` bytes free: RestoreError
+// (InTheWay) saying how many MB, with what will end the wait.
+void RequireDiskSpaceToApply(const QString& dbPath, qint64 need, bool forward);
+// Free space for all that the restore of the staged archive writes.
+void CheckDiskSpace(const RestoreRequest& r, const Staged& staged);
 
 }  // namespace gabrolix::admin

@@ -36,7 +36,7 @@ QString LockedText(const QString& relative)
 
 }  // namespace
 
-Swap::Swap(const QString& root, FileSet set, int lockTimeoutMs)
+LiveFiles::LiveFiles(const QString& root, FileSet set, int lockTimeoutMs)
     : m_set(std::move(set)), m_root(root), m_access(AccessOf(root)), m_lockTimeoutMs(lockTimeoutMs)
 {
     try {
@@ -61,9 +61,9 @@ Swap::Swap(const QString& root, FileSet set, int lockTimeoutMs)
     }
 }
 
-Swap::~Swap() = default;
+LiveFiles::~LiveFiles() = default;
 
-void Swap::saveTo(const QString& stage)
+void LiveFiles::saveTo(const QString& stage)
 {
     const QString root = m_root.path();
     const QString into = QFileInfo(stage).fileName() + u'/';
@@ -89,7 +89,7 @@ void Swap::saveTo(const QString& stage)
     }
 }
 
-void Swap::apply(const QString& stage, const QMap<QString, qint64>& listed, const QStringList& asBytes,
+void LiveFiles::apply(const QString& stage, const QMap<QString, qint64>& listed, const QStringList& asBytes,
                  const RestoreRequest* hooks)
 {
     const QString root = m_root.path();
@@ -101,7 +101,7 @@ void Swap::apply(const QString& stage, const QMap<QString, qint64>& listed, cons
         if (!listed.contains(rel))
             return false;
         if (!db::PresentNoFollow(root, from + rel))
-            throw CopyMissing(QStringLiteral("A visszatöltés ideiglenes mappája hiányos, ez a fájl eltűnt belőle: %1")
+            throw CopiesNotWhole(QStringLiteral("A visszatöltés ideiglenes mappája hiányos, ez a fájl eltűnt belőle: %1")
                                   .arg(QDir::toNativeSeparators(m_root.filePath(from + rel))));
         return true;
     };
@@ -163,7 +163,7 @@ void Swap::apply(const QString& stage, const QMap<QString, qint64>& listed, cons
             m_root.rmdir(QFileInfo(rel).path());
 }
 
-std::unique_ptr<db::ExclusiveFile> Swap::verified(const QString& rel, const QString& print)
+std::unique_ptr<db::ExclusiveFile> LiveFiles::verified(const QString& rel, const QString& print)
 {
     // Opened anew: what SQLite wrote is what the next connection finds (a second name at
     // the journal's, say, has the journal written into the file itself and then emptied).
@@ -178,7 +178,7 @@ std::unique_ptr<db::ExclusiveFile> Swap::verified(const QString& rel, const QStr
     return held;
 }
 
-std::unique_ptr<db::ExclusiveFile> Swap::hold(const QString& rel, int waitMs, bool* damaged)
+std::unique_ptr<db::ExclusiveFile> LiveFiles::hold(const QString& rel, int waitMs, bool* damaged)
 {
     const QString root = m_root.path();
     try {
@@ -204,7 +204,7 @@ std::unique_ptr<db::ExclusiveFile> Swap::hold(const QString& rel, int waitMs, bo
     return held;
 }
 
-void Swap::copyFile(const QString& from, const QString& to, qint64 limit)
+void LiveFiles::copyFile(const QString& from, const QString& to, qint64 limit)
 {
     db::ReplaceNoFollow(m_root.path(), to, db::ReadNoFollow(m_root.path(), from, limit),
                         [&](int fd) { Share(fd, m_access, false); });

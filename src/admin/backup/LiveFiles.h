@@ -4,6 +4,7 @@
 // writes in between; and their replacing by a staging folder's copies.
 
 #include "admin/backup/OwnFiles.h"
+#include "admin/backup/CopyCheck.h"
 #include "admin/backup/RestoreFiles.h"
 
 #include "db/DbError.h"
@@ -28,22 +29,16 @@ public:
     using db::DbError::DbError;
 };
 
-// A copy a restore's record lists is gone from its folder: the copies are not whole.
-class CopyMissing : public db::DbError {
-public:
-    using db::DbError::DbError;
-};
-
-class Swap {
+class LiveFiles {
 public:
     // Holds every database file of the set that is there, but one SQLite cannot read
     // (damaged()): no workstation can use that one, and it is saved and replaced as its
     // bytes. Throws RestoreError: Refused for a link in the way, InTheWay for what this
     // user may not change, Locked for a file another workstation uses.
-    Swap(const QString& root, FileSet set, int lockTimeoutMs);
-    ~Swap();
-    Swap(const Swap&) = delete;
-    Swap& operator=(const Swap&) = delete;
+    LiveFiles(const QString& root, FileSet set, int lockTimeoutMs);
+    ~LiveFiles();
+    LiveFiles(const LiveFiles&) = delete;
+    LiveFiles& operator=(const LiveFiles&) = delete;
 
     const FileSet& files() const { return m_set; }
     // The database files of the set SQLite could not read when they were held.
@@ -56,7 +51,7 @@ public:
 
     // Makes every file of the set what `stage` (a folder straight below the root)
     // holds by its record's list `listed`: copied in when listed, removed when not;
-    // a listed copy not there throws CopyMissing. The database files of `asBytes`
+    // a listed copy not there throws CopiesNotWhole. The database files of `asBytes`
     // there are a damaged file's bytes and go back as such. Done again after a break,
     // it gives the same result. `hooks` (the restore's own request) is told of each
     // database file replaced. No link is followed, there or in the root.

@@ -1,28 +1,32 @@
 // The restore of an archive made by MakeBackup (see Backup.h), as steps over the
-// rooms it uses: the archive checked and staged, the room asked for, the live files
-// held and saved, the record written, the files replaced; a failure, or a start
-// after a break, puts the saved state back or finishes from the staged copies.
+// rooms it uses: the restore's lock taken (RestoreLock), the archive checked and
+// staged (StagedArchive, StagingFolders), the disk space asked for (DiskSpace), the
+// live files held and saved (LiveFiles), the record written (RestoreRecord), the
+// files replaced; a failure, or a start after a break, puts the saved state back or
+// finishes from the staged copies once they are checked (CopyCheck).
 
 #include "admin/backup/Restore.h"
+
 #include "admin/backup/Backup.h"
 #include "admin/backup/BackupWork.h"
+#include "admin/backup/CopyCheck.h"
+#include "admin/backup/DiskSpace.h"
 #include "admin/backup/InTheWay.h"
+#include "admin/backup/LiveFiles.h"
 #include "admin/backup/OwnFiles.h"
 #include "admin/backup/RestoreFiles.h"
+#include "admin/backup/RestoreLock.h"
 #include "admin/backup/RestoreRecord.h"
-#include "admin/backup/DiskSpace.h"
 #include "admin/backup/StagedArchive.h"
-#include "admin/backup/LiveFiles.h"
+#include "admin/backup/StagingFolders.h"
 
 #include "db/Database.h"
 #include "db/NoFollow.h"
 #include "db/RoomTable.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
-#include <fcntl.h>
 #include <optional>
 
 namespace gabrolix::admin {
@@ -35,6 +39,51 @@ void Step(const RestoreRequest& r, RestoreStep step)
 {
     if (r.onStep)
         r.onStep(step);
+}
+
+// One direction of a record applied: the folder it applies checked against the record,
+// the room it needs on the disk asked for, and its files put in place.
+void ApplyRecorded(LiveFiles& live, const QString& dbPath, const Record& r, const RestoreRequest* hooks)
+{
+    const QDir root(dbPath);
+    const QString from = root.filePath(r.forward ? r.staged : r.saved);
+    const QMap<QString, qint64>& files = r.forward ? r.stagedFiles : r.savedFiles;
+    const QStringList asBytes = r.forward ? QStringList() : r.damaged;
+    CheckFolder(from, files, r.forward ? r.stagedPrints : r.savedPrints, r.files, asBytes);
+    RequireDiskSpaceToApply(dbPath, ApplyNeeds(root, r.files, SizesIn(from)), r.forward);
+    live.apply(from, files, asBytes, hooks);
+}
+
+// What the failure being handled makes of a start's recovery. What stands in the way
+// (another user's file, a link or a second name, a full disk, a file another writes
+// into) leaves the record as it is, for the next start that can to go on the same
+// way, with a sentence saying what will end it; a workstation restoring or holding
+// the files makes the start wait; copies not whole for an undo, or a record that
+// cannot be written, leave the files half-way. `failed`: why a finish turned into an
+// undo, said first.
+Recovery Stopped(const QString& failed, const QString& safetyCopy)
+{
+    const auto said = [&](const QString& why) { return failed.isEmpty() ? why : failed + u'\r' + why; };
+    const auto blocked = [&](const QString& why, const QString& until) {
+        return Recovery{RecoveryOutcome::Blocked, said(why), safetyCopy, until};
+    };
+    try {
+        throw;
+    } catch (const InTheWay& e) {
+        return blocked(e.message(), kUntilOwner);
+    } catch (const NotItsCopy& e) {
+        return blocked(e.message(), kUntilWrittenAlone);
+    } catch (const CopiesNotWhole& e) {
+        return {RecoveryOutcome::Failed, said(e.message()), safetyCopy, {}};
+    } catch (const RestoreError& e) {
+        if (e.kind() == Kind::Locked)
+            return {RecoveryOutcome::Busy, said(e.message()), safetyCopy, {}};
+        if (e.kind() == Kind::InTheWay || e.kind() == Kind::Refused)
+            return blocked(e.message(), e.until().isEmpty() ? kUntilGone : e.until());
+        return {RecoveryOutcome::Failed, said(e.message()), safetyCopy, {}};
+    } catch (const std::exception& e) {
+        return blocked(QString::fromUtf8(e.what()), kUntilGone);
+    }
 }
 
 }  // namespace
@@ -59,7 +108,7 @@ RestoreResult RestoreArchive(const RestoreRequest& r)
     if (r.target.scope == Scope::StoreRoom
         && !QFileInfo::exists(QDir(root).filePath(db::RoomDir(r.target.storeRoom))))
         Refuse(QStringLiteral("A(z) %1. raktár nem található.").arg(r.target.storeRoom));
-    // What a backup or a safety copy killed before left in the Backup folder takes room.
+    // What a backup or a safety copy killed before left in the Backup folder takes disk space.
     RemoveDeadBackups(QFileInfo(r.safetyCopy).absolutePath());
     // The copies lie beside the database, so that any workstation can finish the restore.
     const Access access = AccessOf(root);
@@ -72,19 +121,8 @@ RestoreResult RestoreArchive(const RestoreRequest& r)
     try {
         ZipReader reader(r.archive);
         staged = Classify(reader.entries(), r.target);
-        CheckRoom(r, staged);
-        // Written through descriptors of our own: whoever may write the root could
-        // put a link in the folder's way.
-        const QString into = QFileInfo(stage.path()).fileName() + u'/';
-        for (const auto& [entry, rel] : staged.files) {
-            MakeFolderBelow(root, into + QFileInfo(rel).path(), access);
-            db::HandFile fd = db::OpenNoFollow(root, into + rel, O_WRONLY | O_CREAT | O_EXCL, 0666);
-            if (!fd.isOpen())
-                throw db::DbError(db::NoFollowFailure(root, into + rel, QStringLiteral("A fájl nem írható: %1")));
-            QFile out;
-            out.open(fd.release(), QIODevice::WriteOnly, QFileDevice::AutoCloseHandle);
-            reader.read(entry, &out, QDir(root).filePath(into + rel), r.progress);
-        }
+        CheckDiskSpace(r, staged);
+        Extract(reader, staged, stage.path(), access, r.progress);
     } catch (const ZipError& e) {
         Refuse(e.message());
     } catch (const db::DbError& e) {
@@ -93,14 +131,14 @@ RestoreResult RestoreArchive(const RestoreRequest& r)
     Verify(stage.path(), r.target, staged);
 
     RefuseLinks(root, SavedFiles(root));
-    Swap swap(root, TouchedFiles(r.target, staged.rooms), r.lockTimeoutMs);
+    LiveFiles live(root, TouchedFiles(r.target, staged.rooms), r.lockTimeoutMs);
 
     Step(r, RestoreStep::SafetyCopy);
     StagingFolder saved(root, kSavedPrefix, access);
     try {
         if (!saved.isValid())
             throw db::DbError(root);
-        swap.saveTo(saved.path());
+        live.saveTo(saved.path());
         // Whoever restores next replaces the copy; a failed start points every user to it.
         MakeFolder(QFileInfo(r.safetyCopy).absolutePath(), access);
         BackupWork work(QFileInfo(r.safetyCopy).absolutePath(), root, false);
@@ -114,20 +152,20 @@ RestoreResult RestoreArchive(const RestoreRequest& r)
     if (!TestZip(r.safetyCopy, r.progress).ok())
         throw RestoreError(Kind::SafetyCopy, QStringLiteral("A biztonsági másolat ellenőrzése hibát talált."));
 
-    // The staged copies as the checks left them: room to replace the files and to put them back.
-    RequireRoom(r, root, ApplyNeeds(QDir(root), swap.files(), SizesIn(stage.path())));
+    // The staged copies as the checks left them: disk space to replace the files and to put them back.
+    RequireDiskSpace(r, root, ApplyNeeds(QDir(root), live.files(), SizesIn(stage.path())));
     Step(r, RestoreStep::Restoring);
     Record record{true, QFileInfo(stage.path()).fileName(), QFileInfo(saved.path()).fileName(), r.safetyCopy,
-                  swap.files(), FolderFiles(stage.path(), swap.files()), FolderFiles(saved.path(), swap.files())};
-    record.damaged = swap.damaged();
+                  live.files(), FolderFiles(stage.path(), live.files()), FolderFiles(saved.path(), live.files())};
+    record.damaged = live.damaged();
     try {
         // What the next start could not apply is not begun.
         if (!Complete(record))
             throw db::DbError(QStringLiteral("A visszatöltés fájljai változtak a mentés közben."));
         SyncTree(stage.path(), access);
         SyncTree(saved.path(), access);
-        record.stagedPrints = FolderPrints(stage.path(), swap.files());
-        record.savedPrints = FolderPrints(saved.path(), swap.files(), record.damaged);
+        record.stagedPrints = FolderPrints(stage.path(), live.files());
+        record.savedPrints = FolderPrints(saved.path(), live.files(), record.damaged);
         WriteRecord(root, record);
     } catch (const std::exception& e) {
         RemoveRecord(root);
@@ -140,7 +178,7 @@ RestoreResult RestoreArchive(const RestoreRequest& r)
     RestoreResult result;
     result.damaged = record.damaged;
     try {
-        swap.apply(stage.path(), record.stagedFiles, {}, &r);
+        live.apply(stage.path(), record.stagedFiles, {}, &r);
         RemoveRecord(root);
         RemoveStaging(root);
         return result;
@@ -151,8 +189,7 @@ RestoreResult RestoreArchive(const RestoreRequest& r)
         record.forward = false;
         WriteRecord(root, record);
         Step(r, RestoreStep::RollingBack);
-        CheckFolder(saved.path(), record.savedFiles, record.savedPrints, record.files, record.damaged);
-        swap.apply(saved.path(), record.savedFiles, record.damaged, nullptr);
+        ApplyRecorded(live, root, record, nullptr);
         RemoveRecord(root);
         RemoveStaging(root);
         result.outcome = RestoreOutcome::RolledBack;
@@ -191,94 +228,28 @@ Recovery RecoverRestore(const QString& dbPath, int lockTimeoutMs, const RestoreR
     }
     if (record) {
         out.safetyCopy = record->safetyCopy;
-        // What stands in the way here (another user's file, a full disk) leaves the record as
-        // it is: the next start that can goes on the same way. Only copies that are no longer
-        // whole turn a finish into an undo.
-        const auto blocked = [&](const QString& why, const QString& until) {
-            return Recovery{RecoveryOutcome::Blocked, why, out.safetyCopy, until};
-        };
-        const auto after = [](const QString& failed, const QString& why) {
-            return failed.isEmpty() ? why : failed + u'\r' + why;
-        };
+        QString failed;  // why a finish turned into an undo
         try {
-            Swap swap(dbPath, record->files, lockTimeoutMs);
-            const QString staged = root.filePath(record->staged), saved = root.filePath(record->saved);
-            QString failed;
-            // The staged copies not whole: the restore turns back, the record saying so first.
-            const auto turnBack = [&](const QString& why) -> std::optional<Recovery> {
-                failed = why;
-                record->forward = false;
-                try {
-                    WriteRecord(dbPath, *record);
-                } catch (const db::DbError& e) {
-                    return blocked(failed + u'\r' + e.message(), kUntilGone);
-                }
-                return std::nullopt;
-            };
+            LiveFiles live(dbPath, record->files, lockTimeoutMs);
             for (;;) {
-                if (record->forward) {
-                    try {
-                        CheckFolder(staged, record->stagedFiles, record->stagedPrints, record->files);
-                    } catch (const InTheWay& e) {
-                        return blocked(e.message(), kUntilOwner);
-                    } catch (const db::DbError& e) {
-                        if (auto stop = turnBack(e.message()))
-                            return *stop;
-                    }
-                }
-                if (!record->forward) {
-                    try {
-                        CheckFolder(saved, record->savedFiles, record->savedPrints, record->files, record->damaged);
-                    } catch (const InTheWay& e) {
-                        return blocked(after(failed, e.message()), kUntilOwner);
-                    } catch (const db::DbError& e) {
-                        return {RecoveryOutcome::Failed, after(failed, e.message()), out.safetyCopy, {}};
-                    }
-                }
-                const QString& from = record->forward ? staged : saved;
-                const qint64 need = ApplyNeeds(root, record->files, SizesIn(from));
-                if (const qint64 free = FreeBytes(dbPath); free >= 0 && need > free)
-                    return blocked(QStringLiteral("Megtelt a lemez: a megszakadt visszatöltés %1 %2 MB szabad hely kell, "
-                                                  "most %3 MB van.\r%4")
-                                       .arg(record->forward ? QStringLiteral("befejezéséhez")
-                                                            : QStringLiteral("visszavonásához"),
-                                            Megabytes(need, true), Megabytes(free, false),
-                                            QDir::toNativeSeparators(dbPath)),
-                                   QStringLiteral("A visszatöltést a program első olyan indítása folytatja, amikor a "
-                                                  "lemezen már van %1 MB szabad hely.")
-                                       .arg(Megabytes(need, true)));
                 try {
-                    if (record->forward)
-                        swap.apply(from, record->stagedFiles, {}, hooks);
-                    else
-                        swap.apply(from, record->savedFiles, record->damaged, hooks);
-                } catch (const CopyMissing& e) {
+                    ApplyRecorded(live, dbPath, *record, hooks);
+                    break;
+                } catch (const CopiesNotWhole& e) {
+                    // Only copies that are no longer whole turn a finish into an undo, the record
+                    // saying so first.
                     if (!record->forward)
-                        return {RecoveryOutcome::Failed, after(failed, e.message()), out.safetyCopy, {}};
-                    if (auto stop = turnBack(e.message()))
-                        return *stop;
-                    continue;
-                } catch (const NotItsCopy& e) {
-                    return blocked(after(failed, e.message()), kUntilWrittenAlone);
-                } catch (const InTheWay& e) {
-                    return blocked(after(failed, e.message()), kUntilOwner);
-                } catch (const std::exception& e) {
-                    return blocked(after(failed, QString::fromUtf8(e.what())), kUntilGone);
+                        throw;
+                    failed = e.message();
+                    record->forward = false;
+                    WriteRecord(dbPath, *record);
                 }
-                break;
             }
             out.outcome = record->forward ? RecoveryOutcome::Finished : RecoveryOutcome::Undone;
             out.damaged = record->damaged;
             RemoveRecord(dbPath);
-        } catch (const RestoreError& e) {
-            // Another user's file in the way, a workstation holding the files, or a
-            // link in the way (refused before anything is touched): the record stays as it is.
-            if (e.kind() == Kind::InTheWay || e.kind() == Kind::Refused)
-                return blocked(e.message(), e.until().isEmpty() ? kUntilGone : e.until());
-            return {e.kind() == Kind::Locked ? RecoveryOutcome::Busy : RecoveryOutcome::Failed, e.message(),
-                    out.safetyCopy, {}};
-        } catch (const std::exception& e) {
-            return {RecoveryOutcome::Failed, QString::fromUtf8(e.what()), out.safetyCopy, {}};
+        } catch (...) {
+            return Stopped(failed, out.safetyCopy);
         }
     }
     RemoveStaging(dbPath);

@@ -1,15 +1,12 @@
 #include "admin/backup/RestoreRecord.h"
 
-#include "admin/backup/InTheWay.h"
+#include "admin/backup/OwnFiles.h"
 
+#include "db/DbError.h"
 #include "db/NoFollow.h"
-#include "db/Snapshot.h"
 #include "db/RoomTable.h"
-#include "db/SystemError.h"
 
-#include <QCryptographicHash>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -17,131 +14,9 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <algorithm>
-#include <cerrno>
 #include <fcntl.h>
-#include <limits>
-#include <unistd.h>
 
 namespace gabrolix::admin {
-
-RestoreLock::RestoreLock(const QString& dbPath, int timeoutMs)
-{
-    const QString path = QDir(dbPath).filePath(kLockFile);
-    const Access access = AccessOf(dbPath);
-    // Never a link's target: the lock file is given the database file's access.
-    // Nor a database file under another name: a lock taken and let go there would take SQLite's.
-    // Made with that access when missing; one that is there keeps its own.
-    const db::HandFile root = db::HandFile::Folder(dbPath);
-    m_file = root.isOpen() ? MakeOwnFile(root.fd(), QFile::encodeName(kLockFile), O_RDWR, access) : db::HandFile();
-    if (!m_file.isOpen()) {
-        const int error = m_file.error();
-        m_error = QStringLiteral("A visszatöltés zárfájlja nem nyitható meg: %1\r(%2)")
-                      .arg(QDir::toNativeSeparators(path), db::SystemFailure(error));
-        m_until = kUntilOpens;
-        if (error == ELOOP || error == EMLINK) {
-            m_error = db::LinkRefusal(path);
-            m_until = kUntilLinkGone;
-        } else {
-            try {
-                CheckUse(path, Need::ReadWrite);  // another user's: named with its owner
-            } catch (const InTheWay& e) {
-                m_error = e.message();
-                m_until = kUntilOwner;
-            }
-        }
-        return;
-    }
-    QElapsedTimer clock;
-    clock.start();
-    for (;;) {
-        struct flock fl {};
-        fl.l_type = F_WRLCK;
-        fl.l_whence = SEEK_SET;
-        if (::fcntl(m_file.fd(), F_SETLK, &fl) == 0) {
-            m_held = true;
-            return;
-        }
-        if (clock.elapsed() >= timeoutMs)
-            return;
-        ::usleep(20'000);
-    }
-}
-
-QMap<QString, qint64> FolderFiles(const QString& folder, const FileSet& set)
-{
-    QMap<QString, qint64> out;
-    for (const QStringList* list : {&set.dbFiles, &set.versionFiles})
-        for (const QString& rel : *list)
-            if (const QFileInfo fi(QDir(folder).filePath(rel)); fi.isFile() && !fi.isSymLink())
-                out[rel] = fi.size();
-    return out;
-}
-
-namespace {
-
-// `relative` in one of a restore's folders, named for SQLite so that no link below the root is followed.
-QString ForSqlite(const QString& folder, const QString& relative)
-{
-    const QFileInfo fi(folder);
-    return db::NoLinkName(fi.path(), fi.fileName() + u'/' + relative);
-}
-
-// The print of `relative` in one of a restore's folders: SQLite's, or of a damaged
-// file's bytes their hash (no connection has such a copy open).
-QString PrintOf(const QString& folder, const QString& relative, const QStringList& asBytes)
-{
-    if (!asBytes.contains(relative))
-        return db::Fingerprint(ForSqlite(folder, relative));
-    const QFileInfo fi(folder);
-    const QByteArray bytes =
-        db::ReadNoFollow(fi.path(), fi.fileName() + u'/' + relative, std::numeric_limits<qint64>::max());
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
-}
-
-}  // namespace
-
-QMap<QString, QString> FolderPrints(const QString& folder, const FileSet& set, const QStringList& asBytes)
-{
-    QMap<QString, QString> out;
-    for (const QString& rel : set.dbFiles)
-        if (const QFileInfo fi(QDir(folder).filePath(rel)); fi.isFile() && !fi.isSymLink())
-            out[rel] = PrintOf(folder, rel, asBytes);
-    return out;
-}
-
-// A folder still holds what the record says: applying it makes the files whole.
-// What this user may not read there is in its way (InTheWay), not missing.
-void CheckFolder(const QString& folder, const QMap<QString, qint64>& expected, const QMap<QString, QString>& prints,
-                 const FileSet& set, const QStringList& asBytes)
-{
-    const QFileInfo fi(folder);
-    const QString missing = QStringLiteral("A visszatöltés ideiglenes mappája hiányos: %1").arg(folder);
-    if (fi.isSymLink() || !fi.isDir())
-        throw db::DbError(missing);
-    CheckUse(folder, Need::Enter);
-    for (auto it = expected.begin(); it != expected.end(); ++it) {
-        const QString file = QDir(folder).filePath(it.key());
-        CheckUse(QFileInfo(file).absolutePath(), Need::Enter);
-        CheckUse(file, Need::Read);
-    }
-    if (FolderFiles(folder, set) != expected)
-        throw db::DbError(missing);
-    // Its size kept, a copy spoilt since may no longer be read: it is not whole either.
-    for (auto it = expected.begin(); it != expected.end(); ++it) {
-        if (!set.dbFiles.contains(it.key()))
-            continue;
-        const QString file = QDir::toNativeSeparators(QDir(folder).filePath(it.key()));
-        QString print;
-        try {
-            print = PrintOf(folder, it.key(), asBytes);
-        } catch (const db::DbError& e) {
-            throw db::DbError(QStringLiteral("A visszatöltés ideiglenes mappájában lévő adatbázis nem olvasható: %1\r%2")
-                                  .arg(file, e.message()));
-        }
-        if (prints.contains(it.key()) && prints.value(it.key()) != print)
-            throw db::DbError(QStringLiteral("A visszatöltés ideiglenes mappájában lévő adatbázis megváltozott: %1").arg(file));
-    }
-}
 
 // Whether the record says of every file what applying either folder makes of it.
 // Applying a folder removes the files it does not hold, so a list that leaves
@@ -319,47 +194,6 @@ std::optional<Record> ReadRecord(const QString& dbPath)
                                          "a méretével, ezért a program egyetlen fájlhoz sem nyúlt: %1")
                               .arg(f.fileName()));
     return r;
-}
-
-// The entries of the alias root named like a restore's staging folders.
-QFileInfoList StagingEntries(const QDir& root)
-{
-    return root.entryInfoList({kStagePrefix + u'*', kSavedPrefix + u'*'},
-                              QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
-}
-
-// The staging folders of restores that no record names any more, and a record
-// never renamed into place (cut off while it was written).
-void RemoveStaging(const QString& dbPath)
-{
-    const QDir root(dbPath);
-    db::RemoveNoFollow(dbPath, kNewRecordFile);
-    // While a record is there (its removal failed) its folders are what the next start needs.
-    if (QFileInfo::exists(root.filePath(kRecordFile)))
-        return;
-    for (const QFileInfo& fi : StagingEntries(root))
-        if (fi.isSymLink() || fi.isDir())
-            db::RemoveTreeNoFollow(dbPath, fi.fileName());  // a link only as a link, never what it points to
-}
-
-StagingFolder::StagingFolder(const QString& root, const QString& prefix, const Access& access) : m_root(root)
-{
-    const db::HandFile dir = db::HandFile::Folder(root);
-    QByteArray name;
-    if (dir.isOpen())
-        m_folder = MakeOwnUnique(dir.fd(), QFile::encodeName(prefix), {}, db::NewKind::Folder, access, &name);
-    m_name = QFile::decodeName(name);
-}
-
-StagingFolder::~StagingFolder()
-{
-    if (isValid() && !m_kept)
-        db::RemoveTreeNoFollow(m_root, m_name);
-}
-
-QString StagingFolder::path() const
-{
-    return QDir(m_root).filePath(m_name);
 }
 
 }  // namespace gabrolix::admin

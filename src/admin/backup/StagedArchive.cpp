@@ -4,14 +4,17 @@
 #include "admin/backup/RestoreFiles.h"
 
 #include "db/Database.h"
+#include "db/HandFile.h"
 #include "db/NoFollow.h"
 #include "db/RoomTable.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QStringList>
 #include <algorithm>
+#include <fcntl.h>
 #include <functional>
 
 namespace gabrolix::admin {
@@ -196,6 +199,22 @@ bool LaterStructure(const QString& stage, const QString& versionFile)
 // once it has had the upgrade a store room's file gets when it is opened. A
 // table this program does not know is the kitchen's own (the console makes
 // them) unless a version file of the archive says a newer program wrote it.
+void Extract(ZipReader& reader, const Staged& staged, const QString& stage, const Access& access,
+             const ZipProgress& progress)
+{
+    const QFileInfo at(stage);
+    const QString root = at.path(), into = at.fileName() + u'/';
+    for (const auto& [entry, rel] : staged.files) {
+        MakeFolderBelow(root, into + QFileInfo(rel).path(), access);
+        db::HandFile fd = db::OpenNoFollow(root, into + rel, O_WRONLY | O_CREAT | O_EXCL, 0666);
+        if (!fd.isOpen())
+            throw db::DbError(db::NoFollowFailure(root, into + rel, QStringLiteral("A fájl nem írható: %1")));
+        QFile out;
+        out.open(fd.release(), QIODevice::WriteOnly, QFileDevice::AutoCloseHandle);
+        reader.read(entry, &out, QDir(root).filePath(into + rel), progress);
+    }
+}
+
 void Verify(const QString& stage, const Target& target, const Staged& staged)
 {
     auto broken = [](const QString& file, const QString& why) {

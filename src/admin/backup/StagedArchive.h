@@ -2,7 +2,9 @@
 // An archive to restore: its entries checked against what a restore of the target
 // takes, then, once extracted into a staging folder, every database in it verified.
 
+#include "admin/backup/OwnFiles.h"
 #include "admin/backup/Restore.h"
+#include "admin/backup/Zip.h"
 
 #include <QList>
 #include <QString>
@@ -21,6 +23,12 @@ struct Staged {
 
 // The entries of an archive for the target, or Refuse naming what does not fit.
 Staged Classify(const std::vector<ZipEntry>& entries, const Target& target);
+
+// The staged files of the archive written into `stage` (a folder straight below the
+// alias root, made with `access`), through descriptors of our own: whoever may write
+// the root could put a link in the folder's way. Throws DbError or ZipError.
+void Extract(ZipReader& reader, const Staged& staged, const QString& stage, const Access& access,
+             const ZipProgress& progress);
 
 // Every staged database in `stage` (a folder straight below the alias root) opens,
 // checks clean and has our tables for its place; else Refuse saying why.
