@@ -1,5 +1,4 @@
 #include "admin/backup/Backup.h"
-#include "admin/backup/Restore.h"
 #include "admin/backup/BackupWork.h"
 #include "admin/backup/OwnFiles.h"
 #include "admin/backup/SecondNames.h"
