@@ -519,4 +519,6 @@ TEST_F(JournalNameTest, AFileAnotherToolOnceSwitchedToALogIsStillUsed)
         });
     });
     EXPECT_EQ(said, QString()) << said.toStdString();
+    EXPECT_FALSE(QFile::exists(room1 + "-wal"));
+    EXPECT_FALSE(QFile::exists(room1 + "-shm"));
 }
