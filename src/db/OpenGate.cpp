@@ -156,13 +156,16 @@ int GateOpen(const char* path, int flags, int mode)
     // A file whose header another tool left in log mode has SQLite make a log of its own
     // before the program's journal mode takes it back: a new one, empty, holds nothing
     // foreign. Made only where nothing stands, so what is put there meanwhile fails it.
-    struct stat at {};
-    const bool makesNew = (flags & O_CREAT) && ::lstat(path, &at) != 0 && errno == ENOENT;
-    if (name == Name::Log && !makesNew)
-        return Refused(LogRefusal(path), ENXIO);
+    if (name == Name::Log) {
+        struct stat at {};
+        if (!(flags & O_CREAT) || ::lstat(path, &at) == 0 || errno != ENOENT)
+            return Refused(LogRefusal(path), ENXIO);
+    }
     const int fd = g_open(path, flags | O_NOFOLLOW | O_NONBLOCK | (name == Name::Log ? O_EXCL : 0), mode);
     if (fd < 0) {
         const int error = errno;
+        if (name == Name::Log && error == EEXIST)  // put there since the look
+            return Refused(LogRefusal(path), error);
         return Refused(FailedOpen(path, flags, name, error), error);
     }
     struct stat st {};
