@@ -153,11 +153,23 @@ int GateOpen(const char* path, int flags, int mode)
     if (!path || std::strcmp(path, "/dev/urandom") == 0 || std::strcmp(path, "/dev/null") == 0)
         return g_open(path, flags, mode);
     const Name name = NameOf(path);
-    if (name == Name::Log)
-        return Refused(LogRefusal(path), ENXIO);
-    const int fd = g_open(path, flags | O_NOFOLLOW | O_NONBLOCK, mode);
+    // A file whose header another tool left in log mode has SQLite open a log before the
+    // program's journal mode takes it back: one that holds nothing brings nothing foreign
+    // (a new one, or one a read-only open left). Made only where nothing stands.
+    bool makesLog = false;
+    if (name == Name::Log) {
+        struct stat at {};
+        makesLog = ::lstat(path, &at) != 0 && errno == ENOENT;
+        if (!(flags & O_CREAT) && makesLog)
+            return Refused({}, ENOENT);
+        if (!makesLog && !(S_ISREG(at.st_mode) && at.st_size == 0))
+            return Refused(LogRefusal(path), ENXIO);
+    }
+    const int fd = g_open(path, flags | O_NOFOLLOW | O_NONBLOCK | (makesLog ? O_EXCL : 0), mode);
     if (fd < 0) {
         const int error = errno;
+        if (name == Name::Log && error == EEXIST)  // put there since the look
+            return Refused(LogRefusal(path), error);
         return Refused(FailedOpen(path, flags, name, error), error);
     }
     struct stat st {};
@@ -165,6 +177,13 @@ int GateOpen(const char* path, int flags, int mode)
         const int error = errno;
         KeepForGood(fd);  // what it is is not known: it may be a file SQLite holds
         return Refused({}, error);
+    }
+    if (name == Name::Log && S_ISREG(st.st_mode) && st.st_size != 0) {  // written since the look
+        if (st.st_nlink > 1)
+            KeepForGood(fd);
+        else
+            ::close(fd);
+        return Refused(LogRefusal(path), ENXIO);
     }
     // A plain file of one name (none: removed since); the folder of a journal removed, synced.
     // A database file SQLite writes may have other names: it locks the file, not a name,

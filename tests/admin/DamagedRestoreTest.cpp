@@ -157,3 +157,24 @@ TEST_F(AdminTest, TheFileARestorePutsInPlaceOfADamagedOneServesEveryUser)
                      077),
               0);
 }
+
+// A store room whose file was gone, restored, and the restore turned back because the
+// file put in its place is refused as it is held anew (a second name given it meanwhile):
+// the turn-back leaves the store room as it was, without a file.
+TEST_F(AdminTest, ATurnBackOverAFileThatWasGoneLeavesItGone)
+{
+    const QString room1 = backup(Scope::StoreRoom, 1, "raktar1.zip");
+    close();
+    const QString live = dbPath + "/Raktar_1/gabrolix.sqlite";
+    const QString other = dbPath + "/masik-nev";
+    ASSERT_TRUE(QFile::remove(live));
+    RestoreRequest req = request(Scope::StoreRoom, 1, room1);
+    req.afterReplace = [&](const QString& rel) {
+        if (rel == "Raktar_1/gabrolix.sqlite")
+            ASSERT_EQ(::link(QFile::encodeName(live).constData(), QFile::encodeName(other).constData()), 0);
+    };
+    const RestoreResult r = RestoreArchive(req);
+    EXPECT_EQ(r.outcome, RestoreOutcome::RolledBack) << r.detail.toStdString();
+    EXPECT_FALSE(QFile::exists(live));
+    EXPECT_FALSE(QFile::exists(dbPath + "/visszatoltes.naplo"));
+}

@@ -501,3 +501,28 @@ TEST_F(JournalNameTest, ALogBesideADatabaseFileIsRefusedNeverMerged)
         }
     }
 }
+
+// A copy an outside tool once switched to write-ahead logging and closed again has no
+// log beside it, only the mode in its header: nothing stands there to merge or to remove,
+// and the store room is backed up and used as before.
+TEST_F(JournalNameTest, AFileAnotherToolOnceSwitchedToALogIsStillUsed)
+{
+    close();
+    const QString room1 = QDir(dbPath).filePath("Raktar_1/gabrolix.sqlite");
+    const QString outside = QStringLiteral("sqlite3 '%1' 'PRAGMA journal_mode=WAL;' >/dev/null").arg(room1);
+    ASSERT_EQ(std::system(outside.toLocal8Bit().constData()), 0);
+    ASSERT_FALSE(QFile::exists(room1 + "-wal"));
+    // A backup reads it first: a read-only open, which leaves the empty log it opened.
+    const QString backedUp =
+        InAProcessOfItsOwn([&] { return Refusal([&] { backup(Scope::StoreRoom, 1, "uj-raktar1.zip"); }); });
+    EXPECT_EQ(backedUp, QString()) << backedUp.toStdString();
+    const QString said = InAProcessOfItsOwn([&] {
+        return Refusal([&] {
+            open();
+            post(1, Receipt("24000401", QDate(2024, 9, 2), "0001", 1, 300));
+        });
+    });
+    EXPECT_EQ(said, QString()) << said.toStdString();
+    EXPECT_FALSE(QFile::exists(room1 + "-wal"));
+    EXPECT_FALSE(QFile::exists(room1 + "-shm"));
+}

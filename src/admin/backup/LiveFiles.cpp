@@ -126,6 +126,7 @@ void LiveFiles::apply(const QString& stage, const QMap<QString, qint64>& listed,
                 MakeFolderBelow(root, QFileInfo(rel).path(), m_access);
                 RemoveBelow(root, rel + journal);  // a stray journal must not be played into it
                 if (MakeEmptyFileBelow(root, rel, m_access)) {
+                    m_made << rel;
                     // SQLite writes a new file's first page as it first holds it, through a
                     // journal of its own making, in its maker's group: that one goes, and ours
                     // takes its place before the copy is written.
@@ -143,7 +144,9 @@ void LiveFiles::apply(const QString& stage, const QMap<QString, qint64>& listed,
             if (hooks && hooks->afterReplace)
                 hooks->afterReplace(rel);
             held = verified(rel, print);
-        } else if (const auto it = m_held.find(rel); (it != m_held.end() && it->second) || m_damaged.contains(rel)) {
+        } else if (const auto it = m_held.find(rel);
+                   (it != m_held.end() && it->second) || m_damaged.contains(rel) || m_made.contains(rel)) {
+            // Held, damaged, or made here: a file whose new hold was refused is gone too.
             m_held.erase(rel);
             RemoveBelow(root, rel);
             RemoveBelow(root, rel + journal);

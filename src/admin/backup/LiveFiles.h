@@ -77,6 +77,7 @@ private:
     int m_lockTimeoutMs;
     std::map<QString, std::unique_ptr<db::ExclusiveFile>> m_held;
     QStringList m_damaged;
+    QStringList m_made;  // the files apply made where none was
 };
 
 }  // namespace gabrolix::admin
