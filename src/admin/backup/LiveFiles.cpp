@@ -10,10 +10,8 @@
 #include "db/RoomTable.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <limits>
-#include <sys/stat.h>
 
 namespace gabrolix::admin {
 

@@ -56,11 +56,11 @@ void ApplyRecorded(LiveFiles& live, const QString& dbPath, const Record& r, cons
 
 // What the failure being handled makes of a start's recovery. What stands in the way
 // (another user's file, a link or a second name, a full disk, a file another writes
-// into) leaves the record as it is, for the next start that can to go on the same
-// way, with a sentence saying what will end it; a workstation restoring or holding
-// the files makes the start wait; copies not whole for an undo, or a record that
-// cannot be written, leave the files half-way. `failed`: why a finish turned into an
-// undo, said first.
+// into, a record that cannot be written) leaves the record as it is, for the next
+// start that can to go on the same way, with a sentence saying what will end it; a
+// workstation restoring or holding the files makes the start wait; copies not whole
+// for an undo leave the files half-way. `failed`: why a finish turned into an undo,
+// said first.
 Recovery Stopped(const QString& failed, const QString& safetyCopy)
 {
     const auto said = [&](const QString& why) { return failed.isEmpty() ? why : failed + u'\r' + why; };
