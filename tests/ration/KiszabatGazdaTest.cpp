@@ -6,6 +6,7 @@
 
 #include "ration/KiszabatGazda.h"
 #include "ration/KiszabatKiadas.h"
+#include "menu/EtlapBuild.h"
 
 using namespace rationtest;
 using gabrolix::testing::OtherWorkstation;
@@ -168,6 +169,40 @@ TEST_F(KiszabatGazdaTest, TablesTakenWhileTheHeaderIsShownUndoTheIssue)
     // The other's ration stays started.
     EXPECT_GT(db->scalar("SELECT COUNT(*) FROM \"TmpKiszabat_2.db\"").toInt(), 0);
     EXPECT_FALSE(db->inTransaction());
+}
+
+// The daily menu screen of another workstation refills the store room's menu view for
+// its own day between this screen's new ration and its lines: the lines are still this
+// ration's day and meals.
+TEST_F(KiszabatGazdaTest, TheMenuScreenElsewhereLeavesTheRationsLinesItsOwn)
+{
+    ration.reset();
+    compute(*db, {"02", "01", "03"}, "kata");
+    const auto alone = totals();
+    ASSERT_FALSE(alone.empty());
+    close();
+    OtherWorkstation menuScreen([this](OtherWorkstation& me) {
+        if (me.receive() != 'g')
+            return 2;
+        db::Database own(tmp.path());
+        own.setDefaultStoreRoom(1);
+        menu::BuildTmpEtlap(own, menu::MenuScreenOptions(1, kNap.addDays(7), false));
+        me.send('d');
+        return 0;
+    });
+    ASSERT_TRUE(menuScreen.started());
+    open();
+    KiszabatContext c = kctx;
+    c.etkKodok = QStringList{"02", "01", "03"};
+    c.loginUser = "kata";
+    Kiszabat mine(*db, c);
+    mine.LoadLeltar();
+    mine.StartNew();
+    menuScreen.send('g');
+    ASSERT_EQ(menuScreen.receive(), 'd');
+    EXPECT_EQ(menuScreen.wait(), 0);
+    mine.ShowNezet4();
+    EXPECT_EQ(totals(), alone);
 }
 
 // A store room written before the record's columns: opening it gives them, and the
