@@ -206,9 +206,11 @@ int Kiszabat::CalcKiszabat()
 {
     Transaction tx(m_db, m_writeFiles);
     CheckHeld();
-    // The menu view anew, in the lines' own transaction: the daily menu screen of any
-    // workstation refills the same table for the day it shows.
-    BuildTmpEtlap();
+    // The store room's menu view anew, in the lines' own transaction: the daily menu screen
+    // of any workstation refills that table for the day it shows. Given tables are their
+    // caller's, filled by it.
+    if (!m_ownTables)
+        BuildTmpEtlap();
     m_db.exec(QStringLiteral("DELETE FROM %1").arg(qLines()));
     const QString joins = QStringLiteral("JOIN %1 l ON l.Datum = t.Datum AND l.Etkezesek = t.EtkKod AND %2 "
                                          "JOIN %3 k ON k.EtkTip = t.EtkKod ")
