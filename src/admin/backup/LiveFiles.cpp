@@ -1,6 +1,7 @@
 #include "admin/backup/LiveFiles.h"
 
 #include "admin/backup/InTheWay.h"
+#include "admin/backup/RestoreError.h"
 #include "admin/backup/SecondNames.h"
 
 #include "db/Database.h"
@@ -88,7 +89,7 @@ void LiveFiles::saveTo(const QString& stage)
 }
 
 void LiveFiles::apply(const QString& stage, const QMap<QString, qint64>& listed, const QStringList& asBytes,
-                 const RestoreRequest* hooks)
+                      const ReplaceHooks& hooks)
 {
     const QString root = m_root.path();
     const QString from = QFileInfo(stage).fileName() + u'/';
@@ -105,8 +106,8 @@ void LiveFiles::apply(const QString& stage, const QMap<QString, qint64>& listed,
     };
     for (const QString& rel : m_set.dbFiles) {
         if (listedThere(rel)) {
-            if (hooks && hooks->beforeReplace)
-                hooks->beforeReplace(rel);
+            if (hooks.before)
+                hooks.before(rel);
             auto& held = m_held[rel];
             if (asBytes.contains(rel) || (!held && m_damaged.contains(rel))) {
                 // A damaged file is no database SQLite could write into: its name gets the
@@ -114,8 +115,8 @@ void LiveFiles::apply(const QString& stage, const QMap<QString, qint64>& listed,
                 held.reset();
                 RemoveBelow(root, rel + journal);
                 copyFile(from + rel, rel, kWholeFile);
-                if (hooks && hooks->afterReplace)
-                    hooks->afterReplace(rel);
+                if (hooks.after)
+                    hooks.after(rel);
                 if (!asBytes.contains(rel))
                     held = verified(rel, db::Fingerprint(db::NoLinkName(root, from + rel)));
                 continue;
@@ -139,8 +140,8 @@ void LiveFiles::apply(const QString& stage, const QMap<QString, qint64>& listed,
             const QString copy = db::NoLinkName(root, from + rel);
             const QString print = db::Fingerprint(copy);
             held->replaceFrom(copy);
-            if (hooks && hooks->afterReplace)
-                hooks->afterReplace(rel);
+            if (hooks.after)
+                hooks.after(rel);
             held = verified(rel, print);
         } else if (const auto it = m_held.find(rel);
                    (it != m_held.end() && it->second) || m_damaged.contains(rel) || m_made.contains(rel)) {

@@ -13,6 +13,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -27,6 +28,11 @@ namespace gabrolix::admin {
 class NotItsCopy : public db::DbError {
 public:
     using db::DbError::DbError;
+};
+
+// Told before and after each database file is replaced (tests inject a failure there).
+struct ReplaceHooks {
+    std::function<void(const QString& relative)> before, after;
 };
 
 class LiveFiles {
@@ -53,10 +59,10 @@ public:
     // holds by its record's list `listed`: copied in when listed, removed when not;
     // a listed copy not there throws CopiesNotWhole. The database files of `asBytes`
     // there are a damaged file's bytes and go back as such. Done again after a break,
-    // it gives the same result. `hooks` (the restore's own request) is told of each
-    // database file replaced. No link is followed, there or in the root.
+    // it gives the same result. `hooks` are told of each database file replaced. No link
+    // is followed, there or in the root.
     void apply(const QString& stage, const QMap<QString, qint64>& listed, const QStringList& asBytes,
-               const RestoreRequest* hooks);
+               const ReplaceHooks& hooks = {});
 
 private:
     // The database file `rel` held, the one way every hold is taken: a link at it, on the
