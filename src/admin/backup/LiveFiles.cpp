@@ -51,10 +51,10 @@ LiveFiles::LiveFiles(const QString& root, FileSet set, int lockTimeoutMs)
     for (const QString& rel : m_set.dbFiles) {
         if (!QFileInfo::exists(m_root.filePath(rel)))
             continue;
+        // One SQLite cannot read is held too: a workstation that had it open before the
+        // damage reads it still, and goes on with what is put into it.
         bool damaged = false;
         m_held[rel] = hold(rel, m_lockTimeoutMs, &damaged);
-        // SQLite takes no lock on a file it cannot read, so no workstation can use it
-        // and no connection of this process has it open: its bytes are read by hand.
         if (damaged)
             m_damaged << rel;
     }
@@ -68,10 +68,10 @@ void LiveFiles::saveTo(const QString& stage)
     const QString into = QFileInfo(stage).fileName() + u'/';
     auto save = [&](const QString& rel) {
         MakeFolderBelow(root, into + QFileInfo(rel).path(), m_access);
-        if (const auto it = m_held.find(rel); it != m_held.end() && it->second) {
+        if (const auto it = m_held.find(rel); it != m_held.end() && it->second && it->second->damaged()) {
+            writeFile(into + rel, it->second->bytes());  // its bytes as they are, for an undo to put back
+        } else if (it != m_held.end() && it->second) {
             it->second->snapshotTo(db::NoLinkName(root, into + rel));
-        } else if (m_damaged.contains(rel)) {
-            copyFile(rel, into + rel, kWholeFile);  // its bytes as they are, for an undo to put back
         } else {
             db::RefuseLinkAtDatabase(root, rel);
             if (const QString refusal = SecondNameRefusal(root, rel); !refusal.isEmpty())
@@ -109,18 +109,6 @@ void LiveFiles::apply(const QString& stage, const QMap<QString, qint64>& listed,
             if (hooks.before)
                 hooks.before(rel);
             auto& held = m_held[rel];
-            if (asBytes.contains(rel) || (!held && m_damaged.contains(rel))) {
-                // A damaged file is no database SQLite could write into: its name gets the
-                // copy's bytes whole, its journal gone first so that none is played into them.
-                held.reset();
-                RemoveBelow(root, rel + journal);
-                copyFile(from + rel, rel, kWholeFile);
-                if (hooks.after)
-                    hooks.after(rel);
-                if (!asBytes.contains(rel))
-                    held = verified(rel, db::Fingerprint(db::NoLinkName(root, from + rel)));
-                continue;
-            }
             if (!held) {
                 MakeFolderBelow(root, QFileInfo(rel).path(), m_access);
                 RemoveBelow(root, rel + journal);  // a stray journal must not be played into it
@@ -132,7 +120,16 @@ void LiveFiles::apply(const QString& stage, const QMap<QString, qint64>& listed,
                     hold(rel, db::ExclusiveFile::kUntilFree).reset();
                     RemoveBelow(root, rel + journal);
                 }
-                held = hold(rel, db::ExclusiveFile::kUntilFree);
+                bool damaged = false;  // a file half put back before a break is held too
+                held = hold(rel, db::ExclusiveFile::kUntilFree, &damaged);
+            }
+            if (asBytes.contains(rel)) {
+                // A damaged file's bytes go back into the file itself, as they were.
+                held->putBytes(db::ReadNoFollow(root, from + rel, kWholeFile));
+                held.reset();
+                if (hooks.after)
+                    hooks.after(rel);
+                continue;
             }
             // The journal first, and the group's: a kill while the file is copied leaves it,
             // half written, to the others. One there already is SQLite's, kept while the file is held.
@@ -190,13 +187,11 @@ std::unique_ptr<db::ExclusiveFile> LiveFiles::hold(const QString& rel, int waitM
     }
     std::unique_ptr<db::ExclusiveFile> held;
     try {
-        held = std::make_unique<db::ExclusiveFile>(db::NoLinkName(root, rel), waitMs);
+        held = std::make_unique<db::ExclusiveFile>(db::NoLinkName(root, rel), waitMs, damaged != nullptr);
+        if (damaged)
+            *damaged = held->damaged();
     } catch (const db::DatabaseLocked&) {
         throw RestoreError(Kind::Locked, LockedText(rel));
-    } catch (const db::DatabaseDamaged& e) {
-        if (!damaged)
-            throw RestoreError(Kind::InTheWay, e.message(), kUntilOpens);
-        *damaged = true;
     } catch (const db::DbError& e) {
         throw RestoreError(Kind::InTheWay, e.message(), kUntilOpens);
     }
@@ -208,8 +203,12 @@ std::unique_ptr<db::ExclusiveFile> LiveFiles::hold(const QString& rel, int waitM
 
 void LiveFiles::copyFile(const QString& from, const QString& to, qint64 limit)
 {
-    db::ReplaceNoFollow(m_root.path(), to, db::ReadNoFollow(m_root.path(), from, limit),
-                        [&](int fd) { Share(fd, m_access, false); });
+    writeFile(to, db::ReadNoFollow(m_root.path(), from, limit));
+}
+
+void LiveFiles::writeFile(const QString& to, const QByteArray& bytes)
+{
+    db::ReplaceNoFollow(m_root.path(), to, bytes, [&](int fd) { Share(fd, m_access, false); });
 }
 
 }  // namespace gabrolix::admin

@@ -37,10 +37,10 @@ struct ReplaceHooks {
 
 class LiveFiles {
 public:
-    // Holds every database file of the set that is there, but one SQLite cannot read
-    // (damaged()): no workstation can use that one, and it is saved and replaced as its
-    // bytes. Throws RestoreError: Refused for a link in the way, InTheWay for what this
-    // user may not change, Locked for a file another workstation uses.
+    // Holds every database file of the set that is there, one SQLite cannot read
+    // (damaged()) too: that one is saved as its bytes, and its copy, or on the way back
+    // its bytes, put into it. Throws RestoreError: Refused for a link in the way,
+    // InTheWay for what this user may not change, Locked for a file another workstation uses.
     LiveFiles(const QString& root, FileSet set, int lockTimeoutMs);
     ~LiveFiles();
     LiveFiles(const LiveFiles&) = delete;
@@ -69,13 +69,15 @@ private:
     // way or at its journal refused, and a second name once held (RestoreError: Refused);
     // Locked when other workstations keep it beyond `waitMs` (see db::ExclusiveFile),
     // InTheWay when it cannot be opened. With `damaged`, a file SQLite cannot read as a
-    // database is not held (null) and *damaged is set.
+    // database is held all the same (see db::ExclusiveFile) and *damaged tells.
     std::unique_ptr<db::ExclusiveFile> hold(const QString& rel, int waitMs, bool* damaged = nullptr);
     // The database file `rel` just replaced, held anew once it opens and holds what a
     // copy of fingerprint `print` holds; throws NotItsCopy when it does not.
     std::unique_ptr<db::ExclusiveFile> verified(const QString& rel, const QString& print);
-    // A file of at most `limit` bytes copied whole from one name below the root to another.
+    // A file of at most `limit` bytes copied whole from one name below the root to another;
+    // and one written whole there.
     void copyFile(const QString& from, const QString& to, qint64 limit = 1 << 20);
+    void writeFile(const QString& to, const QByteArray& bytes);
 
     FileSet m_set;
     QDir m_root;
