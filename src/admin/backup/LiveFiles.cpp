@@ -109,20 +109,8 @@ void LiveFiles::apply(const QString& stage, const QMap<QString, qint64>& listed,
             if (hooks.before)
                 hooks.before(rel);
             auto& held = m_held[rel];
-            if (!held) {
-                MakeFolderBelow(root, QFileInfo(rel).path(), m_access);
-                RemoveBelow(root, rel + journal);  // a stray journal must not be played into it
-                if (MakeEmptyFileBelow(root, rel, m_access)) {
-                    m_made << rel;
-                    // SQLite writes a new file's first page as it first holds it, through a
-                    // journal of its own making, in its maker's group: that one goes, and ours
-                    // takes its place before the copy is written.
-                    hold(rel, db::ExclusiveFile::kUntilFree).reset();
-                    RemoveBelow(root, rel + journal);
-                }
-                bool damaged = false;  // a file half put back before a break is held too
-                held = hold(rel, db::ExclusiveFile::kUntilFree, &damaged);
-            }
+            if (!held)
+                held = holdOrMake(rel);
             if (asBytes.contains(rel)) {
                 // A damaged file's bytes go back into the file itself, as they were.
                 held->putBytes(db::ReadNoFollow(root, from + rel, kWholeFile));
@@ -160,6 +148,24 @@ void LiveFiles::apply(const QString& stage, const QMap<QString, qint64>& listed,
     for (const QString& rel : m_set.dbFiles)
         if (rel.contains(u'/') && !QFileInfo::exists(m_root.filePath(rel)))
             m_root.rmdir(QFileInfo(rel).path());
+}
+
+std::unique_ptr<db::ExclusiveFile> LiveFiles::holdOrMake(const QString& rel)
+{
+    const QString root = m_root.path();
+    const QString journal = rel + QStringLiteral("-journal");
+    MakeFolderBelow(root, QFileInfo(rel).path(), m_access);
+    RemoveBelow(root, journal);  // a stray journal must not be played into it
+    if (MakeEmptyFileBelow(root, rel, m_access)) {
+        m_made << rel;
+        // SQLite writes a new file's first page as it first holds it, through a journal of
+        // its own making, in its maker's group: that one goes, and ours takes its place
+        // before the copy is written.
+        hold(rel, db::ExclusiveFile::kUntilFree).reset();
+        RemoveBelow(root, journal);
+    }
+    bool damaged = false;  // a file half put back before a break is held too
+    return hold(rel, db::ExclusiveFile::kUntilFree, &damaged);
 }
 
 std::unique_ptr<db::ExclusiveFile> LiveFiles::verified(const QString& rel, const QString& print)

@@ -71,6 +71,9 @@ private:
     // InTheWay when it cannot be opened. With `damaged`, a file SQLite cannot read as a
     // database is held all the same (see db::ExclusiveFile) and *damaged tells.
     std::unique_ptr<db::ExclusiveFile> hold(const QString& rel, int waitMs, bool* damaged = nullptr);
+    // The database file `rel`, not held, held until free: made where it is not there (empty,
+    // with the database file's access), and held also when SQLite cannot read it.
+    std::unique_ptr<db::ExclusiveFile> holdOrMake(const QString& rel);
     // The database file `rel` just replaced, held anew once it opens and holds what a
     // copy of fingerprint `print` holds; throws NotItsCopy when it does not.
     std::unique_ptr<db::ExclusiveFile> verified(const QString& rel, const QString& print);
