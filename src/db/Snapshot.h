@@ -36,7 +36,9 @@ class ExclusiveFile {
 public:
     // Waits for the other connections of the file to let it go up to `busyTimeoutMs`
     // and throws DatabaseLocked after that; with kUntilFree until they have, telling
-    // the lock-wait hook (db/Database.h) as every lock wait does.
+    // the lock-wait hook (db/Database.h) as every lock wait does, saying what it waits
+    // for and who holds the file (db/LockWait.h), and throwing LockWaitStopped where the
+    // user stops it there.
     static constexpr int kUntilFree = -1;
     ExclusiveFile(const QString& file, int busyTimeoutMs);
     ~ExclusiveFile();
