@@ -755,7 +755,8 @@ TEST_F(AdminTest, AnotherWorkstationsReadWhileAReplacedFileIsOpenedAnewIsWaitedF
 // A read of a file the restore has replaced that does not end (a suspended laptop's grid, a
 // file server's client that died holding its lock): the wait names the reader's process and
 // user, and stopped there the restore leaves its record, as a kill would. A start while the
-// reader still holds the file waits for it; the start after it finishes the restore.
+// reader still holds the file waits for it, as does one stopped where it meets another read
+// at the same point; the start after them finishes the restore.
 TEST_F(AdminTest, ARestoreStoppedAtAReadThatDoesNotEndIsFinishedByTheNextStart)
 {
     const QString archive = backup(Scope::StoreRoom, 1, "raktar1.zip");
@@ -795,6 +796,28 @@ TEST_F(AdminTest, ARestoreStoppedAtAReadThatDoesNotEndIsFinishedByTheNextStart)
     EXPECT_TRUE(QFile::exists(dbPath + "/visszatoltes.naplo"));
     reader.send('e');
     EXPECT_EQ(reader.wait(), 0);
+
+    OtherWorkstation again([&](OtherWorkstation& self) { return HoldARead(self, live); });
+    Workstation start([&](Workstation&) {
+        ::alarm(60);
+        bool stopped = false;
+        gabrolix::db::Database::setLockWaitHook([&](int waitedMs) {
+            if (waitedMs >= 0 && !stopped) {
+                stopped = true;
+                gabrolix::db::StopLockWait();
+            }
+        });
+        g_reader = &again;
+        if (!TrapSystemCall(SYS_openat, 2, O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, ReadWhileOpenedAnew))
+            return 90;
+        RestoreRequest hooks;
+        hooks.afterReplace = [](const QString& rel) { g_armed = rel == "Raktar_1/gabrolix.sqlite"; };
+        return RecoverRestore(dbPath, 0, &hooks).outcome == RecoveryOutcome::Busy && stopped ? 0 : 5;
+    });
+    EXPECT_EQ(start.finish(), 0);
+    EXPECT_TRUE(QFile::exists(dbPath + "/visszatoltes.naplo"));
+    again.send('e');
+    EXPECT_EQ(again.wait(), 0);
     const Recovery next = RecoverRestore(dbPath);
     EXPECT_EQ(next.outcome, RecoveryOutcome::Finished) << next.detail.toStdString();
     EXPECT_EQ(Leftovers(dbPath), QStringList());
