@@ -3,6 +3,7 @@
 // its watchdog; the physical closing with its rights and date guard.
 #include "AdminFormsFixture.h"
 #include "../HeldRead.h"
+#include "../ScreenChecks.h"
 
 #include "admin/backup/Backup.h"
 #include "admin/backup/Restore.h"
@@ -396,8 +397,11 @@ TEST_F(AdminFormsTest, ARestoreStoppedWhereItWaitsForAReaderIsFinishedByTheNextS
         waiting = r;
         QTimer::singleShot(0, [] {  // the user presses it while the box is up
             for (QWidget* w : QApplication::allWidgets())
-                if (auto* b = qobject_cast<QPushButton*>(w); b && b->text() == kStopWaitButton && b->parentWidget())
+                if (auto* b = qobject_cast<QPushButton*>(w); b && b->text() == kStopWaitButton && b->parentWidget()) {
+                    gabrolix::testing::ExpectFitsSmallScreen(b->window());
+                    gabrolix::testing::ExpectTextsWhole(b->window());
                     b->click();
+                }
         });
     };
     chooseFile(archive);
