@@ -113,6 +113,18 @@ Database::LockWaitHook& LockWaitHookSlot()
     return hook;
 }
 
+// The wait without end under way: what it says it waits for, and whether the hook stopped it.
+struct EndlessWait {
+    QString text;
+    bool stop = false;
+};
+
+EndlessWait& EndlessWaitSlot()
+{
+    static EndlessWait wait;
+    return wait;
+}
+
 Database::CommitGuard& CommitGuardSlot()
 {
     static Database::CommitGuard guard;
@@ -565,24 +577,49 @@ bool IsBusy(int rc)
     return (rc & 0xff) == SQLITE_BUSY;
 }
 
-int WaitForLocks(const std::function<int()>& attempt, int limitMs)
+int WaitForLocks(const std::function<int()>& attempt, int limitMs, const std::function<QString()>& waitingFor)
 {
     QElapsedTimer waited;
     waited.start();
     bool told = false;
     int rc = SQLITE_OK;
     const Database::LockWaitHook& hook = LockWaitHookSlot();
+    EndlessWait& endless = EndlessWaitSlot();
+    const bool stoppable = limitMs < 0;
+    // A wait the hook's events begin meanwhile has its own text; the one around it says its own again after.
+    const QString around = std::exchange(endless.text, QString());
+    if (stoppable)
+        endless.stop = false;  // a stop said to an earlier wait is no stop of this one
+    const auto over = [&] {
+        endless.text = around;
+        if (told && hook)
+            hook(-1);
+    };
     for (;;) {
         rc = attempt();
         if (!IsBusy(rc) || (limitMs >= 0 && waited.elapsed() >= limitMs))
             break;
         told = true;
+        endless.text = stoppable && waitingFor ? waitingFor() : QString();
         if (hook)
             hook(int(std::min<qint64>(waited.elapsed(), INT_MAX)));
+        if (stoppable && std::exchange(endless.stop, false)) {
+            over();
+            throw LockWaitStopped();
+        }
     }
-    if (told && hook)
-        hook(-1);
+    over();
     return rc;
+}
+
+QString EndlessWaitText()
+{
+    return EndlessWaitSlot().text;
+}
+
+void StopLockWait()
+{
+    EndlessWaitSlot().stop = true;
 }
 
 QStringList Database::writeTargets(const std::vector<int>& files)

@@ -3,6 +3,7 @@
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/EngineError.h"
+#include "db/LockHolder.h"
 #include "db/LockWait.h"
 #include "db/OpenGate.h"
 #include "db/NoFollow.h"
@@ -110,6 +111,14 @@ void RemoveCopy(const QString& dest)
     RemoveNoFollow(QStringLiteral("/"), QFileInfo(dest).absoluteFilePath());
 }
 
+// What a restore's wait without end for `file` waits for, and whom, and what a stop there leaves.
+QString WaitingText(sqlite3* db, const QString& file)
+{
+    return QStringLiteral("A visszatöltés arra vár, hogy egy másik munkaállomás elengedje ezt a fájlt:\r%1\r%2\r"
+                          "Ha leállítja, a program kilép, és a következő induláskor folytatja a visszatöltést.")
+        .arg(QDir::toNativeSeparators(file), LockHolderSentence(db));
+}
+
 }  // namespace
 
 QString Fingerprint(const QString& file)
@@ -160,7 +169,7 @@ ExclusiveFile::ExclusiveFile(const QString& file, int busyTimeoutMs, bool evenDa
         // no room while the other files of a restore are replaced.
         Exec(m_db, "PRAGMA journal_size_limit=0", file);
         const int rc = WaitForLocks([&] { return sqlite3_exec(m_db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr); },
-                                    busyTimeoutMs == kUntilFree ? -1 : 0);
+                                    busyTimeoutMs == kUntilFree ? -1 : 0, [&] { return WaitingText(m_db, file); });
         if (rc != SQLITE_OK)
             RaiseEngineError(m_db, rc, file);
         Exec(m_db, end, file);

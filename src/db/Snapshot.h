@@ -39,10 +39,11 @@ class ExclusiveFile {
 public:
     // Waits for the other connections of the file to let it go up to `busyTimeoutMs`
     // and throws DatabaseLocked after that; with kUntilFree until they have, telling
-    // the lock-wait hook (db/Database.h) as every lock wait does. A file SQLite cannot
-    // read as a database throws DatabaseDamaged, or with `evenDamaged` is held all the
-    // same (damaged()): SQLite takes its locks taking it for an empty one, and its
-    // content is then only its bytes, or replaced.
+    // the lock-wait hook (db/Database.h) as every lock wait does, saying what it waits
+    // for and who holds the file (db/LockWait.h), and throwing LockWaitStopped where the
+    // user stops it there. A file SQLite cannot read as a database throws DatabaseDamaged,
+    // or with `evenDamaged` is held all the same (damaged()): SQLite takes its locks taking
+    // it for an empty one, and its content is then only its bytes, or replaced.
     static constexpr int kUntilFree = -1;
     ExclusiveFile(const QString& file, int busyTimeoutMs, bool evenDamaged = false);
     ~ExclusiveFile();

@@ -21,6 +21,7 @@
 #include "admin/backup/StagingFolders.h"
 
 #include "db/Database.h"
+#include "db/LockWait.h"
 #include "db/NoFollow.h"
 #include "db/RoomTable.h"
 
@@ -75,6 +76,9 @@ Recovery Stopped(const QString& failed, const QString& safetyCopy)
     };
     try {
         throw;
+    } catch (const db::LockWaitStopped&) {
+        // Stopped where another workstation holds a file: the start waits, as for one restoring.
+        return {RecoveryOutcome::Busy, failed, safetyCopy, {}};
     } catch (const InTheWay& e) {
         return blocked(e.message(), kUntilOwner);
     } catch (const NotItsCopy& e) {
@@ -188,6 +192,9 @@ RestoreResult RestoreArchive(const RestoreRequest& r)
         RemoveRecord(root);
         RemoveStaging(root);
         return result;
+    } catch (const db::LockWaitStopped&) {
+        result.outcome = RestoreOutcome::Stopped;
+        return result;
     } catch (const std::exception& e) {
         result.detail = QString::fromUtf8(e.what());
     }
@@ -199,6 +206,8 @@ RestoreResult RestoreArchive(const RestoreRequest& r)
         RemoveRecord(root);
         RemoveStaging(root);
         result.outcome = RestoreOutcome::RolledBack;
+    } catch (const db::LockWaitStopped&) {
+        result.outcome = RestoreOutcome::Stopped;
     } catch (const std::exception& e) {
         // The record stays: the next start tries again before anyone opens the database.
         result.outcome = RestoreOutcome::RollbackFailed;

@@ -34,6 +34,9 @@ enum class RestoreOutcome {
     Restored,
     RolledBack,      // the copying failed; the saved state is back
     RollbackFailed,  // and putting it back failed too
+    Stopped,         // the user stopped it where it waited for another workstation: the record
+                     // stays as a kill would leave it, for the next start to go on its way
+                     // (detail: why it was putting the saved state back, if it was)
 };
 
 struct RestoreResult {
