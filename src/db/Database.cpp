@@ -164,8 +164,9 @@ Database::Database(const QString& rootDir, Mode mode, const QString& fileName)
         throw DbError(QStringLiteral("Az adatbázis nem található: %1").arg(QDir::toNativeSeparators(file)));
     if (mode == Mode::Create && !QDir().mkpath(m_rootDir))
         throw DbError(QStringLiteral("A könyvtár nem hozható létre: %1").arg(m_rootDir));
-    GuardJournalNames();
+    InstallFileGate();
     RefuseOddJournalNames(file);
+    ForgetGateRefusal();
     // A connection belongs to the thread that opened it: no mutex around every call.
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (mode == Mode::Create ? SQLITE_OPEN_CREATE : 0)
                       | (mode == Mode::OpenNoLink ? SQLITE_OPEN_NOFOLLOW : 0);
@@ -194,6 +195,12 @@ Database::Database(const QString& rootDir, Mode mode, const QString& fileName)
             m_db = nullptr;
             throw DbError(msg);
         }
+    }
+    // Meant to write: a read-only connection would refuse every posting until the program restarts.
+    if (const QString readOnly = UnwantedReadOnly(m_db, "main", file); !readOnly.isEmpty()) {
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw DbError(readOnly);
     }
     // No other connection sees these, so they need no lock and no transaction of their own.
     for (const TableDef& def : schema::ConnectionTables())
@@ -266,6 +273,7 @@ void Database::attach(int storeRoom)
         }
     }
     RefuseOddJournalNames(QDir(dir).filePath(kFileName));
+    ForgetGateRefusal();
     sqlite3_stmt* st = nullptr;
     const QByteArray sql = QStringLiteral("ATTACH DATABASE ? AS r%1").arg(storeRoom).toUtf8();
     int rc = sqlite3_prepare_v2(m_db, sql.constData(), -1, &st, nullptr);
@@ -277,6 +285,12 @@ void Database::attach(int storeRoom)
     sqlite3_finalize(st);
     if (rc != SQLITE_DONE && rc != SQLITE_OK)
         raise(rc);
+    const QByteArray schemaName = QByteArray("r") + QByteArray::number(storeRoom);
+    if (const QString readOnly = UnwantedReadOnly(m_db, schemaName.constData(), QDir(dir).filePath(kFileName));
+        !readOnly.isEmpty()) {
+        sqlite3_exec(m_db, QByteArray("DETACH DATABASE " + schemaName).constData(), nullptr, nullptr, nullptr);
+        throw DbError(readOnly);
+    }
     for (const char* p : {"journal_mode=DELETE", "synchronous=FULL", kCacheSize,
                           MemoryMappedReads(dir) ? kStoreRoomMmap : kNoMmap}) {
         const QByteArray pragma = QStringLiteral("PRAGMA r%1.%2").arg(storeRoom).arg(QLatin1String(p)).toUtf8();
@@ -426,6 +440,7 @@ sqlite3_stmt* Database::acquire(const QString& sql, QString* key)
     const QByteArray utf8 = rewriteSql(sql).toUtf8();
     sqlite3_stmt* s = nullptr;
     const char* tail = nullptr;
+    ForgetGateRefusal();
     const int rc = sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &s, &tail);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(s);
@@ -480,13 +495,15 @@ void Database::raiseMessage(int rc, int ext, const QString& msg) const
     const int code = (rc & 0xff) == SQLITE_OK ? ext : rc;
     const int systemErrno = sqlite3_system_errno(m_db);
     const EngineFault fault = FaultOf(code, systemErrno);
+    // A refusal the gate met in this call is this failure's, or nobody's.
+    const QString gateRefusal = TakeGateRefusal();
     if (fault == EngineFault::Locked)
         throw DatabaseLocked(FaultSentence(EngineFault::Locked));
     // What stands at a journal's name (a pipe, another user's journal) says more than the
     // engine; taken now, so that it is not left for a later failure.
     const bool fileFault =
         fault == EngineFault::IoError || fault == EngineFault::NoAccess || fault == EngineFault::CannotOpen;
-    const QString journalRefusal = fileFault ? TakeJournalRefusal() : QString();
+    const QString journalRefusal = fileFault ? gateRefusal : QString();
     // A write met a file a restore cut off elsewhere left half-way, before the commit
     // could ask the guard: the journal of that restore another user's, say. Its word then.
     if (const CommitGuard& guard = CommitGuardSlot(); guard && (fileFault || fault == EngineFault::ReadOnly)) {

@@ -22,8 +22,9 @@ namespace {
 // `name` is what SQLite opens (a file or a URI), through no link; `file` names it in a message.
 sqlite3* Open(const QString& name, int flags, int busyTimeoutMs, const QString& file = QString())
 {
-    GuardJournalNames();
+    InstallFileGate();
     RefuseOddJournalNames(file.isEmpty() ? name : file);
+    ForgetGateRefusal();
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(name.toUtf8().constData(), &db, flags | SQLITE_OPEN_NOFOLLOW, nullptr);
     if (rc != SQLITE_OK) {
@@ -40,6 +41,7 @@ sqlite3* Open(const QString& name, int flags, int busyTimeoutMs, const QString& 
 
 void Exec(sqlite3* db, const char* sql, const QString& file)
 {
+    ForgetGateRefusal();
     const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         RaiseEngineError(db, rc, file);

@@ -1,6 +1,7 @@
 #include "db/Statement.h"
 #include "db/Database.h"
 #include "db/LockWait.h"
+#include "db/OpenGate.h"
 #include "db/Value.h"
 
 #include <sqlite3.h>
@@ -54,12 +55,14 @@ bool Statement::step()
     if (!m_started && sqlite3_get_autocommit(m_db->handle())) {
         // Outside a transaction a statement that met a lock has done nothing: it may wait and run again.
         rc = m_db->withLockWait([this] {
+            ForgetGateRefusal();
             const int r = sqlite3_step(m_stmt);
             if (IsBusy(r))
                 sqlite3_reset(m_stmt);
             return r;
         });
     } else {
+        ForgetGateRefusal();
         rc = sqlite3_step(m_stmt);
     }
     m_started = rc == SQLITE_ROW;
@@ -133,7 +136,10 @@ Transaction::Transaction(Database& db, const std::vector<int>& files) : m_db(db)
     const QStringList schemas = db.writeTargets(files);
     QString error;
     if (m_level == 1) {
-        const int rc = db.withLockWait([&] { return db.beginWriting(schemas, &error); });
+        const int rc = db.withLockWait([&] {
+            ForgetGateRefusal();
+            return db.beginWriting(schemas, &error);
+        });
         if (rc != SQLITE_OK)
             db.raiseMessage(rc, rc, error);
     } else {
@@ -161,7 +167,10 @@ void Transaction::commit()
         return;
     if (m_level == 1) {
         // Readers on other workstations may hold the file a moment longer: waited for like a lock.
-        const int rc = m_db.withLockWait([&] { return sqlite3_exec(m_db.handle(), "COMMIT", nullptr, nullptr, nullptr); });
+        const int rc = m_db.withLockWait([&] {
+            ForgetGateRefusal();
+            return sqlite3_exec(m_db.handle(), "COMMIT", nullptr, nullptr, nullptr);
+        });
         if (rc != SQLITE_OK)
             m_db.raise(rc);
         m_db.m_locked.clear();

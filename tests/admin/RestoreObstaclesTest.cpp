@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sqlite3.h>
@@ -701,10 +702,14 @@ void ReadWhileOpenedAnew(int, siginfo_t*, void* context)
         g_reader->send('r');
         g_reader->receive();  // its read has begun
     }
-    // The system's O_LARGEFILE (0 to the C library here), which it adds anyway, keeps the
-    // call from being trapped again.
-    constexpr long kLargeFile = 0100000;
-    const long fd = ::syscall(SYS_openat, regs[REG_RDI], path, regs[REG_RDX] | kLargeFile, regs[REG_R10]);
+    // Its description one zeroed word longer, which the system takes alike, keeps the call
+    // from being trapped again.
+    struct {
+        open_how how;
+        __u64 more;
+    } wider {};
+    std::memcpy(&wider.how, reinterpret_cast<const void*>(regs[REG_RDX]), sizeof(open_how));
+    const long fd = ::syscall(SYS_openat2, regs[REG_RDI], path, &wider, sizeof wider);
     regs[REG_RAX] = fd >= 0 ? fd : -errno;
 }
 
@@ -734,7 +739,8 @@ TEST_F(AdminTest, AnotherWorkstationsReadWhileAReplacedFileIsOpenedAnewIsWaitedF
             waitOver = waitedMs < 0;
         });
         g_reader = &reader;
-        if (!TrapSystemCall(SYS_openat, 2, O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, ReadWhileOpenedAnew))
+        // SQLite's opens look at the name first (openat2), as nothing else here does.
+        if (!TrapSystemCall(SYS_openat2, 3, sizeof(open_how), ReadWhileOpenedAnew))
             return 90;
         req.afterReplace = [](const QString& rel) { g_armed = rel == "Raktar_1/gabrolix.sqlite"; };
         const RestoreResult r = RestoreArchive(req);

@@ -1,0 +1,149 @@
+#include "db/FileRegistry.h"
+
+#include <cctype>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace gabrolix::db {
+
+namespace {
+
+using FileKey = std::pair<dev_t, ino_t>;
+
+struct Entry {
+    std::vector<int> kept;
+    int holders = 0;
+};
+
+struct Registry {
+    std::mutex mutex;
+    std::map<FileKey, Entry> byFile;
+    std::vector<int> unknown;                // kept whose file could not be told
+    std::map<int, FileKey> databases;        // SQLite's open database files, by descriptor
+    std::set<std::string> databasePaths;     // every path SQLite opened a database at here
+};
+
+Registry& Files()
+{
+    static Registry* registry = new Registry;  // never destroyed: nothing closes the kept ones at exit either
+    return *registry;
+}
+
+FileKey Key(const struct stat& st)
+{
+    return {st.st_dev, st.st_ino};
+}
+
+// SQLite 3.40 names a super-journal "<database file>-mj%06X9%02X".
+bool SuperSuffix(const char* s)
+{
+    if (std::strncmp(s, "-mj", 3) != 0)
+        return false;
+    s += 3;
+    for (int i = 0; i < 9; ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(s[i])))
+            return false;
+    return s[9] == '\0';
+}
+
+bool Beside(const char* path, bool superOnly)
+{
+    Registry& r = Files();
+    const std::lock_guard lock(r.mutex);
+    const size_t n = std::strlen(path);
+    for (const std::string& db : r.databasePaths) {
+        if (n <= db.size() || std::memcmp(path, db.data(), db.size()) != 0)
+            continue;
+        const char* rest = path + db.size();
+        if (SuperSuffix(rest))
+            return true;
+        if (!superOnly && (std::strcmp(rest, "-journal") == 0 || std::strcmp(rest, "-wal") == 0
+                           || std::strcmp(rest, "-shm") == 0))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void KeepDescriptor(int fd, const struct stat* st)
+{
+    Registry& r = Files();
+    const std::lock_guard lock(r.mutex);
+    if (st)
+        r.byFile[Key(*st)].kept.push_back(fd);
+    else
+        r.unknown.push_back(fd);
+}
+
+void KeepForGood(int fd)
+{
+    struct stat st {};
+    const bool known = ::fstat(fd, &st) == 0;
+    KeepDescriptor(fd, known ? &st : nullptr);
+}
+
+bool Registered(const struct stat& st, bool kept, bool held)
+{
+    Registry& r = Files();
+    const std::lock_guard lock(r.mutex);
+    const auto it = r.byFile.find(Key(st));
+    return it != r.byFile.end() && ((kept && !it->second.kept.empty()) || (held && it->second.holders > 0));
+}
+
+void HoldFile(const struct stat& st)
+{
+    Registry& r = Files();
+    const std::lock_guard lock(r.mutex);
+    ++r.byFile[Key(st)].holders;
+}
+
+void UnholdFile(const struct stat& st)
+{
+    Registry& r = Files();
+    const std::lock_guard lock(r.mutex);
+    if (const auto it = r.byFile.find(Key(st)); it != r.byFile.end() && it->second.holders > 0)
+        --it->second.holders;
+}
+
+void OpenedAsDatabase(int fd, const struct stat& st, const char* path)
+{
+    Registry& r = Files();
+    const std::lock_guard lock(r.mutex);
+    r.databases[fd] = Key(st);
+    r.databasePaths.insert(path);
+}
+
+void DescriptorClosing(int fd)
+{
+    Registry& r = Files();
+    const std::lock_guard lock(r.mutex);
+    r.databases.erase(fd);
+}
+
+bool IsOpenDatabase(const struct stat& st)
+{
+    Registry& r = Files();
+    const std::lock_guard lock(r.mutex);
+    for (const auto& [fd, key] : r.databases)
+        if (key == Key(st))
+            return true;
+    return false;
+}
+
+bool IsNameBesideDatabase(const char* path)
+{
+    return Beside(path, false);
+}
+
+bool IsSuperJournalName(const char* path)
+{
+    return Beside(path, true);
+}
+
+}  // namespace gabrolix::db
