@@ -4,7 +4,6 @@
 #include <cstring>
 #include <map>
 #include <mutex>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,8 +23,8 @@ struct Registry {
     std::mutex mutex;
     std::map<FileKey, Entry> byFile;
     std::vector<int> unknown;                // kept whose file could not be told
-    std::map<int, FileKey> databases;        // SQLite's open database files, by descriptor
-    std::set<std::string> databasePaths;     // every path SQLite opened a database at here
+    // SQLite's open database files, by descriptor, with the path it opened each at.
+    std::map<int, std::pair<FileKey, std::string>> databases;
 };
 
 Registry& Files()
@@ -56,7 +55,8 @@ bool Beside(const char* path, bool superOnly)
     Registry& r = Files();
     const std::lock_guard lock(r.mutex);
     const size_t n = std::strlen(path);
-    for (const std::string& db : r.databasePaths) {
+    for (const auto& [fd, open] : r.databases) {
+        const std::string& db = open.second;
         if (n <= db.size() || std::memcmp(path, db.data(), db.size()) != 0)
             continue;
         const char* rest = path + db.size();
@@ -115,8 +115,7 @@ void OpenedAsDatabase(int fd, const struct stat& st, const char* path)
 {
     Registry& r = Files();
     const std::lock_guard lock(r.mutex);
-    r.databases[fd] = Key(st);
-    r.databasePaths.insert(path);
+    r.databases[fd] = {Key(st), path};
 }
 
 void DescriptorClosing(int fd)
@@ -130,8 +129,8 @@ bool IsOpenDatabase(const struct stat& st)
 {
     Registry& r = Files();
     const std::lock_guard lock(r.mutex);
-    for (const auto& [fd, key] : r.databases)
-        if (key == Key(st))
+    for (const auto& [fd, open] : r.databases)
+        if (open.first == Key(st))
             return true;
     return false;
 }

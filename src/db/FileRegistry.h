@@ -31,7 +31,7 @@ void OpenedAsDatabase(int fd, const struct stat& st, const char* path);
 void DescriptorClosing(int fd);
 // Whether `st` is a file SQLite has open here as a database.
 bool IsOpenDatabase(const struct stat& st);
-// Whether `path` is a name SQLite keeps beside a database file it opened in this
+// Whether `path` is a name SQLite keeps beside a database file it has open in this
 // process: its journal, log, log index or a super-journal it makes there
 // ("-mj" and nine hexadecimal digits).
 bool IsNameBesideDatabase(const char* path);

@@ -348,7 +348,7 @@ int GateClose(int fd)
     return g_close(fd);
 }
 
-// A removal reaches only SQLite's own names beside a database file it opened here,
+// A removal reaches only SQLite's own names beside a database file it has open here,
 // with no link followed on the way, or the temporary file it has just made.
 int GateUnlink(const char* path)
 {
