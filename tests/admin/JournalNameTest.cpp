@@ -897,10 +897,12 @@ TEST_F(JournalNameTest, AJournalsSuperJournalRecordNamingAnythingElseRemovesNoth
     ASSERT_TRUE(QDir().mkpath(other));
     const QString secret = other + "/titok.txt";
     Write(secret, "titok\n");
-    ASSERT_EQ(::chown(QFile::encodeName(secret).constData(), 4242, 4242), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(secret).constData(), 0600), 0);
-    ASSERT_EQ(::chown(QFile::encodeName(other).constData(), 4242, 4242), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(other).constData(), 0700), 0);
+    if (::geteuid() == 0) {  // another user's; else this user's own private file
+        ASSERT_EQ(::chown(QFile::encodeName(secret).constData(), 4242, 4242), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(other).constData(), 4242, 4242), 0);
+    }
     const QString root = dbPath + "/gabrolix.sqlite";
     const QByteArray rootBytes = Read(root);
     const struct {
