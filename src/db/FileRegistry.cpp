@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <strings.h>
 #include <map>
 #include <mutex>
 #include <string>
@@ -50,20 +51,46 @@ bool SuperSuffix(const char* s)
     return s[9] == '\0';
 }
 
+// `path` is `file` and `suffix`.
+bool Names(const char* path, const std::string& file, const char** suffix)
+{
+    if (std::strncmp(path, file.data(), file.size()) != 0)
+        return false;
+    *suffix = path + file.size();
+    return true;
+}
+
+// The root's database file above a store room's folder ("Raktar_<n>"), of the store
+// room's file name: the program's connection has it as its main file, so a commit over
+// both makes its super-journal there, and a store room opened alone meets it.
+std::string FileAbove(const std::string& db)
+{
+    const size_t slash = db.rfind('/');
+    const size_t up = slash == std::string::npos || slash == 0 ? std::string::npos : db.rfind('/', slash - 1);
+    if (up == std::string::npos)
+        return {};
+    const std::string folder = db.substr(up + 1, slash - up - 1);
+    static const char kRoom[] = "raktar_";
+    if (folder.size() <= sizeof kRoom - 1 || strncasecmp(folder.c_str(), kRoom, sizeof kRoom - 1) != 0
+        || folder.find_first_not_of("0123456789", sizeof kRoom - 1) != std::string::npos)
+        return {};
+    return db.substr(0, up) + db.substr(slash);
+}
+
 bool Beside(const char* path, bool superOnly)
 {
     Registry& r = Files();
     const std::lock_guard lock(r.mutex);
-    const size_t n = std::strlen(path);
+    const char* rest = nullptr;
     for (const auto& [fd, open] : r.databases) {
         const std::string& db = open.second;
-        if (n <= db.size() || std::memcmp(path, db.data(), db.size()) != 0)
-            continue;
-        const char* rest = path + db.size();
-        if (SuperSuffix(rest))
+        if (Names(path, db, &rest)
+            && (SuperSuffix(rest)
+                || (!superOnly
+                    && (std::strcmp(rest, "-journal") == 0 || std::strcmp(rest, "-wal") == 0
+                        || std::strcmp(rest, "-shm") == 0))))
             return true;
-        if (!superOnly && (std::strcmp(rest, "-journal") == 0 || std::strcmp(rest, "-wal") == 0
-                           || std::strcmp(rest, "-shm") == 0))
+        if (const std::string above = FileAbove(db); !above.empty() && Names(path, above, &rest) && SuperSuffix(rest))
             return true;
     }
     return false;

@@ -32,8 +32,9 @@ void DescriptorClosing(int fd);
 // Whether `st` is a file SQLite has open here as a database.
 bool IsOpenDatabase(const struct stat& st);
 // Whether `path` is a name SQLite keeps beside a database file it has open in this
-// process: its journal, log, log index or a super-journal it makes there
-// ("-mj" and nine hexadecimal digits).
+// process: its journal, log, log index or a super-journal it makes there ("-mj" and
+// nine hexadecimal digits); for a store room's file, also a super-journal of the
+// root's file above its folder.
 bool IsNameBesideDatabase(const char* path);
 // The same for a super-journal alone.
 bool IsSuperJournalName(const char* path);

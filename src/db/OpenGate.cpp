@@ -237,14 +237,6 @@ QString FailedOpen(const char* path, int error)
     return error == ELOOP ? LinkRefusal(QFile::decodeName(path)) : QString();
 }
 
-// A journal a super-journal names that is none: SQLite names its journals after the file.
-QString ListedRefusal(const char* path)
-{
-    return QStringLiteral("Egy több adatbázisfájlra kiterjedő írás közös naplója olyan fájlt nevez meg naplóként, "
-                          "amely nem egy adatbázisfájl naplója; a program nem nyitja meg:\r%1")
-        .arg(QDir::toNativeSeparators(QFile::decodeName(path)));
-}
-
 // The file `probe` (O_PATH) is of, opened with SQLite's `flags`.
 int OpenJudged(int probe, const char* path, int flags, const struct stat& judged)
 {
@@ -278,10 +270,9 @@ int GateOpen(const char* path, int flags, int mode)
         return g_open(path, flags, mode);
     const As as = OpenedAs(path);
     t_made = {};
-    if (as == As::SuperJournal && !IsSuperJournalName(path))
+    // SQLite opens the journals a super-journal lists with the super-journal's flags.
+    if (as == As::SuperJournal && !IsSuperJournalName(path) && !EndsWith(path, kJournal))
         return Refused(SuperJournalRefusal(path), EPERM);
-    if (as == As::Journal && !EndsWith(path, kJournal))
-        return Refused(ListedRefusal(path), EPERM);
     // A temporary file SQLite names itself and makes anew where the system keeps them.
     if (as == As::Temporary) {
         const int fd = g_open(path, flags | O_NOFOLLOW, mode);

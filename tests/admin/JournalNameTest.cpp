@@ -414,11 +414,10 @@ TEST_F(JournalNameTest, WhatIsPutAtAJournalsNameAsItIsOpenedIsRefusedNotOpened)
 
 namespace {
 
-// A commit over store rooms 1 and 2 (store room 1 the connection's main file) killed
-// where it would remove its super-journal: the store rooms' journals name it. Its path.
-QString KillACommitOverTwoStoreRooms(const QString& dbPath)
+// A commit over the database files `main` (the connection's main file) and `attached`
+// killed where it would remove its super-journal: their journals name it. Its path.
+QString KillACommitOver(const QString& main, const QString& attached)
 {
-    const QString room1 = dbPath + "/Raktar_1/gabrolix.sqlite";
     const QString said = InAProcessOfItsOwn([&] {
         // The commit is killed where it would remove its super-journal.
         sqlite3_vfs* unix = sqlite3_vfs_find("unix");
@@ -428,17 +427,23 @@ QString KillACommitOverTwoStoreRooms(const QString& dbPath)
                                  return ::unlink(path);
                              }));
         sqlite3* c = nullptr;
-        sqlite3_open_v2(QFile::encodeName(room1).constData(), &c, SQLITE_OPEN_READWRITE, nullptr);
-        const QByteArray attach = "ATTACH '" + QFile::encodeName(dbPath + "/Raktar_2/gabrolix.sqlite") + "' AS r2";
+        sqlite3_open_v2(QFile::encodeName(main).constData(), &c, SQLITE_OPEN_READWRITE, nullptr);
+        const QByteArray attach = "ATTACH '" + QFile::encodeName(attached) + "' AS r2";
         sqlite3_exec(c, attach.constData(), nullptr, nullptr, nullptr);
         sqlite3_exec(c, "BEGIN; PRAGMA main.user_version=7; PRAGMA r2.user_version=7; COMMIT", nullptr, nullptr, nullptr);
         return QStringLiteral("committed");
     });
     EXPECT_TRUE(said.isEmpty()) << said.toStdString();  // ended at the super-journal's removal
-    EXPECT_TRUE(QFile::exists(room1 + "-journal"));
-    const QStringList supers = QDir(dbPath + "/Raktar_1").entryList({"gabrolix.sqlite-mj*"}, QDir::Files);
+    EXPECT_TRUE(QFile::exists(main + "-journal") && QFile::exists(attached + "-journal"));
+    const QFileInfo file(main);
+    const QStringList supers = file.dir().entryList({file.fileName() + "-mj*"}, QDir::Files);
     EXPECT_EQ(supers.size(), 1);
-    return supers.size() == 1 ? dbPath + "/Raktar_1/" + supers[0] : QString();
+    return supers.size() == 1 ? file.dir().filePath(supers[0]) : QString();
+}
+
+QString KillACommitOverTwoStoreRooms(const QString& dbPath)
+{
+    return KillACommitOver(dbPath + "/Raktar_1/gabrolix.sqlite", dbPath + "/Raktar_2/gabrolix.sqlite");
 }
 
 }  // namespace
@@ -973,4 +978,32 @@ TEST_F(JournalNameTest, RunAsRootNoFileTheOpenDidNotMakeIsHandedOver)
         return QString(refused + "|" + seen);
     });
     EXPECT_EQ(said, "|4244 600");
+}
+
+// A commit over the root's file and store room 1 (the root the main file, as in the
+// program's connection) killed where it would remove its super-journal, beside the
+// root's file: store room 1 opened alone (by a backup, a restore, the start) still plays
+// its journal back, and the store room is as before the commit.
+TEST_F(JournalNameTest, AStoreRoomOpenedAloneStillPlaysBackAJournalNamingTheRootsSuperJournal)
+{
+    close();
+    const QString root = dbPath + "/gabrolix.sqlite", room1 = dbPath + "/Raktar_1/gabrolix.sqlite";
+    const QString super = KillACommitOver(root, room1);
+    ASSERT_TRUE(super.startsWith(root + "-mj")) << super.toStdString();
+    const QString said = InAProcessOfItsOwn([&] {
+        sqlite3* c = nullptr;
+        int version = -1;
+        const bool opened =
+            sqlite3_open_v2(QFile::encodeName(room1).constData(), &c, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+        sqlite3_stmt* st = nullptr;
+        const int rc = opened ? sqlite3_prepare_v2(c, "PRAGMA user_version", -1, &st, nullptr) : SQLITE_CANTOPEN;
+        if (rc == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            version = sqlite3_column_int(st, 0);
+        const QString text = version < 0 ? QString::fromUtf8(sqlite3_errmsg(c)) : QString::number(version);
+        sqlite3_finalize(st);
+        sqlite3_close(c);
+        return text;
+    });
+    EXPECT_EQ(said, "0");
+    EXPECT_FALSE(QFile::exists(room1 + "-journal"));
 }
