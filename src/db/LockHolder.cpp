@@ -1,7 +1,7 @@
 #include "db/LockHolder.h"
 
 #include "db/LocalFolder.h"
-#include "db/OpenGate.h"
+#include "db/SystemError.h"
 
 #include <QFile>
 #include <QStringList>

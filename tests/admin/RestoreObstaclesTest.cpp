@@ -9,7 +9,7 @@
 #include "admin/backup/Zip.h"
 #include "db/DbError.h"
 #include "db/LockWait.h"
-#include "db/OpenGate.h"
+#include "db/SystemError.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -784,7 +784,7 @@ TEST_F(AdminTest, ARestoreStoppedAtAReadThatDoesNotEndIsFinishedByTheNextStart)
             }
         });
         g_reader = &reader;
-        if (!TrapSystemCall(SYS_openat, 2, O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, ReadWhileOpenedAnew))
+        if (!TrapSystemCall(SYS_openat2, 3, sizeof(open_how), ReadWhileOpenedAnew))
             return 90;
         req.afterReplace = [](const QString& rel) { g_armed = rel == "Raktar_1/gabrolix.sqlite"; };
         const RestoreResult r = RestoreArchive(req);
@@ -814,7 +814,7 @@ TEST_F(AdminTest, ARestoreStoppedAtAReadThatDoesNotEndIsFinishedByTheNextStart)
             }
         });
         g_reader = &again;
-        if (!TrapSystemCall(SYS_openat, 2, O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, ReadWhileOpenedAnew))
+        if (!TrapSystemCall(SYS_openat2, 3, sizeof(open_how), ReadWhileOpenedAnew))
             return 90;
         RestoreRequest hooks;
         hooks.afterReplace = [](const QString& rel) { g_armed = rel == "Raktar_1/gabrolix.sqlite"; };

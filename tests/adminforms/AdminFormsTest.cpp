@@ -12,6 +12,7 @@
 #include "admin/forms/Screens.h"
 #include "db/Database.h"
 #include "db/OpenGate.h"
+#include "db/SystemError.h"
 #include "shell/Dialog.h"
 #include "shell/MainMenu.h"
 #include "shell/MainWindow.h"
@@ -378,7 +379,7 @@ TEST_F(AdminFormsTest, ARestoreStoppedWhereItWaitsForAReaderIsFinishedByTheNextS
     gabrolix::testing::OtherWorkstation reader(
         [](gabrolix::testing::OtherWorkstation& self) { return gabrolix::testing::HoldARead(self, g_live); });
     ASSERT_TRUE(reader.started());
-    db::GuardJournalNames();
+    db::InstallFileGate();
     sqlite3_vfs* vfs = sqlite3_vfs_find("unix");
     g_gate = reinterpret_cast<SystemOpen>(vfs->xGetSystemCall(vfs, "open"));
     vfs->xSetSystemCall(vfs, "open", reinterpret_cast<sqlite3_syscall_ptr>(&ReadBeforeTheReopen));

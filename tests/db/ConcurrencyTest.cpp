@@ -1,7 +1,7 @@
 #include "../TwoProcesses.h"
 #include "db/Database.h"
 #include "db/LockWait.h"
-#include "db/OpenGate.h"
+#include "db/SystemError.h"
 #include "db/Snapshot.h"
 
 #include <QDir>
