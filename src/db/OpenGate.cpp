@@ -142,8 +142,9 @@ QString SuperJournalRefusal(const char* named)
                           "fájlt nevez meg, amely nem egy adatbázisfájl melletti közös napló:\r%1\r"
                           "A napló:\r%2\r"
                           "A program ezt a fájlt nem nyitja meg és nem törli, a naplót nem játssza vissza; amíg a "
-                          "napló ott áll, az adatbázis nem használható. Nézze meg, honnan került oda a napló, és "
-                          "távolítsa el!")
+                          "napló ott áll, az adatbázis nem használható. Ha egy munkaállomás, amely az adatbázis "
+                          "mappáját más útvonalon éri el, írás közben állt le, indítsa el ott a programot: az "
+                          "visszajátssza. Egyébként nézze meg, honnan került oda a napló, és távolítsa el!")
         .arg(QDir::toNativeSeparators(QFile::decodeName(named)), journal);
 }
 
