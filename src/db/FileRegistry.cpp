@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <fcntl.h>
 #include <strings.h>
 #include <map>
 #include <mutex>
@@ -170,6 +171,23 @@ bool IsNameBesideDatabase(const char* path)
 bool IsSuperJournalName(const char* path)
 {
     return Beside(path, true);
+}
+
+std::string StaleDatabaseOf(const char* path)
+{
+    static const char kJournal[] = "-journal";
+    const size_t n = std::strlen(path), m = sizeof kJournal - 1;
+    if (n <= m || std::strcmp(path + n - m, kJournal) != 0)
+        return {};
+    const std::string db(path, n - m);
+    struct stat now {};
+    const bool there = ::fstatat(AT_FDCWD, db.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0;
+    Registry& r = Files();
+    const std::lock_guard lock(r.mutex);
+    for (const auto& [fd, open] : r.databases)
+        if (open.second == db && (!there || open.first != Key(now)))
+            return db;
+    return {};
 }
 
 }  // namespace gabrolix::db

@@ -9,6 +9,7 @@
 // name without following it, O_PATH, and judge that before any descriptor that
 // could let go of a lock exists).
 
+#include <string>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -38,5 +39,9 @@ bool IsOpenDatabase(const struct stat& st);
 bool IsNameBesideDatabase(const char* path);
 // The same for a super-journal alone.
 bool IsSuperJournalName(const char* path);
+// The database file `path` is the journal of, where SQLite has a file of that name open
+// here that is no longer the one at the name (removed, or another put in its place since
+// it was opened); empty otherwise. Its journal is then another file's.
+std::string StaleDatabaseOf(const char* path);
 
 }  // namespace gabrolix::db

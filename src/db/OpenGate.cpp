@@ -157,6 +157,16 @@ QString RemovalRefusal(const char* path)
         .arg(QDir::toNativeSeparators(QFile::decodeName(path)));
 }
 
+// A journal beside a database file that is no longer the one this process has open.
+QString StaleRefusal(const std::string& db)
+{
+    return QStringLiteral("Egy adatbázisfájlt, amelyet ez a munkaállomás használ, azóta eltávolítottak vagy egy "
+                          "másikra cseréltek (például visszatöltötték):\r%1\r"
+                          "Ez a munkaállomás még a régi fájlt látja, ezért a mellette álló naplót nem nyitja meg, "
+                          "nem írja és nem törli. Lépjen ki a programból, és indítsa újra!")
+        .arg(QDir::toNativeSeparators(QFile::decodeName(db.c_str())));
+}
+
 int Refused(const QString& why, int error)
 {
     if (!why.isEmpty())
@@ -271,6 +281,15 @@ int GateOpen(const char* path, int flags, int mode)
         return g_open(path, flags, mode);
     const As as = OpenedAs(path);
     t_made = {};
+    // Played back or written beside another file than its own, a journal would be lost to it.
+    if (as == As::Journal || as == As::SuperJournal)
+        if (const std::string stale = StaleDatabaseOf(path); !stale.empty()) {
+            // The database file itself moved to the journal's name says more.
+            struct stat at {};
+            if (::lstat(path, &at) == 0 && S_ISREG(at.st_mode) && (at.st_nlink > 1 || IsOpenDatabase(at)))
+                return Refused(LinkRefusal(QFile::decodeName(path)), EMLINK);
+            return Refused(StaleRefusal(stale), EPERM);
+        }
     // SQLite opens the journals a super-journal lists with the super-journal's flags.
     if (as == As::SuperJournal && !IsSuperJournalName(path) && !EndsWith(path, kJournal))
         return Refused(SuperJournalRefusal(path), EPERM);
@@ -352,6 +371,8 @@ int GateUnlink(const char* path)
     }
     if (!IsNameBesideDatabase(path))
         return Refused(RemovalRefusal(path), EPERM);
+    if (const std::string stale = StaleDatabaseOf(path); !stale.empty())
+        return Refused(StaleRefusal(stale), EPERM);
     const char* slash = std::strrchr(path, '/');
     const std::string folder = slash ? std::string(path, size_t(slash - path)) : std::string(".");
     const int dir = OpenNoLink(AT_FDCWD, folder.empty() ? "/" : folder.c_str(), O_PATH | O_DIRECTORY, 0);
