@@ -1,6 +1,7 @@
 // The structure version every file carries: a file a newer program upgraded is refused,
 // saying so, with nothing of it changed; an older one is upgraded and records this
 // program's structure, its own marks kept.
+#include "../TwoProcesses.h"
 #include "DbFixture.h"
 
 #include <QDir>
@@ -149,4 +150,41 @@ TEST_F(StructureVersionTest, AnOlderStoreRoomIsUpgradedAndRecordsTheNewStructure
     db.reset();
     EXPECT_EQ(Other(fileOf(2), "PRAGMA user_version").toLongLong(), (qint64(Database::kStructure) << 16) | 1);
     EXPECT_EQ(Other(fileOf(2), "SELECT count(*) FROM pragma_table_info('Lock') WHERE name = 'Valtozat'"), "1");
+}
+
+// Two workstations: the older one has the store room open when the newer one upgrades it.
+// The older one goes on with what it has open (its writes as rows from before the upgrade),
+// refuses an upgrade of its own, and its next start is refused.
+TEST(StructureVersionProcesses, AStoreRoomUpgradedUnderARunningWorkstationIsRefusedAtItsNextStart)
+{
+    QTemporaryDir tmp;
+    {
+        Database made(tmp.path(), Database::Mode::Create);
+        made.createRootTables();
+        made.createStoreRoom(1);
+    }
+    const QString file = QDir(tmp.path()).filePath("Raktar_1/gabrolix.sqlite");
+    gabrolix::testing::OtherWorkstation newer([&](gabrolix::testing::OtherWorkstation& self) {
+        if (self.receive() != 'a')
+            return 1;
+        sqlite3* c = nullptr;
+        if (sqlite3_open(file.toUtf8().constData(), &c) != SQLITE_OK)
+            return 2;
+        sqlite3_busy_timeout(c, 10000);
+        const QByteArray sql = "BEGIN IMMEDIATE; ALTER TABLE Lock ADD COLUMN Ujdonsag TEXT; PRAGMA user_version = "
+                               + QByteArray::number((qint64(Database::kStructure) + 1) << 16) + "; COMMIT";
+        const int rc = sqlite3_exec(c, sql.constData(), nullptr, nullptr, nullptr);
+        sqlite3_close(c);
+        self.send('u');
+        return rc == SQLITE_OK ? 0 : 3;
+    });
+    ASSERT_TRUE(newer.started());
+    Database older(tmp.path());
+    older.setDefaultStoreRoom(1);
+    newer.send('a');
+    ASSERT_EQ(newer.receive(), 'u');
+    EXPECT_EQ(newer.wait(), 0);
+    older.exec("INSERT INTO \"Raktar_1\\Lock.db\" (Munka) VALUES ('x')");
+    EXPECT_THROW(older.upgradeStoreRoomNow(1), NewerStructure);
+    EXPECT_THROW(Database(tmp.path()).setDefaultStoreRoom(1), NewerStructure);
 }
