@@ -241,6 +241,12 @@ qint64 DataSet::GetBookmark()
     return m_pos >= 0 && m_pos < n ? bookmarkAt(m_pos) : -1;
 }
 
+qint64 DataSet::BookmarkAt(int position)
+{
+    checkActive();
+    return position >= 0 && position < rowCount() ? bookmarkAt(position) : -1;
+}
+
 void DataSet::GotoBookmark(qint64 bookmark)
 {
     checkActive();
@@ -476,6 +482,7 @@ void Table::SetRange(const QVariantList& start, const QVariantList& end)
         throw DbError(QStringLiteral("A tartomány több mezőre szól, mint az index."));
     m_rangeStart = start;
     m_rangeEnd = end;
+    m_heldRowid = 0;
     if (Active()) {
         invalidate();
         First();
@@ -486,6 +493,7 @@ void Table::CancelRange()
 {
     m_rangeStart.clear();
     m_rangeEnd.clear();
+    m_heldRowid = 0;
     if (Active()) {
         invalidate();
         settle();
@@ -496,6 +504,7 @@ void Table::SetFilter(const QString& expression, const Params& values)
 {
     m_filterSql = TranslateFilter(expression, *m_ref.def, QStringLiteral("f"), values);
     m_filterText = expression;
+    m_heldRowid = 0;
     if (Active() && m_filtered) {
         invalidate();
         First();
@@ -507,6 +516,7 @@ void Table::SetFiltered(bool on)
     if (m_filtered == on)
         return;
     m_filtered = on;
+    m_heldRowid = 0;
     if (Active()) {
         invalidate();
         First();
@@ -549,7 +559,21 @@ QString Table::whereClause(Params& params) const
         conds << m_filterSql.sql;
         params.insert(params.end(), m_filterSql.params.begin(), m_filterSql.params.end());
     }
-    return conds.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "));
+    if (conds.isEmpty())
+        return QString();
+    if (m_heldRowid == 0)
+        return QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "));
+    params.emplace_back(QStringLiteral(":held"), m_heldRowid);
+    return QStringLiteral(" WHERE ((%1) OR rowid = :held)").arg(conds.join(QStringLiteral(" AND ")));
+}
+
+void Table::HoldRow(qint64 bookmark)
+{
+    if (m_heldRowid == bookmark)
+        return;
+    m_heldRowid = bookmark;
+    if (Active() && narrowed())
+        invalidate();
 }
 
 void Table::doOpen()
@@ -564,6 +588,7 @@ void Table::doOpen()
 
 void Table::doClose()
 {
+    m_heldRowid = 0;
     m_rowids.clear();
     m_rows.clear();
     m_loaded = false;

@@ -100,6 +100,8 @@ public:
 
     qint64 GetBookmark();
     void GotoBookmark(qint64 bookmark);
+    // A row's bookmark without moving to it (grids); -1 when there is no such row.
+    qint64 BookmarkAt(int position);
 
     int FieldCount() const { return int(defs().size()); }
     const FieldDef& FieldDefAt(int index) const { return defs().at(size_t(index)); }
@@ -186,6 +188,11 @@ public:
     void SetFiltered(bool on);
     const QString& Filter() const { return m_filterText; }
     bool Filtered() const { return m_filtered; }
+    // Keeps the row of this bookmark among the rows whatever the range and filter say
+    // (a grid's row being written, until its user leaves it); 0: none. A new range or
+    // filter lets it go.
+    void HoldRow(qint64 bookmark);
+    qint64 HeldRow() const { return m_heldRowid; }
 
     // Reads the rows again (after others changed them), keeping the current row when it is still there.
     void Refresh();
@@ -225,6 +232,7 @@ private:
     }
     void load();
     QString whereClause(Params& params) const;
+    bool narrowed() const { return !m_rangeStart.isEmpty() || (m_filtered && !m_filterSql.sql.isEmpty()); }
 
     Database& m_db;
     TableRef m_ref;
@@ -234,6 +242,7 @@ private:
     QString m_filterText;
     bool m_filtered = false;
     SqlCondition m_filterSql;
+    qint64 m_heldRowid = 0;
 
     bool m_loaded = false;
     std::vector<qint64> m_rowids;

@@ -205,6 +205,16 @@ Database::Database(const QString& rootDir, Mode mode, const QString& fileName)
     // No other connection sees these, so they need no lock and no transaction of their own.
     for (const TableDef& def : schema::ConnectionTables())
         createTable(QStringLiteral("temp"), def);
+    if (mode != Mode::Create && m_fileName == QLatin1String(kFileName)) {
+        try {
+            refuseNewerStructure(QStringLiteral("main"), 0);
+        } catch (const NewerStructure&) {
+            clearStatementCache();
+            sqlite3_close_v2(m_db);
+            m_db = nullptr;
+            throw;
+        }
+    }
 }
 
 Database::~Database()
@@ -286,10 +296,18 @@ void Database::attach(int storeRoom)
     if (rc != SQLITE_DONE && rc != SQLITE_OK)
         raise(rc);
     const QByteArray schemaName = QByteArray("r") + QByteArray::number(storeRoom);
+    const QByteArray detach = "DETACH DATABASE " + schemaName;
     if (const QString readOnly = UnwantedReadOnly(m_db, schemaName.constData(), QDir(dir).filePath(kFileName));
         !readOnly.isEmpty()) {
-        sqlite3_exec(m_db, QByteArray("DETACH DATABASE " + schemaName).constData(), nullptr, nullptr, nullptr);
+        sqlite3_exec(m_db, detach.constData(), nullptr, nullptr, nullptr);
         throw DbError(readOnly);
+    }
+    try {
+        refuseNewerStructure(QString::fromLatin1(schemaName), storeRoom);
+    } catch (const NewerStructure&) {
+        clearStatementCache();
+        sqlite3_exec(m_db, detach.constData(), nullptr, nullptr, nullptr);
+        throw;
     }
     for (const char* p : {"journal_mode=DELETE", "synchronous=FULL", kCacheSize,
                           MemoryMappedReads(dir) ? kStoreRoomMmap : kNoMmap}) {

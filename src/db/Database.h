@@ -33,14 +33,32 @@ struct TableRef {
     QString sql() const { return schemaName + ".\"" + table + '"'; }
 };
 
+// A structure version as a number: "1.24" is 124.
+constexpr int StructureNumber(const char* version)
+{
+    int major = 0, minor = 0;
+    while (*version && *version != '.')
+        major = major * 10 + (*version++ - '0');
+    if (*version == '.')
+        ++version;
+    while (*version)
+        minor = minor * 10 + (*version++ - '0');
+    return major * 100 + minor;
+}
+
 class Database {
 public:
     static constexpr const char* kFileName = "gabrolix.sqlite";
     static constexpr int kMaxStoreRooms = 20;
-    // The structure of the store rooms' files, as their db_version.txt names it. Raised
-    // with every table or column the registry gains: an older program takes a table it
-    // does not know for one of the kitchen's own unless the file says it is of a later one.
-    static constexpr const char* kStructureVersion = "1.23";
+    // The structure of the database's files, as a new store room's db_version.txt names it.
+    // Raised with every table or column the registry gains: an older program takes a table
+    // it does not know for one of the kitchen's own unless the file says it is of a later one.
+    static constexpr const char* kStructureVersion = "1.24";
+    // The same as a number, kept in every file this program makes or upgrades (the upper
+    // half of SQLite's user version, the lower half holding marks of its own): the root or
+    // a store room of a later structure is refused, saying a newer program upgraded it.
+    static constexpr int kStructure = StructureNumber(kStructureVersion);
+    static_assert(kStructure < (1 << 15), "the upper half of a 32-bit user version");
 
     // Locks of other workstations. The start of a transaction, its commit and a
     // statement outside any transaction wait for a lock in slices of kLockSliceMs;
@@ -155,11 +173,20 @@ private:
     // are read as numbers and listed in *unknown as (name, declared type).
     std::vector<FieldDef> liveFields(const QString& schemaName, const QString& table,
                                      std::vector<std::pair<QString, QString>>* unknown = nullptr);
+    // The structure a schema's file was made or last upgraded with (0: none recorded);
+    // throws DbError when the file cannot be read.
+    int structureOf(const QString& schemaName);
+    // Throws NewerStructure when the schema's file (the root, or store room n) is of a later
+    // structure than this program's; a file that cannot be read is left to its first use.
+    void refuseNewerStructure(const QString& schemaName, int storeRoom);
+    // Records this program's structure in the schema's file, inside the caller's transaction.
+    void recordStructure(const QString& schemaName);
     // Gives an attached store room's file what upgradeStoreRoomFile() adds, waiting
     // for no other workstation and failing silently: the next start tries again.
     void upgradeStoreRoom(int storeRoom);
     // Gives the store room's file of a schema ("r1", or "main" for a file opened on
-    // its own) the columns and indexes the registry declares and it lacks.
+    // its own) the columns and indexes the registry declares and it lacks, and records
+    // this program's structure in it; a file of a later one is refused (NewerStructure).
     void upgradeStoreRoomFile(const QString& schemaName);
     void insertFixedRows(const QString& schemaName);
     QStringList checkSchema(const QString& schemaName, const std::vector<TableDef>& tables, QStringList* newer,

@@ -19,7 +19,54 @@ bool IsNormColumn(const FieldDef& f)
            && (f.name.front().toUpper() == u'E' || f.name.front().toUpper() == u'M') && IsFoodGroupCode(f.name.mid(1));
 }
 
+// The lower half of a file's user version: marks of its own (the material names' conversion).
+constexpr qint64 kMarkBits = 0xFFFF;
+
+QString StructureText(int structure)
+{
+    return QStringLiteral("%1.%2").arg(structure / 100).arg(structure % 100);
+}
+
 }  // namespace
+
+// ---------------------------------------------------------------- structure version
+
+int Database::structureOf(const QString& schemaName)
+{
+    return int(scalar(QStringLiteral("PRAGMA %1.user_version").arg(schemaName)).toLongLong() >> 16);
+}
+
+void Database::refuseNewerStructure(const QString& schemaName, int storeRoom)
+{
+    int found = 0;
+    try {
+        found = structureOf(schemaName);
+    } catch (const DbError&) {
+        return;  // a damaged or locked file says so at its first use
+    }
+    if (found <= kStructure)
+        return;
+    const QString versions = QStringLiteral("a fájl szerkezete: %1, ezé a programé: %2")
+                                 .arg(StructureText(found), QString::fromLatin1(kStructureVersion));
+    const QString file = storeRoom > 0 ? QDir(storeRoomDir(storeRoom)).filePath(kFileName)
+                                       : QDir(m_rootDir).filePath(m_fileName);
+    throw NewerStructure(
+        versions,
+        QStringLiteral("%1 (%2) a program egy újabb változata frissítette (%3).\r"
+                       "Minden munkaállomáson a program ugyanazon változatának kell futnia: telepítse erre a "
+                       "gépre is az újabb változatot! Addig ez a munkaállomás nem dolgozhat %4: nem olvashatja, "
+                       "nem írhatja, és a mentését sem töltheti vissza.")
+            .arg(storeRoom > 0 ? QStringLiteral("A(z) %1. raktár adatbázisát").arg(storeRoom)
+                               : QStringLiteral("Az adatbázist"),
+                 QDir::toNativeSeparators(file), versions,
+                 storeRoom > 0 ? QStringLiteral("ebben a raktárban") : QStringLiteral("ezzel az adatbázissal")));
+}
+
+void Database::recordStructure(const QString& schemaName)
+{
+    const qint64 marks = scalar(QStringLiteral("PRAGMA %1.user_version").arg(schemaName)).toLongLong() & kMarkBits;
+    exec(QStringLiteral("PRAGMA %1.user_version = %2").arg(schemaName).arg(marks | (qint64(kStructure) << 16)));
+}
 
 // ---------------------------------------------------------------- schema
 
@@ -76,6 +123,7 @@ void Database::createRootTables()
     Transaction tx(*this, {Transaction::kRoot});
     for (const TableDef& def : schema::RootTables())
         createTable(QStringLiteral("main"), def);
+    recordStructure(QStringLiteral("main"));
     tx.commit();
 }
 
@@ -95,6 +143,7 @@ void Database::createStoreRoom(int n)
         for (const TableDef& def : schema::StoreRoomTables())
             createTable(schemaName, def);
         insertFixedRows(schemaName);
+        recordStructure(schemaName);
         tx.commit();
     }
     QFile version(QDir(dir).filePath(QStringLiteral("db_version.txt")));

@@ -40,5 +40,8 @@ using DatabaseDamaged = DbErrorOf<struct DatabaseDamagedKind>;
 // A value that does not fit its field: too long, wrong type, unknown field.
 using FieldError = DbErrorOf<struct FieldErrorKind>;
 using InvalidFilter = DbErrorOf<struct InvalidFilterKind>;
+// A file of a later structure than this program's (a newer program upgraded it); the
+// subject names both structures.
+using NewerStructure = DbErrorOf<struct NewerStructureKind>;
 
 }  // namespace gabrolix::db

@@ -146,10 +146,15 @@ void Database::upgradeStoreRoomFile(const QString& schemaName)
     struct Outdated {
         std::vector<std::pair<const TableDef*, const FieldDef*>> columns;
         std::vector<std::pair<const TableDef*, const IndexDef*>> indexes;
-        bool empty() const { return columns.empty() && indexes.empty(); }
+        bool structure = false;  // recorded as older than this program's
+        bool empty() const { return columns.empty() && indexes.empty() && !structure; }
     };
+    const int storeRoom = schemaName == u"main" ? 0 : schemaName.mid(1).toInt();
     const auto outdated = [&] {
         Outdated out;
+        // A newer program's file is no older one of ours: its other indexes are not undone.
+        refuseNewerStructure(schemaName, storeRoom);
+        out.structure = structureOf(schemaName) < kStructure;
         QSet<QString> present;
         {
             Statement st(*this, QStringLiteral("SELECT lower(name) FROM %1.sqlite_master WHERE type = 'table'")
@@ -179,7 +184,7 @@ void Database::upgradeStoreRoomFile(const QString& schemaName)
     if (outdated().empty())
         return;
     // Looked at again under the write lock: another workstation may have done it meanwhile.
-    Transaction tx(*this, {schemaName == u"main" ? Transaction::kRoot : schemaName.mid(1).toInt()});
+    Transaction tx(*this, {storeRoom > 0 ? storeRoom : Transaction::kRoot});
     const Outdated todo = outdated();
     for (const auto& [def, field] : todo.columns) {
         const QString column = QString(Quote(field->name) + u' ' + SqlTypeName(*field) + u' ' + LengthCheckSql(*field)).trimmed();
@@ -189,6 +194,8 @@ void Database::upgradeStoreRoomFile(const QString& schemaName)
         exec(QStringLiteral("DROP INDEX IF EXISTS %1.%2").arg(schemaName, Quote(IndexSqlName(def->name(), *ix))));
         exec(CreateIndexSql(schemaName, *def, *ix));
     }
+    if (todo.structure)
+        recordStructure(schemaName);
     tx.commit();
 }
 

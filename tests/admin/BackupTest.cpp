@@ -263,6 +263,11 @@ TEST_F(AdminTest, UnfitArchivesAreRefusedWithNothingTouched)
     const QByteArray newerTable = newer("CREATE TABLE main.Ujdonsag (Azon INTEGER)");
     const QByteArray newerColumn = newer("ALTER TABLE main.Anyag ADD COLUMN Ujdonsag FLOAT");
     const QByteArray newerRoot = newer("CREATE TABLE main.Ujdonsag (Azon INTEGER)", rootDb);
+    // A structure a newer program recorded, whatever its tables and its version file say.
+    const QByteArray later =
+        QStringLiteral("PRAGMA main.user_version = %1").arg((gabrolix::db::Database::kStructure + 1) << 16).toUtf8();
+    const QByteArray newerRecorded = newer(later.constData());
+    const QByteArray newerRecordedRoot = newer(later.constData(), rootDb);
     const QString truncated = QDir(tmp.path()).filePath("csonka.zip");
     {
         QFile f(truncated);
@@ -291,10 +296,17 @@ TEST_F(AdminTest, UnfitArchivesAreRefusedWithNothingTouched)
          {{"gabrolix.sqlite", rootDb}, {"Raktar_2/gabrolix.sqlite", roomDb}}, {}, "aktív"},
         {"not a database", Scope::StoreRoom, {{"gabrolix.sqlite", spoilt}}, {}, "nem Gabrolix adatbázis"},
         {"a table of a newer program", Scope::StoreRoom,
-         {{"gabrolix.sqlite", newerTable}, {"db_version.txt", "1.24\r\n"}}, {}, "újabb változata"},
+         {{"gabrolix.sqlite", newerTable}, {"db_version.txt", "99.0\r\n"}}, {}, "újabb változata"},
         {"a root table of a newer program", Scope::Database,
-         {{"gabrolix.sqlite", newerRoot}, {"Raktar_1/gabrolix.sqlite", roomDb}, {"Raktar_1/db_version.txt", "1.24"}}, {},
+         {{"gabrolix.sqlite", newerRoot}, {"Raktar_1/gabrolix.sqlite", roomDb}, {"Raktar_1/db_version.txt", "99.0"}}, {},
          "újabb változata"},
+        {"a structure a newer program recorded", Scope::StoreRoom,
+         {{"gabrolix.sqlite", newerRecorded}, {"db_version.txt", "1.23"}}, {}, "újabb változata készítette"},
+        {"a store room a newer program recorded", Scope::Database,
+         {{"gabrolix.sqlite", rootDb}, {"Raktar_1/gabrolix.sqlite", newerRecorded}}, {},
+         "Raktar_1/gabrolix.sqlite: a fájl szerkezete"},
+        {"a root a newer program recorded", Scope::Database,
+         {{"gabrolix.sqlite", newerRecordedRoot}, {"Raktar_1/gabrolix.sqlite", roomDb}}, {}, "újabb változata készítette"},
         {"a column of a newer program", Scope::Database,
          {{"gabrolix.sqlite", rootDb}, {"Raktar_1/gabrolix.sqlite", newerColumn}}, {}, "újabb változata"},
         {"empty archive", Scope::StoreRoom, {}, {}, "üres"},

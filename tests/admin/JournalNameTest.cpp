@@ -1004,6 +1004,6 @@ TEST_F(JournalNameTest, AStoreRoomOpenedAloneStillPlaysBackAJournalNamingTheRoot
         sqlite3_close(c);
         return text;
     });
-    EXPECT_EQ(said, "0");
+    EXPECT_EQ(said, QString::number(db::Database::kStructure << 16));  // the structure it was made with
     EXPECT_FALSE(QFile::exists(room1 + "-journal"));
 }

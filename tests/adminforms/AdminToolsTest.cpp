@@ -62,6 +62,58 @@ protected:
         AdminFormsFixture::TearDown();
     }
     QString roomFile() const { return QDir(dbPath).filePath(QStringLiteral("Raktar_1/gabrolix.sqlite")); }
+    // The five age groups a new database ships, norms blank but for `energy` of the last one,
+    // open in the editor under `filter` (empty: none), shown and active; null when it is not.
+    std::unique_ptr<TfrmTableEdit> showAgeGroups(const char* filter, const QVariant& energy = {})
+    {
+        exec("DELETE FROM \"Raktar_1\\TapRendelet.DB\"");
+        for (const char* name : db::ShippedAgeGroups())
+            exec("INSERT INTO \"Raktar_1\\TapRendelet.DB\" (Megnevezes) VALUES (:n)", {{":n", QString::fromUtf8(name)}});
+        exec("UPDATE \"Raktar_1\\TapRendelet.DB\" SET EEnergia = :e WHERE Megnevezes = '15. évtől'", {{":e", energy}});
+        auto form = std::make_unique<TfrmTableEdit>(ctx());
+        form->OpenFile(roomFile(), "TapRendelet");
+        if (*filter) {
+            form->edtSzuro->setText(QString::fromUtf8(filter));
+            form->chkSzuro->click();
+        }
+        form->show();
+        form->activateWindow();
+        return QTest::qWaitForWindowActive(form.get()) ? std::move(form) : nullptr;
+    }
+};
+
+// The table editor's grid as a user's keys reach it: rows found by a column's text, key by
+// key into the focused widget (letters beyond Latin-1 too).
+struct GridKeys {
+    QTableView* grid;
+    int names;  // the column rows are found by
+    int rowOf(const QString& name) const
+    {
+        for (int row = 0; row < grid->model()->rowCount(); ++row)
+            if (grid->model()->index(row, names).data().toString() == name)
+                return row;
+        return -1;
+    }
+    static QWidget* typing() { return QApplication::focusWidget(); }
+    static void type(const char* text)
+    {
+        for (const QChar ch : QString::fromUtf8(text))
+            QTest::sendKeyEvent(QTest::Click, typing(), Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+    // As the system delivers a double-click: a click, then the second press as a double-click.
+    void doubleClick(const QModelIndex& cell) const
+    {
+        grid->scrollTo(cell);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+    }
+    // The cell being edited is `column` of the row `name`, with its editor focused.
+    bool editing(const QString& name, int column) const
+    {
+        const QModelIndex at = grid->currentIndex();
+        QWidget* editor = grid->indexWidget(at);
+        return at.row() == rowOf(name) && at.column() == column && editor && editor == typing();
+    }
 };
 
 }  // namespace
@@ -284,46 +336,20 @@ TEST_F(AdminToolsTest, TabAndEnterInTheGridKeepTheWrittenRowAndLoseNothingTyped)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.first) + " " + c.filter);
         // The five age groups a new database ships, norms blank.
-        exec("DELETE FROM \"Raktar_1\\TapRendelet.DB\"");
-        for (const char* name : db::ShippedAgeGroups())
-            exec("INSERT INTO \"Raktar_1\\TapRendelet.DB\" (Megnevezes) VALUES (:n)", {{":n", QString::fromUtf8(name)}});
-        TfrmTableEdit form(ctx());
-        form.OpenFile(roomFile(), "TapRendelet");
-        if (*c.filter) {
-            form.edtSzuro->setText(QString::fromUtf8(c.filter));
-            form.chkSzuro->click();
-            ASSERT_EQ(form.Label3->text(), "4");
-        }
-        form.show();
-        form.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        const auto shown = showAgeGroups(c.filter);
+        ASSERT_TRUE(shown);
+        TfrmTableEdit& form = *shown;
+        ASSERT_EQ(form.Label3->text(), *c.filter ? "4" : "5");
         QTableView* grid = form.DBGrid1;
         db::Table& table = form.Table1()->table();
-        const int names = table.FieldIndex("Megnevezes");
-        const auto rowOf = [&](const QString& name) {
-            for (int row = 0; row < grid->model()->rowCount(); ++row)
-                if (grid->model()->index(row, names).data().toString() == name)
-                    return row;
-            return -1;
-        };
-        const auto typing = [] { return QApplication::focusWidget(); };
-        // Key by key into the focused widget, letters beyond Latin-1 too.
-        const auto type = [&](const char* text) {
-            for (const QChar ch : QString::fromUtf8(text))
-                QTest::sendKeyEvent(QTest::Click, typing(), Qt::Key_unknown, QString(ch), Qt::NoModifier);
-        };
-        // The cell being edited is `field` of the age group `name`, with its editor focused.
-        const auto editing = [&](const QString& name, const char* field) {
-            const QModelIndex at = grid->currentIndex();
-            QWidget* editor = grid->indexWidget(at);
-            return at.row() == rowOf(name) && at.column() == table.FieldIndex(field) && editor && editor == typing();
-        };
+        const GridKeys keys{grid, table.FieldIndex("Megnevezes")};
+        const auto rowOf = [&](const QString& name) { return keys.rowOf(name); };
+        const auto typing = &GridKeys::typing;
+        const auto type = &GridKeys::type;
+        const auto editing = [&](const QString& name, const char* field) { return keys.editing(name, table.FieldIndex(field)); };
 
         const QModelIndex start = grid->model()->index(rowOf("4–6 év"), table.FieldIndex(c.first));
-        grid->scrollTo(start);
-        // As the system delivers a double-click: a click, then the second press as a double-click.
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(start).center());
-        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(start).center());
+        keys.doubleClick(start);
         ASSERT_TRUE(QTest::qWaitFor([&] { return editing("4–6 év", c.first); }));
         type(c.firstText);
         QTest::sendKeyEvent(QTest::Click, typing(), c.move, QString(),
@@ -352,32 +378,132 @@ TEST_F(AdminToolsTest, TabAndEnterInTheGridKeepTheWrittenRowAndLoseNothingTyped)
         EXPECT_EQ(rows("TapRendelet.DB"), 5);
         EXPECT_TRUE(texts().isEmpty()) << texts().join('\n').toStdString();
     }
+}
 
-    // A figure that takes its row out of the filter: stored, and what is typed after the Tab
-    // goes into no other row.
-    TfrmTableEdit form(ctx());
-    form.OpenFile(roomFile(), "TapRendelet");
-    form.edtSzuro->setText("E02 IS NULL");
-    form.chkSzuro->click();
-    form.show();
-    form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+// A figure that takes its row out of the filter, key by key as a user types it: the row stays
+// in the grid while it is being written, so that the figure typed after the Tab goes into it
+// too; once the user moves to another row the filter applies again. A figure typed at once
+// into the row moved to goes there. The record count is the grid's rows each time.
+TEST_F(AdminToolsTest, ARowTheFilterNoLongerTakesStaysInTheGridUntilTheUserLeavesIt)
+{
+    const auto shown = showAgeGroups("EEnergia IS NULL", 9000);
+    ASSERT_TRUE(shown);
+    TfrmTableEdit& form = *shown;
+    ASSERT_EQ(form.Label3->text(), "4");
     QTableView* grid = form.DBGrid1;
-    const QModelIndex cell = grid->model()->index(1, form.Table1()->table().FieldIndex("E02"));
-    const QString name = cell.siblingAtColumn(0).data().toString();
-    grid->setCurrentIndex(cell);
-    grid->edit(cell);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->indexWidget(cell) && QApplication::focusWidget() == grid->indexWidget(cell); }));
-    QTest::keyClicks(QApplication::focusWidget(), "5 500");
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == grid; }));
-    EXPECT_FALSE(grid->currentIndex().isValid());
-    QTest::keyClicks(grid, "6 800");
-    QTest::keyClick(grid, Qt::Key_Return);
+    db::Table& table = form.Table1()->table();
+    const int names = table.FieldIndex("Megnevezes");
+    const int energy = table.FieldIndex("EEnergia"), energyMax = table.FieldIndex("MEnergia");
+    ASSERT_EQ(energyMax, energy + 1);
+    const GridKeys keys{grid, names};
+    const auto rowOf = [&](const QString& name) { return keys.rowOf(name); };
+    const auto typing = &GridKeys::typing;
+    const auto type = &GridKeys::type;
+    const auto editing = [&](const QString& name, int column) { return keys.editing(name, column); };
+    // The grid shows these rows, and the count says as many.
+    const auto shows = [&](int count) {
+        return grid->model()->rowCount() == count && form.Label3->text() == QString::number(count);
+    };
+    const auto stored = [&](const char* name, const char* field) {
+        return scalar(QStringLiteral("SELECT %1 FROM \"Raktar_1\\TapRendelet.DB\" WHERE Megnevezes = :n").arg(field),
+                      {{":n", QString::fromUtf8(name)}});
+    };
+
+    const QString written = QStringLiteral("1–3 év");
+    const QModelIndex start = grid->model()->index(rowOf(written), energy);
+    ASSERT_TRUE(start.isValid());
+    keys.doubleClick(start);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editing(written, energy); }));
+    type("4 000");
+    QTest::sendKeyEvent(QTest::Click, typing(), Qt::Key_Tab, QString(), Qt::NoModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editing(written, energyMax); }))
+        << grid->currentIndex().row() << "," << grid->currentIndex().column();
+    EXPECT_EQ(stored("1–3 év", "EEnergia").toInt(), 4000);
+    EXPECT_TRUE(shows(4));
+    type("5 000");
+    QTest::keyClick(typing(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !grid->indexWidget(grid->currentIndex()) && typing() == grid; }));
     QCoreApplication::processEvents();
-    EXPECT_EQ(scalar("SELECT group_concat(Megnevezes) FROM \"Raktar_1\\TapRendelet.DB\" WHERE E02 IS NOT NULL OR M02 IS NOT NULL"),
-              name);
-    EXPECT_EQ(scalar("SELECT E02 FROM \"Raktar_1\\TapRendelet.DB\" WHERE Megnevezes = :n", {{":n", name}}).toInt(), 5500);
+    EXPECT_EQ(stored("1–3 év", "EEnergia").toInt(), 4000);
+    EXPECT_EQ(stored("1–3 év", "MEnergia").toInt(), 5000);
+    EXPECT_EQ(grid->currentIndex().row(), rowOf(written));
+    EXPECT_EQ(grid->currentIndex().column(), energyMax);
+    EXPECT_EQ(grid->model()->index(rowOf(written), energyMax).data().toString(), "5000");
+    EXPECT_TRUE(shows(4));
+
+    // Down to the next row: the written one goes, the cell moved to stays the current one.
+    const QString next = grid->model()->index(grid->currentIndex().row() + 1, names).data().toString();
+    ASSERT_FALSE(next.isEmpty());
+    QTest::keyClick(grid, Qt::Key_Down);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowOf(written) < 0 && shows(3); }))
+        << grid->model()->rowCount() << " " << form.Label3->text().toStdString();
+    EXPECT_EQ(grid->currentIndex().row(), rowOf(next));
+    EXPECT_EQ(grid->currentIndex().column(), energyMax);
+
+    // That row written out of the filter too, then left with a figure typed into the row below
+    // at once, before anything else has run: the figure goes there.
+    QTest::keyClick(grid, Qt::Key_Left);
+    type("7 000");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editing(next, energy); }));
+    QTest::keyClick(typing(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !grid->indexWidget(grid->currentIndex()) && typing() == grid; }));
+    EXPECT_EQ(grid->currentIndex().row(), rowOf(next));
+    EXPECT_TRUE(shows(3));
+    const QString below = grid->model()->index(rowOf(next) + 1, names).data().toString();
+    ASSERT_FALSE(below.isEmpty());
+    QTest::keyClick(grid, Qt::Key_Down);
+    type("6 000");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editing(below, energy); }));
+    QTest::keyClick(typing(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowOf(next) < 0 && shows(2); }))
+        << grid->model()->rowCount() << " " << form.Label3->text().toStdString();
+    EXPECT_EQ(grid->currentIndex().row(), rowOf(below));
+    EXPECT_EQ(grid->currentIndex().column(), energy);
+    // Left again, the row below goes too (its figure took it out); nothing went elsewhere.
+    QTest::keyClick(grid, Qt::Key_Up);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowOf(below) < 0 && shows(1); }));
+    EXPECT_EQ(scalar("SELECT group_concat(Megnevezes || ':' || coalesce(EEnergia, '') || ':' || coalesce(MEnergia, ''), "
+                     "' ') FROM (SELECT * FROM \"Raktar_1\\TapRendelet.DB\" WHERE EEnergia IS NOT NULL OR MEnergia "
+                     "IS NOT NULL ORDER BY EEnergia)")
+                  .toString(),
+              QStringLiteral("1–3 év:4000.0:5000.0 %1:6000.0: %2:7000.0: 15. évtől:9000.0:").arg(below, next));
+    EXPECT_TRUE(texts().isEmpty()) << texts().join('\n').toStdString();
+}
+
+// A click on another row ends the edit there: the figure is stored, the clicked cell is the
+// current one, and the written row goes when the filter no longer takes it.
+TEST_F(AdminToolsTest, AClickOnAnotherRowEndsTheEditThere)
+{
+    for (const char* filter : {"", "EEnergia IS NULL"}) {
+        SCOPED_TRACE(filter);
+        const auto shown = showAgeGroups(filter);
+        ASSERT_TRUE(shown);
+        TfrmTableEdit& form = *shown;
+        QTableView* grid = form.DBGrid1;
+        db::Table& table = form.Table1()->table();
+        const GridKeys keys{grid, table.FieldIndex("Megnevezes")};
+        const int energy = table.FieldIndex("EEnergia");
+        const QModelIndex start = grid->model()->index(1, energy);
+        const QString written = start.siblingAtColumn(keys.names).data().toString();
+        keys.doubleClick(start);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return keys.editing(written, energy); }));
+        GridKeys::type("4 000");
+        const QModelIndex other = grid->model()->index(3, energy + 2);
+        const QString clicked = other.siblingAtColumn(keys.names).data().toString();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(other).center());
+        const int left = *filter ? 4 : 5;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return grid->model()->rowCount() == left && grid->currentIndex().row() == keys.rowOf(clicked)
+                   && !grid->indexWidget(grid->currentIndex());
+        })) << grid->currentIndex().row() << " " << grid->model()->rowCount();
+        EXPECT_EQ(grid->currentIndex().column(), energy + 2);
+        EXPECT_EQ(form.Label3->text(), QString::number(left));
+        EXPECT_EQ(keys.rowOf(written) >= 0, !*filter);
+        EXPECT_EQ(scalar("SELECT EEnergia FROM \"Raktar_1\\TapRendelet.DB\" WHERE Megnevezes = :n", {{":n", written}})
+                      .toInt(),
+                  4000);
+        EXPECT_TRUE(texts().isEmpty()) << texts().join('\n').toStdString();
+    }
 }
 
 TEST_F(AdminToolsTest, TheSqlPageRunsSavesAndRefusesWhatLeavesTheFolder)

@@ -36,7 +36,7 @@ TEST(Install, CreatesACleanDatabaseAndRefusesAnExistingOne)
         ASSERT_TRUE(db.storeRoomExists(n)) << n;
         QFile version(QDir(db.storeRoomDir(n)).filePath("db_version.txt"));
         ASSERT_TRUE(version.open(QIODevice::ReadOnly));
-        EXPECT_EQ(version.readLine().trimmed(), "1.23");
+        EXPECT_EQ(version.readLine().trimmed(), Database::kStructureVersion);
     }
     for (int n : {1, 12, 20})
         EXPECT_EQ(db.checkStructure(n), QStringList()) << n;

@@ -123,6 +123,41 @@ TEST_F(DbTest, FilterForms)
     EXPECT_EQ(t.Filter(), "");  // a refused filter leaves the previous one
 }
 
+// A row held among the rows stays there whatever the filter says of it, in its place in the
+// order, and found by a search only for what it holds; a new filter lets it go.
+TEST_F(DbTest, AHeldRowStaysAmongTheFilteredRowsUntilTheFilterChanges)
+{
+    addMaterial("012", "0001", "liszt", 5);
+    addMaterial("012", "0002", "cukor", 0);
+    addMaterial("013", "0001", "tej", 2.5);
+    Table t(*db, "Anyag.DB");
+    t.Open();
+    t.SetFilter("KeszletMennyiseg > 1");
+    t.SetFiltered(true);
+    ASSERT_EQ(Column(t, "Megnevezes"), QStringList({"liszt", "tej"}));
+    t.First();
+    const qint64 liszt = t.GetBookmark();
+    t.HoldRow(liszt);
+    t.Edit();
+    t.FieldByName("KeszletMennyiseg").SetFloat(0);
+    t.Post();
+    EXPECT_EQ(Column(t, "Megnevezes"), QStringList({"liszt", "tej"}));
+    EXPECT_EQ(t.RecordCount(), 2);
+    EXPECT_TRUE(t.Locate("Megnevezes", "tej"));
+    EXPECT_EQ(t.FieldByName("Megnevezes").AsString(), "tej");
+    EXPECT_TRUE(t.Locate("Megnevezes", "liszt"));
+    EXPECT_EQ(t.GetBookmark(), liszt);
+    EXPECT_FALSE(t.Locate("Megnevezes", "cukor"));
+    t.HoldRow(0);
+    EXPECT_EQ(Column(t, "Megnevezes"), QStringList({"tej"}));
+    t.HoldRow(liszt);
+    EXPECT_EQ(t.RecordCount(), 2);
+    t.SetFilter("KeszletMennyiseg >= 0");
+    EXPECT_EQ(t.HeldRow(), 0);
+    t.SetFilter("KeszletMennyiseg > 1");
+    EXPECT_EQ(Column(t, "Megnevezes"), QStringList({"tej"}));
+}
+
 // Nesting and length are bounded where the translator's recursion and SQLite's
 // parser would give out: up to the limits every shape runs, past them the filter
 // is refused naming itself.

@@ -29,6 +29,7 @@
 #include <QTest>
 #include <QThread>
 #include <atomic>
+#include <sqlite3.h>
 #include <unistd.h>
 #include <QPushButton>
 
@@ -223,6 +224,46 @@ TEST_F(MainWindowTest, StartupLogsInAndFillsTheContext)
     ASSERT_EQ(captions().last(), "Figyelmeztetés");
     EXPECT_TRUE(messages.back().text.contains("Nincs verzióinfó: 2, 3, "));
     EXPECT_TRUE(FormMain->AskExit);
+}
+
+// A newer program upgraded the root or the store room the user works in (its structure
+// recorded later): this one says so at its start and stops before it writes anything there.
+TEST_F(MainWindowTest, AnOlderProgramIsToldAtItsStartThatANewerOneUpgradedTheDatabaseAndStops)
+{
+    addUser("kati", "titok", 2);
+    for (const char* schema : {"main", "r1"}) {
+        SCOPED_TRACE(schema);
+        messages.clear();
+        ctx().CloseDb();
+        {
+            db::Database d(dbPath);
+            d.attach(1);
+            d.exec(QStringLiteral("PRAGMA %1.user_version = %2")
+                       .arg(QLatin1String(schema))
+                       .arg((db::Database::kStructure + 1) << 16));
+        }
+        QStringList steps;
+        TFormMain::UpdateCegPartner = [&](WorkContext&) { steps << "partner"; };
+        scriptLogins({{"kati", "titok"}});
+        FormMain->show();
+        FormMain->AskExit = true;
+        FormMain->tmrInitTimer();
+        ASSERT_FALSE(messages.empty());
+        const QString told = messages.back().text;
+        EXPECT_TRUE(told.startsWith(*schema == 'm' ? "Az adatbázist" : "A(z) 1. raktár adatbázisát")) << told.toStdString();
+        EXPECT_TRUE(told.contains("a program egy újabb változata frissítette")) << told.toStdString();
+        EXPECT_TRUE(told.contains("Minden munkaállomáson a program ugyanazon változatának kell futnia"));
+        EXPECT_FALSE(FormMain->isVisible());
+        EXPECT_FALSE(FormMain->AskExit);
+        EXPECT_TRUE(steps.isEmpty());
+        // Set back, as the newer program's own workstation would find it.
+        ctx().CloseDb();
+        sqlite3* c = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(dbPath + (*schema == 'm' ? "/gabrolix.sqlite" : "/Raktar_1/gabrolix.sqlite")).constData(), &c), SQLITE_OK);
+        const QByteArray back = "PRAGMA user_version = " + QByteArray::number(db::Database::kStructure << 16);
+        EXPECT_EQ(sqlite3_exec(c, back.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(c);
+    }
 }
 
 TEST_F(MainWindowTest, ThreeFailedLoginsEndTheProgramWithoutTheQuestion)

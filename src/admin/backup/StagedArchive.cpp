@@ -242,6 +242,7 @@ void Verify(const QString& stage, const Target& target, const Staged& staged)
     // Into `unknown` what only a newer program explains; tables only when it says it is one.
     QStringList unknown, kitchensOwn;
     QStringList* const ownTables = later ? nullptr : &kitchensOwn;
+    QString opening = kDbFile;  // the file a newer structure is told of
     try {
         if (target.scope == Scope::StoreRoom) {
             const QString dir = db::RoomDir(target.storeRoom);
@@ -264,12 +265,15 @@ void Verify(const QString& stage, const Target& target, const Staged& staged)
         judge(kDbFile, p, unknown, [&] { return d.checkFileAs(db::TableLocation::StoreRoom).isEmpty(); }, kStoreArchive);
         for (int n : staged.rooms) {
             const QString file = db::RoomDir(n) + u'/' + kDbFile;
+            opening = file;
             d.attach(n);  // upgrades it as it would any store room opened
             if (const QString bad = QuickCheck(d, QStringLiteral("r%1").arg(n)); !bad.isEmpty())
                 broken(file, bad);
             unknown.clear();
             judge(file, d.checkStructure(n, &unknown, ownTables), unknown, [] { return false; }, QString());
         }
+    } catch (const db::NewerStructure& e) {
+        newer(opening, {e.subject()});
     } catch (const db::DbError& e) {
         // SQLite refused a link put in place of a staged copy: named as such.
         const QFileInfo fi(stage);

@@ -45,10 +45,13 @@ namespace gabrolix::adminforms {
 // The browse model with cells typed into: a cell of a row in browse state is
 // written at once; while the navigator has the dataset in edit or insert state,
 // the typed values wait in its buffer (the new row shows last) until "Mentés".
+// A row written under a filter stays shown until the user leaves it, whatever the
+// filter says of it meanwhile, so that the next cell typed still has its row.
 class TableEditModel : public widgets::DataSetModel {
 public:
     using DataSetModel::DataSetModel;
     bool editable = false;
+    std::function<void()> onReloaded;  // the rows shown may have changed
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override
     {
@@ -90,6 +93,11 @@ public:
         try {
             qint64 written = -1;
             if (!inBuffer) {
+                // A click on another row (or a move out of the editor) ends the edit with the
+                // grid already there: that row, taken before the post reorders the rows, is
+                // the one to stay on.
+                const QModelIndex at = view() ? view()->currentIndex() : QModelIndex();
+                m_next = at.isValid() && at.row() != index.row() && !buffered(at.row()) ? ds->BookmarkAt(at.row()) : -1;
                 ds->MoveTo(index.row());
                 written = ds->GetBookmark();  // before the post: a filter may leave the row out
                 ds->Edit();
@@ -98,6 +106,8 @@ public:
             if (!inBuffer) {
                 ds->Post();
                 m_written = written;
+                if (db::Table* t = filteredTable())
+                    t->HoldRow(written);
             }
         } catch (const std::exception& e) {
             if (!inBuffer)
@@ -129,32 +139,51 @@ public:
         return ds && ds->Active() && ds->state() == db::DataSet::State::Insert;
     }
 
-    // Called as the cell's editor closes: the reload an edit made due, the written row (by its
-    // key: the order may have moved it) and the column staying the current cell. False when
-    // the written row is no longer shown (the filter left it out).
+    // Called as the cell's editor closes: the reload an edit or a move made due, the row the
+    // user is on (by its key: the order may have moved it) and the column staying the current
+    // cell. False when that row is no longer there.
     bool reloadIfDue()
     {
-        if (!m_reloadDue)
+        QTableView* grid = view();
+        // An open editor's closing comes here again: a reset now would take it from its user.
+        if (!m_reloadDue || (grid && grid->indexWidget(grid->currentIndex())))
             return true;
         m_reloadDue = false;
-        QTableView* grid = view();
         const int column = grid ? grid->currentIndex().column() : -1;
         db::DataSet* ds = dataSet();
+        const qint64 stay = m_next >= 0 ? m_next : m_written;  // the row the user is on
+        m_next = m_written = -1;
         bool kept = true;
-        if (ds && ds->Active() && m_written >= 0 && ds->state() == db::DataSet::State::Browse) {
+        if (ds && ds->Active() && ds->state() == db::DataSet::State::Browse) {
             try {
-                if (ds->GetBookmark() != m_written)
-                    ds->GotoBookmark(m_written);
+                const qint64 here = stay >= 0 ? stay : ds->GetBookmark();
+                db::Table* t = filteredTable();
+                if (t && t->HeldRow() != 0 && t->HeldRow() != here)
+                    t->HoldRow(0);  // left: the filter applies to it again
+                if (stay >= 0 && ds->GetBookmark() != stay)
+                    ds->GotoBookmark(stay);
             } catch (const db::DbError&) {
                 kept = false;  // gone from the rows shown
             }
         }
-        m_written = -1;
         reload();
         const QModelIndex current = grid ? grid->currentIndex() : QModelIndex();
         if (current.isValid() && column > 0 && column < columnCount())
             grid->setCurrentIndex(index(current.row(), column));
+        if (onReloaded)
+            onReloaded();
         return kept;
+    }
+
+    // The grid's current cell moved: on a row other than the one held, that row is let go
+    // once no editor is open (the editor's closing, or the next turn of the event loop).
+    void currentMoved()
+    {
+        db::Table* t = filteredTable();
+        const QModelIndex current = view() ? view()->currentIndex() : QModelIndex();
+        if (t && t->HeldRow() != 0 && current.isValid() && !buffered(current.row())
+            && t->BookmarkAt(current.row()) != t->HeldRow())
+            reloadAfterEdit();
     }
 
 private:
@@ -166,6 +195,12 @@ private:
     {
         m_reloadDue = true;
         QMetaObject::invokeMethod(this, [this] { reloadIfDue(); }, Qt::QueuedConnection);
+    }
+
+    db::Table* filteredTable() const
+    {
+        auto* t = dynamic_cast<db::Table*>(dataSet());
+        return t && t->Active() && t->Filtered() ? t : nullptr;
     }
 
     bool buffered(int row) const
@@ -180,6 +215,7 @@ private:
 
     bool m_reloadDue = false;
     qint64 m_written = -1;  // the bookmark of the row a cell was written into
+    qint64 m_next = -1;     // of the row the grid moved to as the write ended it
 };
 
 // The grid: the reload a written cell made due comes once its editor has gone, and before
@@ -202,9 +238,14 @@ protected:
                 QTableView::closeEditor(nullptr, hint);
             return;
         }
-        // The filter now leaves the written row out: no cell is current, so that what is typed
-        // next goes into no other row.
+        // The written row is no longer there (another user deleted it): no cell is current, so
+        // that what is typed next goes into no other row.
         selectionModel()->clear();
+    }
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override
+    {
+        QTableView::currentChanged(current, previous);
+        m_model->currentMoved();  // the current cell now: an edit this move ended may have reloaded
     }
 
 private:
@@ -374,6 +415,7 @@ TfrmTableEdit::TfrmTableEdit(shell::WorkContext& ctx, QWidget* parent) : QDialog
 
     // ---- grid
     m_model = new TableEditModel(this);
+    m_model->onReloaded = [this] { showCount(); };
     DBGrid1 = widgets::Named(new TableEditGrid(this, m_model), "DBGrid1");
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
