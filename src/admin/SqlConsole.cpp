@@ -133,10 +133,42 @@ PragmaUse ReadingPragma(const QByteArray& pragma)
     return PragmaUse::Refused;
 }
 
+// The statement with the file name of its ATTACH or VACUUM INTO, given below the
+// folder's path as `given`, put below its real path: the connection opens no file
+// through a link, in the folder's own path neither, and the name is the same file.
+QString NameBelowRealFolder(const QString& sql, const QString& given, const QString& real)
+{
+    static const QRegularExpression head(QStringLiteral("^\\s*(ATTACH(\\s+DATABASE)?|VACUUM(\\s+\\S+)?\\s+INTO)\\s*'"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = head.match(sql);
+    if (given == real || real.isEmpty() || !m.hasMatch())
+        return sql;
+    const qsizetype from = m.capturedEnd();  // after the opening quote
+    QString name;
+    qsizetype end = from;
+    for (; end < sql.size(); ++end) {
+        if (sql[end] == u'\'' && end + 1 < sql.size() && sql[end + 1] == u'\'') {
+            name += u'\'';
+            ++end;
+        } else if (sql[end] == u'\'') {
+            break;
+        } else {
+            name += sql[end];
+        }
+    }
+    if (end >= sql.size() || !(name == given || name.startsWith(given + u'/')))
+        return sql;
+    QString moved = real + name.mid(given.size());
+    moved.replace(u'\'', QStringLiteral("''"));
+    return sql.left(from) + moved + sql.mid(end);
+}
+
 }  // namespace
 
 SqlConsole::SqlConsole(const QString& dbPath, int storeRoom)
-    : m_db(std::make_unique<db::Database>(dbPath)), m_root(QFileInfo(dbPath).canonicalFilePath())
+    : m_db(std::make_unique<db::Database>(dbPath)),
+      m_root(QFileInfo(dbPath).canonicalFilePath()),
+      m_given(QFileInfo(dbPath).absoluteFilePath())
 {
     if (storeRoom > 0)
         m_db->setDefaultStoreRoom(storeRoom);
@@ -235,7 +267,7 @@ QString SqlConsole::prepareText(const QString& sql)
     m_refusal.clear();
     m_layer = true;
     try {
-        const QString text = m_db->rewriteSql(sql);
+        const QString text = NameBelowRealFolder(m_db->rewriteSql(sql), m_given, m_root);
         m_layer = false;
         return text;
     } catch (...) {

@@ -4,6 +4,7 @@
 #include "db/OpenGate.h"
 #include "db/LocalFolder.h"
 #include "db/LockWait.h"
+#include "db/NoFollow.h"
 
 #include "base/Rounding.h"
 #include "db/SqlText.h"
@@ -148,18 +149,22 @@ Database::Database(const QString& rootDir, Mode mode, const QString& fileName)
       m_collators(std::make_unique<Collators>())
 {
     const QString file = QDir(m_rootDir).filePath(m_fileName);
-    if (mode != Mode::Create && !QFileInfo::exists(file))
-        throw DbError(QStringLiteral("Az adatbázis nem található: %1").arg(QDir::toNativeSeparators(file)));
     if (mode == Mode::Create && !QDir().mkpath(m_rootDir))
         throw DbError(QStringLiteral("A könyvtár nem hozható létre: %1").arg(m_rootDir));
+    // Resolved once: SQLite's no-follow flag refuses a link anywhere in the path it is given.
+    m_realRoot = mode == Mode::OpenNoLink ? m_rootDir : NoLinkName(m_rootDir, QString());
+    if (mode != Mode::Create && !PresentNoFollow(m_realRoot, m_fileName))
+        throw DbError(QStringLiteral("Az adatbázis nem található: %1").arg(QDir::toNativeSeparators(file)));
+    const QString real = QDir(m_realRoot).filePath(m_fileName);
     GuardJournalNames();
-    RefuseOddJournalNames(file);
+    RefuseOddJournalNames(real);
     // A connection belongs to the thread that opened it: no mutex around every call.
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (mode == Mode::Create ? SQLITE_OPEN_CREATE : 0)
-                      | (mode == Mode::OpenNoLink ? SQLITE_OPEN_NOFOLLOW : 0);
-    const int rc = sqlite3_open_v2(file.toUtf8().constData(), &m_db, flags, nullptr);
+    // The no-follow flag holds for every file attached to it.
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_EXRESCODE
+                      | (mode == Mode::Create ? SQLITE_OPEN_CREATE : 0);
+    const int rc = sqlite3_open_v2(real.toUtf8().constData(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
-        const QString msg = EngineErrorText(m_db, rc, file);
+        const QString msg = EngineErrorText(m_db, rc, shownPath(m_fileName));
         sqlite3_close(m_db);
         m_db = nullptr;
         throw DbError(msg);
@@ -202,7 +207,13 @@ QString Database::storeRoomDir(int n) const
 
 bool Database::storeRoomExists(int n) const
 {
-    return QFileInfo::exists(QDir(storeRoomDir(n)).filePath(kFileName));
+    return PresentNoFollow(m_realRoot, RoomDir(n) + u'/' + QString::fromLatin1(kFileName));
+}
+
+QString Database::shownPath(const QString& relative) const
+{
+    const QString link = LinkOnTheWay(m_realRoot, relative);
+    return QDir(m_rootDir).filePath(link.isEmpty() ? relative : QDir(m_realRoot).relativeFilePath(link));
 }
 
 void Database::setDefaultStoreRoom(int n)
@@ -233,10 +244,12 @@ void Database::attach(int storeRoom)
     if (storeRoom < 1 || storeRoom > kMaxStoreRooms)
         throw TableNotFound(RoomDir(storeRoom),
                             QStringLiteral("Nincs %1. számú raktár.").arg(storeRoom));
-    const QString dir = storeRoomDir(storeRoom);
-    if (!QFileInfo::exists(dir))
-        throw TableNotFound(RoomDir(storeRoom),
-                            QStringLiteral("A raktár könyvtára nem található: %1").arg(QDir::toNativeSeparators(dir)));
+    const QString relative = RoomDir(storeRoom) + u'/' + QString::fromLatin1(kFileName);
+    if (!LinkOnTheWay(m_realRoot, relative).isEmpty())
+        throw DbError(LinkRefusal(shownPath(relative)));
+    if (!PresentNoFollow(m_realRoot, RoomDir(storeRoom)))
+        throw TableNotFound(RoomDir(storeRoom), QStringLiteral("A raktár könyvtára nem található: %1")
+                                                    .arg(QDir::toNativeSeparators(storeRoomDir(storeRoom))));
     if (m_txDepth > 0)
         throw DbError(QStringLiteral("A(z) %1. raktár adatbázisa tranzakció közben nem csatolható.").arg(storeRoom));
     // SQLite attaches only a few files at a time: let go of the one unused longest.
@@ -253,20 +266,25 @@ void Database::attach(int storeRoom)
             m_attached.erase(victim);
         }
     }
-    RefuseOddJournalNames(QDir(dir).filePath(kFileName));
+    // Opened through no link, as the root's file: one put there since the look is refused too.
+    const QString real = QDir(m_realRoot).filePath(relative);
+    RefuseOddJournalNames(real);
     sqlite3_stmt* st = nullptr;
     const QByteArray sql = QStringLiteral("ATTACH DATABASE ? AS r%1").arg(storeRoom).toUtf8();
     int rc = sqlite3_prepare_v2(m_db, sql.constData(), -1, &st, nullptr);
     if (rc == SQLITE_OK) {
-        const QByteArray file = QDir(dir).filePath(kFileName).toUtf8();
+        const QByteArray file = real.toUtf8();
         sqlite3_bind_text(st, 1, file.constData(), int(file.size()), SQLITE_TRANSIENT);
         rc = sqlite3_step(st);
     }
     sqlite3_finalize(st);
-    if (rc != SQLITE_DONE && rc != SQLITE_OK)
+    if (rc != SQLITE_DONE && rc != SQLITE_OK) {
+        if (sqlite3_extended_errcode(m_db) == SQLITE_CANTOPEN_SYMLINK)
+            throw DbError(LinkRefusal(shownPath(relative)));
         raise(rc);
+    }
     for (const char* p : {"journal_mode=DELETE", "synchronous=FULL", kCacheSize,
-                          MemoryMappedReads(dir) ? kStoreRoomMmap : kNoMmap}) {
+                          MemoryMappedReads(QDir(m_realRoot).filePath(RoomDir(storeRoom))) ? kStoreRoomMmap : kNoMmap}) {
         const QByteArray pragma = QStringLiteral("PRAGMA r%1.%2").arg(storeRoom).arg(QLatin1String(p)).toUtf8();
         sqlite3_exec(m_db, pragma.constData(), nullptr, nullptr, nullptr);
     }

@@ -64,9 +64,11 @@ public:
     int lockWaitLimit() const { return m_lockWaitMs; }
     void setLockWaitLimit(int ms) { m_lockWaitMs = ms; }
 
-    // OpenNoLink: an existing file that, like every store room attached to it, is
-    // opened through no link (SQLite's no-follow flag refuses one anywhere in the
-    // path): `rootDir` made by NoLinkName (db/NoFollow.h).
+    // No file below the directory is opened through a link, neither the root's nor a
+    // store room's, nor their folders: such a link is refused naming it. The path of
+    // `rootDir` itself is followed once, as the system follows it (a mount point's, a
+    // share's, the directory itself a link), but with OpenNoLink: then a link anywhere
+    // in it is refused too (`rootDir` made by NoLinkName, db/NoFollow.h).
     enum class Mode { OpenExisting, Create, OpenNoLink };
 
     // Opens the database of the alias root directory `rootDir`; another file of
@@ -76,8 +78,11 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
+    // As given: what messages name.
     const QString& rootDir() const { return m_rootDir; }
     QString storeRoomDir(int n) const;
+    // Whether something stands at the store room's database file: a link there or on
+    // the way to it counts, to be refused when the store room is attached.
     bool storeRoomExists(int n) const;
 
     // The store room that unqualified store-room table names refer to (0: none).
@@ -170,11 +175,15 @@ private:
     int beginWriting(const QStringList& schemas, QString* error);
     int lockForWriting(const QString& schema, QString* error);
     [[noreturn]] void raiseMessage(int rc, int ext, const QString& msg) const;
+    // `relative` (below the root) as messages name it: the first link on the way to
+    // it when there is one, else itself.
+    QString shownPath(const QString& relative) const;
     static int busyHandler(void* self, int count);
     static int commitHook(void* self);
 
     struct Collators;
     QString m_rootDir;
+    QString m_realRoot;  // m_rootDir's path with its links followed: what SQLite opens below
     QString m_fileName;  // of the main file, in m_rootDir
     sqlite3* m_db = nullptr;
     std::unique_ptr<Collators> m_collators;
