@@ -152,7 +152,8 @@ Database::Database(const QString& rootDir, Mode mode, const QString& fileName)
     if (mode == Mode::Create && !QDir().mkpath(m_rootDir))
         throw DbError(QStringLiteral("A könyvtár nem hozható létre: %1").arg(m_rootDir));
     // Resolved once: SQLite's no-follow flag refuses a link anywhere in the path it is given.
-    m_realRoot = mode == Mode::OpenNoLink ? m_rootDir : NoLinkName(m_rootDir, QString());
+    m_copy = mode == Mode::OpenNoLink;
+    m_realRoot = m_copy ? m_rootDir : NoLinkName(m_rootDir, QString());
     if (mode != Mode::Create && !PresentNoFollow(m_realRoot, m_fileName))
         throw DbError(QStringLiteral("Az adatbázis nem található: %1").arg(QDir::toNativeSeparators(file)));
     const QString real = QDir(m_realRoot).filePath(m_fileName);
@@ -164,7 +165,7 @@ Database::Database(const QString& rootDir, Mode mode, const QString& fileName)
                       | (mode == Mode::Create ? SQLITE_OPEN_CREATE : 0);
     const int rc = sqlite3_open_v2(real.toUtf8().constData(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
-        const QString msg = EngineErrorText(m_db, rc, shownPath(m_fileName));
+        const QString msg = openFailure(rc);
         sqlite3_close(m_db);
         m_db = nullptr;
         throw DbError(msg);
@@ -182,7 +183,7 @@ Database::Database(const QString& rootDir, Mode mode, const QString& fileName)
     for (const char* p : {"journal_mode=DELETE", "synchronous=FULL", "foreign_keys=OFF", kCacheSize}) {
         const QByteArray pragma = QByteArray("PRAGMA ") + p;
         if (const int failed = sqlite3_exec(m_db, pragma.constData(), nullptr, nullptr, nullptr); failed != SQLITE_OK) {
-            const QString msg = EngineErrorText(m_db, failed, file);
+            const QString msg = openFailure(failed);
             sqlite3_close(m_db);
             m_db = nullptr;
             throw DbError(msg);
@@ -281,7 +282,7 @@ void Database::attach(int storeRoom)
     if (rc != SQLITE_DONE && rc != SQLITE_OK) {
         if (sqlite3_extended_errcode(m_db) == SQLITE_CANTOPEN_SYMLINK)
             throw DbError(LinkRefusal(shownPath(relative)));
-        raise(rc);
+        raise(rc, nullptr, relative);
     }
     for (const char* p : {"journal_mode=DELETE", "synchronous=FULL", kCacheSize,
                           MemoryMappedReads(QDir(m_realRoot).filePath(RoomDir(storeRoom))) ? kStoreRoomMmap : kNoMmap}) {
@@ -457,12 +458,73 @@ void Database::release(const QString& key, sqlite3_stmt* stmt)
         sqlite3_finalize(stmt);
 }
 
-void Database::raise(int rc) const
+void Database::raise(int rc, sqlite3_stmt* statement, const QString& relative) const
 {
-    raiseMessage(rc, sqlite3_extended_errcode(m_db), Utf8(sqlite3_errmsg(m_db)));
+    const int ext = sqlite3_extended_errcode(m_db);
+    const QString msg = Utf8(sqlite3_errmsg(m_db));
+    const int systemErrno = sqlite3_system_errno(m_db);
+    QStringList damaged;
+    if (FaultOf((rc & 0xff) == SQLITE_OK ? ext : rc, systemErrno) == EngineFault::Damaged)
+        damaged = relative.isEmpty() ? filesOf(statement) : QStringList{shownPath(relative)};
+    raiseMessage(rc, ext, msg, damaged);
 }
 
-void Database::raiseMessage(int rc, int ext, const QString& msg) const
+QStringList Database::filesOf(sqlite3_stmt* statement) const
+{
+    const char* sql = statement ? sqlite3_sql(statement) : nullptr;
+    if (!sql)
+        return {};
+    // The schemas its program begins a transaction on: every file it reads or writes.
+    std::vector<int> schemas;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(m_db, QByteArray("EXPLAIN ").append(sql).constData(), -1, &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW)
+            if (qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)), "Transaction") == 0)
+                schemas.push_back(sqlite3_column_int(st, 2));
+    sqlite3_finalize(st);
+    st = nullptr;
+    QStringList files;
+    if (sqlite3_prepare_v2(m_db, "PRAGMA database_list", -1, &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const QString file = Utf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
+            if (file.isEmpty() || std::find(schemas.begin(), schemas.end(), sqlite3_column_int(st, 0)) == schemas.end())
+                continue;
+            files << (file.startsWith(m_realRoot + u'/')
+                          ? QDir(m_rootDir).filePath(QDir(m_realRoot).relativeFilePath(file))
+                          : file);
+        }
+    sqlite3_finalize(st);
+    return files;
+}
+
+QString Database::damagedText(const QString& msg, const QStringList& files) const
+{
+    QString text = FaultSentence(EngineFault::Damaged);
+    bool storeRoom = false;
+    for (const QString& file : files) {
+        text += u'\r' + QDir::toNativeSeparators(file);
+        storeRoom = storeRoom || StoreDirPattern().match(QFileInfo(file).dir().dirName()).hasMatch();
+    }
+    // A copy's damage is the copy's: a restore would not mend it.
+    if (!m_copy)
+        text += storeRoom ? QStringLiteral("\rTöltse vissza a legutóbbi mentésből: Egyebek → Adatbázis mentés / "
+                                           "betöltés (csak ezt a raktárt: Egyebek → Raktár mentés / betöltés)!")
+                          : QStringLiteral("\rTöltse vissza a legutóbbi mentésből: Egyebek → Adatbázis mentés / "
+                                           "betöltés!");
+    if (!msg.isEmpty())
+        text += QStringLiteral("\r(%1)").arg(msg);
+    return text;
+}
+
+QString Database::openFailure(int rc) const
+{
+    const int systemErrno = m_db ? sqlite3_system_errno(m_db) : 0;
+    if (m_db && FaultOf(rc, systemErrno) == EngineFault::Damaged)
+        return damagedText(Utf8(sqlite3_errmsg(m_db)), {shownPath(m_fileName)});
+    return EngineErrorText(m_db, rc, shownPath(m_fileName));
+}
+
+void Database::raiseMessage(int rc, int ext, const QString& msg, const QStringList& damaged) const
 {
     if (ext == SQLITE_READONLY_DBMOVED || rc == SQLITE_READONLY_DBMOVED) {
         // A restore on another workstation removed the file this connection has open, or put
@@ -508,6 +570,8 @@ void Database::raiseMessage(int rc, int ext, const QString& msg) const
     }
     if (!journalRefusal.isEmpty())
         throw DbError(journalRefusal);
+    if (fault == EngineFault::Damaged)
+        throw DbError(damagedText(msg, damaged));
     if (ext == SQLITE_CONSTRAINT_PRIMARYKEY || ext == SQLITE_CONSTRAINT_UNIQUE || ext == SQLITE_CONSTRAINT_ROWID)
         throw KeyViolation(QStringLiteral("Kulcsütközés: ilyen kulcsú rekord már létezik. (%1)").arg(msg));
     if (ext == SQLITE_CONSTRAINT_CHECK || ext == SQLITE_CONSTRAINT_NOTNULL) {

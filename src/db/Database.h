@@ -68,7 +68,9 @@ public:
     // store room's, nor their folders: such a link is refused naming it. The path of
     // `rootDir` itself is followed once, as the system follows it (a mount point's, a
     // share's, the directory itself a link), but with OpenNoLink: then a link anywhere
-    // in it is refused too (`rootDir` made by NoLinkName, db/NoFollow.h).
+    // in it is refused too (`rootDir` made by NoLinkName, db/NoFollow.h). OpenNoLink is
+    // for a copy (a restore's staged one): a damaged file is named without the restore
+    // as its remedy.
     enum class Mode { OpenExisting, Create, OpenNoLink };
 
     // Opens the database of the alias root directory `rootDir`; another file of
@@ -143,7 +145,9 @@ public:
 
     // For the layer's own classes.
     sqlite3* handle() const { return m_db; }
-    [[noreturn]] void raise(int rc) const;
+    // Throws the failure `rc` of the last call; a damaged file named as the file of
+    // `statement` (the one that failed) or `relative` (below the root) when given.
+    [[noreturn]] void raise(int rc, sqlite3_stmt* statement = nullptr, const QString& relative = QString()) const;
     // Runs `attempt` (an SQLite call that has done nothing when it fails for a lock)
     // again until it gets past the lock or lockWaitLimit() has passed; its last result.
     int withLockWait(const std::function<int()>& attempt);
@@ -174,7 +178,13 @@ private:
     // BEGIN and the write lock of every schema; on failure nothing is held.
     int beginWriting(const QStringList& schemas, QString* error);
     int lockForWriting(const QString& schema, QString* error);
-    [[noreturn]] void raiseMessage(int rc, int ext, const QString& msg) const;
+    [[noreturn]] void raiseMessage(int rc, int ext, const QString& msg, const QStringList& damaged = {}) const;
+    // Files found damaged, named, and for the program's own files the restore that puts them right.
+    QString damagedText(const QString& msg, const QStringList& files) const;
+    // The text of the failure `rc` of opening the main file.
+    QString openFailure(int rc) const;
+    // The files a statement reads or writes, as messages name them.
+    QStringList filesOf(sqlite3_stmt* statement) const;
     // `relative` (below the root) as messages name it: the first link on the way to
     // it when there is one, else itself.
     QString shownPath(const QString& relative) const;
@@ -185,6 +195,7 @@ private:
     QString m_rootDir;
     QString m_realRoot;  // m_rootDir's path with its links followed: what SQLite opens below
     QString m_fileName;  // of the main file, in m_rootDir
+    bool m_copy = false;  // opened as a copy (OpenNoLink)
     sqlite3* m_db = nullptr;
     std::unique_ptr<Collators> m_collators;
     int m_defaultStoreRoom = 0;

@@ -68,7 +68,7 @@ bool Statement::step()
     if (rc == SQLITE_DONE)
         return false;
     sqlite3_reset(m_stmt);
-    m_db->raise(rc);
+    m_db->raise(rc, m_stmt);
 }
 
 int Statement::exec()
