@@ -29,14 +29,6 @@ QString MainText(const QString& message)
     return message.section(QStringLiteral("\r("), 0, 0);
 }
 
-void ExpectKind(const QString& message, const char* sentence, const char* detail)
-{
-    EXPECT_TRUE(message.startsWith(QString::fromUtf8(sentence))) << message.toStdString();
-    EXPECT_TRUE(message.endsWith(QStringLiteral("\r(%1)").arg(QLatin1String(detail)))) << message.toStdString();
-    for (const char* sql : {"SELECT", "INSERT", "PRAGMA", "Raktar"})
-        EXPECT_FALSE(message.contains(QLatin1String(sql))) << message.toStdString();
-}
-
 }  // namespace
 
 TEST(EngineErrors, EveryCodeReadsAsTheSentenceOfItsKind)
