@@ -458,6 +458,11 @@ void Database::release(const QString& key, sqlite3_stmt* stmt)
         sqlite3_finalize(stmt);
 }
 
+void Database::fail(int rc, sqlite3_stmt* statement) const
+{
+    raise(rc, statement);
+}
+
 void Database::raise(int rc, sqlite3_stmt* statement, const QString& relative) const
 {
     const int ext = sqlite3_extended_errcode(m_db);
@@ -740,6 +745,67 @@ int Database::beginWriting(const QStringList& schemas, QString* error)
         }
     }
     return SQLITE_OK;
+}
+
+// ---------------------------------------------------------------- transactions
+
+int Database::beginTransaction(const std::vector<int>& files)
+{
+    const int level = m_txDepth + 1;
+    const QStringList schemas = writeTargets(files);
+    QString error;
+    if (level == 1) {
+        const int rc = withLockWait([&] { return beginWriting(schemas, &error); });
+        if (rc != SQLITE_OK)
+            raiseMessage(rc, rc, error);
+    } else {
+        const QByteArray sp = "SAVEPOINT sp" + QByteArray::number(level);
+        int rc = sqlite3_exec(m_db, sp.constData(), nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            raise(rc);
+        // Files the enclosing transaction did not lock: waited for here, without the hook.
+        for (const QString& schema : schemas) {
+            rc = lockForWriting(schema, &error);
+            if (rc != SQLITE_OK) {
+                const QByteArray undo = "ROLLBACK TO sp" + QByteArray::number(level) + "; RELEASE sp"
+                                        + QByteArray::number(level);
+                sqlite3_exec(m_db, undo.constData(), nullptr, nullptr, nullptr);
+                raiseMessage(rc, rc, error);
+            }
+        }
+    }
+    m_txDepth = level;
+    return level;
+}
+
+void Database::commitTransaction(int level)
+{
+    if (level == 1) {
+        // Readers on other workstations may hold the file a moment longer: waited for like a lock.
+        const int rc = withLockWait([&] { return sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr); });
+        if (rc != SQLITE_OK)
+            raise(rc);
+        m_locked.clear();
+    } else {
+        const QByteArray sql = "RELEASE sp" + QByteArray::number(level);
+        const int rc = sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            raise(rc);
+    }
+    m_txDepth = level - 1;
+}
+
+void Database::rollbackTransaction(int level)
+{
+    m_txDepth = level - 1;
+    if (level == 1) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        m_locked.clear();
+    } else {
+        const QByteArray sp = "sp" + QByteArray::number(level);
+        const QByteArray sql = QByteArray("ROLLBACK TO ") + sp + "; RELEASE " + sp;
+        sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr);
+    }
 }
 
 // ---------------------------------------------------------------- statements

@@ -5,7 +5,9 @@
 // program does: "Raktar_2\Etlap.DB"; an unqualified store-room table means the
 // default store room.
 
+#include "db/Connection.h"
 #include "db/DbError.h"
+#include "db/RoomTable.h"
 #include "db/Schema.h"
 #include "db/Statement.h"
 
@@ -33,10 +35,10 @@ struct TableRef {
     QString sql() const { return schemaName + ".\"" + table + '"'; }
 };
 
-class Database {
+class Database final : public Connection {
 public:
-    static constexpr const char* kFileName = "gabrolix.sqlite";
-    static constexpr int kMaxStoreRooms = 20;
+    static constexpr const char* kFileName = kDatabaseFileName;
+    static constexpr int kMaxStoreRooms = kStoreRoomLimit;
     // The structure of the store rooms' files, as their db_version.txt names it. Raised
     // with every table or column the registry gains: an older program takes a table it
     // does not know for one of the kitchen's own unless the file says it is of a later one.
@@ -143,22 +145,23 @@ public:
     // add while another workstation held the file. Throws DbError.
     void upgradeStoreRoomNow(int storeRoom);
 
-    // For the layer's own classes.
-    sqlite3* handle() const { return m_db; }
+    // For the layer's own classes, besides handle() (db/Connection.h).
     // Throws the failure `rc` of the last call; a damaged file named as the file of
     // `statement` (the one that failed) or `relative` (below the root) when given.
     [[noreturn]] void raise(int rc, sqlite3_stmt* statement = nullptr, const QString& relative = QString()) const;
     // Runs `attempt` (an SQLite call that has done nothing when it fails for a lock)
     // again until it gets past the lock or lockWaitLimit() has passed; its last result.
-    int withLockWait(const std::function<int()>& attempt);
+    int withLockWait(const std::function<int()>& attempt) override;
     void attach(int storeRoom);
     const TableDef* runtimeDef(const QString& schemaName, const QString& table) const;
 
 private:
-    friend class Statement;
-    friend class Transaction;
-    sqlite3_stmt* acquire(const QString& sql, QString* key);
-    void release(const QString& key, sqlite3_stmt* stmt);
+    sqlite3_stmt* acquire(const QString& sql, QString* key) override;
+    void release(const QString& key, sqlite3_stmt* stmt) override;
+    [[noreturn]] void fail(int rc, sqlite3_stmt* statement) const override;
+    int beginTransaction(const std::vector<int>& files) override;
+    void commitTransaction(int level) override;
+    void rollbackTransaction(int level) override;
     void clearStatementCache();
     // The columns of a table in its file; columns of a type the layer does not know
     // are read as numbers and listed in *unknown as (name, declared type).
@@ -196,7 +199,6 @@ private:
     QString m_realRoot;  // m_rootDir's path with its links followed: what SQLite opens below
     QString m_fileName;  // of the main file, in m_rootDir
     bool m_copy = false;  // opened as a copy (OpenNoLink)
-    sqlite3* m_db = nullptr;
     std::unique_ptr<Collators> m_collators;
     int m_defaultStoreRoom = 0;
     int m_txDepth = 0;
