@@ -298,12 +298,12 @@ std::map<QString, std::pair<time_t, long>> FolderTimes(const QString& dir)
 
 }  // namespace
 
-// Whoever may write the database folder, and may not read another kitchen's private
+// Whoever may write the database folder, and may not read another user's private
 // files (0600 in a 0700 folder), moves a store room's file or folder, or the root's
-// file, aside and puts a link to that kitchen's file or folder in its place. A user
-// who works in both kitchens posts an ordinary receipt to store room 2: it is refused
-// naming the link, and the private kitchen's files are as they were, no journal made
-// beside them. The database folder itself reached through a link stays accepted.
+// file, aside and puts a link to that user's copy of the store room, or to another
+// kitchen's root, in its place. That user posts an ordinary receipt to store room 2:
+// it is refused naming the link, and the private files are as they were, no journal
+// made beside them. The database folder itself reached through a link stays accepted.
 TEST_F(LinkTest, APostingGoesThroughNoLinkAtADatabaseFileOrAStoreRoomsFolder)
 {
     close();
@@ -343,13 +343,22 @@ TEST_F(LinkTest, APostingGoesThroughNoLinkAtADatabaseFileOrAStoreRoomsFolder)
         ::close(said[0]);
         return rc == 0 ? QString::fromUtf8(bytes) : QStringLiteral("ended with %1").arg(rc);
     };
+    // The other user's private copy of store room 2, which would take the receipt.
+    const QString copy = outside + "/sajat/Raktar_2";
+    ASSERT_TRUE(QDir().mkpath(copy));
+    for (const char* name : {"gabrolix.sqlite", "db_version.txt"})
+        ASSERT_TRUE(QFile::copy(dbPath + "/Raktar_2/" + name, copy + '/' + name));
+    for (const QString& path : QStringList{outside + "/sajat", copy, copy + "/gabrolix.sqlite", copy + "/db_version.txt"}) {
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), kOtherUser, kOtherUser), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), QFileInfo(path).isDir() ? 0700 : 0600), 0);
+    }
     const QString aside = dbPath + "/felre";
     const struct {
         const char* relative;
         QString target;
     } cases[] = {
-        {"Raktar_2/gabrolix.sqlite", outside + "/masik/Raktar_1/gabrolix.sqlite"},
-        {"Raktar_2", outside + "/masik/Raktar_1"},
+        {"Raktar_2/gabrolix.sqlite", copy + "/gabrolix.sqlite"},
+        {"Raktar_2", copy},
         {"gabrolix.sqlite", outside + "/masik/gabrolix.sqlite"},
     };
     const auto theirsBefore = theirs();
