@@ -51,6 +51,7 @@ public:
     OtherWorkstation& operator=(const OtherWorkstation&) = delete;
 
     bool started() const { return m_pid >= 0; }
+    pid_t pid() const { return m_pid; }
     // To the other side.
     void send(char c) { EXPECT_EQ(write(m_out, &c, 1), 1); }
     // The next byte from the other side; 0 once it has ended without sending one.

@@ -114,6 +114,18 @@ Database::LockWaitHook& LockWaitHookSlot()
     return hook;
 }
 
+// The wait without end under way: what it says it waits for, and whether the hook stopped it.
+struct EndlessWait {
+    QString text;
+    bool stop = false;
+};
+
+EndlessWait& EndlessWaitSlot()
+{
+    static EndlessWait wait;
+    return wait;
+}
+
 Database::CommitGuard& CommitGuardSlot()
 {
     static Database::CommitGuard guard;
@@ -157,8 +169,9 @@ Database::Database(const QString& rootDir, Mode mode, const QString& fileName)
     if (mode != Mode::Create && !PresentNoFollow(m_realRoot, m_fileName))
         throw DbError(QStringLiteral("Az adatbázis nem található: %1").arg(QDir::toNativeSeparators(file)));
     const QString real = QDir(m_realRoot).filePath(m_fileName);
-    GuardJournalNames();
+    InstallFileGate();
     RefuseOddJournalNames(real);
+    ForgetGateRefusal();
     // A connection belongs to the thread that opened it: no mutex around every call.
     // The no-follow flag holds for every file attached to it.
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_EXRESCODE
@@ -188,6 +201,12 @@ Database::Database(const QString& rootDir, Mode mode, const QString& fileName)
             m_db = nullptr;
             throw DbError(msg);
         }
+    }
+    // Meant to write: a read-only connection would refuse every posting until the program restarts.
+    if (const QString readOnly = UnwantedReadOnly(m_db, "main", file); !readOnly.isEmpty()) {
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw DbError(readOnly);
     }
     // No other connection sees these, so they need no lock and no transaction of their own.
     for (const TableDef& def : schema::ConnectionTables())
@@ -270,6 +289,7 @@ void Database::attach(int storeRoom)
     // Opened through no link, as the root's file: one put there since the look is refused too.
     const QString real = QDir(m_realRoot).filePath(relative);
     RefuseOddJournalNames(real);
+    ForgetGateRefusal();
     sqlite3_stmt* st = nullptr;
     const QByteArray sql = QStringLiteral("ATTACH DATABASE ? AS r%1").arg(storeRoom).toUtf8();
     int rc = sqlite3_prepare_v2(m_db, sql.constData(), -1, &st, nullptr);
@@ -283,6 +303,12 @@ void Database::attach(int storeRoom)
         if (sqlite3_extended_errcode(m_db) == SQLITE_CANTOPEN_SYMLINK)
             throw DbError(LinkRefusal(shownPath(relative)));
         raise(rc, nullptr, relative);
+    }
+    const QByteArray schemaName = QByteArray("r") + QByteArray::number(storeRoom);
+    if (const QString readOnly = UnwantedReadOnly(m_db, schemaName.constData(), storeRoomDir(storeRoom) + u'/' + kFileName);
+        !readOnly.isEmpty()) {
+        sqlite3_exec(m_db, QByteArray("DETACH DATABASE " + schemaName).constData(), nullptr, nullptr, nullptr);
+        throw DbError(readOnly);
     }
     for (const char* p : {"journal_mode=DELETE", "synchronous=FULL", kCacheSize,
                           MemoryMappedReads(QDir(m_realRoot).filePath(RoomDir(storeRoom))) ? kStoreRoomMmap : kNoMmap}) {
@@ -433,6 +459,7 @@ sqlite3_stmt* Database::acquire(const QString& sql, QString* key)
     const QByteArray utf8 = rewriteSql(sql).toUtf8();
     sqlite3_stmt* s = nullptr;
     const char* tail = nullptr;
+    ForgetGateRefusal();
     const int rc = sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &s, &tail);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(s);
@@ -553,13 +580,15 @@ void Database::raiseMessage(int rc, int ext, const QString& msg, const QStringLi
     const int code = (rc & 0xff) == SQLITE_OK ? ext : rc;
     const int systemErrno = sqlite3_system_errno(m_db);
     const EngineFault fault = FaultOf(code, systemErrno);
+    // A refusal the gate met in this call is this failure's, or nobody's.
+    const QString gateRefusal = TakeGateRefusal();
     if (fault == EngineFault::Locked)
         throw DatabaseLocked(FaultSentence(EngineFault::Locked));
     // What stands at a journal's name (a pipe, another user's journal) says more than the
     // engine; taken now, so that it is not left for a later failure.
     const bool fileFault =
         fault == EngineFault::IoError || fault == EngineFault::NoAccess || fault == EngineFault::CannotOpen;
-    const QString journalRefusal = fileFault ? TakeJournalRefusal() : QString();
+    const QString journalRefusal = fileFault ? gateRefusal : QString();
     // A write met a file a restore cut off elsewhere left half-way, before the commit
     // could ask the guard: the journal of that restore another user's, say. Its word then.
     if (const CommitGuard& guard = CommitGuardSlot(); guard && (fileFault || fault == EngineFault::ReadOnly)) {
@@ -652,24 +681,49 @@ bool IsBusy(int rc)
     return (rc & 0xff) == SQLITE_BUSY;
 }
 
-int WaitForLocks(const std::function<int()>& attempt, int limitMs)
+int WaitForLocks(const std::function<int()>& attempt, int limitMs, const std::function<QString()>& waitingFor)
 {
     QElapsedTimer waited;
     waited.start();
     bool told = false;
     int rc = SQLITE_OK;
     const Database::LockWaitHook& hook = LockWaitHookSlot();
+    EndlessWait& endless = EndlessWaitSlot();
+    const bool stoppable = limitMs < 0;
+    // A wait the hook's events begin meanwhile has its own text; the one around it says its own again after.
+    const QString around = std::exchange(endless.text, QString());
+    if (stoppable)
+        endless.stop = false;  // a stop said to an earlier wait is no stop of this one
+    const auto over = [&] {
+        endless.text = around;
+        if (told && hook)
+            hook(-1);
+    };
     for (;;) {
         rc = attempt();
         if (!IsBusy(rc) || (limitMs >= 0 && waited.elapsed() >= limitMs))
             break;
         told = true;
+        endless.text = stoppable && waitingFor ? waitingFor() : QString();
         if (hook)
             hook(int(std::min<qint64>(waited.elapsed(), INT_MAX)));
+        if (stoppable && std::exchange(endless.stop, false)) {
+            over();
+            throw LockWaitStopped();
+        }
     }
-    if (told && hook)
-        hook(-1);
+    over();
     return rc;
+}
+
+QString EndlessWaitText()
+{
+    return EndlessWaitSlot().text;
+}
+
+void StopLockWait()
+{
+    EndlessWaitSlot().stop = true;
 }
 
 QStringList Database::writeTargets(const std::vector<int>& files)
@@ -755,7 +809,10 @@ int Database::beginTransaction(const std::vector<int>& files)
     const QStringList schemas = writeTargets(files);
     QString error;
     if (level == 1) {
-        const int rc = withLockWait([&] { return beginWriting(schemas, &error); });
+        const int rc = withLockWait([&] {
+            ForgetGateRefusal();
+            return beginWriting(schemas, &error);
+        });
         if (rc != SQLITE_OK)
             raiseMessage(rc, rc, error);
     } else {
@@ -782,7 +839,10 @@ void Database::commitTransaction(int level)
 {
     if (level == 1) {
         // Readers on other workstations may hold the file a moment longer: waited for like a lock.
-        const int rc = withLockWait([&] { return sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr); });
+        const int rc = withLockWait([&] {
+            ForgetGateRefusal();
+            return sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+        });
         if (rc != SQLITE_OK)
             raise(rc);
         m_locked.clear();

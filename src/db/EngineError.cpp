@@ -80,13 +80,15 @@ QString EngineErrorText(int rc, int systemErrno, const QString& engineText, cons
 QString EngineErrorText(sqlite3* db, int rc, const QString& file)
 {
     const int systemErrno = db ? sqlite3_system_errno(db) : 0;
+    // A refusal the gate met in this call is this failure's, or nobody's.
+    const QString refusal = TakeGateRefusal();
     if (db && rc == SQLITE_CANTOPEN && sqlite3_extended_errcode(db) == SQLITE_CANTOPEN_SYMLINK)
         rc = SQLITE_CANTOPEN_SYMLINK;
     if (rc == SQLITE_CANTOPEN_SYMLINK && !file.isEmpty())  // met before any open: no refusal of the gate's
         return LinkRefusal(file);
-    if (const EngineFault f = FaultOf(rc, systemErrno);
-        f == EngineFault::IoError || f == EngineFault::NoAccess || f == EngineFault::CannotOpen)
-        if (QString refusal = TakeJournalRefusal(); !refusal.isEmpty())
+    if (!refusal.isEmpty())
+        if (const EngineFault f = FaultOf(rc, systemErrno);
+            f == EngineFault::IoError || f == EngineFault::NoAccess || f == EngineFault::CannotOpen)
             return refusal;
     // A connection whose last call went well holds no text for this failure.
     const char* engine = db && sqlite3_errcode(db) != SQLITE_OK ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
@@ -99,6 +101,7 @@ void RaiseEngineError(sqlite3* db, int rc, const QString& file)
     if (fault == EngineFault::Damaged)
         throw DatabaseDamaged(EngineErrorText(db, rc, file));
     if (fault == EngineFault::Locked) {
+        TakeGateRefusal();  // not this failure's
         // Waited for already; the engine's "database is locked" tells no more.
         const QString sentence = FaultSentence(EngineFault::Locked);
         throw DatabaseLocked(file.isEmpty() ? sentence : sentence + u'\r' + QDir::toNativeSeparators(file));

@@ -1,69 +1,27 @@
 #include "db/HandFile.h"
 
+#include "db/FileRegistry.h"
+
 #include <QFile>
 #include <QRandomGenerator>
 #include <cerrno>
 #include <fcntl.h>
-#include <map>
-#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
-#include <vector>
 
 namespace gabrolix::db {
 
 namespace {
 
-// The files this process keeps descriptors of (met under a second name, or parked at a
-// close), and those it holds a lock on, by file.
-struct Entry {
-    std::vector<int> kept;
-    int holders = 0;
-};
-
-struct Registry {
-    std::mutex mutex;
-    std::map<std::pair<dev_t, ino_t>, Entry> byFile;
-    std::vector<int> unknown;  // kept whose file could not be told
-};
-
-Registry& Files()
-{
-    static Registry* registry = new Registry;  // never destroyed: nothing closes them at exit either
-    return *registry;
-}
-
-std::pair<dev_t, ino_t> Key(const struct stat& st)
-{
-    return {st.st_dev, st.st_ino};
-}
-
-// Whether the file has descriptors kept (`kept`) or is held by a lock here (`held`).
-bool Registered(const struct stat& st, bool kept, bool held)
-{
-    Registry& r = Files();
-    const std::lock_guard lock(r.mutex);
-    const auto it = r.byFile.find(Key(st));
-    return it != r.byFile.end() && ((kept && !it->second.kept.empty()) || (held && it->second.holders > 0));
-}
-
 void Keep(int fd, const struct stat* st)
 {
-    Registry& r = Files();
-    const std::lock_guard lock(r.mutex);
-    if (st)
-        r.byFile[Key(*st)].kept.push_back(fd);
-    else
-        r.unknown.push_back(fd);
+    KeepDescriptor(fd, st);
 }
 
 void Unhold(const struct stat& st)
 {
-    Registry& r = Files();
-    const std::lock_guard lock(r.mutex);
-    if (const auto it = r.byFile.find(Key(st)); it != r.byFile.end() && it->second.holders > 0)
-        --it->second.holders;
+    UnholdFile(st);
 }
 
 // A plain file that may be another name of a database file SQLite holds.
@@ -180,19 +138,10 @@ bool HandFile::hold()
         return false;
     }
     if (!m_held) {
-        Registry& r = Files();
-        const std::lock_guard lock(r.mutex);
-        ++r.byFile[Key(st)].holders;
+        HoldFile(st);
         m_held = true;
     }
     return true;
-}
-
-void KeepForGood(int fd)
-{
-    struct stat st {};
-    const bool known = ::fstat(fd, &st) == 0;
-    Keep(fd, known ? &st : nullptr);
 }
 
 bool HandFile::writeAll(const QByteArray& data)

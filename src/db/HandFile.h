@@ -6,7 +6,7 @@
 // on it. So a plain file with a second name is refused (errno EMLINK), told by its
 // name before it is opened; one that gets its second name while it is being opened
 // is kept open for the life of the process, never closed. The process keeps one
-// registry of such files (SQLite's refused opens, db/OpenGate.h, add theirs): a
+// registry of such files (db/FileRegistry.h): a
 // descriptor of a kept file that has one name again is opened, and parked there at
 // its close instead of closed. A file this process holds a lock on (hold()) is not
 // opened again while it is held (errno EBUSY).
@@ -69,10 +69,6 @@ private:
     int m_error = 0;
     bool m_held = false;
 };
-
-// `fd`, a descriptor of a plain file that may be another name of a file this process
-// holds locks on, kept open for the life of the process in the registry above.
-void KeepForGood(int fd);
 
 // A name nothing else is likely to have: `prefix`, six letters or digits, `suffix`.
 QByteArray UniqueName(const QByteArray& prefix, const QByteArray& suffix = {});

@@ -1,19 +1,24 @@
 #include "db/OpenGate.h"
 
 #include "db/DbError.h"
-#include "db/HandFile.h"
+#include "db/FileRegistry.h"
 #include "db/NoFollow.h"
+#include "db/SystemError.h"
 
 #include <QDir>
 #include <QFile>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <mutex>
-#include <pwd.h>
 #include <sqlite3.h>
+#include <string>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+#include <utility>
 
 namespace gabrolix::db {
 
@@ -24,10 +29,22 @@ constexpr const char* kWal = "-wal";
 constexpr const char* kShm = "-shm";
 
 thread_local QString t_refusal;
+// What SQLite opens on this thread now (the type bits of its xOpen flags), 0 outside one.
+thread_local int t_openingAs = 0;
+// The journal SQLite last opened on this thread: the one whose super-journal it asks about.
+thread_local std::string t_journal;
+// The file the gate's last open on this thread made (O_EXCL): SQLite hands it over or
+// removes it (a temporary file) right after.
+struct Made {
+    int fd = -1;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    std::string path;
+};
+thread_local Made t_made;
 
-// What SQLite opens a name as, told by the name: the names beside a database file,
-// or another (the database file, a super-journal, the folder it syncs).
-enum class Name { Journal, Log, LogIndex, Other };
+// What SQLite opens a name as.
+enum class As { Database, Journal, Log, LogIndex, SuperJournal, Temporary, Other };
 
 bool EndsWith(const char* name, const char* suffix)
 {
@@ -35,15 +52,21 @@ bool EndsWith(const char* name, const char* suffix)
     return n >= m && std::memcmp(name + n - m, suffix, m) == 0;
 }
 
-Name NameOf(const char* path)
+As OpenedAs(const char* path)
 {
-    if (EndsWith(path, kJournal))
-        return Name::Journal;
-    if (EndsWith(path, kWal))
-        return Name::Log;
-    if (EndsWith(path, kShm))
-        return Name::LogIndex;
-    return Name::Other;
+    const int type = t_openingAs;
+    if (type & SQLITE_OPEN_MAIN_DB)
+        return As::Database;
+    if (type & SQLITE_OPEN_MAIN_JOURNAL)
+        return As::Journal;
+    if (type & SQLITE_OPEN_WAL)
+        return As::Log;
+    if (type & SQLITE_OPEN_SUPER_JOURNAL)
+        return As::SuperJournal;
+    if (type & (SQLITE_OPEN_TEMP_DB | SQLITE_OPEN_TRANSIENT_DB | SQLITE_OPEN_TEMP_JOURNAL | SQLITE_OPEN_SUBJOURNAL))
+        return As::Temporary;
+    // Outside an xOpen: a log's index, or the folder of a file to sync.
+    return EndsWith(path, kShm) ? As::LogIndex : As::Other;
 }
 
 QString Kind(mode_t mode)
@@ -60,12 +83,11 @@ QString Kind(mode_t mode)
 }
 
 // Something but a file, found where SQLite opens a file.
-QString KindRefusal(mode_t mode, const QString& path, Name name)
+QString KindRefusal(mode_t mode, const QString& path, bool journal)
 {
-    const QString where = name == Name::Other ? QStringLiteral("Egy adatbázisfájl vagy naplója helyén %1 áll, "
-                                                               "nem adatbázis- vagy naplófájl")
-                                              : QStringLiteral("Egy adatbázisfájl naplójának helyén %1 áll, "
-                                                               "nem naplófájl");
+    const QString where = journal ? QStringLiteral("Egy adatbázisfájl naplójának helyén %1 áll, nem naplófájl")
+                                  : QStringLiteral("Egy adatbázisfájl vagy naplója helyén %1 áll, "
+                                                   "nem adatbázis- vagy naplófájl");
     return QString(where + QStringLiteral(", ezért a program nem nyitja meg az adatbázist, és nem is vár rá:\r%2\r"
                                    "Amíg ez a név ott áll, az adatbázis nem használható: törölje vagy nevezze át!"))
         .arg(Kind(mode), QDir::toNativeSeparators(path));
@@ -83,16 +105,14 @@ QString NameProblem(const QByteArray& path)
         return LinkRefusal(shown);
     if (S_ISREG(st.st_mode))
         return {};
-    return KindRefusal(st.st_mode, shown, Name::Journal);
+    return KindRefusal(st.st_mode, shown, true);
 }
 
 // A journal SQLite could not open, named with its owner when it is another user's
 // that this one may not use (left so by a kill under that user's umask or group).
-QString NoAccess(const char* journal)
+QString NoAccess(const char* journal, const struct stat& st)
 {
-    struct stat st {};
-    if (::lstat(journal, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid == ::geteuid()
-        || ::faccessat(AT_FDCWD, journal, R_OK | W_OK, AT_EACCESS) == 0)
+    if (!S_ISREG(st.st_mode) || st.st_uid == ::geteuid())
         return {};
     const QString owner = OwnerName(st.st_uid);
     return QStringLiteral("Egy adatbázisfájl naplóját ez a felhasználó nem nyithatja meg, ezért ebbe az adatbázisba "
@@ -103,41 +123,49 @@ QString NoAccess(const char* journal)
 }
 
 // A log SQLite found beside a database file (it takes up only one that holds
-// something): another program's, never this one's. Not opened: the words are
-// made of a look at it, the refusal stands whatever it is.
+// something): another program's, never this one's.
 QString LogRefusal(const char* log)
 {
-    struct stat st {};
-    if (::lstat(log, &st) != 0)
-        return {};
-    const QString shown = QFile::decodeName(log);
-    if (S_ISLNK(st.st_mode) || (S_ISREG(st.st_mode) && st.st_nlink > 1))
-        return LinkRefusal(shown);
-    if (!S_ISREG(st.st_mode))
-        return KindRefusal(st.st_mode, shown, Name::Log);
     return QStringLiteral("Egy adatbázisfájl mellett írási napló (-wal fájl) áll; ezt nem ez a program készítette, "
                           "és nem olvasztja be az adatbázisba. Amíg ott áll, a program nem nyitja meg az "
                           "adatbázist:\r%1\r"
                           "Távolítsa el a fájlt, vagy adja át annak a programnak, amelyik készítette!")
-        .arg(QDir::toNativeSeparators(shown));
+        .arg(QDir::toNativeSeparators(QFile::decodeName(log)));
 }
 
-// The words for an open the system refused, where what stands there says more.
-QString FailedOpen(const char* path, int flags, Name name, int error)
+// A journal naming as its super-journal what SQLite never makes one of.
+QString SuperJournalRefusal(const char* named)
 {
-    if (error == ELOOP)
-        return LinkRefusal(QFile::decodeName(path));
-    // Refused for writing, SQLite tries reading: only that one's failure is the open's.
-    if (error == EACCES || error == EPERM)
-        return name == Name::Journal && (flags & O_ACCMODE) == O_RDONLY ? NoAccess(path) : QString();
-    struct stat st {};
-    if (::lstat(path, &st) != 0 || S_ISREG(st.st_mode))
-        return {};
-    return KindRefusal(st.st_mode, QFile::decodeName(path), name);  // a pipe without a reader, a socket, a folder
+    const QString journal = t_journal.empty() ? QStringLiteral("(ismeretlen)")
+                                              : QDir::toNativeSeparators(QFile::decodeName(t_journal.c_str()));
+    return QStringLiteral("Egy adatbázisfájl naplója több adatbázisfájlra kiterjedő írás közös naplójaként olyan "
+                          "fájlt nevez meg, amely nem egy adatbázisfájl melletti közös napló:\r%1\r"
+                          "A napló:\r%2\r"
+                          "A program ezt a fájlt nem nyitja meg és nem törli, a naplót nem játssza vissza; amíg a "
+                          "napló ott áll, az adatbázis nem használható. Ha egy munkaállomás, amely az adatbázis "
+                          "mappáját más útvonalon éri el, írás közben állt le, indítsa el ott a programot: az "
+                          "visszajátssza. Egyébként nézze meg, honnan került oda a napló, és távolítsa el!")
+        .arg(QDir::toNativeSeparators(QFile::decodeName(named)), journal);
 }
 
-using SystemOpen = int (*)(const char*, int, int);
-SystemOpen g_open = nullptr;
+// A removal SQLite asked for of what is none of its names.
+QString RemovalRefusal(const char* path)
+{
+    return QStringLiteral("Az adatbázis-kezelő egy olyan fájlt törölne, amely nem egy adatbázisfájl melletti "
+                          "napló; a program nem törli:\r%1\r"
+                          "Ha a fájl helyén egy napló állt, nézze meg, honnan került oda, és távolítsa el!")
+        .arg(QDir::toNativeSeparators(QFile::decodeName(path)));
+}
+
+// A journal beside a database file that is no longer the one this process has open.
+QString StaleRefusal(const std::string& db)
+{
+    return QStringLiteral("Egy adatbázisfájlt, amelyet ez a munkaállomás használ, azóta eltávolítottak vagy egy "
+                          "másikra cseréltek (például visszatöltötték):\r%1\r"
+                          "Ez a munkaállomás még a régi fájlt látja, ezért a mellette álló naplót nem nyitja meg, "
+                          "nem írja és nem törli. Lépjen ki a programból, és indítsa újra!")
+        .arg(QDir::toNativeSeparators(QFile::decodeName(db.c_str())));
+}
 
 int Refused(const QString& why, int error)
 {
@@ -147,80 +175,313 @@ int Refused(const QString& why, int error)
     return -1;
 }
 
+using SystemOpen = int (*)(const char*, int, int);
+using SystemClose = int (*)(int);
+using SystemUnlink = int (*)(const char*);
+using SystemFchown = int (*)(int, uid_t, gid_t);
+using SystemFchmod = int (*)(int, mode_t);
+SystemOpen g_open = nullptr;
+SystemClose g_close = nullptr;
+SystemUnlink g_unlink = nullptr;
+SystemFchown g_fchown = nullptr;
+SystemFchmod g_fchmod = nullptr;
+sqlite3_vfs* g_unix = nullptr;
+bool g_proc = false;  // a descriptor's file can be opened again through /proc/self/fd
+std::atomic<bool> g_noOpenat2 {false};
+
+// `path` opened following no link anywhere on its way (a link there was put there
+// since SQLite resolved the path); with only the last one not followed where the
+// system has no openat2.
+int OpenNoLink(int dir, const char* path, int flags, mode_t mode)
+{
+    if (!g_noOpenat2.load(std::memory_order_relaxed)) {
+        struct open_how how {};
+        how.flags = unsigned(flags | O_NOFOLLOW | O_CLOEXEC);
+        how.mode = (flags & O_CREAT) ? mode : 0;
+        how.resolve = RESOLVE_NO_SYMLINKS;
+        const long fd = ::syscall(SYS_openat2, dir, path, &how, sizeof how);
+        if (fd >= 0 || errno != ENOSYS)
+            return int(fd);
+        g_noOpenat2 = true;
+    }
+    return ::openat(dir, path, flags | O_NOFOLLOW | O_CLOEXEC, mode);
+}
+
+// Why what O_PATH found at `path` is not to be opened as `as` (*error set then); empty when it may be.
+QString Judge(const struct stat& st, const char* path, As as, int* error)
+{
+    const QString shown = QFile::decodeName(path);
+    if (S_ISLNK(st.st_mode)) {
+        *error = ELOOP;
+        return LinkRefusal(shown);
+    }
+    if (S_ISDIR(st.st_mode)) {
+        if (as == As::Other)  // the folder of a file SQLite syncs
+            return {};
+        *error = EISDIR;
+        return KindRefusal(st.st_mode, shown, as != As::Database);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        *error = ENXIO;
+        return KindRefusal(st.st_mode, shown, as != As::Database && as != As::Other);
+    }
+    // A database file SQLite opens may have other names: it locks the file, not a name.
+    if (as == As::Database || as == As::Temporary)
+        return {};
+    // Anything else is never a file SQLite has open as a database, under whatever names.
+    if (st.st_nlink > 1 || IsOpenDatabase(st)) {
+        *error = EMLINK;
+        return LinkRefusal(shown);
+    }
+    // A log SQLite would take up: one that holds something is another program's.
+    if (as == As::Log && st.st_size != 0) {
+        *error = ENXIO;
+        return LogRefusal(path);
+    }
+    return {};
+}
+
+// The words for an open the system refused: a link met on the way (put there since
+// SQLite resolved the path) is named.
+QString FailedOpen(const char* path, int error)
+{
+    return error == ELOOP ? LinkRefusal(QFile::decodeName(path)) : QString();
+}
+
+// The file `probe` (O_PATH) is of, opened with SQLite's `flags`.
+int OpenJudged(int probe, const char* path, int flags, const struct stat& judged)
+{
+    const int wanted = flags & ~(O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK);
+    if (g_proc) {
+        const std::string self = "/proc/self/fd/" + std::to_string(probe);
+        return g_open(self.c_str(), wanted | O_CLOEXEC, 0);
+    }
+    // Without /proc: the name opened again, without waiting; kept unless it is the same file.
+    const int fd = OpenNoLink(AT_FDCWD, path, wanted | O_NONBLOCK, 0);
+    if (fd < 0)
+        return fd;
+    struct stat st {};
+    const int status = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &st) != 0 || st.st_dev != judged.st_dev || st.st_ino != judged.st_ino || status == -1
+        || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+        KeepForGood(fd);  // what it is is not known for sure: it may be a file SQLite holds
+        errno = EMLINK;
+        return -1;
+    }
+    return fd;
+}
+
 int GateOpen(const char* path, int flags, int mode)
 {
-    // The layer's other opens: its source of randomness, and what fills a low descriptor.
-    if (!path || std::strcmp(path, "/dev/urandom") == 0 || std::strcmp(path, "/dev/null") == 0)
+    if (!path)
         return g_open(path, flags, mode);
-    const Name name = NameOf(path);
-    // A file whose header another tool left in log mode has SQLite open a log before the
-    // program's journal mode takes it back: one that holds nothing brings nothing foreign
-    // (a new one, or one a read-only open left). Made only where nothing stands.
-    bool makesLog = false;
-    if (name == Name::Log) {
-        struct stat at {};
-        makesLog = ::lstat(path, &at) != 0 && errno == ENOENT;
-        if (!(flags & O_CREAT) && makesLog)
-            return Refused({}, ENOENT);
-        if (!makesLog && !(S_ISREG(at.st_mode) && at.st_size == 0))
-            return Refused(LogRefusal(path), ENXIO);
-    }
-    const int fd = g_open(path, flags | O_NOFOLLOW | O_NONBLOCK | (makesLog ? O_EXCL : 0), mode);
-    if (fd < 0) {
-        const int error = errno;
-        if (name == Name::Log && error == EEXIST)  // put there since the look
-            return Refused(LogRefusal(path), error);
-        return Refused(FailedOpen(path, flags, name, error), error);
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        const int error = errno;
-        KeepForGood(fd);  // what it is is not known: it may be a file SQLite holds
-        return Refused({}, error);
-    }
-    if (name == Name::Log && S_ISREG(st.st_mode) && st.st_size != 0) {  // written since the look
-        if (st.st_nlink > 1)
-            KeepForGood(fd);
-        else
-            ::close(fd);
-        return Refused(LogRefusal(path), ENXIO);
-    }
-    // A plain file of one name (none: removed since); the folder of a journal removed, synced.
-    // A database file SQLite writes may have other names: it locks the file, not a name,
-    // and another name is judged where it is opened as something else. Read only, a file
-    // of another name may be a super-journal a journal names: one of one name only.
-    const bool readWrite = (flags & O_ACCMODE) != O_RDONLY;
-    if ((S_ISREG(st.st_mode) && (st.st_nlink <= 1 || (name == Name::Other && readWrite)))
-        || (S_ISDIR(st.st_mode) && name == Name::Other)) {
-        if (const int status = ::fcntl(fd, F_GETFL); status != -1)
-            ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    // The layer's source of randomness, and what fills a low descriptor (the one call without O_CLOEXEC).
+    if ((t_openingAs == 0 && std::strcmp(path, "/dev/urandom") == 0)
+        || (std::strcmp(path, "/dev/null") == 0 && !(flags & O_CLOEXEC)))
+        return g_open(path, flags, mode);
+    const As as = OpenedAs(path);
+    t_made = {};
+    // Played back or written beside another file than its own, a journal would be lost to it.
+    if (as == As::Journal || as == As::SuperJournal)
+        if (const std::string stale = StaleDatabaseOf(path); !stale.empty()) {
+            // The database file itself moved to the journal's name says more.
+            struct stat at {};
+            if (::lstat(path, &at) == 0 && S_ISREG(at.st_mode) && (at.st_nlink > 1 || IsOpenDatabase(at)))
+                return Refused(LinkRefusal(QFile::decodeName(path)), EMLINK);
+            return Refused(StaleRefusal(stale), EPERM);
+        }
+    // SQLite opens the journals a super-journal lists with the super-journal's flags.
+    if (as == As::SuperJournal && !IsSuperJournalName(path) && !EndsWith(path, kJournal))
+        return Refused(SuperJournalRefusal(path), EPERM);
+    // A temporary file SQLite names itself and makes anew where the system keeps them.
+    if (as == As::Temporary) {
+        const int fd = g_open(path, flags | O_NOFOLLOW, mode);
+        if (fd >= 0 && (flags & O_CREAT) && (flags & O_EXCL))
+            t_made = {fd, 0, 0, path};
         return fd;
     }
-    const QString shown = QFile::decodeName(path);
-    if (S_ISREG(st.st_mode)) {
-        KeepForGood(fd);  // may be a second name of a file SQLite holds here: its close would let go of the locks
-        return Refused(LinkRefusal(shown), EMLINK);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        // A file this open makes is nobody else's.
+        if (flags & O_CREAT) {
+            const int fd = OpenNoLink(AT_FDCWD, path, flags | O_EXCL, mode_t(mode));
+            if (fd >= 0) {
+                struct stat st {};
+                if (::fstat(fd, &st) == 0) {
+                    t_made = {fd, st.st_dev, st.st_ino, path};
+                    if (as == As::Database)
+                        OpenedAsDatabase(fd, st, path);
+                }
+                return fd;
+            }
+            if (errno != EEXIST || (flags & O_EXCL)) {
+                const int error = errno;
+                return Refused(FailedOpen(path, error), error);
+            }
+        }
+        const int probe = OpenNoLink(AT_FDCWD, path, O_PATH, 0);
+        if (probe < 0) {
+            const int error = errno;
+            if (error == ENOENT && (flags & O_CREAT))
+                continue;  // removed since: made anew
+            return Refused(FailedOpen(path, error), error);
+        }
+        struct stat st {};
+        if (::fstat(probe, &st) != 0) {
+            const int error = errno;
+            g_close(probe);
+            return Refused({}, error);
+        }
+        int error = 0;
+        if (const QString why = Judge(st, path, as, &error); error != 0) {
+            g_close(probe);  // an O_PATH descriptor: its close lets go of no lock
+            return Refused(why, error);
+        }
+        const int fd = OpenJudged(probe, path, flags, st);
+        error = errno;
+        g_close(probe);
+        if (fd < 0) {
+            const bool journal = as == As::Journal && (error == EACCES || error == EPERM)
+                                 && (flags & O_ACCMODE) == O_RDONLY;
+            return Refused(journal ? NoAccess(path, st) : FailedOpen(path, error), error);
+        }
+        if (as == As::Database)
+            OpenedAsDatabase(fd, st, path);
+        return fd;
     }
-    ::close(fd);
-    return Refused(KindRefusal(st.st_mode, shown, name), S_ISDIR(st.st_mode) ? EISDIR : ENXIO);
+    return Refused({}, ENOENT);
+}
+
+int GateClose(int fd)
+{
+    DescriptorClosing(fd);
+    if (t_made.fd == fd)
+        t_made = {};
+    return g_close(fd);
+}
+
+// A removal reaches only SQLite's own names beside a database file it has open here,
+// with no link followed on the way, or the temporary file it has just made.
+int GateUnlink(const char* path)
+{
+    if (!path)
+        return g_unlink(path);
+    if (!t_made.path.empty() && t_made.path == path) {
+        t_made.path.clear();
+        return g_unlink(path);
+    }
+    if (!IsNameBesideDatabase(path))
+        return Refused(RemovalRefusal(path), EPERM);
+    if (const std::string stale = StaleDatabaseOf(path); !stale.empty())
+        return Refused(StaleRefusal(stale), EPERM);
+    const char* slash = std::strrchr(path, '/');
+    const std::string folder = slash ? std::string(path, size_t(slash - path)) : std::string(".");
+    const int dir = OpenNoLink(AT_FDCWD, folder.empty() ? "/" : folder.c_str(), O_PATH | O_DIRECTORY, 0);
+    if (dir < 0) {
+        const int error = errno;
+        return Refused(FailedOpen(folder.c_str(), error), error);
+    }
+    const int result = ::unlinkat(dir, slash ? slash + 1 : path, 0);
+    const int error = errno;
+    g_close(dir);
+    // In a rollback journal the removal is the commit: one someone else made is as good.
+    if (result != 0 && error == ENOENT)
+        return 0;
+    errno = error;
+    return result;
+}
+
+// Only a file the open before made is handed over to the database file's owner.
+bool MadeHere(int fd)
+{
+    struct stat st {};
+    return t_made.fd == fd && ::fstat(fd, &st) == 0 && st.st_dev == t_made.dev && st.st_ino == t_made.ino;
+}
+
+int GateFchown(int fd, uid_t uid, gid_t gid)
+{
+    if (!MadeHere(fd)) {
+        errno = EPERM;
+        return -1;
+    }
+    return g_fchown(fd, uid, gid);
+}
+
+int GateFchmod(int fd, mode_t mode)
+{
+    if (!MadeHere(fd)) {
+        errno = EPERM;
+        return -1;
+    }
+    return g_fchmod(fd, mode);
+}
+
+// SQLite's own VFS under another name, told what each open is for.
+sqlite3_vfs g_vfs;
+
+int ShimOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags)
+{
+    constexpr int kTypes = SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_TEMP_DB | SQLITE_OPEN_TRANSIENT_DB
+                           | SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_TEMP_JOURNAL | SQLITE_OPEN_SUBJOURNAL
+                           | SQLITE_OPEN_SUPER_JOURNAL | SQLITE_OPEN_WAL;
+    const int outer = std::exchange(t_openingAs, flags & kTypes);
+    if ((flags & SQLITE_OPEN_MAIN_JOURNAL) && name)
+        t_journal = name;
+    const int rc = g_unix->xOpen(g_unix, name, file, flags, outFlags);
+    t_openingAs = outer;
+    return rc;
+}
+
+// SQLite asks whether a journal's super-journal is there before it plays the journal
+// back: one of another name is refused then, before anything is played or removed.
+int ShimAccess(sqlite3_vfs*, const char* name, int flags, int* out)
+{
+    if (name && !EndsWith(name, kJournal) && !EndsWith(name, kWal) && !IsNameBesideDatabase(name)) {
+        *out = 0;
+        t_refusal = SuperJournalRefusal(name);
+        return SQLITE_IOERR_ACCESS;
+    }
+    return g_unix->xAccess(g_unix, name, flags, out);
+}
+
+template <typename F>
+void Replace(sqlite3_vfs* unix, const char* name, F** original, F* gate)
+{
+    *original = reinterpret_cast<F*>(unix->xGetSystemCall(unix, name));
+    if (*original)
+        unix->xSetSystemCall(unix, name, reinterpret_cast<sqlite3_syscall_ptr>(gate));
 }
 
 }  // namespace
 
-void GuardJournalNames()
+void InstallFileGate()
 {
     static std::once_flag once;
     std::call_once(once, [] {
         sqlite3_vfs* unix = sqlite3_vfs_find("unix");
         if (!unix || unix->iVersion < 3 || !unix->xSetSystemCall)
             return;
-        g_open = reinterpret_cast<SystemOpen>(unix->xGetSystemCall(unix, "open"));
-        if (g_open)
-            unix->xSetSystemCall(unix, "open", reinterpret_cast<sqlite3_syscall_ptr>(&GateOpen));
+        g_proc = ::access("/proc/self/fd", X_OK) == 0;
+        Replace(unix, "open", &g_open, &GateOpen);
+        Replace(unix, "close", &g_close, &GateClose);
+        Replace(unix, "unlink", &g_unlink, &GateUnlink);
+        Replace(unix, "fchown", &g_fchown, &GateFchown);
+        Replace(unix, "fchmod", &g_fchmod, &GateFchmod);
+        g_unix = unix;
+        g_vfs = *unix;
+        g_vfs.zName = "gabrolix";
+        g_vfs.pNext = nullptr;
+        g_vfs.xOpen = &ShimOpen;
+        g_vfs.xAccess = &ShimAccess;
+        sqlite3_vfs_register(&g_vfs, 1);
     });
 }
 
-QString TakeJournalRefusal()
+void ForgetGateRefusal()
+{
+    t_refusal.clear();
+}
+
+QString TakeGateRefusal()
 {
     QString taken;
     taken.swap(t_refusal);
@@ -249,14 +510,16 @@ void RefuseLinkAtDatabase(const QString& root, const QString& relative)
     RefuseOddJournalNames(NoLinkName(root, relative));
 }
 
-QString OwnerName(uid_t uid)
+QString UnwantedReadOnly(sqlite3* db, const char* schema, const QString& file)
 {
-    struct passwd pw {};
-    struct passwd* found = nullptr;
-    char buffer[4096];
-    if (::getpwuid_r(uid, &pw, buffer, sizeof buffer, &found) == 0 && found && found->pw_name)
-        return QString::fromLocal8Bit(found->pw_name);
-    return QStringLiteral("a(z) %1 azonosítójú felhasználó").arg(uid);
+    if (sqlite3_db_readonly(db, schema) != 1
+        || ::faccessat(AT_FDCWD, QFile::encodeName(file).constData(), R_OK | W_OK, AT_EACCESS) != 0)
+        return {};
+    return QStringLiteral("Az adatbázis fájlját a program csak olvasásra tudta megnyitni, pedig ez a felhasználó "
+                          "írhatja:\r%1\r"
+                          "A fájlt egy másik program vagy a hálózati megosztás épp lefoglalva tartotta. Próbálja "
+                          "újra!")
+        .arg(QDir::toNativeSeparators(file));
 }
 
 }  // namespace gabrolix::db

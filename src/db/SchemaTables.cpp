@@ -231,9 +231,12 @@ std::vector<TableDef> BuildStoreRoomTables() {
 
     // Who took the ration's work tables last (a new ration, a resume, a dropped one): one
     // row per work, so that a screen whose tables another workstation took is refused.
+    // The started ration's day and meals (a JSON list of codes) belong to it: they hold
+    // while KiszabatValtozat is Valtozat (a program that does not know them leaves them).
     t.push_back(T("Lock.db",
                   {AI("Azon"), A("Munka", 20), A("Gep", 64), A("Felhasznalo", 20),
-                   {"Idopont", FieldType::Timestamp, 0}, L("Valtozat")},
+                   {"Idopont", FieldType::Timestamp, 0}, L("Valtozat"), D("KiszabatDatum"), Memo("EtkKodok"),
+                   L("KiszabatValtozat")},
                   {"Azon"}));
 
     // Units of measure.
@@ -474,7 +477,11 @@ std::vector<std::pair<QString, QString>> BuildAddedColumns() {
             {"Lock", "Gep"},
             {"Lock", "Felhasznalo"},
             {"Lock", "Idopont"},
-            {"Lock", "Valtozat"}};
+            {"Lock", "Valtozat"},
+            // ... and the day and meals of the ration they hold.
+            {"Lock", "KiszabatDatum"},
+            {"Lock", "EtkKodok"},
+            {"Lock", "KiszabatValtozat"}};
 }
 
 // Each list built once, on first use.

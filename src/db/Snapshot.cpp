@@ -3,6 +3,7 @@
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/EngineError.h"
+#include "db/LockHolder.h"
 #include "db/LockWait.h"
 #include "db/OpenGate.h"
 #include "db/NoFollow.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace gabrolix::db {
@@ -20,8 +22,9 @@ namespace {
 // `name` is what SQLite opens (a file or a URI), through no link; `file` names it in a message.
 sqlite3* Open(const QString& name, int flags, int busyTimeoutMs, const QString& file = QString())
 {
-    GuardJournalNames();
+    InstallFileGate();
     RefuseOddJournalNames(file.isEmpty() ? name : file);
+    ForgetGateRefusal();
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(name.toUtf8().constData(), &db, flags | SQLITE_OPEN_NOFOLLOW, nullptr);
     if (rc != SQLITE_OK) {
@@ -36,6 +39,7 @@ sqlite3* Open(const QString& name, int flags, int busyTimeoutMs, const QString& 
 
 void Exec(sqlite3* db, const char* sql, const QString& file)
 {
+    ForgetGateRefusal();
     const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         RaiseEngineError(db, rc, file);
@@ -107,6 +111,14 @@ void RemoveCopy(const QString& dest)
     RemoveNoFollow(QStringLiteral("/"), QFileInfo(dest).absoluteFilePath());
 }
 
+// What a restore's wait without end for `file` waits for, and whom, and what a stop there leaves.
+QString WaitingText(sqlite3* db, const QString& file)
+{
+    return QStringLiteral("A visszatöltés arra vár, hogy egy másik munkaállomás elengedje ezt a fájlt:\r%1\r%2\r"
+                          "Ha leállítja, a program kilép, és a következő induláskor folytatja a visszatöltést.")
+        .arg(QDir::toNativeSeparators(file), LockHolderSentence(db));
+}
+
 }  // namespace
 
 QString Fingerprint(const QString& file)
@@ -145,23 +157,38 @@ void SnapshotFile(const QString& source, const QString& dest, int busyTimeoutMs,
         throw DbError(QStringLiteral("A másolat nem zárható le: %1").arg(dest));
 }
 
-ExclusiveFile::ExclusiveFile(const QString& file, int busyTimeoutMs)
+ExclusiveFile::ExclusiveFile(const QString& file, int busyTimeoutMs, bool evenDamaged)
     : m_file(file),
       m_db(Open(file, SQLITE_OPEN_READWRITE, busyTimeoutMs == kUntilFree ? Database::kLockSliceMs : busyTimeoutMs))
 {
-    try {
-        // In exclusive locking mode the lock taken by BEGIN EXCLUSIVE stays after
-        // the commit, until the connection closes.
-        Exec(m_db, "PRAGMA locking_mode=EXCLUSIVE", file);
-        Exec(m_db, "PRAGMA journal_mode=DELETE", file);
+    // In exclusive locking mode the lock taken by BEGIN EXCLUSIVE stays after the
+    // transaction, until the connection closes.
+    const auto take = [&](const char* journalMode, const char* end) {
+        Exec(m_db, journalMode, file);
         // Held, the file keeps its journal after each commit: emptied there, it takes
         // no room while the other files of a restore are replaced.
         Exec(m_db, "PRAGMA journal_size_limit=0", file);
         const int rc = WaitForLocks([&] { return sqlite3_exec(m_db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr); },
-                                    busyTimeoutMs == kUntilFree ? -1 : 0);
+                                    busyTimeoutMs == kUntilFree ? -1 : 0, [&] { return WaitingText(m_db, file); });
         if (rc != SQLITE_OK)
             RaiseEngineError(m_db, rc, file);
-        Exec(m_db, "COMMIT", file);
+        Exec(m_db, end, file);
+    };
+    try {
+        Exec(m_db, "PRAGMA locking_mode=EXCLUSIVE", file);
+        try {
+            take("PRAGMA journal_mode=DELETE", "COMMIT");
+        } catch (const DatabaseDamaged& e) {
+            if (!evenDamaged)
+                throw;
+            // Taken for an empty file (SQLite's reset flag), it is locked as any other. The
+            // first page the transaction makes anew goes back with it, journaled in memory:
+            // nothing is written, beside the file or into it.
+            m_damaged = e.message();
+            sqlite3_db_config(m_db, SQLITE_DBCONFIG_RESET_DATABASE, 1, nullptr);
+            take("PRAGMA journal_mode=MEMORY", "ROLLBACK");
+            Exec(m_db, "PRAGMA journal_mode=DELETE", file);
+        }
     } catch (...) {
         sqlite3_close(m_db);
         throw;
@@ -173,8 +200,15 @@ ExclusiveFile::~ExclusiveFile()
     sqlite3_close(m_db);
 }
 
+void ExclusiveFile::readable()
+{
+    if (damaged())
+        throw DatabaseDamaged(m_damaged);
+}
+
 void ExclusiveFile::snapshotTo(const QString& dest)
 {
+    readable();
     RemoveCopy(dest);
     sqlite3* out = Open(dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, 0);
     try {
@@ -197,11 +231,68 @@ void ExclusiveFile::replaceFrom(const QString& source)
         throw;
     }
     sqlite3_close(src);
+    if (damaged()) {
+        sqlite3_db_config(m_db, SQLITE_DBCONFIG_RESET_DATABASE, 0, nullptr);
+        m_damaged.clear();
+    }
 }
 
 QString ExclusiveFile::fingerprint()
 {
+    readable();
     return FingerprintOf(m_db, m_file);
+}
+
+sqlite3_file* ExclusiveFile::handle()
+{
+    sqlite3_file* f = nullptr;
+    const int rc = sqlite3_file_control(m_db, "main", SQLITE_FCNTL_FILE_POINTER, &f);
+    if (rc != SQLITE_OK || !f || !f->pMethods)
+        RaiseEngineError(m_db, rc == SQLITE_OK ? SQLITE_MISUSE : rc, m_file);
+    return f;
+}
+
+namespace {
+
+// SQLite's unix layer reads and writes less than 128 KiB in one call.
+constexpr int kChunk = 64 << 10;
+
+[[noreturn]] void RaiseFileError(sqlite3* db, int rc, const QString& file)
+{
+    int error = 0;
+    sqlite3_file_control(db, "main", SQLITE_FCNTL_LAST_ERRNO, &error);
+    throw DbError(EngineErrorText(rc, error, QString::fromUtf8(sqlite3_errstr(rc)), file));
+}
+
+}  // namespace
+
+QByteArray ExclusiveFile::bytes()
+{
+    sqlite3_file* f = handle();
+    sqlite3_int64 size = 0;
+    int rc = f->pMethods->xFileSize(f, &size);
+    QByteArray out;
+    if (rc == SQLITE_OK)
+        out.resize(qsizetype(size));
+    for (sqlite3_int64 at = 0; rc == SQLITE_OK && at < size; at += kChunk)
+        rc = f->pMethods->xRead(f, out.data() + at, int(std::min<sqlite3_int64>(kChunk, size - at)), at);
+    if (rc != SQLITE_OK)
+        RaiseFileError(m_db, rc, m_file);
+    return out;
+}
+
+void ExclusiveFile::putBytes(const QByteArray& bytes)
+{
+    sqlite3_file* f = handle();
+    int rc = SQLITE_OK;
+    for (qsizetype at = 0; rc == SQLITE_OK && at < bytes.size(); at += kChunk)
+        rc = f->pMethods->xWrite(f, bytes.constData() + at, int(std::min<qsizetype>(kChunk, bytes.size() - at)), at);
+    if (rc == SQLITE_OK)
+        rc = f->pMethods->xTruncate(f, bytes.size());
+    if (rc == SQLITE_OK)
+        rc = f->pMethods->xSync(f, SQLITE_SYNC_NORMAL);
+    if (rc != SQLITE_OK)
+        RaiseFileError(m_db, rc, m_file);
 }
 
 }  // namespace gabrolix::db

@@ -8,9 +8,11 @@
 // refuses a link anywhere in the path: name files by NoLinkName (db/NoFollow.h),
 // the real path of the folder they belong to and the names below it.
 
+#include <QByteArray>
 #include <QString>
 
 struct sqlite3;
+struct sqlite3_file;
 
 namespace gabrolix::db {
 
@@ -31,30 +33,47 @@ void SnapshotFile(const QString& source, const QString& dest, int busyTimeoutMs 
 QString Fingerprint(const QString& file);
 
 // Holds one database file so that no other connection reads or writes it,
-// until destroyed. While held, its content can be copied out or replaced.
+// until destroyed. While held, its content can be copied out or replaced, in the
+// file itself: every connection that has it open, in any process, goes on with it.
 class ExclusiveFile {
 public:
     // Waits for the other connections of the file to let it go up to `busyTimeoutMs`
     // and throws DatabaseLocked after that; with kUntilFree until they have, telling
-    // the lock-wait hook (db/Database.h) as every lock wait does.
+    // the lock-wait hook (db/Database.h) as every lock wait does, saying what it waits
+    // for and who holds the file (db/LockWait.h), and throwing LockWaitStopped where the
+    // user stops it there. A file SQLite cannot read as a database throws DatabaseDamaged,
+    // or with `evenDamaged` is held all the same (damaged()): SQLite takes its locks taking
+    // it for an empty one, and its content is then only its bytes, or replaced.
     static constexpr int kUntilFree = -1;
-    ExclusiveFile(const QString& file, int busyTimeoutMs);
+    ExclusiveFile(const QString& file, int busyTimeoutMs, bool evenDamaged = false);
     ~ExclusiveFile();
     ExclusiveFile(const ExclusiveFile&) = delete;
     ExclusiveFile& operator=(const ExclusiveFile&) = delete;
 
     const QString& file() const { return m_file; }
+    bool damaged() const { return !m_damaged.isEmpty(); }
     // The content as held, into `dest`.
     void snapshotTo(const QString& dest);
     // Makes the held file a copy of `source`; one journaled step: a failure
-    // leaves the file as it was.
+    // leaves the file as it was. A damaged one is readable afterwards.
     void replaceFrom(const QString& source);
     // The held file's Fingerprint.
     QString fingerprint();
 
+    // The held file's bytes as they are, and the held file made `bytes` (on the disk),
+    // through SQLite's own descriptor of it: no other one is opened or closed while its
+    // locks are held. Not journaled: done again after a break, it gives the same result.
+    // The hold knows nothing of the file then, and only serves to be let go.
+    QByteArray bytes();
+    void putBytes(const QByteArray& bytes);
+
 private:
+    sqlite3_file* handle();
+    void readable();
+
     QString m_file;
     sqlite3* m_db = nullptr;
+    QString m_damaged;  // why SQLite could not read it
 };
 
 }  // namespace gabrolix::db

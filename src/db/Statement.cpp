@@ -2,6 +2,7 @@
 #include "db/Connection.h"
 #include "db/DbError.h"
 #include "db/LockWait.h"
+#include "db/OpenGate.h"
 #include "db/Value.h"
 
 #include <sqlite3.h>
@@ -55,12 +56,14 @@ bool Statement::step()
     if (!m_started && sqlite3_get_autocommit(m_db->handle())) {
         // Outside a transaction a statement that met a lock has done nothing: it may wait and run again.
         rc = m_db->withLockWait([this] {
+            ForgetGateRefusal();
             const int r = sqlite3_step(m_stmt);
             if (IsBusy(r))
                 sqlite3_reset(m_stmt);
             return r;
         });
     } else {
+        ForgetGateRefusal();
         rc = sqlite3_step(m_stmt);
     }
     m_started = rc == SQLITE_ROW;

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <pwd.h>
 #include <sys/stat.h>
 
 namespace gabrolix::db {
@@ -25,6 +26,16 @@ QString SystemFailure(int error)
     case EMLINK: return QStringLiteral("a fájlnak máshol is van neve (hard link)");
     default: return QStringLiteral("rendszerhiba %1").arg(error);
     }
+}
+
+QString OwnerName(uid_t uid)
+{
+    struct passwd pw {};
+    struct passwd* found = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(uid, &pw, buffer, sizeof buffer, &found) == 0 && found && found->pw_name)
+        return QString::fromLocal8Bit(found->pw_name);
+    return QStringLiteral("a(z) %1 azonosítójú felhasználó").arg(uid);
 }
 
 QString DiskOf(const QString& path)

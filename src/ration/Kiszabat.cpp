@@ -597,17 +597,26 @@ bool Kiszabat::CheckShortage()
         .isValid();
 }
 
-void Kiszabat::TakeWorkTables()
+void Kiszabat::TakeWorkTables(const std::optional<KiszabatNap>& nap)
 {
     if (!m_ownTables)
-        m_held = TakeKiszabat(m_db, m_ctx.aktivRaktar, m_ctx.loginUser).valtozat;
+        m_held = TakeKiszabat(m_db, m_ctx.aktivRaktar, m_ctx.loginUser, nap).valtozat;
+}
+
+KiszabatNap Kiszabat::Resume(qint64 valtozat)
+{
+    const KiszabatGazda g = ResumeKiszabat(m_db, m_ctx.aktivRaktar, m_ctx.loginUser, valtozat);
+    m_held = g.valtozat;
+    m_ctx.kiszabatDatum = g.nap->datum;
+    m_ctx.etkKodok = g.nap->etkKodok;
+    return *g.nap;
 }
 
 int Kiszabat::StartNew()
 {
     UpgradeKiszabatGazda(m_db, m_ctx.aktivRaktar);
     Transaction tx(m_db, m_writeFiles);
-    TakeWorkTables();
+    TakeWorkTables(KiszabatNap{m_ctx.kiszabatDatum, m_ctx.etkKodok});
     const int rows = BuildTmpEtlap();
     tx.commit();
     return rows;
@@ -617,7 +626,7 @@ void Kiszabat::DropStarted()
 {
     UpgradeKiszabatGazda(m_db, m_ctx.aktivRaktar);
     Transaction tx(m_db, m_writeFiles);
-    TakeWorkTables();
+    TakeWorkTables(std::nullopt);
     m_db.exec(QStringLiteral("DELETE FROM %1").arg(qTotals()));
     tx.commit();
 }
@@ -627,7 +636,7 @@ void Kiszabat::CheckHeld()
     if (!m_held)
         return;
     if (const QString refusal = KiszabatElveve(m_db, m_ctx.aktivRaktar, *m_held); !refusal.isEmpty())
-        throw db::DbError(refusal);
+        throw TablesTaken(refusal);
 }
 
 bool Kiszabat::HasStartedKiszabat()

@@ -10,6 +10,7 @@
 // transaction. Database errors are not caught here; they surface as db::DbError.
 
 #include "base/Money.h"
+#include "ration/KiszabatGazda.h"
 #include "ration/Rounding.h"
 #include "stock/Leltar.h"
 
@@ -199,19 +200,25 @@ public:
     // The ration's own work tables are shared by the store room's workstations. A
     // screen takes them (KiszabatGazda.h); every write of the computation then checks,
     // inside its transaction, that no other screen took them since, and is refused
-    // naming who did (db::DbError). Nothing is taken or checked on tables of its own.
-    // A resume: takes the tables as they are.
-    void TakeWorkTables();
-    // A new ration: takes the tables and refills TmpEtlap.db, in one transaction.
+    // naming who did (TablesTaken). Nothing is taken or checked on tables of its own.
+    // A resume of the started ration the record showed under `valtozat`: takes the tables
+    // as they are; the context's date and meals become the ration's own, kept with the
+    // record, and are returned. Refused when another screen took the tables since the
+    // record was read, or when it keeps no day (ResumeKiszabat).
+    KiszabatNap Resume(qint64 valtozat);
+    // A new ration: takes the tables for the context's date and meals and refills
+    // TmpEtlap.db, in one transaction.
     int StartNew();
     // A started ration dropped: takes the tables and empties the totals.
     void DropStarted();
     // The taking this screen holds; none before it took the tables.
     std::optional<qint64> held() const { return m_held; }
-    // Throws db::DbError naming who took the tables since this screen did.
+    // Throws TablesTaken naming who took the tables since this screen did.
     void CheckHeld();
 
 private:
+    // The tables taken for the ration of `nap` (none: no started ration).
+    void TakeWorkTables(const std::optional<KiszabatNap>& nap);
     QString t(const char* file) const;  // quoted table path for SQL text
     QString etkKodList(std::vector<std::pair<QString, QVariant>>& params) const;
     // The work tables quoted for SQL text.

@@ -5,8 +5,12 @@
 // it, and from then on a screen that took them earlier is refused: it shows what
 // the tables no longer hold. The record is a row of Lock.db in the store room.
 
+#include "db/DbError.h"
+
+#include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace gabrolix::db {
@@ -15,11 +19,24 @@ class Database;
 
 namespace gabrolix::ration {
 
+// The day and the meals of the ration the tables hold: the ration's own, whichever
+// workstation resumes it.
+struct KiszabatNap {
+    QDate datum;
+    QStringList etkKodok;  // in the order they were chosen
+    // "Kiszabat dátum: 2024. 03. 05.\rÉtkezések: 02, 01", as the screen names them.
+    QString text() const;
+    bool operator==(const KiszabatNap&) const = default;
+};
+
 struct KiszabatGazda {
     QString gep;          // the workstation's host name
     QString felhasznalo;  // the program's login user
     QDateTime idopont;    // when the tables were taken
     qint64 valtozat = 0;  // advances at every taking
+    // The started ration's day and meals; none after a drop, and none in a record that
+    // an earlier program wrote (it kept no day, or took the tables since without it).
+    std::optional<KiszabatNap> nap;
     // "a(z) GEP munkaállomáson USER felhasználó, 2024.03.05. 10:20:00"
     QString text() const;
 };
@@ -35,11 +52,24 @@ QString Munkaallomas();
 std::optional<KiszabatGazda> ReadKiszabatGazda(db::Database& db, int storeRoom);
 
 // This workstation and `user` take the tables now, in the caller's transaction or in
-// one of its own. The new record.
-KiszabatGazda TakeKiszabat(db::Database& db, int storeRoom, const QString& user);
+// one of its own, for the ration of `nap` (none: the tables hold no started ration).
+// The new record.
+KiszabatGazda TakeKiszabat(db::Database& db, int storeRoom, const QString& user,
+                           const std::optional<KiszabatNap>& nap = std::nullopt);
+
+// The resume of the started ration the record showed under `valtozat`: the tables taken
+// with its day and meals; the new record. Refused when another screen took them since
+// (TablesTaken), or when the record keeps no day (db::DbError, KiszabatNincsNap).
+KiszabatGazda ResumeKiszabat(db::Database& db, int storeRoom, const QString& user, qint64 valtozat);
+
+// A started ration whose day and meals are not kept (an earlier program computed it):
+// it cannot be resumed; `gazda`, when known, names who computed it.
+QString KiszabatNincsNap(const std::optional<KiszabatGazda>& gazda);
 
 // Empty while the tables are still held under `valtozat`; else the refusal naming
 // who took them since and asking for a new ration.
 QString KiszabatElveve(db::Database& db, int storeRoom, qint64 valtozat);
+// That refusal thrown: a screen that meets it shows nothing of the tables any more.
+using TablesTaken = db::DbErrorOf<struct TablesTakenKind>;
 
 }  // namespace gabrolix::ration

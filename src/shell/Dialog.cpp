@@ -3,6 +3,7 @@
 #include "widgets/Messages.h"
 
 #include "db/Database.h"
+#include "db/LockWait.h"
 #include "shell/Symbols.h"
 #include "widgets/Controls.h"
 #include "widgets/FormConventions.h"
@@ -61,6 +62,7 @@ const ButtonKind* KindOf(const QString& caption)
         {u"OK", 1, Role::Default, QStyle::SP_DialogOkButton},
         {u"Mégse", 2, Role::Cancel, QStyle::SP_DialogCancelButton},
         {u"Megszakít", 3, Role::Plain, QStyle::SP_DialogAbortButton},
+        {u"Leállít", 3, Role::Plain, QStyle::SP_BrowserStop},
         {u"Újra", 4, Role::Plain, QStyle::SP_DialogRetryButton},
         {u"Visszavon", 5, Role::Plain, QStyle::SP_DialogIgnoreButton},
         {u"Igen", 6, Role::Default, QStyle::SP_DialogYesButton},
@@ -559,6 +561,7 @@ struct LockWaitNotice {
     QPointer<TfrmDialog> own;
     QPointer<TfrmDialog> telling;
     TfrmDialog::Record before;  // what `telling` said, when it is not `own`
+    QString said;               // what `telling` says of the wait
 };
 
 LockWaitNotice& Notice()
@@ -571,6 +574,24 @@ void ShowProgress(TfrmDialog* box, const TfrmDialog::Record& r)
 {
     box->NonModal = true;
     box->ShowMessage(r.caption, r.kind, r.text);
+}
+
+// What a wait says: one without end what it waits for, with the button that stops it
+// there; one with a limit that the work goes on once the lock is gone.
+QString WaitText()
+{
+    const QString endless = db::EndlessWaitText();
+    return endless.isEmpty() ? kLockWaitProgress : endless;
+}
+
+void TellWait(LockWaitNotice& n)
+{
+    n.said = WaitText();
+    const bool endless = n.said != kLockWaitProgress;
+    n.telling->NonModal = true;
+    n.telling->ShowMessage(QStringLiteral("Folyamat"), 9, n.said, endless ? kStopWaitButton : QString());
+    if (QPushButton* stop = endless ? n.telling->button(1) : nullptr)
+        QObject::connect(stop, &QPushButton::clicked, [] { db::StopLockWait(); });
 }
 
 }  // namespace
@@ -595,9 +616,13 @@ void InstallLockWaitNotice(QWidget* parent)
                 n.telling = n.own;
             }
             if (n.telling)
-                ShowProgress(n.telling, {QStringLiteral("Folyamat"), 9, kLockWaitProgress, {}, true, {}});
+                TellWait(n);
+        } else if (WaitText() != n.said) {
+            TellWait(n);  // another holder now, or another wait
         } else {
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            // Only the box takes input meanwhile: its button, where it has one.
+            QCoreApplication::processEvents(n.said == kLockWaitProgress ? QEventLoop::ExcludeUserInputEvents
+                                                                        : QEventLoop::AllEvents);
         }
     });
 }

@@ -25,7 +25,7 @@ public:
     bool NonModal = false;
 
     // "\r" in Msg breaks the line. Result: the pressed button's modal result
-    // (OK 1, Mégse 2, Megszakít 3, Újra 4, Visszavon 5, Igen 6, Nem 7, Súgó 8, Bezár 2),
+    // (OK 1, Mégse 2, Megszakít 3, Leállít 3, Újra 4, Visszavon 5, Igen 6, Nem 7, Súgó 8, Bezár 2),
     // 2 for the window's close button, 1 at once in non-modal mode.
     int ShowMessage(const QString& caption, int kind, const QString& msg, const QString& btn1 = QString(),
                     const QString& btn2 = QString(), const QString& btn3 = QString(), const QString& btn4 = QString());
@@ -105,10 +105,16 @@ inline const QString kQueryProgress =
 inline const QString kLockWaitProgress =
     QStringLiteral("Az adatbázist egy másik felhasználó zárolja.\rKérem várjon, a művelet folytatódik, amint felszabadul!");
 
+// The button of a wait without end (a restore's for a file it has begun to replace):
+// the wait stops there (db/LockWait.h).
+inline const QString kStopWaitButton = QStringLiteral("Leállít");
+
 // While a database operation waits for another workstation's lock, one box shows
 // kLockWaitProgress and the program repaints: the progress box already up, which says
-// again what it said once the wait is over, or else a box of the notice's own. Installed
-// as the database layer's lock-wait hook; `parent` owns the notice's box.
+// again what it said once the wait is over, or else a box of the notice's own. A wait
+// without end says instead what it waits for and who holds it, with kStopWaitButton
+// the box's one input meanwhile. Installed as the database layer's lock-wait hook;
+// `parent` owns the notice's box.
 void InstallLockWaitNotice(QWidget* parent);
 void RemoveLockWaitNotice();
 

@@ -110,9 +110,10 @@ std::tuple<bool, bool, int> Carries(const QString& dbPath, int n)
                 == 1,
             own.scalar("SELECT COUNT(*) FROM pragma_table_info('TmpLeltarHason') WHERE name = 'Datum'").toInt()
                         + own.scalar("SELECT COUNT(*) FROM pragma_table_info('Lock') WHERE name IN ('Munka', 'Gep', "
-                                     "'Felhasznalo', 'Idopont', 'Valtozat')")
+                                     "'Felhasznalo', 'Idopont', 'Valtozat', 'KiszabatDatum', 'EtkKodok', "
+                                     "'KiszabatValtozat')")
                               .toInt()
-                    == 6,
+                    == 9,
             own.scalar("SELECT COUNT(*) FROM main.Raktar").toInt()};
 }
 

@@ -8,12 +8,16 @@
 
 #include "admin/SqlConsole.h"
 #include "db/DbError.h"
+#include "db/Statement.h"
 
 #include <QFile>
 #include <csignal>
 #include <sqlite3.h>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -110,24 +114,55 @@ QString InAProcessOfItsOwn(const std::function<QString()>& run)
 using SystemOpen = int (*)(const char*, int, int);
 SystemOpen g_nextOpen = nullptr;
 QByteArray g_plantAt;
-std::function<void()> g_plant;
+std::function<void()> g_plant, g_unplant;
 
 int OpenAfterPlant(const char* path, int flags, int mode)
 {
-    if (g_plant && path && QByteArray(path).endsWith(g_plantAt))
-        std::exchange(g_plant, {})();
-    return g_nextOpen(path, flags, mode);
+    if (!g_plant || !path || !QByteArray(path).endsWith(g_plantAt))
+        return g_nextOpen(path, flags, mode);
+    std::exchange(g_plant, {})();
+    const int fd = g_nextOpen(path, flags, mode);
+    const int error = errno;
+    if (g_unplant)
+        std::exchange(g_unplant, {})();
+    errno = error;
+    return fd;
 }
 
-// In this process only (a child): the layer's open, whatever the program put there, wrapped.
-void PlantAsOpened(const QString& dbPath, const QString& relative, const std::function<void()>& plant)
+// In this process only (a child): the layer's open, whatever the program put there, wrapped;
+// `unplant` runs right after that open.
+void PlantAsOpened(const QString& dbPath, const QString& relative, const std::function<void()>& plant,
+                   const std::function<void()>& unplant = {})
 {
     sqlite3_vfs* unix = sqlite3_vfs_find("unix");
     g_nextOpen = reinterpret_cast<SystemOpen>(unix->xGetSystemCall(unix, "open"));
     (void)dbPath;
     g_plantAt = QFile::encodeName(u'/' + relative);  // the root's own path may be a link's
     g_plant = plant;
+    g_unplant = unplant;
     unix->xSetSystemCall(unix, "open", reinterpret_cast<sqlite3_syscall_ptr>(&OpenAfterPlant));
+}
+
+// The same for the layer's removal of a name ending in `relative`: `before` runs first.
+using SystemUnlink = int (*)(const char*);
+SystemUnlink g_nextUnlink = nullptr;
+QByteArray g_removeAt;
+std::function<void()> g_beforeRemoval;
+
+int UnlinkAfter(const char* path)
+{
+    if (g_beforeRemoval && path && QByteArray(path).endsWith(g_removeAt))
+        std::exchange(g_beforeRemoval, {})();
+    return g_nextUnlink(path);
+}
+
+void BeforeRemoval(const QString& relative, const std::function<void()>& before)
+{
+    sqlite3_vfs* unix = sqlite3_vfs_find("unix");
+    g_nextUnlink = reinterpret_cast<SystemUnlink>(unix->xGetSystemCall(unix, "unlink"));
+    g_removeAt = QFile::encodeName(u'/' + relative);
+    g_beforeRemoval = before;
+    unix->xSetSystemCall(unix, "unlink", reinterpret_cast<sqlite3_syscall_ptr>(&UnlinkAfter));
 }
 
 class JournalNameTest : public AdminTest {
@@ -377,14 +412,12 @@ TEST_F(JournalNameTest, WhatIsPutAtAJournalsNameAsItIsOpenedIsRefusedNotOpened)
     }
 }
 
-// A journal a kill left in the middle of a commit over two store rooms names the
-// super-journal the commit made. A pipe put at that name holds neither the playback
-// nor the store room's lock up: it is refused naming it, and once it is gone the store
-// room is used again.
-TEST_F(JournalNameTest, APipeAtTheSuperJournalsNameHoldsNoPlaybackUp)
+namespace {
+
+// A commit over the database files `main` (the connection's main file) and `attached`
+// killed where it would remove its super-journal: their journals name it. Its path.
+QString KillACommitOver(const QString& main, const QString& attached)
 {
-    close();
-    const QString room1 = dbPath + "/Raktar_1/gabrolix.sqlite";
     const QString said = InAProcessOfItsOwn([&] {
         // The commit is killed where it would remove its super-journal.
         sqlite3_vfs* unix = sqlite3_vfs_find("unix");
@@ -394,17 +427,36 @@ TEST_F(JournalNameTest, APipeAtTheSuperJournalsNameHoldsNoPlaybackUp)
                                  return ::unlink(path);
                              }));
         sqlite3* c = nullptr;
-        sqlite3_open_v2(QFile::encodeName(room1).constData(), &c, SQLITE_OPEN_READWRITE, nullptr);
-        const QByteArray attach = "ATTACH '" + QFile::encodeName(dbPath + "/Raktar_2/gabrolix.sqlite") + "' AS r2";
+        sqlite3_open_v2(QFile::encodeName(main).constData(), &c, SQLITE_OPEN_READWRITE, nullptr);
+        const QByteArray attach = "ATTACH '" + QFile::encodeName(attached) + "' AS r2";
         sqlite3_exec(c, attach.constData(), nullptr, nullptr, nullptr);
         sqlite3_exec(c, "BEGIN; PRAGMA main.user_version=7; PRAGMA r2.user_version=7; COMMIT", nullptr, nullptr, nullptr);
         return QStringLiteral("committed");
     });
-    ASSERT_TRUE(said.isEmpty()) << said.toStdString();  // ended at the super-journal's removal
-    ASSERT_TRUE(QFile::exists(room1 + "-journal"));
-    const QStringList supers = QDir(dbPath + "/Raktar_1").entryList({"gabrolix.sqlite-mj*"}, QDir::Files);
-    ASSERT_EQ(supers.size(), 1);
-    const QString super = dbPath + "/Raktar_1/" + supers[0];
+    EXPECT_TRUE(said.isEmpty()) << said.toStdString();  // ended at the super-journal's removal
+    EXPECT_TRUE(QFile::exists(main + "-journal") && QFile::exists(attached + "-journal"));
+    const QFileInfo file(main);
+    const QStringList supers = file.dir().entryList({file.fileName() + "-mj*"}, QDir::Files);
+    EXPECT_EQ(supers.size(), 1);
+    return supers.size() == 1 ? file.dir().filePath(supers[0]) : QString();
+}
+
+QString KillACommitOverTwoStoreRooms(const QString& dbPath)
+{
+    return KillACommitOver(dbPath + "/Raktar_1/gabrolix.sqlite", dbPath + "/Raktar_2/gabrolix.sqlite");
+}
+
+}  // namespace
+
+// A journal a kill left in the middle of a commit over two store rooms names the
+// super-journal the commit made. A pipe put at that name holds neither the playback
+// nor the store room's lock up: it is refused naming it, and once it is gone the store
+// room is used again.
+TEST_F(JournalNameTest, APipeAtTheSuperJournalsNameHoldsNoPlaybackUp)
+{
+    close();
+    const QString super = KillACommitOverTwoStoreRooms(dbPath);
+    ASSERT_FALSE(super.isEmpty());
     ASSERT_TRUE(QFile::remove(super));
     ASSERT_EQ(::mkfifo(QFile::encodeName(super).constData(), 0666), 0);
     const QString refused = InAProcessOfItsOwn([&] {
@@ -428,10 +480,10 @@ QByteArray ForeignLog(const QString& dir, int rows)
     const pid_t pid = ::fork();
     if (pid == 0) {
         sqlite3_vfs* unix = sqlite3_vfs_find("unix");
-        unix->xSetSystemCall(unix, "open", nullptr);  // the system's own, as another program opens
+        unix->xSetSystemCall(unix, nullptr, nullptr);  // the system's own calls, as another program makes them
         const QByteArray file = QFile::encodeName(dir + "/idegen.sqlite");
         sqlite3* c = nullptr;
-        sqlite3_open_v2(file.constData(), &c, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        sqlite3_open_v2(file.constData(), &c, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, "unix");
         sqlite3_exec(c, "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; CREATE TABLE idegen(a)", nullptr,
                      nullptr, nullptr);
         for (int i = 0; i < rows; ++i)
@@ -527,4 +579,433 @@ TEST_F(JournalNameTest, AFileAnotherToolOnceSwitchedToALogIsStillUsed)
     EXPECT_EQ(said, QString()) << said.toStdString();
     EXPECT_FALSE(QFile::exists(room1 + "-wal"));
     EXPECT_FALSE(QFile::exists(room1 + "-shm"));
+}
+
+namespace {
+
+const char* const kRoom1Journal = "Raktar_1/gabrolix.sqlite-journal";
+
+// A read of store room 1 (attaching it first).
+void ReadStoreRoom1(db::Database& db)
+{
+    db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"Raktar_1\\Raktar.DB\""));
+}
+
+// The rows of the document `biz` in store room `n`'s ledger.
+int LedgerRows(db::Database& db, int n, const QString& biz)
+{
+    db::Statement st(db, QStringLiteral("SELECT COUNT(*) FROM \"Raktar_%1\\Raktar.DB\" WHERE BizSzam = ?").arg(n));
+    st.bind(1, biz);
+    return st.step() ? st.value(0).toInt() : -1;
+}
+
+// The descriptors this process has open.
+int OpenDescriptors()
+{
+    int n = 0;
+    if (DIR* d = ::opendir("/proc/self/fd")) {
+        while (const dirent* e = ::readdir(d))
+            n += e->d_name[0] != '.';
+        ::closedir(d);
+    }
+    return n;
+}
+
+void MustPost(const stock::PostResult& r)
+{
+    if (!r.posted)
+        throw std::runtime_error("not posted");
+}
+
+}  // namespace
+
+// Another process (a cleaning script on the share, a sync client) removes a posting's
+// journal just before SQLite's own removal, which is the commit: the posting is in the
+// file, so it is reported done, and it is in the ledger once.
+TEST_F(JournalNameTest, AJournalRemovedByAnotherJustBeforeTheCommitLeavesThePostingDone)
+{
+    close();
+    const QString at = QDir(dbPath).filePath(kRoom1Journal);
+    const QString said = InAProcessOfItsOwn([&] {
+        return Refusal([&] {
+            open();
+            BeforeRemoval(kRoom1Journal, [&] {
+                const pid_t cleaner = ::fork();
+                if (cleaner == 0)
+                    _exit(::unlink(QFile::encodeName(at).constData()) == 0 ? 0 : 1);
+                int status = 0;
+                ::waitpid(cleaner, &status, 0);
+            });
+            MustPost(post(1, Receipt("24000501", QDate(2024, 9, 2), "0001", 1, 300)));
+        });
+    });
+    EXPECT_EQ(said, QString());
+    EXPECT_FALSE(QFile::exists(at));
+    open();
+    EXPECT_EQ(LedgerRows(*db, 1, "24000501"), 1);
+}
+
+// A read meets a second name at store room 1's journal's name, and then another
+// workstation's lock: it is told as the lock. An open that fails after it for a reason
+// of its own is told in its own words, not as that name.
+TEST_F(JournalNameTest, ARefusalIsToldOnlyForTheFailureItCaused)
+{
+    close();
+    const QString room1 = dbPath + "/Raktar_1/gabrolix.sqlite", at = room1 + "-journal";
+    Workstation reader([&](Workstation& self) {
+        sqlite3* c = nullptr;
+        sqlite3_open_v2(QFile::encodeName(room1).constData(), &c, SQLITE_OPEN_READONLY, nullptr);
+        if (sqlite3_exec(c, "BEGIN; SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK)
+            return 1;
+        self.ready();  // its read lock held until told
+        self.waitForStop();
+        sqlite3_close(c);
+        return 0;
+    });
+    ASSERT_TRUE(reader.awaitReady());
+    const QString said = InAProcessOfItsOwn([&] {
+        open();
+        db->setLockWaitLimit(0);
+        ReadStoreRoom1(*db);
+        if (::link(QFile::encodeName(dbPath + "/Raktar_2/gabrolix.sqlite").constData(),
+                   QFile::encodeName(at).constData())
+            != 0)
+            return QStringLiteral("no link");
+        const QString busy = Refusal([&] { ReadStoreRoom1(*db); });
+        ::unlink(QFile::encodeName(at).constData());
+        const QString cannotOpen = Refusal([&] {
+            db::Statement st(*db, QStringLiteral("ATTACH DATABASE ? AS idegen"));
+            st.bind(1, QString(dbPath + "/nincs/ilyen.sqlite"));
+            st.exec();
+        });
+        return QString(busy + "\n" + cannotOpen);
+    });
+    EXPECT_EQ(reader.finish(), 0);
+    const QString busy = said.section(u'\n', 0, 0), cannotOpen = said.section(u'\n', 1);
+    EXPECT_TRUE(busy.contains("zárolja")) << said.toStdString();
+    EXPECT_TRUE(cannotOpen.contains("nem nyitható meg")) << said.toStdString();
+    EXPECT_FALSE(cannotOpen.contains(QDir::toNativeSeparators(at))) << said.toStdString();
+}
+
+// A second name of store room 2's file stands at store room 1's journal's name: each of a
+// hundred reads is refused naming it, and the refusals keep no descriptor each; once the
+// name is gone the store room is read again.
+TEST_F(JournalNameTest, ReadsRefusedAtASecondNameKeepNoDescriptorEach)
+{
+    close();
+    const QString at = QDir(dbPath).filePath(kRoom1Journal);
+    const QString said = InAProcessOfItsOwn([&] {
+        open();
+        ReadStoreRoom1(*db);
+        if (::link(QFile::encodeName(dbPath + "/Raktar_2/gabrolix.sqlite").constData(),
+                   QFile::encodeName(at).constData())
+            != 0)
+            return QStringLiteral("no link");
+        const int before = OpenDescriptors();
+        int refused = 0;
+        for (int i = 0; i < 100; ++i)
+            refused += Refusal([&] { ReadStoreRoom1(*db); }).contains(QDir::toNativeSeparators(at));
+        const int kept = OpenDescriptors() - before;
+        ::unlink(QFile::encodeName(at).constData());
+        return QStringLiteral("%1 refused, %2 kept, then: %3").arg(refused).arg(kept).arg(Refusal([&] {
+            ReadStoreRoom1(*db);
+        }));
+    });
+    EXPECT_TRUE(said.startsWith("100 refused, ")) << said.toStdString();
+    const int kept = said.section(u' ', 2, 2).toInt();
+    EXPECT_LE(kept, 2) << said.toStdString();
+    EXPECT_TRUE(said.endsWith("then: ")) << said.toStdString();
+}
+
+// The journal's name holds one of the store room's own names for the journal's creating
+// open alone (a second name, or its only one moved there and back): whatever its link
+// count, a database file SQLite has open is never taken for a journal. The posting is
+// refused naming it, and the store room stays whole.
+TEST_F(JournalNameTest, TheStoreRoomsOwnFileAtItsJournalsNameForTheOpenAloneIsRefused)
+{
+    const QByteArray room1 = QFile::encodeName(dbPath + "/Raktar_1/gabrolix.sqlite"), at = room1 + "-journal";
+    const auto before = tables();
+    close();
+    const struct {
+        const char* what;
+        std::function<void()> plant, unplant;
+    } cases[] = {
+        {"a second name", [&] { ::link(room1.constData(), at.constData()); }, [&] { ::unlink(at.constData()); }},
+        {"its only name", [&] { ::rename(room1.constData(), at.constData()); },
+         [&] { ::rename(at.constData(), room1.constData()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString said = InAProcessOfItsOwn([&] {
+            return Refusal([&] {
+                open();
+                ReadStoreRoom1(*db);
+                PlantAsOpened(dbPath, kRoom1Journal, c.plant, c.unplant);
+                post(1, Receipt("24000701", QDate(2024, 9, 2), "0001", 1, 300));
+            });
+        });
+        ExpectNamed(said, kThings[4], QFile::decodeName(at));
+        ASSERT_FALSE(QFile::exists(QFile::decodeName(at)));
+        open();
+        EXPECT_EQ(tables(), before);
+        close();
+    }
+}
+
+// Store room 1's folder swapped for a link (to the same files moved elsewhere) between
+// SQLite's look at the path and its open of the journal: the open follows no link on the
+// way, and the posting is refused naming it.
+TEST_F(JournalNameTest, AFolderSwappedForALinkAsTheJournalIsOpenedIsNotFollowed)
+{
+    const QByteArray folder = QFile::encodeName(dbPath + "/Raktar_1"), aside = QFile::encodeName(dbPath + "/masik");
+    const auto before = tables();
+    close();
+    const QString said = InAProcessOfItsOwn([&] {
+        return Refusal([&] {
+            open();
+            ReadStoreRoom1(*db);
+            PlantAsOpened(dbPath, kRoom1Journal, [&] {
+                ::rename(folder.constData(), aside.constData());
+                ::symlink("masik", folder.constData());
+            });
+            post(1, Receipt("24000801", QDate(2024, 9, 2), "0001", 1, 300));
+        });
+    });
+    EXPECT_TRUE(said.contains("hivatkozás") && said.contains(QDir::toNativeSeparators(dbPath + "/" + kRoom1Journal)))
+        << said.toStdString();
+    ASSERT_EQ(::unlink(folder.constData()), 0);
+    ASSERT_EQ(::rename(aside.constData(), folder.constData()), 0);
+    EXPECT_FALSE(QFile::exists(dbPath + "/" + kRoom1Journal));
+    open();
+    EXPECT_EQ(tables(), before);
+}
+
+namespace {
+
+// In this process: the layer's opens of store room 1's file for writing fail as an open
+// that met a lease does without waiting.
+SystemOpen g_beforeLease = nullptr;
+
+int LeasedOpen(const char* path, int flags, int mode)
+{
+    if (path && QByteArray(path).endsWith("/Raktar_1/gabrolix.sqlite") && (flags & O_ACCMODE) != O_RDONLY) {
+        errno = EWOULDBLOCK;
+        return -1;
+    }
+    return g_beforeLease(path, flags, mode);
+}
+
+}  // namespace
+
+// Another machine holds a lease on store room 1's file (a file server's delegation, a
+// share's oplock): a posting waits the moment the holder takes to let go, and its
+// connection is not left read-only. Where an open for writing still comes back read-only
+// although the user may write the file, the posting says so, not that it is read-only.
+TEST_F(JournalNameTest, ALeaseOnAStoreRoomsFileIsWaitedOutNotTurnedReadOnly)
+{
+    close();
+    const QByteArray room1 = QFile::encodeName(dbPath + "/Raktar_1/gabrolix.sqlite");
+    Workstation holder([&](Workstation& self) {
+        sigset_t io;
+        sigemptyset(&io);
+        sigaddset(&io, SIGIO);
+        sigprocmask(SIG_BLOCK, &io, nullptr);
+        const int fd = ::open(room1.constData(), O_RDONLY);
+        if (fd < 0 || ::fcntl(fd, F_SETLEASE, F_RDLCK) != 0)
+            return 2;
+        self.ready();
+        const timespec cap {10, 0};  // a guard only: the posting's open breaks the lease at once
+        if (::sigtimedwait(&io, nullptr, &cap) != SIGIO)
+            return 3;
+        ::fcntl(fd, F_SETLEASE, F_UNLCK);  // let go while the posting waits
+        self.waitForStop();
+        return 0;
+    });
+    ASSERT_TRUE(holder.awaitReady());
+    const QString said = InAProcessOfItsOwn([&] {
+        return Refusal([&] {
+            open();
+            MustPost(post(1, Receipt("24000901", QDate(2024, 9, 2), "0001", 1, 300)));
+            if (sqlite3_db_readonly(db->handle(), "r1") != 0)
+                throw std::runtime_error("read-only");
+            MustPost(post(1, Receipt("24000902", QDate(2024, 9, 2), "0001", 1, 300)));
+        });
+    });
+    EXPECT_EQ(said, QString());
+    EXPECT_EQ(holder.finish(), 0);
+    open();
+    EXPECT_EQ(LedgerRows(*db, 1, "24000901"), 1);
+    EXPECT_EQ(LedgerRows(*db, 1, "24000902"), 1);
+    close();
+
+    const QString readOnly = InAProcessOfItsOwn([&] {
+        return Refusal([&] {
+            sqlite3_vfs* unix = sqlite3_vfs_find("unix");
+            g_beforeLease = reinterpret_cast<SystemOpen>(unix->xGetSystemCall(unix, "open"));
+            unix->xSetSystemCall(unix, "open", reinterpret_cast<sqlite3_syscall_ptr>(&LeasedOpen));
+            open();
+            post(1, Receipt("24000903", QDate(2024, 9, 2), "0001", 1, 300));
+        });
+    });
+    EXPECT_TRUE(readOnly.contains("csak olvasásra tudta megnyitni")
+                && readOnly.contains(QDir::toNativeSeparators(QFile::decodeName(room1))))
+        << readOnly.toStdString();
+}
+
+namespace {
+
+// `journal` with its super-journal record naming `named` instead (the trailer SQLite
+// writes at a journal's end: page number, name, its length, its checksum, the magic).
+QByteArray NamingAnother(const QByteArray& journal, const QByteArray& named)
+{
+    auto be32 = [](const QByteArray& b, qsizetype at) {
+        return quint32(uchar(b[at])) << 24 | quint32(uchar(b[at + 1])) << 16 | quint32(uchar(b[at + 2])) << 8
+               | quint32(uchar(b[at + 3]));
+    };
+    auto put32 = [](QByteArray& b, quint32 v) {
+        for (int shift : {24, 16, 8, 0})
+            b.append(char((v >> shift) & 0xff));
+    };
+    const qsizetype size = journal.size();
+    const quint32 length = be32(journal, size - 16);
+    QByteArray out = journal.left(size - 16 - qsizetype(length));  // up to the page number
+    out += named;
+    put32(out, quint32(named.size()));
+    quint32 sum = 0;
+    for (char c : named)
+        sum += quint32(qint32(c));
+    put32(out, sum);
+    out += journal.right(8);
+    return out;
+}
+
+void Write(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size() && f.flush());
+}
+
+}  // namespace
+
+// A journal at store room 1's journal's name whose super-journal record names a file that
+// is no super-journal beside a database file (another user's private file, the root's own
+// database file, a device): nothing is opened as one, nothing removed; each read is
+// refused naming it, the journal left where it is.
+TEST_F(JournalNameTest, AJournalsSuperJournalRecordNamingAnythingElseRemovesNothing)
+{
+    close();
+    const QString room1 = dbPath + "/Raktar_1/gabrolix.sqlite", journal = room1 + "-journal";
+    const QString super = KillACommitOverTwoStoreRooms(dbPath);
+    ASSERT_FALSE(super.isEmpty());
+    const QByteArray fileBytes = Read(room1), journalBytes = Read(journal);
+    ASSERT_TRUE(journalBytes.contains(QFile::encodeName(super)));
+    ASSERT_TRUE(QFile::remove(super));
+    const QString other = QDir(tmp.path()).filePath("masik");
+    ASSERT_TRUE(QDir().mkpath(other));
+    const QString secret = other + "/titok.txt";
+    Write(secret, "titok\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(secret).constData(), 0600), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(other).constData(), 0700), 0);
+    if (::geteuid() == 0) {  // another user's; else this user's own private file
+        ASSERT_EQ(::chown(QFile::encodeName(secret).constData(), 4242, 4242), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(other).constData(), 4242, 4242), 0);
+    }
+    const QString root = dbPath + "/gabrolix.sqlite";
+    const QByteArray rootBytes = Read(root);
+    const struct {
+        const char* what;
+        QString named;
+        bool device;  // in a mount namespace of its own
+    } cases[] = {
+        {"another user's private file", secret, false},
+        {"the root's own database file", root, false},
+        {"a device", QStringLiteral("/dev/null"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write(room1, fileBytes);
+        Write(journal, NamingAnother(journalBytes, QFile::encodeName(c.named)));
+        const QString said = InAProcessOfItsOwn([&] {
+            if (c.device) {
+                // A /dev of its own, so that a removal would not reach the machine's.
+                if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+                    || ::mount("tmpfs", "/dev", "tmpfs", 0, "mode=755") != 0
+                    || ::mknod("/dev/null", S_IFCHR | 0666, makedev(1, 3)) != 0
+                    || ::mknod("/dev/urandom", S_IFCHR | 0666, makedev(1, 9)) != 0)
+                    return QStringLiteral("no namespace");
+            }
+            const QString refused = Refusal([&] {
+                open();
+                ReadStoreRoom1(*db);
+            });
+            struct stat st {};
+            return QString(refused + (::lstat(QFile::encodeName(c.named).constData(), &st) == 0 ? "" : "\nREMOVED"));
+        });
+        if (said == "no namespace")
+            continue;
+        EXPECT_FALSE(said.contains("REMOVED")) << said.toStdString();
+        EXPECT_TRUE(said.contains(QDir::toNativeSeparators(c.named)) && said.contains("közös napló"))
+            << said.toStdString();
+        EXPECT_TRUE(QFile::exists(journal));
+    }
+    EXPECT_EQ(Read(secret), QByteArray("titok\n"));
+    EXPECT_EQ(Read(root), rootBytes);
+}
+
+// Run as root, a posting meets at its journal's name a third user's private empty file,
+// put there by another user who may write the shared folder: SQLite writes its journal
+// into it, but neither hands it over to the database file's owner nor changes its mode.
+TEST_F(JournalNameTest, RunAsRootNoFileTheOpenDidNotMakeIsHandedOver)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "run as root only";
+    close();
+    ShareWithEveryone(tmp.path());
+    const QByteArray mine = QFile::encodeName(dbPath + "/Raktar_1/sajat.txt");
+    const QByteArray at = QFile::encodeName(dbPath + "/" + kRoom1Journal);
+    ASSERT_EQ(AsUser(4244, [&] { return ::open(mine.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600) >= 0 ? 0 : 1; }),
+              0);
+    ASSERT_EQ(AsUser(4243, [&] { return ::rename(mine.constData(), at.constData()); }), 0);
+    const QString said = InAProcessOfItsOwn([&] {
+        QString seen;
+        const QString refused = Refusal([&] {
+            open();
+            BeforeRemoval(kRoom1Journal, [&] {
+                struct stat st {};
+                ::lstat(at.constData(), &st);
+                seen = QStringLiteral("%1 %2").arg(st.st_uid).arg(st.st_mode & 07777, 0, 8);
+            });
+            MustPost(post(1, Receipt("24001001", QDate(2024, 9, 2), "0001", 1, 300)));
+        });
+        return QString(refused + "|" + seen);
+    });
+    EXPECT_EQ(said, "|4244 600");
+}
+
+// A commit over the root's file and store room 1 (the root the main file, as in the
+// program's connection) killed where it would remove its super-journal, beside the
+// root's file: store room 1 opened alone (by a backup, a restore, the start) still plays
+// its journal back, and the store room is as before the commit.
+TEST_F(JournalNameTest, AStoreRoomOpenedAloneStillPlaysBackAJournalNamingTheRootsSuperJournal)
+{
+    close();
+    const QString root = dbPath + "/gabrolix.sqlite", room1 = dbPath + "/Raktar_1/gabrolix.sqlite";
+    const QString super = KillACommitOver(root, room1);
+    ASSERT_TRUE(super.startsWith(root + "-mj")) << super.toStdString();
+    const QString said = InAProcessOfItsOwn([&] {
+        sqlite3* c = nullptr;
+        int version = -1;
+        const bool opened =
+            sqlite3_open_v2(QFile::encodeName(room1).constData(), &c, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+        sqlite3_stmt* st = nullptr;
+        const int rc = opened ? sqlite3_prepare_v2(c, "PRAGMA user_version", -1, &st, nullptr) : SQLITE_CANTOPEN;
+        if (rc == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            version = sqlite3_column_int(st, 0);
+        const QString text = version < 0 ? QString::fromUtf8(sqlite3_errmsg(c)) : QString::number(version);
+        sqlite3_finalize(st);
+        sqlite3_close(c);
+        return text;
+    });
+    EXPECT_EQ(said, "0");
+    EXPECT_FALSE(QFile::exists(room1 + "-journal"));
 }

@@ -6,7 +6,7 @@
 #include "AdminFixture.h"
 
 #include "admin/backup/BackupWork.h"
-#include "admin/backup/InTheWay.h"
+#include "admin/backup/RestoreError.h"
 #include "admin/Inet.h"
 #include "db/DbError.h"
 

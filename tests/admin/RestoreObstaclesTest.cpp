@@ -3,17 +3,20 @@
 // room it needs before it changes anything; what the program makes beside a database
 // shared by a group is that group's; what a killed backup left goes with the next one.
 #include "AdminFixture.h"
-#include "../TwoProcesses.h"
+#include "../HeldRead.h"
 
 #include "admin/backup/BackupWork.h"
 #include "admin/backup/Zip.h"
 #include "db/DbError.h"
+#include "db/LockWait.h"
+#include "db/SystemError.h"
 
 #include <QDirIterator>
 #include <QFile>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sqlite3.h>
@@ -26,6 +29,7 @@
 
 using namespace admintest;
 using namespace gabrolix::admin;
+using gabrolix::testing::HoldARead;
 using gabrolix::testing::OtherWorkstation;
 
 namespace {
@@ -698,10 +702,14 @@ void ReadWhileOpenedAnew(int, siginfo_t*, void* context)
         g_reader->send('r');
         g_reader->receive();  // its read has begun
     }
-    // The system's O_LARGEFILE (0 to the C library here), which it adds anyway, keeps the
-    // call from being trapped again.
-    constexpr long kLargeFile = 0100000;
-    const long fd = ::syscall(SYS_openat, regs[REG_RDI], path, regs[REG_RDX] | kLargeFile, regs[REG_R10]);
+    // Its description one zeroed word longer, which the system takes alike, keeps the call
+    // from being trapped again.
+    struct {
+        open_how how;
+        __u64 more;
+    } wider {};
+    std::memcpy(&wider.how, reinterpret_cast<const void*>(regs[REG_RDX]), sizeof(open_how));
+    const long fd = ::syscall(SYS_openat2, regs[REG_RDI], path, &wider, sizeof wider);
     regs[REG_RAX] = fd >= 0 ? fd : -errno;
 }
 
@@ -717,20 +725,7 @@ TEST_F(AdminTest, AnotherWorkstationsReadWhileAReplacedFileIsOpenedAnewIsWaitedF
     ASSERT_TRUE(post(1, Issue("24000070", QDate(2024, 9, 1), "0001", 1)).posted);
     close();
     const QByteArray live = QFile::encodeName(dbPath + "/Raktar_1/gabrolix.sqlite");
-    OtherWorkstation reader([&](OtherWorkstation& self) {
-        ::alarm(60);  // a restore that never lets it end ends it here
-        if (self.receive() != 'r')
-            return 3;
-        sqlite3* db = nullptr;
-        const bool reading = sqlite3_open_v2(live.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
-                             && sqlite3_exec(db, "BEGIN; SELECT count(*) FROM sqlite_master", nullptr, nullptr,
-                                             nullptr) == SQLITE_OK;
-        self.send('R');
-        const char end = self.receive();
-        const bool ended = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-        sqlite3_close(db);
-        return reading && ended && end == 'e' ? 0 : 4;
-    });
+    OtherWorkstation reader([&](OtherWorkstation& self) { return HoldARead(self, live); });
     const QString said = QDir(tmp.path()).filePath("valasz.txt");
     Workstation restorer([&](Workstation& self) {
         ::alarm(60);
@@ -744,7 +739,8 @@ TEST_F(AdminTest, AnotherWorkstationsReadWhileAReplacedFileIsOpenedAnewIsWaitedF
             waitOver = waitedMs < 0;
         });
         g_reader = &reader;
-        if (!TrapSystemCall(SYS_openat, 2, O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, ReadWhileOpenedAnew))
+        // SQLite's opens look at the name first (openat2), as nothing else here does.
+        if (!TrapSystemCall(SYS_openat2, 3, sizeof(open_how), ReadWhileOpenedAnew))
             return 90;
         req.afterReplace = [](const QString& rel) { g_armed = rel == "Raktar_1/gabrolix.sqlite"; };
         const RestoreResult r = RestoreArchive(req);
@@ -757,6 +753,79 @@ TEST_F(AdminTest, AnotherWorkstationsReadWhileAReplacedFileIsOpenedAnewIsWaitedF
     EXPECT_TRUE(waited);
     EXPECT_EQ(restorer.finish(), 0) << ReadIfThere(said).toStdString();
     EXPECT_EQ(reader.wait(), 0);
+    EXPECT_EQ(Leftovers(dbPath), QStringList());
+    open();
+    EXPECT_EQ(tables(), restored);
+}
+
+// A read of a file the restore has replaced that does not end (a suspended laptop's grid, a
+// file server's client that died holding its lock): the wait names the reader's process and
+// user, and stopped there the restore leaves its record, as a kill would. A start while the
+// reader still holds the file waits for it, as does one stopped where it meets another read
+// at the same point; the start after them finishes the restore.
+TEST_F(AdminTest, ARestoreStoppedAtAReadThatDoesNotEndIsFinishedByTheNextStart)
+{
+    const QString archive = backup(Scope::StoreRoom, 1, "raktar1.zip");
+    const auto restored = tables();
+    ASSERT_TRUE(post(1, Issue("24000070", QDate(2024, 9, 1), "0001", 1)).posted);
+    close();
+    const QString file = dbPath + "/Raktar_1/gabrolix.sqlite";
+    const QByteArray live = QFile::encodeName(file);
+    OtherWorkstation reader([&](OtherWorkstation& self) { return HoldARead(self, live); });
+    const QString said = QDir(tmp.path()).filePath("varakozas.txt");
+    Workstation restorer([&](Workstation&) {
+        ::alarm(60);
+        RestoreRequest req = request(Scope::StoreRoom, 1, archive);
+        QString waiting;
+        gabrolix::db::Database::setLockWaitHook([&](int waitedMs) {
+            if (waitedMs >= 0 && waiting.isEmpty()) {
+                waiting = gabrolix::db::EndlessWaitText();
+                gabrolix::db::StopLockWait();
+            }
+        });
+        g_reader = &reader;
+        if (!TrapSystemCall(SYS_openat2, 3, sizeof(open_how), ReadWhileOpenedAnew))
+            return 90;
+        req.afterReplace = [](const QString& rel) { g_armed = rel == "Raktar_1/gabrolix.sqlite"; };
+        const RestoreResult r = RestoreArchive(req);
+        return Say(said, waiting) + (r.outcome == RestoreOutcome::Stopped ? 0 : 5);
+    });
+    EXPECT_EQ(restorer.finish(), 0);
+    const QString waiting = QString::fromUtf8(ReadIfThere(said));
+    EXPECT_TRUE(waiting.contains(QDir::toNativeSeparators(file))) << waiting.toStdString();
+    EXPECT_TRUE(waiting.contains(QString("A fájlt a(z) %1 azonosítójú folyamat zárolja").arg(reader.pid())))
+        << waiting.toStdString();
+    EXPECT_TRUE(waiting.contains("felhasználó: " + gabrolix::db::OwnerName(::getuid()))) << waiting.toStdString();
+    EXPECT_TRUE(QFile::exists(dbPath + "/visszatoltes.naplo"));
+
+    EXPECT_EQ(RecoverRestore(dbPath, 0).outcome, RecoveryOutcome::Busy);
+    EXPECT_TRUE(QFile::exists(dbPath + "/visszatoltes.naplo"));
+    reader.send('e');
+    EXPECT_EQ(reader.wait(), 0);
+
+    OtherWorkstation again([&](OtherWorkstation& self) { return HoldARead(self, live); });
+    Workstation start([&](Workstation&) {
+        ::alarm(60);
+        bool stopped = false;
+        gabrolix::db::Database::setLockWaitHook([&](int waitedMs) {
+            if (waitedMs >= 0 && !stopped) {
+                stopped = true;
+                gabrolix::db::StopLockWait();
+            }
+        });
+        g_reader = &again;
+        if (!TrapSystemCall(SYS_openat2, 3, sizeof(open_how), ReadWhileOpenedAnew))
+            return 90;
+        RestoreRequest hooks;
+        hooks.afterReplace = [](const QString& rel) { g_armed = rel == "Raktar_1/gabrolix.sqlite"; };
+        return RecoverRestore(dbPath, 0, &hooks).outcome == RecoveryOutcome::Busy && stopped ? 0 : 5;
+    });
+    EXPECT_EQ(start.finish(), 0);
+    EXPECT_TRUE(QFile::exists(dbPath + "/visszatoltes.naplo"));
+    again.send('e');
+    EXPECT_EQ(again.wait(), 0);
+    const Recovery next = RecoverRestore(dbPath);
+    EXPECT_EQ(next.outcome, RecoveryOutcome::Finished) << next.detail.toStdString();
     EXPECT_EQ(Leftovers(dbPath), QStringList());
     open();
     EXPECT_EQ(tables(), restored);

@@ -2,6 +2,8 @@
 // a change, its restore; an archive of the wrong scope refused; the repair and
 // its watchdog; the physical closing with its rights and date guard.
 #include "AdminFormsFixture.h"
+#include "../HeldRead.h"
+#include "../ScreenChecks.h"
 
 #include "admin/backup/Backup.h"
 #include "admin/backup/Restore.h"
@@ -9,6 +11,9 @@
 #include "admin/forms/Backup.h"
 #include "admin/forms/Screens.h"
 #include "db/Database.h"
+#include "db/OpenGate.h"
+#include "db/SystemError.h"
+#include "shell/Dialog.h"
 #include "shell/MainMenu.h"
 #include "shell/MainWindow.h"
 #include "shell/Program.h"
@@ -16,6 +21,9 @@
 #include "widgets/Modal.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
@@ -23,7 +31,9 @@
 #include <QMenu>
 #include <QTimer>
 #include <csignal>
+#include <fcntl.h>
 #include <functional>
+#include <sqlite3.h>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -329,6 +339,91 @@ int FilesOpenBelow(const QString& dir)
     for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::AllEntries | QDir::System))
         n += fd.symLinkTarget().startsWith(root) ? 1 : 0;
     return n;
+}
+
+namespace {
+
+using SystemOpen = int (*)(const char*, int, int);
+SystemOpen g_gate = nullptr;
+// The workstation that begins a read of g_live once the restore has begun to replace the files.
+gabrolix::testing::OtherWorkstation* g_reader = nullptr;
+QByteArray g_live, g_record;
+
+// SQLite's open, where the restore opens the store room it has replaced anew: the other
+// workstation's read begins just before.
+int ReadBeforeTheReopen(const char* path, int flags, int mode)
+{
+    if (g_reader && g_live == path && ::access(g_record.constData(), F_OK) == 0) {
+        g_reader->send('r');
+        g_reader->receive();  // its read has begun
+        g_reader = nullptr;
+    }
+    return g_gate(path, flags, mode);
+}
+
+}  // namespace
+
+// The restore, through the menu, waits without end for another workstation's read of the
+// store room it has replaced: its box names the reader's process and user and offers to
+// stop there. Stopped, the program ends and leaves the restore as a kill would; the next
+// start finishes it and says so.
+TEST_F(AdminFormsTest, ARestoreStoppedWhereItWaitsForAReaderIsFinishedByTheNextStart)
+{
+    const QString archive = tmp.filePath("raktar.zip");
+    admin::MakeBackup({dbPath, admin::Scope::StoreRoom, 1}, archive, tmp.filePath("mentes"));
+    addMaterial("101", "0001");
+    ctx().CloseDb();  // no connection crosses the fork
+    const QString live = QFileInfo(dbPath).canonicalFilePath() + "/Raktar_1/gabrolix.sqlite";
+    g_live = QFile::encodeName(live);
+    g_record = QFile::encodeName(dbPath + "/visszatoltes.naplo");
+    gabrolix::testing::OtherWorkstation reader(
+        [](gabrolix::testing::OtherWorkstation& self) { return gabrolix::testing::HoldARead(self, g_live); });
+    ASSERT_TRUE(reader.started());
+    db::InstallFileGate();
+    sqlite3_vfs* vfs = sqlite3_vfs_find("unix");
+    g_gate = reinterpret_cast<SystemOpen>(vfs->xGetSystemCall(vfs, "open"));
+    vfs->xSetSystemCall(vfs, "open", reinterpret_cast<sqlite3_syscall_ptr>(&ReadBeforeTheReopen));
+    g_reader = &reader;
+    InstallLockWaitNotice(main.get());
+    const auto restore = qScopeGuard([&] {
+        RemoveLockWaitNotice();
+        vfs->xSetSystemCall(vfs, "open", reinterpret_cast<sqlite3_syscall_ptr>(g_gate));
+        g_reader = nullptr;
+        whileShown = {};
+    });
+    TfrmDialog::Record waiting;
+    whileShown = [&](const TfrmDialog::Record& r) {
+        if (!r.nonModal || r.buttons.value(0) != kStopWaitButton || !waiting.text.isEmpty())
+            return;
+        waiting = r;
+        QTimer::singleShot(0, [] {  // the user presses it while the box is up
+            for (QWidget* w : QApplication::allWidgets())
+                if (auto* b = qobject_cast<QPushButton*>(w); b && b->text() == kStopWaitButton && b->parentWidget()) {
+                    gabrolix::testing::ExpectFitsSmallScreen(b->window());
+                    gabrolix::testing::ExpectTextsWhole(b->window());
+                    b->click();
+                }
+        });
+    };
+    chooseFile(archive);
+    answers = {6};  // Igen: restore
+    trigger("Raktrvisszatltstetszlegeshelyrl1Click");
+    EXPECT_TRUE(waiting.text.contains(QDir::toNativeSeparators(live))) << waiting.text.toStdString();
+    EXPECT_TRUE(waiting.text.contains(QString("A fájlt a(z) %1 azonosítójú folyamat zárolja").arg(reader.pid())))
+        << waiting.text.toStdString();
+    EXPECT_TRUE(waiting.text.contains("felhasználó: " + db::OwnerName(::getuid()))) << waiting.text.toStdString();
+    EXPECT_TRUE(shown("Figyelmeztetés", "A visszatöltést leállította"));
+    EXPECT_TRUE(shown("Figyelmeztetés", "befejezi a visszatöltést"));
+    EXPECT_FALSE(main->AskExit);  // closed without the question
+    EXPECT_TRUE(QFile::exists(dbPath + "/visszatoltes.naplo"));
+
+    reader.send('e');
+    EXPECT_EQ(reader.wait(), 0);
+    messages.clear();
+    EXPECT_TRUE(adminforms::FinishInterruptedRestore(ctx()));
+    EXPECT_TRUE(shown("Információ", "a visszatöltött mentés állapotában van"));
+    EXPECT_EQ(rows("Anyag.DB"), 0);
+    EXPECT_FALSE(QFile::exists(dbPath + "/visszatoltes.naplo"));
 }
 
 // A restore whose undo fails too leaves the files half-way, and its record sends

@@ -1,10 +1,16 @@
 #include "../TwoProcesses.h"
 #include "db/Database.h"
+#include "db/LockWait.h"
+#include "db/SystemError.h"
+#include "db/Snapshot.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -215,5 +221,86 @@ TEST_F(LockWaitTest, GivesUpAfterTheLimitHavingWrittenNothing)
         reader.reset();
         writer.reset();
         EXPECT_EQ(rows(1, "refused"), 0);
+    }
+}
+
+// A wait without end (a restore's for a file it has begun to replace) says what it waits
+// for and who holds the file, where the system tells: a reader in another process by its
+// process, program and user (run as root, the reader is another user's); a lock of no
+// process (an open file description's) as one the system names nobody for. Stopped from
+// the hook, it ends at once, holding nothing.
+TEST_F(LockWaitTest, AWaitWithoutEndSaysWhatItWaitsForAndWhoHoldsIt)
+{
+    constexpr uid_t kReader = 40011;
+    const uid_t reader = ::geteuid() == 0 ? kReader : ::getuid();
+    const QString file = QDir(tmp.path()).filePath("Raktar_1/gabrolix.sqlite");
+    const QByteArray name = QFile::encodeName(file);
+    QFile comm("/proc/self/comm");  // the holder's too: a fork keeps it
+    ASSERT_TRUE(comm.open(QIODevice::ReadOnly));
+    const QString program = QString::fromLocal8Bit(comm.readAll().trimmed());
+    const struct {
+        const char* holder;
+        bool told;
+    } cases[] = {{"an SQLite reader", true}, {"an open file description's lock", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.holder);
+        OtherWorkstation other([&](OtherWorkstation& me) {
+            sqlite3* db = nullptr;
+            if (c.told) {
+                if (sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
+                    || sqlite3_exec(db, "BEGIN; SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr)
+                           != SQLITE_OK
+                    || (reader == kReader && ::setresuid(kReader, kReader, kReader) != 0))
+                    return 2;
+            } else {
+                struct flock lock {};
+                lock.l_type = F_RDLCK;
+                lock.l_whence = SEEK_SET;
+                lock.l_start = 0x40000002;
+                lock.l_len = 510;
+                const int fd = ::open(name.constData(), O_RDONLY);
+                if (fd < 0 || ::fcntl(fd, F_OFD_SETLK, &lock) != 0)
+                    return 2;
+            }
+            me.send('h');
+            me.receive();
+            // What the stopped wait left: nothing of its locks stands in a write's way.
+            if (!c.told)
+                return 0;
+            return sqlite3_exec(db, "COMMIT; BEGIN EXCLUSIVE; COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK
+                       ? 0
+                       : 3;
+        });
+        ASSERT_TRUE(other.started());
+        ASSERT_EQ(other.receive(), 'h');
+        QStringList said;
+        int over = 0;
+        Database::setLockWaitHook([&](int waited) {
+            if (waited < 0) {
+                ++over;
+                return;
+            }
+            said << EndlessWaitText();
+            StopLockWait();
+        });
+        EXPECT_THROW({ ExclusiveFile held(file, ExclusiveFile::kUntilFree); }, LockWaitStopped);
+        Database::setLockWaitHook({});
+        EXPECT_EQ(over, 1);
+        EXPECT_EQ(EndlessWaitText(), QString());
+        ASSERT_EQ(said.size(), 1);
+        const QString& text = said.front();
+        EXPECT_TRUE(text.contains("egy másik munkaállomás elengedje ezt a fájlt:\r" + QDir::toNativeSeparators(file)))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains("leállítja")) << text.toStdString();
+        if (c.told) {
+            EXPECT_TRUE(text.contains(QString("A fájlt a(z) %1 azonosítójú folyamat zárolja (program: %2, felhasználó: %3).")
+                                          .arg(other.pid())
+                                          .arg(program, OwnerName(reader))))
+                << text.toStdString();
+        } else {
+            EXPECT_TRUE(text.contains("Hogy melyik folyamat zárolja, azt a rendszer nem mondja meg.")) << text.toStdString();
+        }
+        other.send('e');
+        EXPECT_EQ(other.wait(), 0);
     }
 }

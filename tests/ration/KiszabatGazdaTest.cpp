@@ -232,4 +232,73 @@ TEST_F(KiszabatGazdaTest, AStoreRoomOfAnEarlierProgramGetsTheRecord)
     EXPECT_FALSE(KiszabatElveve(*db, 1, g.valtozat).isEmpty());
 }
 
+// The record of an earlier program (its columns, no day): opening the store room gives the
+// day's columns, and the record names who took the tables but keeps no day. A new ration
+// keeps its own, which a resume at another screen takes instead of its own context; a
+// taking by an earlier program after it (its columns only) and a drop leave no day, and a
+// ration of no kept day is not resumed.
+TEST_F(KiszabatGazdaTest, TheRationKeepsItsDayAndMealsWithTheRecord)
+{
+    ration.reset();
+    close();
+    {
+        db::Database old(tmp.path());
+        old.setDefaultStoreRoom(1);
+        old.recreateTable("Raktar_1\\Lock.db",
+                          {{"Azon", db::FieldType::AutoInc, 0}, {"Munka", db::FieldType::Alpha, 20},
+                           {"Gep", db::FieldType::Alpha, 64}, {"Felhasznalo", db::FieldType::Alpha, 20},
+                           {"Idopont", db::FieldType::Timestamp, 0}, {"Valtozat", db::FieldType::Long, 0}});
+        old.exec("INSERT INTO \"Raktar_1\\Lock.db\" (Munka, Gep, Felhasznalo, Idopont, Valtozat) "
+                 "VALUES ('Kiszabat', 'regi', 'kata', '2024-03-04T10:00:00', 7)");
+    }
+    open();
+    EXPECT_EQ(db->checkStructure(1), QStringList());
+    auto g = ReadKiszabatGazda(*db, 1);
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->gep, "regi");
+    EXPECT_EQ(g->valtozat, 7);
+    EXPECT_FALSE(g->nap);
+
+    // In the order chosen.
+    const KiszabatNap mine{kNap, {"03", "01"}};
+    compute(*db, mine.etkKodok, "anna");
+    g = ReadKiszabatGazda(*db, 1);
+    ASSERT_TRUE(g && g->nap);
+    EXPECT_EQ(g->valtozat, 8);
+    EXPECT_EQ(*g->nap, mine);
+    EXPECT_EQ(g->nap->text(), "Kiszabat dátum: 2024. 03. 05.\rÉtkezések: 03, 01");
+
+    KiszabatContext elsewhere = kctx;
+    elsewhere.kiszabatDatum = kNap.addDays(16);
+    elsewhere.etkKodok = QStringList{"02"};
+    Kiszabat resumed(*db, elsewhere);
+    EXPECT_EQ(resumed.Resume(8), mine);
+    EXPECT_EQ(resumed.context().kiszabatDatum, kNap);
+    EXPECT_EQ(resumed.context().etkKodok, mine.etkKodok);
+    EXPECT_EQ(resumed.held(), std::optional<qint64>(9));
+    g = ReadKiszabatGazda(*db, 1);
+    EXPECT_EQ(g->felhasznalo, "kata");
+    EXPECT_EQ(g->nap, std::optional<KiszabatNap>(mine));
+    // A resume of what the record showed before is refused as a taking since.
+    EXPECT_THROW(Kiszabat(*db, elsewhere).Resume(8), TablesTaken);
+
+    // An earlier program's taking.
+    db->exec("UPDATE \"Raktar_1\\Lock.db\" SET Gep = 'regi', Valtozat = Valtozat + 1 WHERE Munka = 'Kiszabat'");
+    g = ReadKiszabatGazda(*db, 1);
+    EXPECT_FALSE(g->nap);
+    try {
+        Kiszabat(*db, elsewhere).Resume(g->valtozat);
+        ADD_FAILURE() << "resumed";
+    } catch (const db::DbError& e) {
+        EXPECT_EQ(e.message(), KiszabatNincsNap(g));
+        EXPECT_TRUE(e.message().contains("Készítette: a(z) regi munkaállomáson")) << e.message().toStdString();
+    }
+    EXPECT_EQ(ReadKiszabatGazda(*db, 1)->valtozat, g->valtozat);
+
+    compute(*db, mine.etkKodok, "anna");
+    ASSERT_TRUE(ReadKiszabatGazda(*db, 1)->nap);
+    Kiszabat(*db, elsewhere).DropStarted();
+    EXPECT_FALSE(ReadKiszabatGazda(*db, 1)->nap);
+}
+
 }  // namespace

@@ -2,12 +2,14 @@
 // and its views, ration mode, shortages, the edits of totals and lines, materials
 // added by hand, the issue itself, the resume of a started ration, prints and export.
 #include "RationFormsFixture.h"
+#include "../TwoProcesses.h"
 
 #include "base/HuFormat.h"
 #include "ration/KiszabatGazda.h"
 
 #include "db/DataSet.h"
 #include "ration/Kiszabat.h"
+#include "ration/KiszabatKiadas.h"
 #include "ration/forms/TallozasKiszabat.h"
 #include "ration/forms/UjKiszabatMod.h"
 #include "report/Render.h"
@@ -32,6 +34,7 @@
 using namespace gabrolix;
 using namespace gabrolix::rationforms;
 using gabrolix::shell::frmSetup;
+using gabrolix::testing::OtherWorkstation;
 
 namespace {
 
@@ -55,6 +58,57 @@ protected:
         return scalar("SELECT COUNT(*) FROM \"Raktar_1\\Letszam.DB\" WHERE Kiadva = 1").toInt();
     }
     QString counter() { return scalar("SELECT Sorsz FROM \"Raktar_1\\Sorszam.DB\" WHERE Ev = '2024'").toString(); }
+
+    // Another screen's ration of kNap for `meals` as user "anna", computed up to its totals
+    // on `on` (another workstation's connection, or this one's).
+    static void computeElsewhere(db::Database& on, const QStringList& meals)
+    {
+        ration::KiszabatContext c;
+        c.kiszabatDatum = kNap;
+        c.etkKodok = meals;
+        c.aktivRaktar = 1;
+        c.munkaEv = 2024;
+        c.loginUser = "anna";
+        ration::Kiszabat k(on, c);
+        k.DropStarted();
+        k.LoadLeltar();
+        k.StartNew();
+        k.ShowNezet4();
+    }
+    // The day this workstation's own settings hold for a ration (it began its last there).
+    void lastRationHere(const QDate& d, const QStringList& meals)
+    {
+        IniFile& ini = *ctx().IniFile;
+        ini.WriteDate("Kiszabat", "KezdDat", d);
+        for (int i = 0; i < meals.size(); ++i)
+            ini.WriteString("Kiszabat", QStringLiteral("Etk-%1").arg(i), meals[i]);
+        ini.WriteInteger("Kiszabat", "Count", int(meals.size()));
+    }
+    // The issue confirmed and its document printed no.
+    void issue(TfrmTallozasKiszabat& f)
+    {
+        messages.clear();
+        answers = {6, 1, 7};
+        answerHeader();
+        f.btnKiadas->click();
+        ASSERT_GE(messages.size(), 2u);
+        EXPECT_EQ(messages[1].text, "A kiszabat sikeresen ki lett adva a raktárból.");
+    }
+    // What the issue left: the document's dates, the archived lines' dates, the headcounts
+    // marked issued ("<room>/<date>/<meal>").
+    QStringList issuedDays(int room = 1)
+    {
+        QStringList out;
+        const auto add = [&](const QString& what, const QString& sql) {
+            db::Statement st(database(), sql.arg(room));
+            while (st.step())
+                out << what + st.value(0).toString();
+        };
+        add("bizonylat ", "SELECT DISTINCT Datum FROM \"Raktar_%1\\Raktar.DB\" WHERE Mozgnem = '07' ORDER BY 1");
+        add("sorok ", "SELECT DISTINCT Datum FROM \"Raktar_%1\\Kiszabat.db\" ORDER BY 1");
+        add("létszám ", "SELECT Datum || '/' || Etkezesek FROM \"Raktar_%1\\Letszam.DB\" WHERE Kiadva = 1 ORDER BY 1");
+        return out;
+    }
 };
 
 TEST_F(TallozasKiszabatTest, NewRationWalksTheFourViewsWithTheirCaptionsAndTitles)
@@ -840,7 +894,7 @@ TEST_F(TallozasKiszabatTest, StartedRationIsResumedOrDropped)
     }
     exec("UPDATE \"Raktar_1\\TmpKiszabat_2.db\" SET KeszletMennyiseg = 0");  // recomputed at the resume
     messages.clear();
-    // The question says whose the started ration is, and from when.
+    // The question says which day and meals the started ration is of, whose it is, and from when.
     const auto gazda = ration::ReadKiszabatGazda(database(), 1);
     ASSERT_TRUE(gazda);
     EXPECT_EQ(gazda->gep, ration::Munkaallomas());
@@ -852,7 +906,8 @@ TEST_F(TallozasKiszabatTest, StartedRationIsResumedOrDropped)
         ASSERT_TRUE(f.FormShow());
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].caption, "Kérdés");
-        EXPECT_EQ(messages[0].text, "Találtam egy megkezdett kiszabatot, ami nem lett kiadva.\rKészítette: a(z) "
+        EXPECT_EQ(messages[0].text, "Találtam egy megkezdett kiszabatot, ami nem lett kiadva.\rKiszabat dátum: "
+                                    "2024. 03. 05.\rÉtkezések: 02, 01\rKészítette: a(z) "
                                         + ration::Munkaallomas() + " munkaállomáson admin felhasználó, "
                                         + hu::DateTimeToStr(gazda->idopont) + ".\rVisszatöltsem?");
         EXPECT_EQ(messages[0].buttons, QStringList({"Igen", "Nem", "", ""}));
@@ -882,6 +937,189 @@ TEST_F(TallozasKiszabatTest, StartedRationIsResumedOrDropped)
     TfrmTallozasKiszabat f(ctx());
     EXPECT_FALSE(f.FormShow());
     EXPECT_EQ(rows("TmpKiszabat_2.db"), 0);
+}
+
+// Workstation 1 computes kNap for the Ebéd alone; workstation 2, whose own last ration
+// was of the next day for the Reggeli, resumes it: the question names kNap and the
+// Ebéd, and its screen, its document, the archived lines and the headcounts marked issued
+// are all kNap's and the Ebéd's; workstation 1 is then offered only the Reggeli of kNap.
+TEST_F(TallozasKiszabatTest, ARationResumedAtAnotherWorkstationIsIssuedOnItsOwnDayAndMeals)
+{
+    const QDate masnap = kNap.addDays(1);
+    letszam("01", 40, false, masnap);
+    letszam("02", 50, false, masnap);
+    receipt(kMats[0], 50, 2, masnap);  // the next day's book stock is another
+    lastRationHere(masnap, {"01"});
+    ctx().CloseDb();  // no connection may cross the fork
+    OtherWorkstation ws1([this](OtherWorkstation& me) {
+        db::Database own(dbPath);
+        computeElsewhere(own, {"02"});
+        me.send('d');
+        if (me.receive() != 'g')
+            return 2;
+        // The parameters dialog offers these.
+        const auto open = ration::NyitottEtkezesek(own, 1, kNap);
+        return open.size() == 1 && open[0].etkTip == "01" ? 0 : 3;
+    });
+    ASSERT_TRUE(ws1.started());
+    ASSERT_EQ(ws1.receive(), 'd');
+    const auto theirs = totals();
+    const auto gazda = ration::ReadKiszabatGazda(database(), 1);
+    ASSERT_TRUE(gazda);
+
+    messages.clear();
+    answers = {6};
+    TfrmTallozasKiszabat f(ctx());
+    ASSERT_TRUE(f.FormShow());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "Találtam egy megkezdett kiszabatot, ami nem lett kiadva.\rKiszabat dátum: 2024. 03. 05."
+                                "\rÉtkezések: 02\rKészítette: a(z) "
+                                    + ration::Munkaallomas() + " munkaállomáson anna felhasználó, "
+                                    + hu::DateTimeToStr(gazda->idopont) + ".\rVisszatöltsem?");
+    EXPECT_EQ(f.KiszabatDatum, kNap);
+    EXPECT_EQ(f.EtkKodok, QStringList({"02"}));
+    EXPECT_EQ(f.lblDatumTart->text(), "Kiszabat dátum: 2024. 03. 05.");
+    EXPECT_EQ(f.lblEtkezesek->text(), "Étkezések: 02, ");
+    // The stock column recomputed at kNap.
+    EXPECT_EQ(totals(), theirs);
+    EXPECT_DOUBLE_EQ(theirs.at("0000").second, 100);
+    issue(f);
+    EXPECT_EQ(issuedDays(), QStringList({"bizonylat 2024-03-05", "sorok 2024-03-05", "létszám 2024-03-05/02"}));
+
+    ws1.send('g');
+    EXPECT_EQ(ws1.wait(), 0);
+}
+
+// One workstation, two store rooms: store room 1's started ration is of kNap for both
+// meals, and store room 2's new ration of the next day came after it; store room 1's
+// resume is still kNap's, issued for its meals, and store room 2's headcount stays open.
+TEST_F(TallozasKiszabatTest, EachStoreRoomsStartedRationKeepsItsOwnDayAndMeals)
+{
+    const QDate masnap = kNap.addDays(1);
+    makeDatabase(2);
+    ctx().MaxRaktar = 2;
+    seed();
+    exec("INSERT INTO \"Raktar_2\\Etkezesek.DB\" (EtkTip, Megnevezes, Norma) VALUES ('01', 'Reggeli', 100)");
+    exec("INSERT INTO \"Raktar_2\\Letszam.DB\" (Datum, Etkezesek, Letszam, Kiadva) VALUES (:d, '01', 20, 0)",
+         {{":d", masnap}});
+    openRation();
+    ctx().AktivRaktar = 2;
+    answerParams(masnap, {"01"});
+    {
+        TfrmTallozasKiszabat second(ctx());
+        ASSERT_TRUE(second.FormShow());
+        EXPECT_EQ(second.KiszabatDatum, masnap);
+    }
+    ctx().AktivRaktar = 1;
+    messages.clear();
+    answers = {6};
+    TfrmTallozasKiszabat f(ctx());
+    ASSERT_TRUE(f.FormShow());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].text.contains("\rKiszabat dátum: 2024. 03. 05.\rÉtkezések: 02, 01\r"))
+        << messages[0].text.toStdString();
+    EXPECT_EQ(f.KiszabatDatum, kNap);
+    EXPECT_EQ(f.EtkKodok, QStringList({"02", "01"}));
+    issue(f);
+    EXPECT_EQ(issuedDays(1), QStringList({"bizonylat 2024-03-05", "sorok 2024-03-05", "létszám 2024-03-05/01",
+                                          "létszám 2024-03-05/02"}));
+    EXPECT_EQ(issuedDays(2), QStringList());
+}
+
+// A started ration whose record keeps no day (an earlier program took the tables since
+// with its own columns alone): it is not resumed on a guessed day; the screen says so,
+// naming who computed it, drops it and asks for a new ration.
+TEST_F(TallozasKiszabatTest, AStartedRationOfNoKeptDayIsNotResumed)
+{
+    openRation();
+    exec("UPDATE \"Raktar_1\\Lock.db\" SET Gep = 'regi', Valtozat = Valtozat + 1");
+    ASSERT_GT(rows("TmpKiszabat_2.db"), 0);
+    messages.clear();
+    answers = {6};  // were it asked, it would be resumed
+    answerParams(kNap, {"01"}, false);
+    TfrmTallozasKiszabat f(ctx());
+    EXPECT_FALSE(f.FormShow());
+    EXPECT_TRUE(dialogs.empty());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].caption, "Figyelmeztetés");
+    EXPECT_TRUE(messages[0].text.contains("nem tudni, melyik napra és mely étkezésekre számolták"))
+        << messages[0].text.toStdString();
+    EXPECT_TRUE(messages[0].text.contains("Készítette: a(z) regi munkaállomáson admin felhasználó"))
+        << messages[0].text.toStdString();
+    EXPECT_EQ(rows("TmpKiszabat_2.db"), 0);
+}
+
+// Another workstation computes its own ration while this one's resume question is up:
+// "Igen" resumes nothing, naming it, and leaves its ration and its record as they were.
+TEST_F(TallozasKiszabatTest, ARationRecomputedElsewhereWhileTheQuestionIsUpIsNotResumed)
+{
+    openRation();
+    ctx().CloseDb();
+    OtherWorkstation ws2([this](OtherWorkstation& me) {
+        if (me.receive() != 'g')
+            return 2;
+        db::Database own(dbPath);
+        computeElsewhere(own, {"01"});
+        me.send('d');
+        return 0;
+    });
+    ASSERT_TRUE(ws2.started());
+    whileShown = [&](const shell::TfrmDialog::Record& r) {
+        if (r.caption == "Kérdés") {
+            ws2.send('g');
+            EXPECT_EQ(ws2.receive(), 'd');
+        }
+    };
+    answers = {6};
+    QStringList errors;
+    widgets::SetErrorHandler([&](QWidget*, const QString& m) { errors << m; });
+    TfrmTallozasKiszabat f(ctx());
+    EXPECT_EQ(f.ShowModal(), int(QDialog::Rejected));
+    widgets::SetErrorHandler({});
+    whileShown = {};
+    EXPECT_EQ(ws2.wait(), 0);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains("anna felhasználó")) << errors[0].toStdString();
+    const auto gazda = ration::ReadKiszabatGazda(database(), 1);
+    ASSERT_TRUE(gazda);
+    EXPECT_EQ(gazda->felhasznalo, "anna");
+    EXPECT_EQ(scalar("SELECT COUNT(DISTINCT EtkKod) FROM \"Raktar_1\\TmpKiszabat.db\"").toInt(), 1);
+}
+
+// A screen whose tables another screen took since (a ration of its own, other totals),
+// refused at its issue or at its next view, shows none of the other's totals under its
+// own date, meals and norm.
+TEST_F(TallozasKiszabatTest, ARefusedScreenShowsNothingOfTheTablesAnotherTook)
+{
+    for (bool atIssue : {true, false}) {
+        SCOPED_TRACE(atIssue);
+        empty("TmpKiszabat_2.db");
+        auto f = openRation();
+        const QString norma = f->lblNorma->text();
+        ASSERT_EQ(f->dsoGrid->rowCount(), 4);
+        computeElsewhere(database(), {"01"});
+        messages.clear();
+        QStringList errors;
+        widgets::SetErrorHandler([&](QWidget*, const QString& m) { errors << m; });
+        if (atIssue) {
+            answers = {6, 1};
+            f->btnKiadas->click();
+            ASSERT_EQ(messages.size(), 2u);
+            errors << messages[1].text;
+        } else {
+            f->btnFelvitel->click();
+        }
+        widgets::SetErrorHandler({});
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors[0].contains("anna felhasználó")) << errors[0].toStdString();
+        EXPECT_EQ(f->dsoGrid->rowCount(), 0);
+        EXPECT_EQ(f->lblEtkezesek->text(), "Étkezések: 02, 01, ");
+        EXPECT_EQ(f->lblNorma->text(), norma);
+        EXPECT_FALSE(f->btnKiadas->isEnabled());
+        EXPECT_FALSE(f->btnModosit->isEnabled());
+        EXPECT_FALSE(f->btnUj->isEnabled());
+        EXPECT_EQ(ledgerRows("07"), 0);
+    }
 }
 
 TEST_F(TallozasKiszabatTest, EachViewPrintsItsOwnListWithTheInformationLines)

@@ -2,15 +2,18 @@
 // level (the table engine below the shell, the subsystems in the order they build
 // on each other) and its tier (logic, or screens: forms, controls, reports, the
 // shell's windows). A file includes only what lies at its level or below, and
-// logic includes no screen.
+// logic includes no screen. Inside admin/backup the rooms have floors of their own:
+// a room includes only rooms of lower floors.
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 #include <gtest/gtest.h>
 #include <map>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -57,13 +60,42 @@ std::optional<Place> PlaceOf(const QString& path)
     return std::nullopt;
 }
 
+// The floor of a room of admin/backup (a header and its source), by its name.
+std::optional<int> FloorOf(const QString& room)
+{
+    static const std::pair<const char*, int> floors[] = {
+        {"Basics", 0},        {"RestoreError", 0}, {"Zip", 0},
+        {"OwnFiles", 1},      {"SecondNames", 1},  {"LeftJournals", 1},
+        {"RestoreFiles", 2},  {"BackupWork", 2},   {"StagingFolders", 2},
+        {"InTheWay", 3},      {"RestoreRecord", 3}, {"StagedArchive", 3},
+        {"CopyCheck", 4},     {"RestoreLock", 4},  {"DiskSpace", 4},
+        {"LiveFiles", 5},     {"Backup", 5},
+        {"Restore", 6},
+    };
+    for (const auto& [name, floor] : floors)
+        if (room == QLatin1String(name))
+            return floor;
+    return std::nullopt;
+}
+
+// Between two files of admin/backup: `to` is of `from`'s own room or of a lower floor.
+bool DownInBackup(const QString& from, const QString& to)
+{
+    static const QString folder = QStringLiteral("admin/backup/");
+    if (!from.startsWith(folder) || !to.startsWith(folder))
+        return true;
+    const QString here = QFileInfo(from).completeBaseName(), there = QFileInfo(to).completeBaseName();
+    const std::optional<int> a = FloorOf(here), b = FloorOf(there);
+    return a && b && (here == there || *b < *a);
+}
+
 // A file of `from` may include `to`: both have a place, `to` lies at its level or below,
 // and logic includes no screen.
 bool Allowed(const QString& from, const QString& to)
 {
     const std::optional<Place> here = PlaceOf(from);
     const std::optional<Place> there = PlaceOf(to);
-    return here && there && there->level <= here->level && (!there->screen || here->screen);
+    return here && there && there->level <= here->level && (!there->screen || here->screen) && DownInBackup(from, to);
 }
 
 // A line `#include "x/y.h"`, the path captured.
@@ -180,6 +212,15 @@ TEST(Layers, TheOrderForbidsWhatPointsUp)
         {"report/X.cpp", "widgets/Y.h", false},
         {"shell/X.cpp", "master/Y.h", false},
         {"app/main.cpp", "admin/forms/Y.h", true},
+        {"admin/backup/Restore.cpp", "admin/backup/Restore.h", true},
+        {"admin/backup/LiveFiles.cpp", "admin/backup/RestoreError.h", true},
+        {"admin/backup/RestoreFiles.h", "admin/backup/Restore.h", false},
+        {"admin/backup/StagedArchive.h", "admin/backup/Restore.h", false},
+        {"admin/backup/RestoreFiles.cpp", "admin/backup/InTheWay.h", false},
+        {"admin/backup/InTheWay.h", "admin/backup/RestoreFiles.h", true},
+        {"admin/backup/StagedArchive.h", "admin/backup/RestoreRecord.h", false},
+        {"admin/backup/X.cpp", "admin/backup/Basics.h", false},
+        {"admin/forms/X.cpp", "admin/backup/Restore.h", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Allowed(QString::fromLatin1(c.from), QString::fromLatin1(c.to)), c.allowed) << c.from << " -> " << c.to;

@@ -1,6 +1,7 @@
 #include "admin/backup/DiskSpace.h"
 
 #include "admin/backup/OwnFiles.h"
+#include "admin/backup/RestoreError.h"
 #include "admin/backup/StagedArchive.h"
 #include "db/RoomTable.h"
 
@@ -24,9 +25,9 @@ qint64 FreeBytes(const QString& path)
 
 namespace {
 
-qint64 FreeAt(const RestoreRequest& r, const QString& path)
+qint64 FreeAt(const FreeSpace& freeSpace, const QString& path)
 {
-    return r.freeSpace ? r.freeSpace(path) : FreeBytes(path);
+    return freeSpace ? freeSpace(path) : FreeBytes(path);
 }
 
 // Space for what else is written: the record (twice while it is replaced), version
@@ -95,9 +96,9 @@ QString Megabytes(qint64 bytes, bool up)
     return QStringLiteral("%1,%2").arg(tenths / 10).arg(tenths % 10);
 }
 
-void RequireDiskSpace(const RestoreRequest& r, const QString& where, qint64 need)
+void RequireDiskSpace(const FreeSpace& freeSpace, const QString& where, qint64 need)
 {
-    const qint64 free = FreeAt(r, where);
+    const qint64 free = FreeAt(freeSpace, where);
     if (free >= 0 && need > free)
         Refuse(QStringLiteral("Nincs elég szabad hely a visszatöltéshez: %1 MB kell, %2 MB szabad.\r%3")
                    .arg(Megabytes(need, true), Megabytes(free, false), QDir::toNativeSeparators(where)));
@@ -121,22 +122,22 @@ void RequireDiskSpaceToApply(const QString& dbPath, qint64 need, bool forward)
                            .arg(Megabytes(need, true)));
 }
 
-void CheckDiskSpace(const RestoreRequest& r, const Staged& staged)
+void CheckDiskSpace(const Target& target, const QString& safetyCopy, const FreeSpace& freeSpace, const Staged& staged)
 {
-    const QDir root(r.target.dbPath);
+    const QDir root(target.dbPath);
     QMap<QString, qint64> brought;
     for (const auto& [entry, rel] : staged.files)
         brought[rel] = entry.size;
-    const FileSet set = TouchedFiles(r.target, staged.rooms);
+    const FileSet set = TouchedFiles(target, staged.rooms);
     const qint64 saved = SavedBytes(root);
     const qint64 beside = staged.bytes + saved + ApplyNeeds(root, set, [&](const QString& rel) { return brought.value(rel); });
     const qint64 copy = saved + saved / 256 + Slack(set.dbFiles.size() + set.versionFiles.size());
-    const QString folder = QFileInfo(r.safetyCopy).absolutePath();
+    const QString folder = QFileInfo(safetyCopy).absolutePath();
     const dev_t device = DeviceOf(root.path());
     const bool one = device != 0 && device == DeviceOf(folder);
-    RequireDiskSpace(r, root.path(), one ? beside + copy : beside);
+    RequireDiskSpace(freeSpace, root.path(), one ? beside + copy : beside);
     if (!one)
-        RequireDiskSpace(r, folder, copy);
+        RequireDiskSpace(freeSpace, folder, copy);
 }
 
 }  // namespace gabrolix::admin

@@ -26,13 +26,17 @@ std::function<qint64(const QString&)> SizesIn(const QString& folder);
 // Megabytes with one decimal, rounded up or down.
 QString Megabytes(qint64 bytes, bool up);
 
+// Bytes free at a path; empty: FreeBytes.
+using FreeSpace = std::function<qint64(const QString& path)>;
+
 // Refuses the restore when `where` has less than `need` bytes free.
-void RequireDiskSpace(const RestoreRequest& r, const QString& where, qint64 need);
+void RequireDiskSpace(const FreeSpace& freeSpace, const QString& where, qint64 need);
 // Refuses applying a folder of a cut restore's record (finishing it: `forward`, or
 // undoing it) when the alias root has less than `need` bytes free: RestoreError
 // (InTheWay) saying how many MB, with what will end the wait.
 void RequireDiskSpaceToApply(const QString& dbPath, qint64 need, bool forward);
-// Free space for all that the restore of the staged archive writes.
-void CheckDiskSpace(const RestoreRequest& r, const Staged& staged);
+// Free space for all that the restore of the staged archive over the target writes, its
+// safety copy at `safetyCopy` included.
+void CheckDiskSpace(const Target& target, const QString& safetyCopy, const FreeSpace& freeSpace, const Staged& staged);
 
 }  // namespace gabrolix::admin

@@ -2,7 +2,6 @@
 
 #include "admin/backup/OwnFiles.h"
 
-#include "db/OpenGate.h"
 #include "db/SystemError.h"
 
 #include <QDir>

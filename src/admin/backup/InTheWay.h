@@ -20,27 +20,6 @@ public:
     using db::DbError::DbError;
 };
 
-// What will end a start's stop before a restore cut off, said to the user, by what stands in the way.
-inline const QString kUntilOwner =
-    QStringLiteral("A visszatöltést a megnevezett fájl vagy mappa tulajdonosának következő indítása folytatja, "
-                   "vagy bárkié, akinek a rendszergazda hozzáférést ad hozzá.");
-// Whatever stands at a name the program does not go through: a link, a pipe or a
-// folder at a journal's name.
-inline const QString kUntilLinkGone =
-    QStringLiteral("A visszatöltést a program első olyan indítása folytatja, amikor a megnevezett név helyén már a "
-                   "valódi fájl vagy mappa áll, vagy azt a nevet eltávolították.");
-// A database file with a second name: either name may be the one to go.
-inline const QString kUntilOneName =
-    QStringLiteral("A visszatöltést a program első olyan indítása folytatja, amikor a megnevezett adatbázisfájlnak "
-                   "már csak egy neve van.");
-inline const QString kUntilOpens = QStringLiteral(
-    "A visszatöltést a program első olyan indítása folytatja, amikor a megnevezett fájl ismét megnyitható.");
-inline const QString kUntilWrittenAlone =
-    QStringLiteral("A visszatöltést a program első olyan indítása folytatja, amikor a megnevezett fájlba már nem ír "
-                   "más (például a naplófájlja helyén álló másik nevet eltávolították).");
-inline const QString kUntilGone = QStringLiteral(
-    "A visszatöltést a program első olyan indítása folytatja, amelynek a fenti akadály már nem áll az útjában.");
-
 enum class Need { Read, ReadWrite, Enter, WriteIn };
 
 // Throws InTheWay when `path` is there and this user may not use it as `need`

@@ -26,7 +26,7 @@ bool OwnJournal(const QString& journal)
 
 void ClearLeftJournals(const QString& rootDir)
 {
-    db::GuardJournalNames();
+    db::InstallFileGate();
     for (int n = 0; n <= db::Database::kMaxStoreRooms; ++n) {
         const QString rel = n == 0 ? QString::fromLatin1(db::Database::kFileName)
                                    : db::RoomDir(n) + u'/' + QString::fromLatin1(db::Database::kFileName);
@@ -49,7 +49,7 @@ void ClearLeftJournals(const QString& rootDir)
             }
         }
         sqlite3_close(db);
-        db::TakeJournalRefusal();
+        db::ForgetGateRefusal();
     }
 }
 

@@ -1,6 +1,7 @@
 #include "admin/backup/LiveFiles.h"
 
 #include "admin/backup/InTheWay.h"
+#include "admin/backup/RestoreError.h"
 #include "admin/backup/SecondNames.h"
 
 #include "db/Database.h"
@@ -50,10 +51,10 @@ LiveFiles::LiveFiles(const QString& root, FileSet set, int lockTimeoutMs)
     for (const QString& rel : m_set.dbFiles) {
         if (!QFileInfo::exists(m_root.filePath(rel)))
             continue;
+        // One SQLite cannot read is held too: a workstation that had it open before the
+        // damage reads it still, and goes on with what is put into it.
         bool damaged = false;
         m_held[rel] = hold(rel, m_lockTimeoutMs, &damaged);
-        // SQLite takes no lock on a file it cannot read, so no workstation can use it
-        // and no connection of this process has it open: its bytes are read by hand.
         if (damaged)
             m_damaged << rel;
     }
@@ -67,10 +68,10 @@ void LiveFiles::saveTo(const QString& stage)
     const QString into = QFileInfo(stage).fileName() + u'/';
     auto save = [&](const QString& rel) {
         MakeFolderBelow(root, into + QFileInfo(rel).path(), m_access);
-        if (const auto it = m_held.find(rel); it != m_held.end() && it->second) {
+        if (const auto it = m_held.find(rel); it != m_held.end() && it->second && it->second->damaged()) {
+            writeFile(into + rel, it->second->bytes());  // its bytes as they are, for an undo to put back
+        } else if (it != m_held.end() && it->second) {
             it->second->snapshotTo(db::NoLinkName(root, into + rel));
-        } else if (m_damaged.contains(rel)) {
-            copyFile(rel, into + rel, kWholeFile);  // its bytes as they are, for an undo to put back
         } else {
             db::RefuseLinkAtDatabase(root, rel);
             if (const QString refusal = SecondNameRefusal(root, rel); !refusal.isEmpty())
@@ -88,7 +89,7 @@ void LiveFiles::saveTo(const QString& stage)
 }
 
 void LiveFiles::apply(const QString& stage, const QMap<QString, qint64>& listed, const QStringList& asBytes,
-                 const RestoreRequest* hooks)
+                      const ReplaceHooks& hooks)
 {
     const QString root = m_root.path();
     const QString from = QFileInfo(stage).fileName() + u'/';
@@ -105,33 +106,18 @@ void LiveFiles::apply(const QString& stage, const QMap<QString, qint64>& listed,
     };
     for (const QString& rel : m_set.dbFiles) {
         if (listedThere(rel)) {
-            if (hooks && hooks->beforeReplace)
-                hooks->beforeReplace(rel);
+            if (hooks.before)
+                hooks.before(rel);
             auto& held = m_held[rel];
-            if (asBytes.contains(rel) || (!held && m_damaged.contains(rel))) {
-                // A damaged file is no database SQLite could write into: its name gets the
-                // copy's bytes whole, its journal gone first so that none is played into them.
+            if (!held)
+                held = holdOrMake(rel);
+            if (asBytes.contains(rel)) {
+                // A damaged file's bytes go back into the file itself, as they were.
+                held->putBytes(db::ReadNoFollow(root, from + rel, kWholeFile));
                 held.reset();
-                RemoveBelow(root, rel + journal);
-                copyFile(from + rel, rel, kWholeFile);
-                if (hooks && hooks->afterReplace)
-                    hooks->afterReplace(rel);
-                if (!asBytes.contains(rel))
-                    held = verified(rel, db::Fingerprint(db::NoLinkName(root, from + rel)));
+                if (hooks.after)
+                    hooks.after(rel);
                 continue;
-            }
-            if (!held) {
-                MakeFolderBelow(root, QFileInfo(rel).path(), m_access);
-                RemoveBelow(root, rel + journal);  // a stray journal must not be played into it
-                if (MakeEmptyFileBelow(root, rel, m_access)) {
-                    m_made << rel;
-                    // SQLite writes a new file's first page as it first holds it, through a
-                    // journal of its own making, in its maker's group: that one goes, and ours
-                    // takes its place before the copy is written.
-                    hold(rel, db::ExclusiveFile::kUntilFree).reset();
-                    RemoveBelow(root, rel + journal);
-                }
-                held = hold(rel, db::ExclusiveFile::kUntilFree);
             }
             // The journal first, and the group's: a kill while the file is copied leaves it,
             // half written, to the others. One there already is SQLite's, kept while the file is held.
@@ -139,8 +125,8 @@ void LiveFiles::apply(const QString& stage, const QMap<QString, qint64>& listed,
             const QString copy = db::NoLinkName(root, from + rel);
             const QString print = db::Fingerprint(copy);
             held->replaceFrom(copy);
-            if (hooks && hooks->afterReplace)
-                hooks->afterReplace(rel);
+            if (hooks.after)
+                hooks.after(rel);
             held = verified(rel, print);
         } else if (const auto it = m_held.find(rel);
                    (it != m_held.end() && it->second) || m_damaged.contains(rel) || m_made.contains(rel)) {
@@ -162,6 +148,24 @@ void LiveFiles::apply(const QString& stage, const QMap<QString, qint64>& listed,
     for (const QString& rel : m_set.dbFiles)
         if (rel.contains(u'/') && !QFileInfo::exists(m_root.filePath(rel)))
             m_root.rmdir(QFileInfo(rel).path());
+}
+
+std::unique_ptr<db::ExclusiveFile> LiveFiles::holdOrMake(const QString& rel)
+{
+    const QString root = m_root.path();
+    const QString journal = rel + QStringLiteral("-journal");
+    MakeFolderBelow(root, QFileInfo(rel).path(), m_access);
+    RemoveBelow(root, journal);  // a stray journal must not be played into it
+    if (MakeEmptyFileBelow(root, rel, m_access)) {
+        m_made << rel;
+        // SQLite writes a new file's first page as it first holds it, through a journal of
+        // its own making, in its maker's group: that one goes, and ours takes its place
+        // before the copy is written.
+        hold(rel, db::ExclusiveFile::kUntilFree).reset();
+        RemoveBelow(root, journal);
+    }
+    bool damaged = false;  // a file half put back before a break is held too
+    return hold(rel, db::ExclusiveFile::kUntilFree, &damaged);
 }
 
 std::unique_ptr<db::ExclusiveFile> LiveFiles::verified(const QString& rel, const QString& print)
@@ -189,13 +193,11 @@ std::unique_ptr<db::ExclusiveFile> LiveFiles::hold(const QString& rel, int waitM
     }
     std::unique_ptr<db::ExclusiveFile> held;
     try {
-        held = std::make_unique<db::ExclusiveFile>(db::NoLinkName(root, rel), waitMs);
+        held = std::make_unique<db::ExclusiveFile>(db::NoLinkName(root, rel), waitMs, damaged != nullptr);
+        if (damaged)
+            *damaged = held->damaged();
     } catch (const db::DatabaseLocked&) {
         throw RestoreError(Kind::Locked, LockedText(rel));
-    } catch (const db::DatabaseDamaged& e) {
-        if (!damaged)
-            throw RestoreError(Kind::InTheWay, e.message(), kUntilOpens);
-        *damaged = true;
     } catch (const db::DbError& e) {
         throw RestoreError(Kind::InTheWay, e.message(), kUntilOpens);
     }
@@ -207,8 +209,12 @@ std::unique_ptr<db::ExclusiveFile> LiveFiles::hold(const QString& rel, int waitM
 
 void LiveFiles::copyFile(const QString& from, const QString& to, qint64 limit)
 {
-    db::ReplaceNoFollow(m_root.path(), to, db::ReadNoFollow(m_root.path(), from, limit),
-                        [&](int fd) { Share(fd, m_access, false); });
+    writeFile(to, db::ReadNoFollow(m_root.path(), from, limit));
+}
+
+void LiveFiles::writeFile(const QString& to, const QByteArray& bytes)
+{
+    db::ReplaceNoFollow(m_root.path(), to, bytes, [&](int fd) { Share(fd, m_access, false); });
 }
 
 }  // namespace gabrolix::admin

@@ -13,6 +13,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -29,12 +30,17 @@ public:
     using db::DbError::DbError;
 };
 
+// Told before and after each database file is replaced (tests inject a failure there).
+struct ReplaceHooks {
+    std::function<void(const QString& relative)> before, after;
+};
+
 class LiveFiles {
 public:
-    // Holds every database file of the set that is there, but one SQLite cannot read
-    // (damaged()): no workstation can use that one, and it is saved and replaced as its
-    // bytes. Throws RestoreError: Refused for a link in the way, InTheWay for what this
-    // user may not change, Locked for a file another workstation uses.
+    // Holds every database file of the set that is there, one SQLite cannot read
+    // (damaged()) too: that one is saved as its bytes, and its copy, or on the way back
+    // its bytes, put into it. Throws RestoreError: Refused for a link in the way,
+    // InTheWay for what this user may not change, Locked for a file another workstation uses.
     LiveFiles(const QString& root, FileSet set, int lockTimeoutMs);
     ~LiveFiles();
     LiveFiles(const LiveFiles&) = delete;
@@ -53,23 +59,28 @@ public:
     // holds by its record's list `listed`: copied in when listed, removed when not;
     // a listed copy not there throws CopiesNotWhole. The database files of `asBytes`
     // there are a damaged file's bytes and go back as such. Done again after a break,
-    // it gives the same result. `hooks` (the restore's own request) is told of each
-    // database file replaced. No link is followed, there or in the root.
+    // it gives the same result. `hooks` are told of each database file replaced. No link
+    // is followed, there or in the root.
     void apply(const QString& stage, const QMap<QString, qint64>& listed, const QStringList& asBytes,
-               const RestoreRequest* hooks);
+               const ReplaceHooks& hooks = {});
 
 private:
     // The database file `rel` held, the one way every hold is taken: a link at it, on the
     // way or at its journal refused, and a second name once held (RestoreError: Refused);
     // Locked when other workstations keep it beyond `waitMs` (see db::ExclusiveFile),
     // InTheWay when it cannot be opened. With `damaged`, a file SQLite cannot read as a
-    // database is not held (null) and *damaged is set.
+    // database is held all the same (see db::ExclusiveFile) and *damaged tells.
     std::unique_ptr<db::ExclusiveFile> hold(const QString& rel, int waitMs, bool* damaged = nullptr);
+    // The database file `rel`, not held, held until free: made where it is not there (empty,
+    // with the database file's access), and held also when SQLite cannot read it.
+    std::unique_ptr<db::ExclusiveFile> holdOrMake(const QString& rel);
     // The database file `rel` just replaced, held anew once it opens and holds what a
     // copy of fingerprint `print` holds; throws NotItsCopy when it does not.
     std::unique_ptr<db::ExclusiveFile> verified(const QString& rel, const QString& print);
-    // A file of at most `limit` bytes copied whole from one name below the root to another.
+    // A file of at most `limit` bytes copied whole from one name below the root to another;
+    // and one written whole there.
     void copyFile(const QString& from, const QString& to, qint64 limit = 1 << 20);
+    void writeFile(const QString& to, const QByteArray& bytes);
 
     FileSet m_set;
     QDir m_root;

@@ -21,6 +21,7 @@
 #include "admin/backup/StagingFolders.h"
 
 #include "db/Database.h"
+#include "db/LockWait.h"
 #include "db/NoFollow.h"
 #include "db/RoomTable.h"
 
@@ -41,9 +42,15 @@ void Step(const RestoreRequest& r, RestoreStep step)
         r.onStep(step);
 }
 
+// What a request's own hooks are told of the files replaced (none without one).
+ReplaceHooks HooksOf(const RestoreRequest* r)
+{
+    return r ? ReplaceHooks{r->beforeReplace, r->afterReplace} : ReplaceHooks{};
+}
+
 // One direction of a record applied: the folder it applies checked against the record,
 // the room it needs on the disk asked for, and its files put in place.
-void ApplyRecorded(LiveFiles& live, const QString& dbPath, const Record& r, const RestoreRequest* hooks)
+void ApplyRecorded(LiveFiles& live, const QString& dbPath, const Record& r, const ReplaceHooks& hooks)
 {
     const QDir root(dbPath);
     const QString from = root.filePath(r.forward ? r.staged : r.saved);
@@ -69,6 +76,9 @@ Recovery Stopped(const QString& failed, const QString& safetyCopy)
     };
     try {
         throw;
+    } catch (const db::LockWaitStopped&) {
+        // Stopped where another workstation holds a file: the start waits, as for one restoring.
+        return {RecoveryOutcome::Busy, failed, safetyCopy, {}};
     } catch (const InTheWay& e) {
         return blocked(e.message(), kUntilOwner);
     } catch (const NotItsCopy& e) {
@@ -121,7 +131,7 @@ RestoreResult RestoreArchive(const RestoreRequest& r)
     try {
         ZipReader reader(r.archive);
         staged = Classify(reader.entries(), r.target);
-        CheckDiskSpace(r, staged);
+        CheckDiskSpace(r.target, r.safetyCopy, r.freeSpace, staged);
         Extract(reader, staged, stage.path(), access, r.progress);
     } catch (const ZipError& e) {
         Refuse(e.message());
@@ -153,7 +163,7 @@ RestoreResult RestoreArchive(const RestoreRequest& r)
         throw RestoreError(Kind::SafetyCopy, QStringLiteral("A biztonsági másolat ellenőrzése hibát talált."));
 
     // The staged copies as the checks left them: disk space to replace the files and to put them back.
-    RequireDiskSpace(r, root, ApplyNeeds(QDir(root), live.files(), SizesIn(stage.path())));
+    RequireDiskSpace(r.freeSpace, root, ApplyNeeds(QDir(root), live.files(), SizesIn(stage.path())));
     Step(r, RestoreStep::Restoring);
     Record record{true, QFileInfo(stage.path()).fileName(), QFileInfo(saved.path()).fileName(), r.safetyCopy,
                   live.files(), FolderFiles(stage.path(), live.files()), FolderFiles(saved.path(), live.files())};
@@ -178,9 +188,12 @@ RestoreResult RestoreArchive(const RestoreRequest& r)
     RestoreResult result;
     result.damaged = record.damaged;
     try {
-        live.apply(stage.path(), record.stagedFiles, {}, &r);
+        live.apply(stage.path(), record.stagedFiles, {}, HooksOf(&r));
         RemoveRecord(root);
         RemoveStaging(root);
+        return result;
+    } catch (const db::LockWaitStopped&) {
+        result.outcome = RestoreOutcome::Stopped;
         return result;
     } catch (const std::exception& e) {
         result.detail = QString::fromUtf8(e.what());
@@ -189,10 +202,12 @@ RestoreResult RestoreArchive(const RestoreRequest& r)
         record.forward = false;
         WriteRecord(root, record);
         Step(r, RestoreStep::RollingBack);
-        ApplyRecorded(live, root, record, nullptr);
+        ApplyRecorded(live, root, record, {});
         RemoveRecord(root);
         RemoveStaging(root);
         result.outcome = RestoreOutcome::RolledBack;
+    } catch (const db::LockWaitStopped&) {
+        result.outcome = RestoreOutcome::Stopped;
     } catch (const std::exception& e) {
         // The record stays: the next start tries again before anyone opens the database.
         result.outcome = RestoreOutcome::RollbackFailed;
@@ -233,7 +248,7 @@ Recovery RecoverRestore(const QString& dbPath, int lockTimeoutMs, const RestoreR
             LiveFiles live(dbPath, record->files, lockTimeoutMs);
             for (;;) {
                 try {
-                    ApplyRecorded(live, dbPath, *record, hooks);
+                    ApplyRecorded(live, dbPath, *record, HooksOf(hooks));
                     break;
                 } catch (const CopiesNotWhole& e) {
                     // Only copies that are no longer whole turn a finish into an undo, the record

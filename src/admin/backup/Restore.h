@@ -5,38 +5,14 @@
 // the files in under an exclusive lock; a failure puts the saved state back. A
 // restore cut off half-way is finished or undone by the next start.
 
-#include "admin/Error.h"
 #include "admin/backup/Basics.h"
+#include "admin/backup/RestoreError.h"
 #include "admin/backup/Zip.h"
 
 #include <QString>
 #include <functional>
 
 namespace gabrolix::admin {
-
-class RestoreError : public Error {
-public:
-    enum class Kind {
-        Refused,     // the archive does not fit: nothing was touched
-        Locked,      // another workstation holds a file being replaced, or the restore's own
-                     // lock file cannot be opened: nothing was touched
-        SafetyCopy,  // the current state could not be saved: nothing was touched
-        InTheWay,    // a file or folder of the database this user may not change (another
-                     // user's journal, a folder it may not write in), or a database file that
-                     // cannot be opened: nothing was touched
-    };
-    // `until`: for what stands in the way, a sentence saying what will end it.
-    RestoreError(Kind kind, const QString& message, const QString& until = QString())
-        : Error(message), m_kind(kind), m_until(until)
-    {
-    }
-    Kind kind() const { return m_kind; }
-    const QString& until() const { return m_until; }
-
-private:
-    Kind m_kind;
-    QString m_until;
-};
 
 enum class RestoreStep { Checking, SafetyCopy, SafetyTest, Restoring, RollingBack };
 
@@ -58,6 +34,9 @@ enum class RestoreOutcome {
     Restored,
     RolledBack,      // the copying failed; the saved state is back
     RollbackFailed,  // and putting it back failed too
+    Stopped,         // the user stopped it where it waited for another workstation: the record
+                     // stays as a kill would leave it, for the next start to go on its way
+                     // (detail: why it was putting the saved state back, if it was)
 };
 
 struct RestoreResult {

@@ -1,6 +1,6 @@
 #include "admin/backup/RestoreFiles.h"
 
-#include "admin/backup/InTheWay.h"
+#include "admin/backup/RestoreError.h"
 #include "admin/backup/SecondNames.h"
 
 #include "db/Database.h"
@@ -12,11 +12,6 @@
 #include <algorithm>
 
 namespace gabrolix::admin {
-
-void Refuse(const QString& why)
-{
-    throw RestoreError(RestoreError::Kind::Refused, why);
-}
 
 int StoreRoomOfDir(const QString& name)
 {

@@ -1,16 +1,13 @@
 #pragma once
 // The files a restore replaces and saves, below the alias root (see Backup.h).
 
-#include "admin/backup/Restore.h"
+#include "admin/backup/Basics.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 namespace gabrolix::admin {
-
-// Refuses the restore before anything was touched (RestoreError::Kind::Refused).
-[[noreturn]] void Refuse(const QString& why);
 
 // The store room of a folder name "Raktar_<n>" (any letter case), 0 for none.
 int StoreRoomOfDir(const QString& name);

@@ -2,6 +2,7 @@
 
 #include "admin/backup/Basics.h"
 #include "admin/backup/InTheWay.h"
+#include "admin/backup/RestoreError.h"
 #include "admin/backup/OwnFiles.h"
 
 #include "db/NoFollow.h"

@@ -1,6 +1,7 @@
 #include "admin/backup/StagedArchive.h"
 
 #include "admin/DbVersion.h"
+#include "admin/backup/RestoreError.h"
 #include "admin/backup/RestoreFiles.h"
 
 #include "db/Database.h"

@@ -3,7 +3,7 @@
 // takes, then, once extracted into a staging folder, every database in it verified.
 
 #include "admin/backup/OwnFiles.h"
-#include "admin/backup/Restore.h"
+#include "admin/backup/Basics.h"
 #include "admin/backup/Zip.h"
 
 #include <QList>

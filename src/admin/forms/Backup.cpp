@@ -341,6 +341,17 @@ void TfrmBackup::RestoreFromFile(admin::Scope scope)
                         == 8)
                         help();
                     break;
+                case admin::RestoreOutcome::Stopped:
+                    // Left as a kill leaves it: the next start goes on with it, before anyone works on.
+                    DatabaseWithheld = true;
+                    Tell(QStringLiteral("Figyelmeztetés"), 1,
+                         QStringLiteral("A visszatöltést leállította, mielőtt befejeződött volna: az adatbázis fájljai "
+                                        "félúton vannak.\rA program kilép. A következő induláskor %1, amint a másik "
+                                        "munkaállomás elengedte a fájlt.")
+                                 .arg(result.detail.isEmpty() ? QStringLiteral("befejezi a visszatöltést")
+                                                              : QStringLiteral("visszaállítja az eredeti állapotot"))
+                             + SafetyCopyLine(r.safetyCopy));
+                    break;
                 }
             } catch (const admin::RestoreError& e) {
                 hide();

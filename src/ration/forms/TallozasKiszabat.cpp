@@ -102,7 +102,16 @@ TfrmTallozasKiszabat::TfrmTallozasKiszabat(shell::WorkContext& ctx, QWidget* par
     panelLayout->addLayout(buttons);
 
     const auto bind = [this](QPushButton* b, void (TfrmTallozasKiszabat::*handler)()) {
-        connect(b, &QPushButton::clicked, this, [this, handler] { widgets::Guarded(this, [this, handler] { (this->*handler)(); }); });
+        connect(b, &QPushButton::clicked, this, [this, handler] {
+            widgets::Guarded(this, [this, handler] {
+                try {
+                    (this->*handler)();
+                } catch (const ration::TablesTaken&) {
+                    tablesTaken();
+                    throw;
+                }
+            });
+        });
     };
     bind(btnFelvitel, &TfrmTallozasKiszabat::btnFelvitelClick);
     bind(btnTorol, &TfrmTallozasKiszabat::btnTorolClick);
@@ -175,18 +184,24 @@ bool TfrmTallozasKiszabat::FormShow()
     tblTmpKisz2->Close();
     tblTmpKisz2->Open();
     const bool started = !tblTmpKisz2->IsEmpty();
-    // The work tables are the store room's: whose the started ration is, and from when.
-    QString whose;
-    if (started)
-        if (const auto gazda = ration::ReadKiszabatGazda(database(), m_ctx.AktivRaktar))
-            whose = QStringLiteral("Készítette: ") + gazda->text() + u'.';
+    const auto drop = [this] {
+        tblTmpKisz2->Close();
+        m_kiszabat->DropStarted();
+    };
+    // The work tables are the store room's: whose the started ration is, from when, and
+    // its day and meals, which are the ration's own wherever it is resumed.
+    const std::optional<ration::KiszabatGazda> gazda =
+        started ? ration::ReadKiszabatGazda(database(), m_ctx.AktivRaktar) : std::nullopt;
+    if (started && !(gazda && gazda->nap)) {
+        // Its day is not known: issued on a guessed one it would take another day's stock.
+        frmDialog->ShowMessage(QStringLiteral("Figyelmeztetés"), 1, ration::KiszabatNincsNap(gazda), kOk);
+        drop();
+        return newRation();
+    }
     return OpenIssue(
-        started, QStringLiteral("kiszabatot"), [this] { return newRation(); }, [this] { resume(); },
-        [this] {
-            tblTmpKisz2->Close();
-            m_kiszabat->DropStarted();
-        },
-        whose);
+        started, QStringLiteral("kiszabatot"), [this] { return newRation(); },
+        [this, &gazda] { resume(gazda->valtozat); }, drop,
+        started ? gazda->nap->text() + QStringLiteral("\rKészítette: ") + gazda->text() + u'.' : QString());
 }
 
 bool TfrmTallozasKiszabat::newRation()
@@ -208,18 +223,14 @@ bool TfrmTallozasKiszabat::newRation()
     return true;
 }
 
-void TfrmTallozasKiszabat::resume()
+void TfrmTallozasKiszabat::resume(qint64 valtozat)
 {
-    IniFile& ini = *m_ctx.IniFile;
-    KiszabatDatum = ini.ReadDate(kSection, F("KezdDat"), QDate::currentDate());
-    EtkKodok.clear();
-    const int count = ini.ReadInteger(kSection, F("Count"), 0);
-    for (int i = 0; i < count; ++i)
-        EtkKodok << ini.ReadString(kSection, QStringLiteral("Etk-%1").arg(i), QString());
+    // From now on this screen holds the tables; one that held them before is refused. The
+    // day and meals are the ration's, kept with the record, not this workstation's last.
+    const ration::KiszabatNap nap = m_kiszabat->Resume(valtozat);
+    KiszabatDatum = nap.datum;
+    EtkKodok = nap.etkKodok;
     setInfoLabels();
-    applyContext();
-    // From now on this screen holds the tables; one that held them before is refused.
-    m_kiszabat->TakeWorkTables();
     enterRationMode();
     m_kiszabat->LoadLeltar();
     tblLeltar->Close();
@@ -565,10 +576,7 @@ void TfrmTallozasKiszabat::btnKiadasClick()
     }
 
     if (r.refused) {
-        // Another screen holds the work tables: nothing here is left to issue or change.
-        btnKiadas->setEnabled(false);
-        btnModosit->setEnabled(false);
-        btnUj->setEnabled(false);
+        tablesTaken();
         frmDialog->ShowMessage(QStringLiteral("HIBA!"), 2, r.refusal, kOk);
         return;
     }
@@ -585,6 +593,19 @@ void TfrmTallozasKiszabat::btnKiadasClick()
     lblHiany->clear();
     if (KiadasSikeres(QStringLiteral("A kiszabat sikeresen ki lett adva a raktárból."), r.unknownAfaKod))
         printIssueDocument(r.bizSzam);
+}
+
+void TfrmTallozasKiszabat::tablesTaken()
+{
+    // The tables hold another screen's ration now: nothing of it is shown under this
+    // screen's date, meals and norm, and nothing here is left to issue or change.
+    bindGrid(nullptr, {});
+    Query1.reset();
+    Table1.reset();
+    btnKiadas->setEnabled(false);
+    btnModosit->setEnabled(false);
+    btnUj->setEnabled(false);
+    setTapButtons(false);
 }
 
 void TfrmTallozasKiszabat::printIssueDocument(const QString& bizSzam)

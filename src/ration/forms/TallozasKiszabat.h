@@ -93,7 +93,8 @@ private:
     db::Database& database() const;
     // False: the user stopped it.
     bool newRation();
-    void resume();
+    // The started ration the record showed under `valtozat`.
+    void resume(qint64 valtozat);
     void setInfoLabels();
     void writeIni();
     void enterRationMode();
@@ -131,6 +132,9 @@ private:
     void modifyTotal();
     void modifyLine();
     void printIssueDocument(const QString& bizSzam);
+    // Another screen took the work tables since: the grid shows nothing of them and
+    // nothing is left to change or issue.
+    void tablesTaken();
 
     std::unique_ptr<ration::Kiszabat> m_kiszabat;
     // The ration was issued in this opening: nothing is left to issue again.
