@@ -4,6 +4,7 @@
 #include "admin/Error.h"
 #include "admin/backup/SecondNames.h"
 #include "db/Database.h"
+#include "db/NoFollow.h"
 #include "db/SqlText.h"
 #include "db/Value.h"
 
@@ -31,16 +32,19 @@ int Authorizer(void* self, int action, const char* a1, const char* a2, const cha
 // The file SQLite opens for a name: the full path name SQLite makes of it (a
 // relative name is the working directory's), with every link in it followed as
 // the system follows it, a dangling last one included (a new file is made at
-// its target). Empty when that cannot be told.
-QString OpenedPath(sqlite3* db, const char* name)
+// its target). Empty when that cannot be told. *throughLink tells whether a link was on
+// the way: the connection opens no such name.
+QString OpenedPath(sqlite3* db, const char* name, bool* throughLink)
 {
     sqlite3_vfs* vfs = nullptr;
     if (sqlite3_file_control(db, "main", SQLITE_FCNTL_VFS_POINTER, &vfs) != SQLITE_OK || !vfs)
         vfs = sqlite3_vfs_find(nullptr);
     std::vector<char> full(size_t(vfs->mxPathname) + 1, '\0');
     // SQLITE_OK_SYMLINK: the name went through a link, which the walk below follows too.
-    if ((vfs->xFullPathname(vfs, name, int(full.size()), full.data()) & 0xff) != SQLITE_OK)
+    const int rc = vfs->xFullPathname(vfs, name, int(full.size()), full.data());
+    if ((rc & 0xff) != SQLITE_OK)
         return {};
+    *throughLink = rc == SQLITE_OK_SYMLINK;
     QStringList todo = QFile::decodeName(full.data()).split(u'/', Qt::SkipEmptyParts);
     QStringList done;  // free of links, so ".." may drop its last name
     int links = 0;
@@ -133,10 +137,42 @@ PragmaUse ReadingPragma(const QByteArray& pragma)
     return PragmaUse::Refused;
 }
 
+// The statement with the file name of its ATTACH or VACUUM INTO, given below the
+// folder's path as `given`, put below its real path: the connection opens no file
+// through a link, in the folder's own path neither, and the name is the same file.
+QString NameBelowRealFolder(const QString& sql, const QString& given, const QString& real)
+{
+    static const QRegularExpression head(QStringLiteral("^\\s*(ATTACH(\\s+DATABASE)?|VACUUM(\\s+\\S+)?\\s+INTO)\\s*'"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = head.match(sql);
+    if (given == real || real.isEmpty() || !m.hasMatch())
+        return sql;
+    const qsizetype from = m.capturedEnd();  // after the opening quote
+    QString name;
+    qsizetype end = from;
+    for (; end < sql.size(); ++end) {
+        if (sql[end] == u'\'' && end + 1 < sql.size() && sql[end + 1] == u'\'') {
+            name += u'\'';
+            ++end;
+        } else if (sql[end] == u'\'') {
+            break;
+        } else {
+            name += sql[end];
+        }
+    }
+    if (end >= sql.size() || !(name == given || name.startsWith(given + u'/')))
+        return sql;
+    QString moved = real + name.mid(given.size());
+    moved.replace(u'\'', QStringLiteral("''"));
+    return sql.left(from) + moved + sql.mid(end);
+}
+
 }  // namespace
 
 SqlConsole::SqlConsole(const QString& dbPath, int storeRoom)
-    : m_db(std::make_unique<db::Database>(dbPath)), m_root(QFileInfo(dbPath).canonicalFilePath())
+    : m_db(std::make_unique<db::Database>(dbPath)),
+      m_root(QFileInfo(dbPath).canonicalFilePath()),
+      m_given(QFileInfo(dbPath).absoluteFilePath())
 {
     if (storeRoom > 0)
         m_db->setDefaultStoreRoom(storeRoom);
@@ -167,7 +203,8 @@ int SqlConsole::authorize(int action, const char* a1, const char* a2)
         // SQLite takes such a name as a URI with a path of its own, not as a file name.
         if (file.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive))
             return refuse(QStringLiteral("URI fájlnév nem csatolható: %1").arg(file));
-        const QString path = OpenedPath(m_db->handle(), a1);
+        bool throughLink = false;
+        const QString path = OpenedPath(m_db->handle(), a1, &throughLink);
         if (m_root.isEmpty() || path.isEmpty() || !(path == m_root || path.startsWith(m_root + u'/')))
             return refuse(QStringLiteral("Csak az adatbázis könyvtárában lévő fájl csatolható: %1")
                               .arg(QDir::toNativeSeparators(file)));
@@ -179,6 +216,9 @@ int SqlConsole::authorize(int action, const char* a1, const char* a2)
         if (const QString same = SameAsOwnFile(m_root, path); !same.isEmpty())
             return refuse(QStringLiteral("A program saját fájlja más néven sem írható és nem csatolható (%1): %2")
                               .arg(QDir::toNativeSeparators(same), QDir::toNativeSeparators(file)));
+        // The connection opens nothing through a link: told as what it is.
+        if (throughLink)
+            return refuse(db::LinkRefusal(file));
         // A VACUUM INTO (its own ATTACH runs inside it) writes only a new or empty file,
         // as SQLite does; told here, before its "output file already exists".
         if (struct stat st {}; StatementRunning(m_db->handle()) && ::stat(QFile::encodeName(path).constData(), &st) == 0
@@ -235,7 +275,7 @@ QString SqlConsole::prepareText(const QString& sql)
     m_refusal.clear();
     m_layer = true;
     try {
-        const QString text = m_db->rewriteSql(sql);
+        const QString text = NameBelowRealFolder(m_db->rewriteSql(sql), m_given, m_root);
         m_layer = false;
         return text;
     } catch (...) {

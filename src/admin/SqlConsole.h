@@ -55,6 +55,7 @@ private:
     std::unique_ptr<db::Database> m_db;
     std::unique_ptr<db::Query> m_query;
     QString m_root;       // the database folder, canonical
+    QString m_given;      // the same as the console was given it (through a link, say)
     bool m_layer = false; // the layer itself is attaching a store room
     QString m_refusal;    // why the last statement was refused
 };

@@ -4,6 +4,7 @@
 #include "db/OpenGate.h"
 #include "db/LocalFolder.h"
 #include "db/LockWait.h"
+#include "db/NoFollow.h"
 
 #include "base/Rounding.h"
 #include "db/SqlText.h"
@@ -160,19 +161,24 @@ Database::Database(const QString& rootDir, Mode mode, const QString& fileName)
       m_collators(std::make_unique<Collators>())
 {
     const QString file = QDir(m_rootDir).filePath(m_fileName);
-    if (mode != Mode::Create && !QFileInfo::exists(file))
-        throw DbError(QStringLiteral("Az adatbázis nem található: %1").arg(QDir::toNativeSeparators(file)));
     if (mode == Mode::Create && !QDir().mkpath(m_rootDir))
         throw DbError(QStringLiteral("A könyvtár nem hozható létre: %1").arg(m_rootDir));
+    // Resolved once: SQLite's no-follow flag refuses a link anywhere in the path it is given.
+    m_copy = mode == Mode::OpenNoLink;
+    m_realRoot = m_copy ? m_rootDir : NoLinkName(m_rootDir, QString());
+    if (mode != Mode::Create && !PresentNoFollow(m_realRoot, m_fileName))
+        throw DbError(QStringLiteral("Az adatbázis nem található: %1").arg(QDir::toNativeSeparators(file)));
+    const QString real = QDir(m_realRoot).filePath(m_fileName);
     InstallFileGate();
-    RefuseOddJournalNames(file);
+    RefuseOddJournalNames(real);
     ForgetGateRefusal();
     // A connection belongs to the thread that opened it: no mutex around every call.
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (mode == Mode::Create ? SQLITE_OPEN_CREATE : 0)
-                      | (mode == Mode::OpenNoLink ? SQLITE_OPEN_NOFOLLOW : 0);
-    const int rc = sqlite3_open_v2(file.toUtf8().constData(), &m_db, flags, nullptr);
+    // The no-follow flag holds for every file attached to it.
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_EXRESCODE
+                      | (mode == Mode::Create ? SQLITE_OPEN_CREATE : 0);
+    const int rc = sqlite3_open_v2(real.toUtf8().constData(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
-        const QString msg = EngineErrorText(m_db, rc, file);
+        const QString msg = openFailure(rc);
         sqlite3_close(m_db);
         m_db = nullptr;
         throw DbError(msg);
@@ -190,7 +196,7 @@ Database::Database(const QString& rootDir, Mode mode, const QString& fileName)
     for (const char* p : {"journal_mode=DELETE", "synchronous=FULL", "foreign_keys=OFF", kCacheSize}) {
         const QByteArray pragma = QByteArray("PRAGMA ") + p;
         if (const int failed = sqlite3_exec(m_db, pragma.constData(), nullptr, nullptr, nullptr); failed != SQLITE_OK) {
-            const QString msg = EngineErrorText(m_db, failed, file);
+            const QString msg = openFailure(failed);
             sqlite3_close(m_db);
             m_db = nullptr;
             throw DbError(msg);
@@ -231,7 +237,13 @@ QString Database::storeRoomDir(int n) const
 
 bool Database::storeRoomExists(int n) const
 {
-    return QFileInfo::exists(QDir(storeRoomDir(n)).filePath(kFileName));
+    return PresentNoFollow(m_realRoot, RoomDir(n) + u'/' + QString::fromLatin1(kFileName));
+}
+
+QString Database::shownPath(const QString& relative) const
+{
+    const QString link = LinkOnTheWay(m_realRoot, relative);
+    return QDir(m_rootDir).filePath(link.isEmpty() ? relative : QDir(m_realRoot).relativeFilePath(link));
 }
 
 void Database::setDefaultStoreRoom(int n)
@@ -262,10 +274,12 @@ void Database::attach(int storeRoom)
     if (storeRoom < 1 || storeRoom > kMaxStoreRooms)
         throw TableNotFound(RoomDir(storeRoom),
                             QStringLiteral("Nincs %1. számú raktár.").arg(storeRoom));
-    const QString dir = storeRoomDir(storeRoom);
-    if (!QFileInfo::exists(dir))
-        throw TableNotFound(RoomDir(storeRoom),
-                            QStringLiteral("A raktár könyvtára nem található: %1").arg(QDir::toNativeSeparators(dir)));
+    const QString relative = RoomDir(storeRoom) + u'/' + QString::fromLatin1(kFileName);
+    if (!LinkOnTheWay(m_realRoot, relative).isEmpty())
+        throw DbError(LinkRefusal(shownPath(relative)));
+    if (!PresentNoFollow(m_realRoot, RoomDir(storeRoom)))
+        throw TableNotFound(RoomDir(storeRoom), QStringLiteral("A raktár könyvtára nem található: %1")
+                                                    .arg(QDir::toNativeSeparators(storeRoomDir(storeRoom))));
     if (m_txDepth > 0)
         throw DbError(QStringLiteral("A(z) %1. raktár adatbázisa tranzakció közben nem csatolható.").arg(storeRoom));
     // SQLite attaches only a few files at a time: let go of the one unused longest.
@@ -282,22 +296,27 @@ void Database::attach(int storeRoom)
             m_attached.erase(victim);
         }
     }
-    RefuseOddJournalNames(QDir(dir).filePath(kFileName));
+    // Opened through no link, as the root's file: one put there since the look is refused too.
+    const QString real = QDir(m_realRoot).filePath(relative);
+    RefuseOddJournalNames(real);
     ForgetGateRefusal();
     sqlite3_stmt* st = nullptr;
     const QByteArray sql = QStringLiteral("ATTACH DATABASE ? AS r%1").arg(storeRoom).toUtf8();
     int rc = sqlite3_prepare_v2(m_db, sql.constData(), -1, &st, nullptr);
     if (rc == SQLITE_OK) {
-        const QByteArray file = QDir(dir).filePath(kFileName).toUtf8();
+        const QByteArray file = real.toUtf8();
         sqlite3_bind_text(st, 1, file.constData(), int(file.size()), SQLITE_TRANSIENT);
         rc = sqlite3_step(st);
     }
     sqlite3_finalize(st);
-    if (rc != SQLITE_DONE && rc != SQLITE_OK)
-        raise(rc);
+    if (rc != SQLITE_DONE && rc != SQLITE_OK) {
+        if (sqlite3_extended_errcode(m_db) == SQLITE_CANTOPEN_SYMLINK)
+            throw DbError(LinkRefusal(shownPath(relative)));
+        raise(rc, nullptr, relative);
+    }
     const QByteArray schemaName = QByteArray("r") + QByteArray::number(storeRoom);
     const QByteArray detach = "DETACH DATABASE " + schemaName;
-    if (const QString readOnly = UnwantedReadOnly(m_db, schemaName.constData(), QDir(dir).filePath(kFileName));
+    if (const QString readOnly = UnwantedReadOnly(m_db, schemaName.constData(), storeRoomDir(storeRoom) + u'/' + kFileName);
         !readOnly.isEmpty()) {
         sqlite3_exec(m_db, detach.constData(), nullptr, nullptr, nullptr);
         throw DbError(readOnly);
@@ -310,7 +329,7 @@ void Database::attach(int storeRoom)
         throw;
     }
     for (const char* p : {"journal_mode=DELETE", "synchronous=FULL", kCacheSize,
-                          MemoryMappedReads(dir) ? kStoreRoomMmap : kNoMmap}) {
+                          MemoryMappedReads(QDir(m_realRoot).filePath(RoomDir(storeRoom))) ? kStoreRoomMmap : kNoMmap}) {
         const QByteArray pragma = QStringLiteral("PRAGMA r%1.%2").arg(storeRoom).arg(QLatin1String(p)).toUtf8();
         sqlite3_exec(m_db, pragma.constData(), nullptr, nullptr, nullptr);
     }
@@ -484,12 +503,78 @@ void Database::release(const QString& key, sqlite3_stmt* stmt)
         sqlite3_finalize(stmt);
 }
 
-void Database::raise(int rc) const
+void Database::fail(int rc, sqlite3_stmt* statement) const
 {
-    raiseMessage(rc, sqlite3_extended_errcode(m_db), Utf8(sqlite3_errmsg(m_db)));
+    raise(rc, statement);
 }
 
-void Database::raiseMessage(int rc, int ext, const QString& msg) const
+void Database::raise(int rc, sqlite3_stmt* statement, const QString& relative) const
+{
+    const int ext = sqlite3_extended_errcode(m_db);
+    const QString msg = Utf8(sqlite3_errmsg(m_db));
+    const int systemErrno = sqlite3_system_errno(m_db);
+    QStringList damaged;
+    if (FaultOf((rc & 0xff) == SQLITE_OK ? ext : rc, systemErrno) == EngineFault::Damaged)
+        damaged = relative.isEmpty() ? filesOf(statement) : QStringList{shownPath(relative)};
+    raiseMessage(rc, ext, msg, damaged);
+}
+
+QStringList Database::filesOf(sqlite3_stmt* statement) const
+{
+    const char* sql = statement ? sqlite3_sql(statement) : nullptr;
+    if (!sql)
+        return {};
+    // The schemas its program begins a transaction on: every file it reads or writes.
+    std::vector<int> schemas;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(m_db, QByteArray("EXPLAIN ").append(sql).constData(), -1, &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW)
+            if (qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)), "Transaction") == 0)
+                schemas.push_back(sqlite3_column_int(st, 2));
+    sqlite3_finalize(st);
+    st = nullptr;
+    QStringList files;
+    if (sqlite3_prepare_v2(m_db, "PRAGMA database_list", -1, &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const QString file = Utf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
+            if (file.isEmpty() || std::find(schemas.begin(), schemas.end(), sqlite3_column_int(st, 0)) == schemas.end())
+                continue;
+            files << (file.startsWith(m_realRoot + u'/')
+                          ? QDir(m_rootDir).filePath(QDir(m_realRoot).relativeFilePath(file))
+                          : file);
+        }
+    sqlite3_finalize(st);
+    return files;
+}
+
+QString Database::damagedText(const QString& msg, const QStringList& files) const
+{
+    QString text = FaultSentence(EngineFault::Damaged);
+    bool storeRoom = false;
+    for (const QString& file : files) {
+        text += u'\r' + QDir::toNativeSeparators(file);
+        storeRoom = storeRoom || StoreDirPattern().match(QFileInfo(file).dir().dirName()).hasMatch();
+    }
+    // A copy's damage is the copy's: a restore would not mend it.
+    if (!m_copy)
+        text += storeRoom ? QStringLiteral("\rTöltse vissza a legutóbbi mentésből: Egyebek → Adatbázis mentés / "
+                                           "betöltés (csak ezt a raktárt: Egyebek → Raktár mentés / betöltés)!")
+                          : QStringLiteral("\rTöltse vissza a legutóbbi mentésből: Egyebek → Adatbázis mentés / "
+                                           "betöltés!");
+    if (!msg.isEmpty())
+        text += QStringLiteral("\r(%1)").arg(msg);
+    return text;
+}
+
+QString Database::openFailure(int rc) const
+{
+    const int systemErrno = m_db ? sqlite3_system_errno(m_db) : 0;
+    if (m_db && FaultOf(rc, systemErrno) == EngineFault::Damaged)
+        return damagedText(Utf8(sqlite3_errmsg(m_db)), {shownPath(m_fileName)});
+    return EngineErrorText(m_db, rc, shownPath(m_fileName));
+}
+
+void Database::raiseMessage(int rc, int ext, const QString& msg, const QStringList& damaged) const
 {
     if (ext == SQLITE_READONLY_DBMOVED || rc == SQLITE_READONLY_DBMOVED) {
         // A restore on another workstation removed the file this connection has open, or put
@@ -537,6 +622,8 @@ void Database::raiseMessage(int rc, int ext, const QString& msg) const
     }
     if (!journalRefusal.isEmpty())
         throw DbError(journalRefusal);
+    if (fault == EngineFault::Damaged)
+        throw DbError(damagedText(msg, damaged));
     if (ext == SQLITE_CONSTRAINT_PRIMARYKEY || ext == SQLITE_CONSTRAINT_UNIQUE || ext == SQLITE_CONSTRAINT_ROWID)
         throw KeyViolation(QStringLiteral("Kulcsütközés: ilyen kulcsú rekord már létezik. (%1)").arg(msg));
     if (ext == SQLITE_CONSTRAINT_CHECK || ext == SQLITE_CONSTRAINT_NOTNULL) {
@@ -730,6 +817,73 @@ int Database::beginWriting(const QStringList& schemas, QString* error)
         }
     }
     return SQLITE_OK;
+}
+
+// ---------------------------------------------------------------- transactions
+
+int Database::beginTransaction(const std::vector<int>& files)
+{
+    const int level = m_txDepth + 1;
+    const QStringList schemas = writeTargets(files);
+    QString error;
+    if (level == 1) {
+        const int rc = withLockWait([&] {
+            ForgetGateRefusal();
+            return beginWriting(schemas, &error);
+        });
+        if (rc != SQLITE_OK)
+            raiseMessage(rc, rc, error);
+    } else {
+        const QByteArray sp = "SAVEPOINT sp" + QByteArray::number(level);
+        int rc = sqlite3_exec(m_db, sp.constData(), nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            raise(rc);
+        // Files the enclosing transaction did not lock: waited for here, without the hook.
+        for (const QString& schema : schemas) {
+            rc = lockForWriting(schema, &error);
+            if (rc != SQLITE_OK) {
+                const QByteArray undo = "ROLLBACK TO sp" + QByteArray::number(level) + "; RELEASE sp"
+                                        + QByteArray::number(level);
+                sqlite3_exec(m_db, undo.constData(), nullptr, nullptr, nullptr);
+                raiseMessage(rc, rc, error);
+            }
+        }
+    }
+    m_txDepth = level;
+    return level;
+}
+
+void Database::commitTransaction(int level)
+{
+    if (level == 1) {
+        // Readers on other workstations may hold the file a moment longer: waited for like a lock.
+        const int rc = withLockWait([&] {
+            ForgetGateRefusal();
+            return sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+        });
+        if (rc != SQLITE_OK)
+            raise(rc);
+        m_locked.clear();
+    } else {
+        const QByteArray sql = "RELEASE sp" + QByteArray::number(level);
+        const int rc = sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            raise(rc);
+    }
+    m_txDepth = level - 1;
+}
+
+void Database::rollbackTransaction(int level)
+{
+    m_txDepth = level - 1;
+    if (level == 1) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        m_locked.clear();
+    } else {
+        const QByteArray sp = "sp" + QByteArray::number(level);
+        const QByteArray sql = QByteArray("ROLLBACK TO ") + sp + "; RELEASE " + sp;
+        sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr);
+    }
 }
 
 // ---------------------------------------------------------------- statements

@@ -5,7 +5,9 @@
 // program does: "Raktar_2\Etlap.DB"; an unqualified store-room table means the
 // default store room.
 
+#include "db/Connection.h"
 #include "db/DbError.h"
+#include "db/RoomTable.h"
 #include "db/Schema.h"
 #include "db/Statement.h"
 
@@ -46,10 +48,10 @@ constexpr int StructureNumber(const char* version)
     return major * 100 + minor;
 }
 
-class Database {
+class Database final : public Connection {
 public:
-    static constexpr const char* kFileName = "gabrolix.sqlite";
-    static constexpr int kMaxStoreRooms = 20;
+    static constexpr const char* kFileName = kDatabaseFileName;
+    static constexpr int kMaxStoreRooms = kStoreRoomLimit;
     // The structure of the database's files, as a new store room's db_version.txt names it.
     // Raised with every table or column the registry gains: an older program takes a table
     // it does not know for one of the kitchen's own unless the file says it is of a later one.
@@ -82,9 +84,13 @@ public:
     int lockWaitLimit() const { return m_lockWaitMs; }
     void setLockWaitLimit(int ms) { m_lockWaitMs = ms; }
 
-    // OpenNoLink: an existing file that, like every store room attached to it, is
-    // opened through no link (SQLite's no-follow flag refuses one anywhere in the
-    // path): `rootDir` made by NoLinkName (db/NoFollow.h).
+    // No file below the directory is opened through a link, neither the root's nor a
+    // store room's, nor their folders: such a link is refused naming it. The path of
+    // `rootDir` itself is followed once, as the system follows it (a mount point's, a
+    // share's, the directory itself a link), but with OpenNoLink: then a link anywhere
+    // in it is refused too (`rootDir` made by NoLinkName, db/NoFollow.h). OpenNoLink is
+    // for a copy (a restore's staged one): a damaged file is named without the restore
+    // as its remedy.
     enum class Mode { OpenExisting, Create, OpenNoLink };
 
     // Opens the database of the alias root directory `rootDir`; another file of
@@ -94,8 +100,11 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
+    // As given: what messages name.
     const QString& rootDir() const { return m_rootDir; }
     QString storeRoomDir(int n) const;
+    // Whether something stands at the store room's database file: a link there or on
+    // the way to it counts, to be refused when the store room is attached.
     bool storeRoomExists(int n) const;
 
     // The store room that unqualified store-room table names refer to (0: none).
@@ -154,20 +163,23 @@ public:
     // add while another workstation held the file. Throws DbError.
     void upgradeStoreRoomNow(int storeRoom);
 
-    // For the layer's own classes.
-    sqlite3* handle() const { return m_db; }
-    [[noreturn]] void raise(int rc) const;
+    // For the layer's own classes, besides handle() (db/Connection.h).
+    // Throws the failure `rc` of the last call; a damaged file named as the file of
+    // `statement` (the one that failed) or `relative` (below the root) when given.
+    [[noreturn]] void raise(int rc, sqlite3_stmt* statement = nullptr, const QString& relative = QString()) const;
     // Runs `attempt` (an SQLite call that has done nothing when it fails for a lock)
     // again until it gets past the lock or lockWaitLimit() has passed; its last result.
-    int withLockWait(const std::function<int()>& attempt);
+    int withLockWait(const std::function<int()>& attempt) override;
     void attach(int storeRoom);
     const TableDef* runtimeDef(const QString& schemaName, const QString& table) const;
 
 private:
-    friend class Statement;
-    friend class Transaction;
-    sqlite3_stmt* acquire(const QString& sql, QString* key);
-    void release(const QString& key, sqlite3_stmt* stmt);
+    sqlite3_stmt* acquire(const QString& sql, QString* key) override;
+    void release(const QString& key, sqlite3_stmt* stmt) override;
+    [[noreturn]] void fail(int rc, sqlite3_stmt* statement) const override;
+    int beginTransaction(const std::vector<int>& files) override;
+    void commitTransaction(int level) override;
+    void rollbackTransaction(int level) override;
     void clearStatementCache();
     // The columns of a table in its file; columns of a type the layer does not know
     // are read as numbers and listed in *unknown as (name, declared type).
@@ -196,14 +208,24 @@ private:
     // BEGIN and the write lock of every schema; on failure nothing is held.
     int beginWriting(const QStringList& schemas, QString* error);
     int lockForWriting(const QString& schema, QString* error);
-    [[noreturn]] void raiseMessage(int rc, int ext, const QString& msg) const;
+    [[noreturn]] void raiseMessage(int rc, int ext, const QString& msg, const QStringList& damaged = {}) const;
+    // Files found damaged, named, and for the program's own files the restore that puts them right.
+    QString damagedText(const QString& msg, const QStringList& files) const;
+    // The text of the failure `rc` of opening the main file.
+    QString openFailure(int rc) const;
+    // The files a statement reads or writes, as messages name them.
+    QStringList filesOf(sqlite3_stmt* statement) const;
+    // `relative` (below the root) as messages name it: the first link on the way to
+    // it when there is one, else itself.
+    QString shownPath(const QString& relative) const;
     static int busyHandler(void* self, int count);
     static int commitHook(void* self);
 
     struct Collators;
     QString m_rootDir;
+    QString m_realRoot;  // m_rootDir's path with its links followed: what SQLite opens below
     QString m_fileName;  // of the main file, in m_rootDir
-    sqlite3* m_db = nullptr;
+    bool m_copy = false;  // opened as a copy (OpenNoLink)
     std::unique_ptr<Collators> m_collators;
     int m_defaultStoreRoom = 0;
     int m_txDepth = 0;

@@ -1,6 +1,7 @@
 #include "db/EngineError.h"
 
 #include "db/DbError.h"
+#include "db/NoFollow.h"
 #include "db/OpenGate.h"
 #include "db/SystemError.h"
 
@@ -53,6 +54,9 @@ QString FaultSentence(EngineFault fault)
 
 QString EngineErrorText(int rc, int systemErrno, const QString& engineText, const QString& file)
 {
+    // SQLite's no-follow flag met a link at the file or on the way to it.
+    if (rc == SQLITE_CANTOPEN_SYMLINK && !file.isEmpty())
+        return LinkRefusal(file);
     const EngineFault fault = FaultOf(rc, systemErrno);
     QString text = FaultSentence(fault);
     // A journal to play back, which a reading connection may not: nothing is read-only.
@@ -77,7 +81,12 @@ QString EngineErrorText(sqlite3* db, int rc, const QString& file)
 {
     const int systemErrno = db ? sqlite3_system_errno(db) : 0;
     // A refusal the gate met in this call is this failure's, or nobody's.
-    if (QString refusal = TakeGateRefusal(); !refusal.isEmpty())
+    const QString refusal = TakeGateRefusal();
+    if (db && rc == SQLITE_CANTOPEN && sqlite3_extended_errcode(db) == SQLITE_CANTOPEN_SYMLINK)
+        rc = SQLITE_CANTOPEN_SYMLINK;
+    if (rc == SQLITE_CANTOPEN_SYMLINK && !file.isEmpty())  // met before any open: no refusal of the gate's
+        return LinkRefusal(file);
+    if (!refusal.isEmpty())
         if (const EngineFault f = FaultOf(rc, systemErrno);
             f == EngineFault::IoError || f == EngineFault::NoAccess || f == EngineFault::CannotOpen)
             return refusal;

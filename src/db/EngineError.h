@@ -20,7 +20,8 @@ QString FaultSentence(EngineFault fault);
 
 // The sentence of the failure's kind; then the file it concerns, when given, on a
 // line of its own; then the engine's text in brackets. A full disk: the sentence
-// alone, or with a file the disk holding it, named by its top folder.
+// alone, or with a file the disk holding it, named by its top folder. A link that
+// SQLite's no-follow flag met, with a file: the refusal naming it (db/NoFollow.h).
 QString EngineErrorText(int rc, int systemErrno, const QString& engineText, const QString& file = QString());
 
 // The same for the failure `rc` of a call on `db` (null when the open itself failed),

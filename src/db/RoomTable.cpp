@@ -1,7 +1,5 @@
 #include "db/RoomTable.h"
 
-#include "db/Database.h"
-
 #include <QDir>
 #include <QFileInfo>
 
@@ -10,8 +8,8 @@ namespace gabrolix::db {
 QList<int> StoreRoomsOf(const QString& dbPath)
 {
     QList<int> rooms;
-    for (int n = 1; n <= Database::kMaxStoreRooms; ++n)
-        if (QFileInfo::exists(QDir(dbPath).filePath(RoomDir(n) + u'/' + QString::fromLatin1(Database::kFileName))))
+    for (int n = 1; n <= kStoreRoomLimit; ++n)
+        if (QFileInfo::exists(QDir(dbPath).filePath(RoomDir(n) + u'/' + QString::fromLatin1(kDatabaseFileName))))
             rooms << n;
     return rooms;
 }

@@ -7,6 +7,11 @@
 
 namespace gabrolix::db {
 
+// The database file of the alias root and of every store room's directory.
+inline constexpr const char* kDatabaseFileName = "gabrolix.sqlite";
+// Store rooms are numbered 1 to this.
+inline constexpr int kStoreRoomLimit = 20;
+
 inline QString RoomTable(int storeRoom, const QString& file)
 {
     return storeRoom > 0 ? QStringLiteral("Raktar_%1\\").arg(storeRoom) + file : file;

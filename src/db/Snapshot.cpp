@@ -28,9 +28,7 @@ sqlite3* Open(const QString& name, int flags, int busyTimeoutMs, const QString& 
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(name.toUtf8().constData(), &db, flags | SQLITE_OPEN_NOFOLLOW, nullptr);
     if (rc != SQLITE_OK) {
-        const QString shown = file.isEmpty() ? name : file;
-        const QString msg =
-            sqlite3_extended_errcode(db) == SQLITE_CANTOPEN_SYMLINK ? LinkRefusal(shown) : EngineErrorText(db, rc, shown);
+        const QString msg = EngineErrorText(db, rc, file.isEmpty() ? name : file);
         sqlite3_close(db);
         throw DbError(msg);
     }

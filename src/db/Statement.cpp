@@ -1,5 +1,6 @@
 #include "db/Statement.h"
-#include "db/Database.h"
+#include "db/Connection.h"
+#include "db/DbError.h"
 #include "db/LockWait.h"
 #include "db/OpenGate.h"
 #include "db/Value.h"
@@ -10,7 +11,7 @@ namespace gabrolix::db {
 
 // ---------------------------------------------------------------- Statement
 
-Statement::Statement(Database& db, const QString& sql) : m_db(&db), m_stmt(db.acquire(sql, &m_key)) {}
+Statement::Statement(Connection& db, const QString& sql) : m_db(&db), m_stmt(db.acquire(sql, &m_key)) {}
 
 Statement::Statement(Statement&& other) noexcept
     : m_db(other.m_db), m_key(std::move(other.m_key)), m_stmt(other.m_stmt), m_started(other.m_started)
@@ -71,7 +72,7 @@ bool Statement::step()
     if (rc == SQLITE_DONE)
         return false;
     sqlite3_reset(m_stmt);
-    m_db->raise(rc);
+    m_db->raiseFor(rc, m_stmt);
 }
 
 int Statement::exec()
@@ -129,59 +130,19 @@ bool Statement::isNull(int column) const
 
 // ---------------------------------------------------------------- Transaction
 
-Transaction::Transaction(Database& db) : Transaction(db, std::vector<int>{0}) {}
+Transaction::Transaction(Connection& db) : Transaction(db, std::vector<int>{0}) {}
 
-Transaction::Transaction(Database& db, const std::vector<int>& files) : m_db(db), m_level(db.m_txDepth + 1)
+Transaction::Transaction(Connection& db, const std::vector<int>& files)
+    : m_db(db), m_level(db.beginTransaction(files))
 {
-    const QStringList schemas = db.writeTargets(files);
-    QString error;
-    if (m_level == 1) {
-        const int rc = db.withLockWait([&] {
-            ForgetGateRefusal();
-            return db.beginWriting(schemas, &error);
-        });
-        if (rc != SQLITE_OK)
-            db.raiseMessage(rc, rc, error);
-    } else {
-        const QByteArray sp = "SAVEPOINT sp" + QByteArray::number(m_level);
-        int rc = sqlite3_exec(db.handle(), sp.constData(), nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK)
-            db.raise(rc);
-        // Files the enclosing transaction did not lock: waited for here, without the hook.
-        for (const QString& schema : schemas) {
-            rc = db.lockForWriting(schema, &error);
-            if (rc != SQLITE_OK) {
-                const QByteArray undo = "ROLLBACK TO sp" + QByteArray::number(m_level) + "; RELEASE sp"
-                                        + QByteArray::number(m_level);
-                sqlite3_exec(db.handle(), undo.constData(), nullptr, nullptr, nullptr);
-                db.raiseMessage(rc, rc, error);
-            }
-        }
-    }
-    db.m_txDepth = m_level;
 }
 
 void Transaction::commit()
 {
     if (!m_open)
         return;
-    if (m_level == 1) {
-        // Readers on other workstations may hold the file a moment longer: waited for like a lock.
-        const int rc = m_db.withLockWait([&] {
-            ForgetGateRefusal();
-            return sqlite3_exec(m_db.handle(), "COMMIT", nullptr, nullptr, nullptr);
-        });
-        if (rc != SQLITE_OK)
-            m_db.raise(rc);
-        m_db.m_locked.clear();
-    } else {
-        const QByteArray sql = "RELEASE sp" + QByteArray::number(m_level);
-        const int rc = sqlite3_exec(m_db.handle(), sql.constData(), nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK)
-            m_db.raise(rc);
-    }
+    m_db.commitTransaction(m_level);
     m_open = false;
-    m_db.m_txDepth = m_level - 1;
 }
 
 void Transaction::rollback()
@@ -189,15 +150,7 @@ void Transaction::rollback()
     if (!m_open)
         return;
     m_open = false;
-    m_db.m_txDepth = m_level - 1;
-    if (m_level == 1) {
-        sqlite3_exec(m_db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
-        m_db.m_locked.clear();
-    } else {
-        const QByteArray sp = "sp" + QByteArray::number(m_level);
-        const QByteArray sql = QByteArray("ROLLBACK TO ") + sp + "; RELEASE " + sp;
-        sqlite3_exec(m_db.handle(), sql.constData(), nullptr, nullptr, nullptr);
-    }
+    m_db.rollbackTransaction(m_level);
 }
 
 Transaction::~Transaction()

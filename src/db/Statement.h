@@ -1,5 +1,5 @@
 #pragma once
-// Statements and transactions on a Database's connection.
+// Statements and transactions on a database's connection (db/Connection.h).
 
 #include <QByteArrayView>
 #include <QString>
@@ -13,12 +13,12 @@ namespace gabrolix::db {
 
 using Params = std::vector<std::pair<QString, QVariant>>;
 
-class Database;
+class Connection;
 
 // A prepared statement borrowed from the database's cache; reset when it goes away.
 class Statement {
 public:
-    Statement(Database& db, const QString& sql);
+    Statement(Connection& db, const QString& sql);
     Statement(Statement&& other) noexcept;
     Statement& operator=(Statement&&) = delete;
     ~Statement();
@@ -44,7 +44,7 @@ public:
     sqlite3_stmt* handle() const { return m_stmt; }
 
 private:
-    Database* m_db;
+    Connection* m_db;
     QString m_key;
     sqlite3_stmt* m_stmt;
     bool m_started = false;  // stepped since the last reset
@@ -61,9 +61,9 @@ public:
     static constexpr int kRoot = -1;  // the alias root's file (login, raktarak)
 
     // Writes the default store room's file (the root's when no store room is set).
-    explicit Transaction(Database& db);
+    explicit Transaction(Connection& db);
     // Writes these files: store rooms by number (0: the default one) and kRoot.
-    Transaction(Database& db, const std::vector<int>& files);
+    Transaction(Connection& db, const std::vector<int>& files);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -71,7 +71,7 @@ public:
     void rollback();
 
 private:
-    Database& m_db;
+    Connection& m_db;
     int m_level;
     bool m_open = true;
 };

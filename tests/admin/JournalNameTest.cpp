@@ -546,9 +546,11 @@ TEST_F(JournalNameTest, ALogBesideADatabaseFileIsRefusedNeverMerged)
                 EXPECT_EQ(tables(), before);
             else
                 before = tables();
-            db::Statement st(*db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'idegen'"));
-            ASSERT_TRUE(st.step());
-            EXPECT_EQ(st.value(0).toInt(), 0);
+            {
+                db::Statement st(*db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'idegen'"));
+                ASSERT_TRUE(st.step());
+                EXPECT_EQ(st.value(0).toInt(), 0);
+            }  // before the connection it belongs to goes
             close();
         }
     }

@@ -280,6 +280,112 @@ TEST_F(LinkTest, NoRestoreOrBackupGoesThroughALinkInTheDatabaseFolder)
     EXPECT_FALSE(ZipActiveRaktar(programPath, dbPath, 1).isEmpty());
 }
 
+namespace {
+
+// When each folder below `dir` last had a name made or removed in it.
+std::map<QString, std::pair<time_t, long>> FolderTimes(const QString& dir)
+{
+    std::map<QString, std::pair<time_t, long>> out;
+    QDirIterator it(dir, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        struct stat st {};
+        EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0);
+        out[path] = {st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+    }
+    return out;
+}
+
+}  // namespace
+
+// Whoever may write the database folder, and may not read another user's private
+// files (0600 in a 0700 folder), moves a store room's file or folder, or the root's
+// file, aside and puts a link to that user's copy of the store room, or to another
+// kitchen's root, in its place. That user posts an ordinary receipt to store room 2:
+// it is refused naming the link, and the private files are as they were, no journal
+// made beside them. The database folder itself reached through a link stays accepted.
+TEST_F(LinkTest, APostingGoesThroughNoLinkAtADatabaseFileOrAStoreRoomsFolder)
+{
+    close();
+    constexpr uid_t kPlanter = 40006;
+    ASSERT_EQ(::chmod(QFile::encodeName(tmp.path()).constData(), 0755), 0);
+    ShareWithEveryone(dbPath);
+    // What a user's ordinary receipt to store room 2 of the database at `root` met, run as
+    // `uid` in a process of its own: "posted", or the message it was refused with.
+    const auto receiptAs = [&](uid_t uid, const QString& root) {
+        int said[2];
+        if (::pipe(said) != 0)
+            return QStringLiteral("no pipe");
+        const int rc = AsUser(uid, [&] {
+            ::close(said[0]);
+            QString text = QStringLiteral("posted");
+            try {
+                gabrolix::db::Database db(root);
+                db.setDefaultStoreRoom(1);
+                gabrolix::stock::Context ctx;
+                ctx.loginUser = "admin";
+                ctx.munkaEv = 2024;
+                ctx.storeRoom = 2;
+                gabrolix::stock::StockLedger ledger(db, ctx);
+                if (!ledger.PostRaktarTetel(Receipt("24000100", QDate(2024, 9, 2), "0001", 1, 300)).posted)
+                    text = QStringLiteral("refused");
+            } catch (const gabrolix::db::DbError& e) {
+                text = e.message();
+            }
+            const QByteArray bytes = text.toUtf8();
+            return ::write(said[1], bytes.constData(), size_t(bytes.size())) == bytes.size() ? 0 : 91;
+        });
+        ::close(said[1]);
+        QByteArray bytes;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(said[0], buffer, sizeof buffer)) > 0;)
+            bytes.append(buffer, n);
+        ::close(said[0]);
+        return rc == 0 ? QString::fromUtf8(bytes) : QStringLiteral("ended with %1").arg(rc);
+    };
+    // The other user's private copy of store room 2, which would take the receipt.
+    const QString copy = outside + "/sajat/Raktar_2";
+    ASSERT_TRUE(QDir().mkpath(copy));
+    for (const char* name : {"gabrolix.sqlite", "db_version.txt"})
+        ASSERT_TRUE(QFile::copy(dbPath + "/Raktar_2/" + name, copy + '/' + name));
+    for (const QString& path : QStringList{outside + "/sajat", copy, copy + "/gabrolix.sqlite", copy + "/db_version.txt"}) {
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), kOtherUser, kOtherUser), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), QFileInfo(path).isDir() ? 0700 : 0600), 0);
+    }
+    const QString aside = dbPath + "/felre";
+    const struct {
+        const char* relative;
+        QString target;
+    } cases[] = {
+        {"Raktar_2/gabrolix.sqlite", copy + "/gabrolix.sqlite"},
+        {"Raktar_2", copy},
+        {"gabrolix.sqlite", outside + "/masik/gabrolix.sqlite"},
+    };
+    const auto theirsBefore = theirs();
+    const auto foldersBefore = FolderTimes(outside);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.relative);
+        const QString at = QDir(dbPath).filePath(c.relative);
+        const int planted = AsUser(kPlanter, [&] {
+            if (::access(QFile::encodeName(c.target).constData(), R_OK) == 0)
+                return 1;  // the planter must not be able to read it
+            return ::rename(QFile::encodeName(at).constData(), QFile::encodeName(aside).constData()) == 0
+                           && ::symlink(QFile::encodeName(c.target).constData(), QFile::encodeName(at).constData()) == 0
+                       ? 0
+                       : 2;
+        });
+        ASSERT_EQ(planted, 0);
+        ExpectNamed(receiptAs(kOtherUser, dbPath), at);
+        EXPECT_TRUE(theirs() == theirsBefore);
+        EXPECT_TRUE(FolderTimes(outside) == foldersBefore) << "a name was made or removed in a private folder";
+        ASSERT_TRUE(QFile::remove(at));
+        ASSERT_TRUE(QDir().rename(aside, at));
+    }
+    const QString linked = QDir(tmp.path()).filePath("megosztas");
+    ASSERT_TRUE(QFile::link(dbPath, linked));
+    EXPECT_EQ(receiptAs(kOtherUser, linked), "posted");
+}
+
 // A restore cut off with its record written: the next start that meets a link at
 // one of the files it replaces (or a file there that is a second name of another
 // kitchen's), at a store room's folder, at the lock file or at the record itself refuses naming it and changes nothing (the record still says to

@@ -356,6 +356,25 @@ TEST_F(TableEditTest, TheAuthorizerKeepsStatementsInsideTheDatabaseFolder)
     EXPECT_EQ(through.RunQuery("SELECT COUNT(*) FROM bent.t").ValueAt(0, 0).toInt(), 0);
     through.Exec("DETACH bent");
     EXPECT_FALSE(QFile::exists(outside));
+
+    // A link below the folder, even one to a file inside it, is refused naming it (as
+    // given, or below the folder's real path).
+    const QString link = QDir(dbPath).filePath("hivatkozas.sqlite");
+    ASSERT_TRUE(QFile::link(inside, link));
+    for (SqlConsole* c : {&console, &through}) {
+        for (const QString& name : QStringList{link, linked + "/hivatkozas.sqlite"}) {
+            SCOPED_TRACE(name.toStdString());
+            try {
+                c->Exec(QStringLiteral("ATTACH '%1' AS h").arg(name));
+                ADD_FAILURE() << "attached";
+                c->Exec("DETACH h");
+            } catch (const Error& e) {
+                EXPECT_TRUE(e.message().contains("hivatkozás (link) áll")
+                            && (e.message().contains(name) || e.message().contains(link)))
+                    << e.message().toStdString();
+            }
+        }
+    }
 }
 
 // The engine's answer to the Superuser's own statement: a failure of a file in

@@ -29,14 +29,6 @@ QString MainText(const QString& message)
     return message.section(QStringLiteral("\r("), 0, 0);
 }
 
-void ExpectKind(const QString& message, const char* sentence, const char* detail)
-{
-    EXPECT_TRUE(message.startsWith(QString::fromUtf8(sentence))) << message.toStdString();
-    EXPECT_TRUE(message.endsWith(QStringLiteral("\r(%1)").arg(QLatin1String(detail)))) << message.toStdString();
-    for (const char* sql : {"SELECT", "INSERT", "PRAGMA", "Raktar"})
-        EXPECT_FALSE(message.contains(QLatin1String(sql))) << message.toStdString();
-}
-
 }  // namespace
 
 TEST(EngineErrors, EveryCodeReadsAsTheSentenceOfItsKind)
@@ -169,28 +161,81 @@ TEST_F(DbTest, EngineFailuresReadAsTheirKindWithoutTheStatement)
     }
     db.reset();
 
-    // A store room's file overwritten with something else: attached, it reads as damaged.
+    // A store room's file overwritten with something else: attached, it reads as damaged,
+    // named with the restore that mends it; the same file opened on its own too.
     const QString room2 = tmp.filePath("Raktar_2/gabrolix.sqlite");
     {
         QFile f(room2);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(QByteArray(8192, 'x'));
     }
+    const QString damaged = QStringLiteral("Az adatbázis fájlja sérült, vagy nem adatbázisfájl.\r%1\rTöltse vissza a "
+                                           "legutóbbi mentésből: Egyebek → Adatbázis mentés / betöltés (csak ezt a "
+                                           "raktárt: Egyebek → Raktár mentés / betöltés)!\r(file is not a database)")
+                                .arg(room2);
     {
         Database other(tmp.path());
         try {
             other.scalar("SELECT COUNT(*) FROM \"Raktar_2\\Anyag.DB\"");
             ADD_FAILURE() << "read a damaged file";
         } catch (const DbError& e) {
-            ExpectKind(e.message(), "Az adatbázis fájlja sérült", "file is not a database");
+            EXPECT_EQ(e.message(), damaged);
         }
     }
-    // The same file opened on its own names itself.
     try {
         Database own(tmp.filePath("Raktar_2"));
         ADD_FAILURE() << "opened a damaged file";
     } catch (const DbError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Az adatbázis fájlja sérült, vagy nem adatbázisfájl.\r%1\r(file is not a database)")
+        EXPECT_EQ(e.message(), damaged);
+    }
+}
+
+// A store room's file cut short (a copy broken off, a fault of the disk) is attached,
+// and a read or a write through the program then meets its missing pages: the message
+// names that file, not the root's nor another store room's, and sends the user to the
+// restore. A copy opened as one (a restore's staged copy) is not sent there.
+TEST_F(DbTest, ADamagedStoreRoomIsNamedWithTheRestoreThatMendsIt)
+{
+    {
+        Transaction tx(*db, {2});
+        for (int i = 0; i < 500; ++i)
+            db->exec("INSERT INTO \"Raktar_2\\ReceptFej.DB\" (EtelKod, Leiras) VALUES (:k, :l)",
+                     {{":k", QStringLiteral("%1").arg(i, 4, 10, QChar('0'))}, {":l", QString(1000, u'x')}});
+        tx.commit();
+    }
+    db.reset();
+    const QString room2 = tmp.filePath("Raktar_2/gabrolix.sqlite");
+    {
+        QFile f(room2);
+        ASSERT_TRUE(f.resize(f.size() / 2));
+    }
+    const QString named = QStringLiteral("Az adatbázis fájlja sérült, vagy nem adatbázisfájl.\r%1\rTöltse vissza a "
+                                         "legutóbbi mentésből: Egyebek → Adatbázis mentés / betöltés (csak ezt a "
+                                         "raktárt: Egyebek → Raktár mentés / betöltés)!\r(database disk image is malformed)")
+                              .arg(room2);
+    {
+        Database other(tmp.path());
+        other.setDefaultStoreRoom(1);
+        for (const char* sql : {"SELECT COUNT(*), SUM(LENGTH(Leiras)) FROM \"Raktar_2\\ReceptFej.DB\"",
+                                "UPDATE \"Raktar_2\\ReceptFej.DB\" SET Leiras = 'y'"}) {
+            SCOPED_TRACE(sql);
+            try {
+                other.exec(QString::fromLatin1(sql));
+                ADD_FAILURE() << "went through a damaged file";
+            } catch (const DbError& e) {
+                EXPECT_EQ(e.message(), named);
+            }
+        }
+        // The other files read as before.
+        EXPECT_EQ(other.scalar("SELECT COUNT(*) FROM \"Raktar_1\\ReceptFej.DB\"").toInt(), 0);
+    }
+    try {
+        Database copy(tmp.filePath("Raktar_2"), Database::Mode::OpenNoLink);
+        copy.scalar("SELECT SUM(LENGTH(Leiras)) FROM main.ReceptFej");
+        ADD_FAILURE() << "went through a damaged file";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Az adatbázis fájlja sérült, vagy nem adatbázisfájl.\r%1\r"
+                                              "(database disk image is malformed)")
                                    .arg(room2));
     }
 }

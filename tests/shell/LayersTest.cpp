@@ -9,7 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <gtest/gtest.h>
+#include <map>
 #include <optional>
 #include <utility>
 
@@ -96,12 +98,19 @@ bool Allowed(const QString& from, const QString& to)
     return here && there && there->level <= here->level && (!there->screen || here->screen) && DownInBackup(from, to);
 }
 
+// A line `#include "x/y.h"`, the path captured.
+const QRegularExpression& IncludePattern()
+{
+    static const QRegularExpression include(QStringLiteral("^\\s*#\\s*include\\s*\"([^\"]+)\""),
+                                            QRegularExpression::MultilineOption);
+    return include;
+}
+
 // "from -> to" for every include of src/ that is not allowed.
 QStringList Violations()
 {
     const QDir src(QStringLiteral(GABROLIX_RESOURCES "/../src"));
-    const QRegularExpression include(QStringLiteral("^\\s*#\\s*include\\s*\"([^\"]+)\""),
-                                     QRegularExpression::MultilineOption);
+    const QRegularExpression& include = IncludePattern();
     QStringList out;
     QDirIterator it(src.path(), {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
                     QDirIterator::Subdirectories);
@@ -115,6 +124,60 @@ QStringList Violations()
             const QString to = m.next().captured(1);
             if (!Allowed(from, to))
                 out << from + QStringLiteral(" -> ") + to;
+        }
+    }
+    return out;
+}
+
+// A room is a header and its source ("db/Statement.h", "db/Statement.cpp"): "db/Statement".
+QString RoomOf(const QString& path)
+{
+    return path.section(u'.', 0, -2);
+}
+
+// Pairs of rooms that reach each other through `includes` (room -> the rooms it includes),
+// "a <-> b" once each: one of them includes what lies above it.
+QStringList RoomsReachingEachOther(const std::map<QString, QSet<QString>>& includes)
+{
+    std::map<QString, QSet<QString>> reach;
+    for (const auto& [room, direct] : includes) {
+        QSet<QString>& seen = reach[room];
+        QStringList todo(direct.begin(), direct.end());
+        while (!todo.isEmpty()) {
+            const QString next = todo.takeLast();
+            if (seen.contains(next))
+                continue;
+            seen.insert(next);
+            if (const auto it = includes.find(next); it != includes.end())
+                todo += QStringList(it->second.begin(), it->second.end());
+        }
+    }
+    QStringList out;
+    for (const auto& [room, seen] : reach)
+        for (const QString& other : seen)
+            if (room < other && reach.count(other) && reach[other].contains(room))
+                out << room + QStringLiteral(" <-> ") + other;
+    out.sort();
+    return out;
+}
+
+// The includes between the rooms of one folder of src/ ("db").
+std::map<QString, QSet<QString>> IncludesInFolder(const QString& folder)
+{
+    const QDir src(QStringLiteral(GABROLIX_RESOURCES "/../src"));
+    const QRegularExpression& include = IncludePattern();
+    std::map<QString, QSet<QString>> out;
+    for (const QString& name : QDir(src.filePath(folder)).entryList({QStringLiteral("*.h"), QStringLiteral("*.cpp")},
+                                                                     QDir::Files)) {
+        QFile f(src.filePath(folder + u'/' + name));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QString room = RoomOf(folder + u'/' + name);
+        QSet<QString>& to = out[room];
+        for (auto m = include.globalMatch(QString::fromUtf8(f.readAll())); m.hasNext();) {
+            const QString target = RoomOf(m.next().captured(1));
+            if (target != room && target.section(u'/', 0, -2) == folder)
+                to.insert(target);
         }
     }
     return out;
@@ -162,4 +225,23 @@ TEST(Layers, TheOrderForbidsWhatPointsUp)
     for (const auto& c : cases)
         EXPECT_EQ(Allowed(QString::fromLatin1(c.from), QString::fromLatin1(c.to)), c.allowed) << c.from << " -> " << c.to;
     EXPECT_FALSE(Allowed(QStringLiteral("stock/X.cpp"), QStringLiteral("Unknown.h"))) << "an include of no layer";
+}
+
+// Inside the table engine too every arrow points down: no room includes one that
+// includes it, directly or through others (a statement needs the connection, not the
+// database that includes the statement).
+TEST(Layers, NoTwoRoomsOfTheTableEngineIncludeEachOther)
+{
+    ASSERT_TRUE(IncludesInFolder(QStringLiteral("db")).count(QStringLiteral("db/Database")));
+    const QStringList v = RoomsReachingEachOther(IncludesInFolder(QStringLiteral("db")));
+    EXPECT_TRUE(v.isEmpty()) << v.join(QStringLiteral("\n")).toStdString();
+    // The check itself: a pair, a ring of three, and a chain that is none.
+    const std::map<QString, QSet<QString>> cases[] = {
+        {{"a", {"b"}}, {"b", {"a"}}},
+        {{"a", {"b"}}, {"b", {"c"}}, {"c", {"a"}}},
+        {{"a", {"b", "c"}}, {"b", {"c"}}, {"c", {}}},
+    };
+    EXPECT_EQ(RoomsReachingEachOther(cases[0]), QStringList{"a <-> b"});
+    EXPECT_EQ(RoomsReachingEachOther(cases[1]), (QStringList{"a <-> b", "a <-> c", "b <-> c"}));
+    EXPECT_EQ(RoomsReachingEachOther(cases[2]), QStringList());
 }
