@@ -153,14 +153,20 @@ void DescriptorClosing(int fd)
     r.databases.erase(fd);
 }
 
-bool IsOpenDatabase(const struct stat& st)
+
+int DatabaseDescriptor(const struct stat& st)
 {
     Registry& r = Files();
     const std::lock_guard lock(r.mutex);
     for (const auto& [fd, open] : r.databases)
         if (open.first == Key(st))
-            return true;
-    return false;
+            return fd;
+    return -1;
+}
+
+bool IsOpenDatabase(const struct stat& st)
+{
+    return DatabaseDescriptor(st) >= 0;
 }
 
 bool IsNameBesideDatabase(const char* path)

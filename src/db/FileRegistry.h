@@ -32,6 +32,9 @@ void OpenedAsDatabase(int fd, const struct stat& st, const char* path);
 void DescriptorClosing(int fd);
 // Whether `st` is a file SQLite has open here as a database.
 bool IsOpenDatabase(const struct stat& st);
+// A descriptor SQLite's unix layer holds of `st` as a database file, or -1: only to be
+// asked about (never closed, nor read by hand).
+int DatabaseDescriptor(const struct stat& st);
 // Whether `path` is a name SQLite keeps beside a database file it has open in this
 // process: its journal, log, log index or a super-journal it makes there ("-mj" and
 // nine hexadecimal digits); for a store room's file, also a super-journal of the

@@ -1,12 +1,11 @@
 #include "db/LockHolder.h"
 
+#include "db/FileRegistry.h"
 #include "db/LocalFolder.h"
 #include "db/SystemError.h"
 
 #include <QFile>
 #include <QStringList>
-#include <cstdlib>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -22,9 +21,8 @@ namespace {
 constexpr off_t kPendingByte = 0x40000000;
 constexpr off_t kLockBytes = 2 + 510;
 
-// A descriptor this process has of the main file of `db`, or -1: the one whose file is
-// the one the name gives, SQLite saying that the name still gives its file. Only looked
-// at, never opened or closed here.
+// The descriptor SQLite's unix layer holds of the main file of `db`, or -1 where the
+// name no longer gives its file. Only asked about, never opened or closed here.
 int DescriptorOf(sqlite3* db)
 {
     const char* name = sqlite3_db_filename(db, "main");
@@ -34,23 +32,7 @@ int DescriptorOf(sqlite3* db)
     int moved = 1;
     if (sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved)
         return -1;
-    DIR* fds = ::opendir("/proc/self/fd");
-    if (!fds)
-        return -1;
-    int found = -1;
-    while (const dirent* e = ::readdir(fds)) {
-        char* end = nullptr;
-        const long fd = std::strtol(e->d_name, &end, 10);
-        struct stat st {};
-        if (end == e->d_name || *end || fd == ::dirfd(fds) || ::fstat(int(fd), &st) != 0)
-            continue;
-        if (S_ISREG(st.st_mode) && st.st_dev == named.st_dev && st.st_ino == named.st_ino) {
-            found = int(fd);
-            break;
-        }
-    }
-    ::closedir(fds);
-    return found;
+    return DatabaseDescriptor(named);
 }
 
 // A file of /proc/<pid> whole, or nothing where it cannot be read.
