@@ -99,6 +99,16 @@ void MakeOlder(const QString& dbPath, int n, bool index, bool column)
         own.exec("DROP TABLE main.Lock");  // as it was: its id alone
         own.exec("CREATE TABLE main.Lock (Azon INTEGER PRIMARY KEY AUTOINCREMENT)");
     }
+    // A file of then recorded no structure: the upper half of its user version was 0.
+    const int marks = own.scalar("PRAGMA main.user_version").toInt() & 0xffff;
+    own.exec(QStringLiteral("PRAGMA main.user_version = %1").arg(marks));
+}
+
+// The structure store room n's file records (the upper half of its user version).
+int StructureOf(const QString& dbPath, int n)
+{
+    gabrolix::db::Database own(QDir(dbPath).filePath(db::RoomDir(n)));
+    return own.scalar("PRAGMA main.user_version").toInt() >> 16;
 }
 
 // Whether store room n's file has the index and the column, and its ledger rows.
@@ -546,6 +556,7 @@ TEST_F(AdminTest, ArchivesOfOlderFilesAreUpgradedAndRestored)
                 ADD_FAILURE() << e.message().toStdString();
             }
             EXPECT_EQ(Carries(dbPath, 1), std::make_tuple(true, true, 3));
+            EXPECT_EQ(StructureOf(dbPath, 1), gabrolix::db::Database::kStructure);
         }
     }
 }
