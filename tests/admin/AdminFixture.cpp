@@ -1,6 +1,7 @@
 #include "AdminFixture.h"
 
 #include "StockFixture.h"
+#include "../TwoProcesses.h"
 #include "db/RoomTable.h"
 
 #include <QDirIterator>
@@ -68,7 +69,7 @@ void Workstation::waitForStop()
 bool Workstation::awaitReady()
 {
     char c = 0;
-    return read(m_ready[0], &c, 1) == 1;
+    return gabrolix::testing::Answered(m_ready[0], "say it is under way") && read(m_ready[0], &c, 1) == 1;
 }
 
 int Workstation::finish()
@@ -77,12 +78,7 @@ int Workstation::finish()
         return -1;
     ::close(m_stop[1]);
     ::close(m_ready[0]);
-    int status = 0;
-    const pid_t pid = m_pid;
-    m_pid = -1;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
+    return gabrolix::testing::EndChild(std::exchange(m_pid, -1), true);
 }
 
 void AdminTest::SetUp()

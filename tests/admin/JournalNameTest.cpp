@@ -646,8 +646,10 @@ TEST_F(JournalNameTest, AJournalRemovedByAnotherJustBeforeTheCommitLeavesThePost
 }
 
 // A read meets a second name at store room 1's journal's name, and then another
-// workstation's lock: it is told as the lock. An open that fails after it for a reason
-// of its own is told in its own words, not as that name.
+// workstation's lock: it is told as the lock. A connection of SQLite's own then meets the
+// name too and leaves the refusal untaken. An open that fails after both for a reason of
+// its own is told in its own words, not as that name: each engine call forgets what an
+// earlier one left.
 TEST_F(JournalNameTest, ARefusalIsToldOnlyForTheFailureItCaused)
 {
     close();
@@ -672,7 +674,13 @@ TEST_F(JournalNameTest, ARefusalIsToldOnlyForTheFailureItCaused)
             != 0)
             return QStringLiteral("no link");
         const QString busy = Refusal([&] { ReadStoreRoom1(*db); });
+        sqlite3* own = nullptr;
+        sqlite3_open_v2(QFile::encodeName(room1).constData(), &own, SQLITE_OPEN_READONLY, nullptr);
+        const bool met = sqlite3_exec(own, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK;
+        sqlite3_close(own);
         ::unlink(QFile::encodeName(at).constData());
+        if (!met)
+            return QStringLiteral("the second name was not met");
         const QString cannotOpen = Refusal([&] {
             db::Statement st(*db, QStringLiteral("ATTACH DATABASE ? AS idegen"));
             st.bind(1, QString(dbPath + "/nincs/ilyen.sqlite"));
