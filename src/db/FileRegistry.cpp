@@ -78,6 +78,16 @@ std::string FileAbove(const std::string& db)
     return db.substr(0, up) + db.substr(slash);
 }
 
+// The database file `path` is the journal of ("<file>-journal"); empty for another name.
+std::string JournalsFile(const char* path)
+{
+    static const char kJournal[] = "-journal";
+    const size_t n = std::strlen(path), m = sizeof kJournal - 1;
+    if (n <= m || std::strcmp(path + n - m, kJournal) != 0)
+        return {};
+    return std::string(path, n - m);
+}
+
 bool Beside(const char* path, bool superOnly)
 {
     Registry& r = Files();
@@ -177,6 +187,24 @@ bool IsNameBesideDatabase(const char* path)
 bool IsSuperJournalName(const char* path)
 {
     return Beside(path, true);
+}
+
+bool IsFamilyJournal(const char* path)
+{
+    const std::string file = JournalsFile(path);
+    if (file.empty())
+        return false;
+    const std::string itsRoot = FileAbove(file);  // where `file` is a store room's
+    Registry& r = Files();
+    const std::lock_guard lock(r.mutex);
+    for (const auto& [fd, open] : r.databases) {
+        const std::string& db = open.second;
+        const std::string above = FileAbove(db);
+        const std::string& root = above.empty() ? db : above;
+        if (file == db || file == root || (!itsRoot.empty() && itsRoot == root))
+            return true;
+    }
+    return false;
 }
 
 std::string StaleDatabaseOf(const char* path)

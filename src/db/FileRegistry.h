@@ -42,6 +42,10 @@ int DatabaseDescriptor(const struct stat& st);
 bool IsNameBesideDatabase(const char* path);
 // The same for a super-journal alone.
 bool IsSuperJournalName(const char* path);
+// Whether `path` is the journal of a file of the database of one SQLite has open here: of
+// that file, of the root's file above a store room's folder, or of a store room's file
+// (`Raktar_<n>/<name>`) below the root's folder. A super-journal SQLite made lists only those.
+bool IsFamilyJournal(const char* path);
 // The database file `path` is the journal of, where SQLite has a file of that name open
 // here that is no longer the one at the name (removed, or another put in its place since
 // it was opened); empty otherwise. Its journal is then another file's.

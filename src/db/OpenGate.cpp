@@ -42,6 +42,13 @@ struct Made {
     std::string path;
 };
 thread_local Made t_made;
+// The super-journal at SQLite's own name that SQLite has open on this thread: while it
+// reads it, what it asks about and opens with its flags are the journals it lists.
+struct Super {
+    int fd = -1;
+    std::string path;
+};
+thread_local Super t_super;
 
 // What SQLite opens a name as.
 enum class As { Database, Journal, Log, LogIndex, SuperJournal, Temporary, Other };
@@ -146,6 +153,18 @@ QString SuperJournalRefusal(const char* named)
                           "mappáját más útvonalon éri el, írás közben állt le, indítsa el ott a programot: az "
                           "visszajátssza. Egyébként nézze meg, honnan került oda a napló, és távolítsa el!")
         .arg(QDir::toNativeSeparators(QFile::decodeName(named)), journal);
+}
+
+// A super-journal listing what is no journal of this database's files. Named by the
+// super-journal, SQLite's own name: what it lists are bytes of a file.
+QString ListedRefusal()
+{
+    return QStringLiteral("Egy több adatbázisfájlra kiterjedő írás közös naplója olyan fájlt sorol fel, amely nem "
+                          "ennek az adatbázisnak a naplója:\r%1\r"
+                          "A program a felsorolt fájlt nem nyitja meg, és ezt a közös naplót nem törli. Nézze meg, "
+                          "honnan került oda, és minden munkaállomás bezárása után távolítsa el; ha az adatbázis "
+                          "fájlja ezután sérült, töltse vissza a mentésből!")
+        .arg(QDir::toNativeSeparators(QFile::decodeName(t_super.path.c_str())));
 }
 
 // A removal SQLite asked for of what is none of its names.
@@ -290,9 +309,10 @@ int GateOpen(const char* path, int flags, int mode)
                 return Refused(LinkRefusal(QFile::decodeName(path)), EMLINK);
             return Refused(StaleRefusal(stale), EPERM);
         }
-    // SQLite opens the journals a super-journal lists with the super-journal's flags.
-    if (as == As::SuperJournal && !IsSuperJournalName(path) && !EndsWith(path, kJournal))
-        return Refused(SuperJournalRefusal(path), EPERM);
+    // A super-journal only at SQLite's own name; the journals it lists, which SQLite opens
+    // with its flags while it reads it, only where they are this database's.
+    if (as == As::SuperJournal && (t_super.fd >= 0 ? !IsFamilyJournal(path) : !IsSuperJournalName(path)))
+        return Refused(t_super.fd >= 0 ? ListedRefusal() : SuperJournalRefusal(path), EPERM);
     // A temporary file SQLite names itself and makes anew where the system keeps them.
     if (as == As::Temporary) {
         const int fd = g_open(path, flags | O_NOFOLLOW, mode);
@@ -351,9 +371,22 @@ int GateOpen(const char* path, int flags, int mode)
     return Refused({}, ENOENT);
 }
 
+// The super-journal at SQLite's own name, as it is opened, kept in mind until it is closed.
+int GateOpenNotingSuper(const char* path, int flags, int mode)
+{
+    const bool super =
+        t_super.fd < 0 && (t_openingAs & SQLITE_OPEN_SUPER_JOURNAL) && path && IsSuperJournalName(path);
+    const int fd = GateOpen(path, flags, mode);
+    if (super && fd >= 0)
+        t_super = {fd, path};
+    return fd;
+}
+
 int GateClose(int fd)
 {
     DescriptorClosing(fd);
+    if (t_super.fd == fd)
+        t_super = {};
     if (t_made.fd == fd)
         t_made = {};
     return g_close(fd);
@@ -431,13 +464,18 @@ int ShimOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags,
     return rc;
 }
 
-// SQLite asks whether a journal's super-journal is there before it plays the journal
-// back: one of another name is refused then, before anything is played or removed.
+// SQLite asks about its own names beside a database file open here (its journal, its
+// log, a super-journal's name as it commits), whether a journal's super-journal is there
+// before it plays the journal back, and, reading the super-journal, whether each journal
+// it lists is. Any other name is refused then, before anything is opened, played back or
+// removed: a super-journal not at SQLite's own name, a listed journal that is no journal
+// of this database's files (named by its super-journal: the name is the file's bytes).
 int ShimAccess(sqlite3_vfs*, const char* name, int flags, int* out)
 {
-    if (name && !EndsWith(name, kJournal) && !EndsWith(name, kWal) && !IsNameBesideDatabase(name)) {
+    const bool listing = t_super.fd >= 0;
+    if (name && !IsNameBesideDatabase(name) && !(listing && IsFamilyJournal(name))) {
         *out = 0;
-        t_refusal = SuperJournalRefusal(name);
+        t_refusal = listing ? ListedRefusal() : SuperJournalRefusal(name);
         return SQLITE_IOERR_ACCESS;
     }
     return g_unix->xAccess(g_unix, name, flags, out);
@@ -461,7 +499,7 @@ void InstallFileGate()
         if (!unix || unix->iVersion < 3 || !unix->xSetSystemCall)
             return;
         g_proc = ::access("/proc/self/fd", X_OK) == 0;
-        Replace(unix, "open", &g_open, &GateOpen);
+        Replace(unix, "open", &g_open, &GateOpenNotingSuper);
         Replace(unix, "close", &g_close, &GateClose);
         Replace(unix, "unlink", &g_unlink, &GateUnlink);
         Replace(unix, "fchown", &g_fchown, &GateFchown);

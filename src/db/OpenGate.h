@@ -12,9 +12,12 @@
 // a file someone holds a lease on is waited for as the system bounds the wait. A
 // journal, a log or a super-journal is a plain file of one name that is none of the
 // database files SQLite has open here; a super-journal has the name SQLite gives
-// one beside a database file. Anything else is refused naming it. SQLite removes
-// nothing but its own names beside a database file it has open here (and the temporary
-// file it has just made), and hands over (chown, chmod) only a file the open made.
+// one beside a database file, and the journals it lists are asked about and opened
+// only where they are journals of that database's files. Anything else is refused
+// naming it (a listed name by its super-journal: the name is a file's bytes). SQLite
+// removes nothing but its own names beside a database file it has open here (and the
+// temporary file it has just made), and hands over (chown, chmod) only a file the
+// open made.
 // The program never writes a write-ahead log, so one found beside a database file is
 // refused, never taken up and merged into the file. docs/shared-folder.md has the
 // whole table of calls.

@@ -414,9 +414,10 @@ TEST_F(JournalNameTest, WhatIsPutAtAJournalsNameAsItIsOpenedIsRefusedNotOpened)
 
 namespace {
 
-// A commit over the database files `main` (the connection's main file) and `attached`
-// killed where it would remove its super-journal: their journals name it. Its path.
-QString KillACommitOver(const QString& main, const QString& attached)
+// A commit over the database files `written` (attached to a connection whose main file
+// is `main`, unless it is one of them) killed where it would remove its super-journal,
+// beside `main`: their journals name it. Its path.
+QString KillACommitOver(const QString& main, const QStringList& written)
 {
     const QString said = InAProcessOfItsOwn([&] {
         // The commit is killed where it would remove its super-journal.
@@ -428,13 +429,23 @@ QString KillACommitOver(const QString& main, const QString& attached)
                              }));
         sqlite3* c = nullptr;
         sqlite3_open_v2(QFile::encodeName(main).constData(), &c, SQLITE_OPEN_READWRITE, nullptr);
-        const QByteArray attach = "ATTACH '" + QFile::encodeName(attached) + "' AS r2";
-        sqlite3_exec(c, attach.constData(), nullptr, nullptr, nullptr);
-        sqlite3_exec(c, "BEGIN; PRAGMA main.user_version=7; PRAGMA r2.user_version=7; COMMIT", nullptr, nullptr, nullptr);
+        QByteArray commit = "BEGIN;";
+        for (qsizetype i = 0; i < written.size(); ++i) {
+            QByteArray schema = "main";
+            if (written[i] != main) {
+                schema = "r" + QByteArray::number(i);
+                const QByteArray attach = "ATTACH '" + QFile::encodeName(written[i]) + "' AS " + schema;
+                sqlite3_exec(c, attach.constData(), nullptr, nullptr, nullptr);
+            }
+            commit += "PRAGMA " + schema + ".user_version=7;";
+        }
+        commit += "COMMIT";
+        sqlite3_exec(c, commit.constData(), nullptr, nullptr, nullptr);
         return QStringLiteral("committed");
     });
     EXPECT_TRUE(said.isEmpty()) << said.toStdString();  // ended at the super-journal's removal
-    EXPECT_TRUE(QFile::exists(main + "-journal") && QFile::exists(attached + "-journal"));
+    for (const QString& file : written)
+        EXPECT_TRUE(QFile::exists(file + "-journal")) << file.toStdString();
     const QFileInfo file(main);
     const QStringList supers = file.dir().entryList({file.fileName() + "-mj*"}, QDir::Files);
     EXPECT_EQ(supers.size(), 1);
@@ -443,7 +454,8 @@ QString KillACommitOver(const QString& main, const QString& attached)
 
 QString KillACommitOverTwoStoreRooms(const QString& dbPath)
 {
-    return KillACommitOver(dbPath + "/Raktar_1/gabrolix.sqlite", dbPath + "/Raktar_2/gabrolix.sqlite");
+    const QString room1 = dbPath + "/Raktar_1/gabrolix.sqlite";
+    return KillACommitOver(room1, {room1, dbPath + "/Raktar_2/gabrolix.sqlite"});
 }
 
 }  // namespace
@@ -893,12 +905,77 @@ void Write(const QString& path, const QByteArray& bytes)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size() && f.flush());
 }
 
+// What the private files outside the database folder hold, and when they were last read.
+const QByteArray kPrivate("privat-sor-4242\n");
+constexpr time_t kLongAgo = 1000000000;
+
+// Another user's private files in a folder of its own outside the database folder
+// (this user's own where it is not root): `titok.txt`, and `titok-journal`, named as a
+// journal would be.
+struct PrivateFiles {
+    QString folder, plain, journal;
+};
+
+PrivateFiles PlacePrivateFiles(const QString& tmp)
+{
+    const QString folder = QDir(tmp).filePath("masik");
+    EXPECT_TRUE(QDir().mkpath(folder));
+    const PrivateFiles files {folder, folder + "/titok.txt", folder + "/titok-journal"};
+    for (const QString& file : {files.plain, files.journal}) {
+        Write(file, kPrivate);
+        const QByteArray name = QFile::encodeName(file);
+        const timespec times[2] = {{kLongAgo, 0}, {0, UTIME_OMIT}};
+        EXPECT_EQ(::utimensat(AT_FDCWD, name.constData(), times, 0), 0);
+        EXPECT_EQ(::chmod(name.constData(), 0600), 0);
+        if (::geteuid() == 0) {
+            EXPECT_EQ(::chown(name.constData(), 4242, 4242), 0);
+        }
+    }
+    EXPECT_EQ(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
+    if (::geteuid() == 0) {
+        EXPECT_EQ(::chown(QFile::encodeName(folder).constData(), 4242, 4242), 0);
+    }
+    return files;
+}
+
+// Neither read (its access time as it was set) nor changed.
+void ExpectUnread(const QString& file)
+{
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(file).constData(), &st), 0) << file.toStdString();
+    EXPECT_EQ(st.st_atim.tv_sec, kLongAgo) << file.toStdString();
+    EXPECT_EQ(Read(file), kPrivate) << file.toStdString();
+}
+
+// In this process only (a child): the opens SQLite's unix layer asks for of `path` from
+// here on, counted, whatever the program's gate then makes of them.
+SystemOpen g_watchedNext = nullptr;
+QByteArray g_watched;
+int g_opensWatched = 0;
+
+int OpenWatched(const char* path, int flags, int mode)
+{
+    if (path && g_watched == path)
+        ++g_opensWatched;
+    return g_watchedNext(path, flags, mode);
+}
+
+void WatchOpens(const QString& path)
+{
+    sqlite3_vfs* unix = sqlite3_vfs_find("unix");
+    g_watchedNext = reinterpret_cast<SystemOpen>(unix->xGetSystemCall(unix, "open"));
+    g_watched = QFile::encodeName(path);
+    g_opensWatched = 0;
+    unix->xSetSystemCall(unix, "open", reinterpret_cast<sqlite3_syscall_ptr>(&OpenWatched));
+}
+
 }  // namespace
 
 // A journal at store room 1's journal's name whose super-journal record names a file that
-// is no super-journal beside a database file (another user's private file, the root's own
-// database file, a device): nothing is opened as one, nothing removed; each read is
-// refused naming it, the journal left where it is.
+// is no super-journal beside a database file (another user's private file, one named as
+// a journal, the root's own database file, a device): nothing is opened as one, read or
+// removed, and the journal is not played back; each read is refused naming the journal
+// and the name it records, never what the file holds, the journal left where it is.
 TEST_F(JournalNameTest, AJournalsSuperJournalRecordNamingAnythingElseRemovesNothing)
 {
     close();
@@ -908,31 +985,25 @@ TEST_F(JournalNameTest, AJournalsSuperJournalRecordNamingAnythingElseRemovesNoth
     const QByteArray fileBytes = Read(room1), journalBytes = Read(journal);
     ASSERT_TRUE(journalBytes.contains(QFile::encodeName(super)));
     ASSERT_TRUE(QFile::remove(super));
-    const QString other = QDir(tmp.path()).filePath("masik");
-    ASSERT_TRUE(QDir().mkpath(other));
-    const QString secret = other + "/titok.txt";
-    Write(secret, "titok\n");
-    ASSERT_EQ(::chmod(QFile::encodeName(secret).constData(), 0600), 0);
-    ASSERT_EQ(::chmod(QFile::encodeName(other).constData(), 0700), 0);
-    if (::geteuid() == 0) {  // another user's; else this user's own private file
-        ASSERT_EQ(::chown(QFile::encodeName(secret).constData(), 4242, 4242), 0);
-        ASSERT_EQ(::chown(QFile::encodeName(other).constData(), 4242, 4242), 0);
-    }
+    const PrivateFiles secret = PlacePrivateFiles(tmp.path());
     const QString root = dbPath + "/gabrolix.sqlite";
     const QByteArray rootBytes = Read(root);
     const struct {
         const char* what;
         QString named;
-        bool device;  // in a mount namespace of its own
+        bool device;   // in a mount namespace of its own
+        bool outside;  // no file the connection opens anyway
     } cases[] = {
-        {"another user's private file", secret, false},
-        {"the root's own database file", root, false},
-        {"a device", QStringLiteral("/dev/null"), true},
+        {"another user's private file", secret.plain, false, true},
+        {"another user's private file named as a journal", secret.journal, false, true},
+        {"the root's own database file", root, false, false},
+        {"a device", QStringLiteral("/dev/null"), true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Write(room1, fileBytes);
-        Write(journal, NamingAnother(journalBytes, QFile::encodeName(c.named)));
+        const QByteArray planted = NamingAnother(journalBytes, QFile::encodeName(c.named));
+        Write(journal, planted);
         const QString said = InAProcessOfItsOwn([&] {
             if (c.device) {
                 // A /dev of its own, so that a removal would not reach the machine's.
@@ -942,22 +1013,83 @@ TEST_F(JournalNameTest, AJournalsSuperJournalRecordNamingAnythingElseRemovesNoth
                     || ::mknod("/dev/urandom", S_IFCHR | 0666, makedev(1, 9)) != 0)
                     return QStringLiteral("no namespace");
             }
+            if (c.outside)
+                WatchOpens(c.named);
             const QString refused = Refusal([&] {
                 open();
                 ReadStoreRoom1(*db);
             });
             struct stat st {};
-            return QString(refused + (::lstat(QFile::encodeName(c.named).constData(), &st) == 0 ? "" : "\nREMOVED"));
+            return QString(refused + (::lstat(QFile::encodeName(c.named).constData(), &st) == 0 ? "" : "\nREMOVED")
+                           + (g_opensWatched ? "\nOPENED" : ""));
         });
         if (said == "no namespace")
             continue;
-        EXPECT_FALSE(said.contains("REMOVED")) << said.toStdString();
-        EXPECT_TRUE(said.contains(QDir::toNativeSeparators(c.named)) && said.contains("közös napló"))
+        EXPECT_FALSE(said.contains("REMOVED") || said.contains("OPENED")) << said.toStdString();
+        EXPECT_TRUE(said.contains(QDir::toNativeSeparators(c.named)) && said.contains(QDir::toNativeSeparators(journal))
+                    && said.contains("közös napló"))
             << said.toStdString();
-        EXPECT_TRUE(QFile::exists(journal));
+        EXPECT_FALSE(said.contains(QString::fromLatin1(kPrivate.trimmed()))) << said.toStdString();
+        EXPECT_EQ(Read(journal), planted);  // neither played back nor removed
+        EXPECT_EQ(Read(room1), fileBytes);
     }
-    EXPECT_EQ(Read(secret), QByteArray("titok\n"));
+    ExpectUnread(secret.plain);
+    ExpectUnread(secret.journal);
     EXPECT_EQ(Read(root), rootBytes);
+}
+
+// A super-journal at SQLite's own name beside the root's file, left by a commit over the
+// root and store room 1 that a kill cut off. As the commit made it, the program's
+// connection plays both journals back and removes it. Planted to list first a file
+// outside the database folder (another user's private file, one named as a journal), it
+// has the listed file neither opened nor read, and the refusal names the super-journal,
+// never what it lists.
+TEST_F(JournalNameTest, ASuperJournalListingAFileOutsideTheFolderHasItNeitherOpenedNorShown)
+{
+    close();
+    const QString root = dbPath + "/gabrolix.sqlite", room1 = dbPath + "/Raktar_1/gabrolix.sqlite";
+    const QString super = KillACommitOver(root, {root, room1});
+    ASSERT_TRUE(super.startsWith(root + "-mj")) << super.toStdString();
+    const QStringList kept = {root, root + "-journal", room1, room1 + "-journal", super};
+    QList<QByteArray> keptBytes;
+    for (const QString& file : kept)
+        keptBytes << Read(file);
+    const PrivateFiles secret = PlacePrivateFiles(tmp.path());
+    const struct {
+        const char* what;
+        QString listed;  // first, before what the commit listed
+    } cases[] = {
+        {"as the commit made it", {}},
+        {"listing another user's private file named as a journal", secret.journal},
+        {"listing another user's private file", secret.plain},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (qsizetype i = 0; i < kept.size(); ++i)
+            Write(kept[i], keptBytes[i]);
+        if (!c.listed.isEmpty())
+            Write(super, QFile::encodeName(c.listed) + '\0' + keptBytes.last());
+        const QString said = InAProcessOfItsOwn([&] {
+            WatchOpens(c.listed);
+            const QString refused = Refusal([&] {
+                open();
+                ReadStoreRoom1(*db);
+            });
+            return QString(refused + (g_opensWatched ? "\nOPENED" : ""));
+        });
+        if (c.listed.isEmpty()) {
+            EXPECT_EQ(said, QString());
+            EXPECT_FALSE(QFile::exists(super) || QFile::exists(root + "-journal") || QFile::exists(room1 + "-journal"));
+            continue;
+        }
+        EXPECT_TRUE(said.contains(QDir::toNativeSeparators(super)) && said.contains("sorol fel")) << said.toStdString();
+        EXPECT_FALSE(said.contains("OPENED") || said.contains(QDir::toNativeSeparators(secret.folder))
+                     || said.contains(QString::fromLatin1(kPrivate.trimmed())))
+            << said.toStdString();
+        EXPECT_TRUE(QFile::exists(super));
+    }
+    ExpectUnread(secret.plain);
+    ExpectUnread(secret.journal);
 }
 
 // Run as root, a posting meets at its journal's name a third user's private empty file,
@@ -990,30 +1122,50 @@ TEST_F(JournalNameTest, RunAsRootNoFileTheOpenDidNotMakeIsHandedOver)
     EXPECT_EQ(said, "|4244 600");
 }
 
-// A commit over the root's file and store room 1 (the root the main file, as in the
-// program's connection) killed where it would remove its super-journal, beside the
-// root's file: store room 1 opened alone (by a backup, a restore, the start) still plays
-// its journal back, and the store room is as before the commit.
+// A commit the program's connection makes (the root its main file) over the root's file
+// and store room 1, or over store rooms 1 and 2, killed where it would remove its
+// super-journal, beside the root's file: store room 1 opened alone (by a backup, a
+// restore, the start) still plays its journal back, and the store room is as before the
+// commit.
 TEST_F(JournalNameTest, AStoreRoomOpenedAloneStillPlaysBackAJournalNamingTheRootsSuperJournal)
 {
     close();
     const QString root = dbPath + "/gabrolix.sqlite", room1 = dbPath + "/Raktar_1/gabrolix.sqlite";
-    const QString super = KillACommitOver(root, room1);
-    ASSERT_TRUE(super.startsWith(root + "-mj")) << super.toStdString();
-    const QString said = InAProcessOfItsOwn([&] {
-        sqlite3* c = nullptr;
-        int version = -1;
-        const bool opened =
-            sqlite3_open_v2(QFile::encodeName(room1).constData(), &c, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
-        sqlite3_stmt* st = nullptr;
-        const int rc = opened ? sqlite3_prepare_v2(c, "PRAGMA user_version", -1, &st, nullptr) : SQLITE_CANTOPEN;
-        if (rc == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-            version = sqlite3_column_int(st, 0);
-        const QString text = version < 0 ? QString::fromUtf8(sqlite3_errmsg(c)) : QString::number(version);
-        sqlite3_finalize(st);
-        sqlite3_close(c);
-        return text;
-    });
-    EXPECT_EQ(said, QString::number(db::Database::kStructure << 16));  // the structure it was made with
-    EXPECT_FALSE(QFile::exists(room1 + "-journal"));
+    const QString room2 = dbPath + "/Raktar_2/gabrolix.sqlite";
+    const struct {
+        const char* what;
+        QStringList written;
+    } cases[] = {
+        {"the root and store room 1", {root, room1}},
+        {"store rooms 1 and 2", {room1, room2}},
+    };
+    const QByteArray fresh = Read(room1), fresh2 = Read(room2), freshRoot = Read(root);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write(room1, fresh);
+        Write(room2, fresh2);
+        Write(root, freshRoot);
+        for (const QString& file : {root, room1, room2})
+            QFile::remove(file + "-journal");
+        const QString super = KillACommitOver(root, c.written);
+        ASSERT_TRUE(super.startsWith(root + "-mj")) << super.toStdString();
+        const QString said = InAProcessOfItsOwn([&] {
+            sqlite3* conn = nullptr;
+            int version = -1;
+            const bool opened = sqlite3_open_v2(QFile::encodeName(room1).constData(), &conn, SQLITE_OPEN_READWRITE,
+                                                nullptr) == SQLITE_OK;
+            sqlite3_stmt* st = nullptr;
+            const int rc = opened ? sqlite3_prepare_v2(conn, "PRAGMA user_version", -1, &st, nullptr) : SQLITE_CANTOPEN;
+            if (rc == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+                version = sqlite3_column_int(st, 0);
+            const QString text = version < 0 ? QString::fromUtf8(sqlite3_errmsg(conn)) : QString::number(version);
+            sqlite3_finalize(st);
+            sqlite3_close(conn);
+            return text;
+        });
+        EXPECT_EQ(said, QString::number(db::Database::kStructure << 16));  // the structure it was made with
+        EXPECT_FALSE(QFile::exists(room1 + "-journal"));
+        EXPECT_TRUE(QFile::exists(super));  // the other file's journal still names it
+        QFile::remove(super);
+    }
 }
