@@ -1,6 +1,7 @@
 // The schema half of Database: creating its files' tables and checking them against the registry.
 #include "db/Database.h"
 #include "db/FoodGroups.h"
+#include "db/ProgramVersion.h"
 #include "db/SqlText.h"
 #include "db/Value.h"
 
@@ -53,12 +54,13 @@ void Database::refuseNewerStructure(const QString& schemaName, int storeRoom)
     throw NewerStructure(
         versions,
         QStringLiteral("%1 (%2) a program egy újabb változata frissítette (%3).\r"
+                       "Ezen a munkaállomáson a program %4 változata fut.\r"
                        "Minden munkaállomáson a program ugyanazon változatának kell futnia: telepítse erre a "
-                       "gépre is az újabb változatot! Addig ez a munkaállomás nem dolgozhat %4: nem olvashatja, "
+                       "gépre is az újabb változatot! Addig ez a munkaállomás nem dolgozhat %5: nem olvashatja, "
                        "nem írhatja, és a mentését sem töltheti vissza.")
             .arg(storeRoom > 0 ? QStringLiteral("A(z) %1. raktár adatbázisát").arg(storeRoom)
                                : QStringLiteral("Az adatbázist"),
-                 QDir::toNativeSeparators(file), versions,
+                 QDir::toNativeSeparators(file), versions, ProgramVersionText(),
                  storeRoom > 0 ? QStringLiteral("ebben a raktárban") : QStringLiteral("ezzel az adatbázissal")));
 }
 

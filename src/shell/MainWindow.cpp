@@ -2,6 +2,7 @@
 
 #include "shell/core/WorkContext.h"
 
+#include "db/ProgramVersion.h"
 #include "shell/Dialog.h"
 #include "shell/Help.h"
 #include "shell/MainMenu.h"
@@ -22,10 +23,6 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QUrl>
-
-#ifndef GABROLIX_VERSION
-#define GABROLIX_VERSION "0.0.0.0"
-#endif
 
 namespace gabrolix::shell {
 
@@ -55,15 +52,6 @@ bool IsOwnHandler(const QString& h)
     static const QStringList own = {"Aktvvlekrse1Click", "ltalnoshasznlat1Click", "Tmakrk1Click",
                                     "Gabrolixazinterneten1Click", "KilepesClick"};
     return own.contains(h) || SetupPageOf(h) >= 0;
-}
-
-// Four numbers, as the version resource gives them.
-QString FourPartVersion(const QString& v)
-{
-    QStringList parts = v.split(u'.');
-    while (parts.size() < 4)
-        parts << QStringLiteral("0");
-    return parts.mid(0, 4).join(u'.');
 }
 
 QPixmap DrawLogo()
@@ -109,7 +97,7 @@ TFormMain::TFormMain(WorkContext& ctx, QWidget* parent) : QMainWindow(parent), m
     imgLogo->resize(150, 50);
     lblLogo = widgets::Named(new QLabel(client), "lblLogo");
     lblLogo->setStyleSheet(QStringLiteral("color: white;"));
-    m_version = FourPartVersion(QStringLiteral(GABROLIX_VERSION));
+    m_version = db::ProgramVersion();
     lblLogo->setText(QStringLiteral("Program verzió: ") + u' ' + m_version);
     lblLogo->adjustSize();
 

@@ -1,6 +1,7 @@
 #include "shell/Params.h"
 
 #include "base/HuFormat.h"
+#include "db/ProgramVersion.h"
 #include "shell/core/WorkContext.h"
 #include "widgets/Controls.h"
 #include "widgets/FormConventions.h"
@@ -62,7 +63,7 @@ TfrmParams::TfrmParams(const WorkContext& ctx, QWidget* parent) : QDialog(parent
         {"LezartHoDat:", hu::DateToStr(ctx.LezartHoDat)},
         {"BDEalias:", ctx.BDEalias},
         {"IsPrinter:", num(ctx.IsPrinter)},
-        {"ProgVer:", ctx.ProgVer},
+        {"ProgVer:", db::WithProgramSource(ctx.ProgVer)},
         {"DbMinVer:", ctx.DbMinVer},
     };
     for (const auto& [caption, text] : rows) {
@@ -97,7 +98,8 @@ TAboutBox::TAboutBox(const WorkContext& ctx, QWidget* parent) : QDialog(parent)
     lblNev = widgets::Named(new QLabel(ctx.CegNev, this), "lblNev");
     lblCim = new QLabel(ctx.CegIrsz + u' ' + ctx.CegVaros + QStringLiteral(", ") + ctx.CegCim, this);
     lblCim->setObjectName(QStringLiteral("lblCim"));
-    lblVer = widgets::Named(new QLabel(QStringLiteral("Program verzió: ") + ctx.ProgVer, this), "lblVer");
+    lblVer = widgets::Named(new QLabel(QStringLiteral("Program verzió: ") + db::WithProgramSource(ctx.ProgVer), this),
+                            "lblVer");
     for (QLabel* l : {lblNev, lblCim, lblVer})
         layout->addWidget(l, 0, Qt::AlignHCenter);
     OkButton(this, layout);

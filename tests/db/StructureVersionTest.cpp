@@ -3,6 +3,7 @@
 // program's structure, its own marks kept.
 #include "../TwoProcesses.h"
 #include "DbFixture.h"
+#include "db/ProgramVersion.h"
 
 #include <QDir>
 #include <QFile>
@@ -77,6 +78,8 @@ TEST_F(StructureVersionTest, AFileANewerProgramUpgradedIsRefusedWithNothingWritt
         if (n > 0)
             Other(fileOf(n), "DROP INDEX Anyag_OrderMegn; CREATE INDEX Anyag_OrderMegn ON Anyag (Megnevezes, Csoport)");
         const QByteArray before = Bytes(fileOf(n));
+        // The version that runs here named too, for the administrator to tell the workstations.
+        const QString runs = QStringLiteral("Ezen a munkaállomáson a program %1").arg(ProgramVersionText());
         const auto refused = [&](const std::function<void()>& open) {
             try {
                 open();
@@ -86,7 +89,7 @@ TEST_F(StructureVersionTest, AFileANewerProgramUpgradedIsRefusedWithNothingWritt
                                                          : QStringLiteral("Az adatbázist (")))
                     << e.message().toStdString();
                 for (const QString& part : {QDir::toNativeSeparators(fileOf(n)), QStringLiteral("újabb változata"),
-                                            versions,
+                                            versions, runs,
                                             QStringLiteral("Minden munkaállomáson a program ugyanazon változatának"),
                                             QStringLiteral("nem olvashatja, nem írhatja")})
                     EXPECT_TRUE(e.message().contains(part)) << e.message().toStdString();

@@ -1,6 +1,8 @@
 #include "ShellFixture.h"
 
+#include "ScreenChecks.h"
 #include "base/CodePage.h"
+#include "db/ProgramVersion.h"
 #include "shell/Editbox.h"
 #include "shell/Params.h"
 #include "shell/ReportFrame.h"
@@ -179,9 +181,17 @@ TEST_F(EditboxTest, ParamsAndAboutShowTheContext)
     ctx().CegIrsz = "6720";
     ctx().CegVaros = "Szeged";
     ctx().CegCim = "Fő utca 1.";
-    ctx().ProgVer = "1.0.0.0";
+    // The version the start sets, with the build's source beside it: which program runs here.
+    ctx().ProgVer = db::ProgramVersion();
+    const QString version = ctx().ProgVer + " (forrás: " + db::ProgramSource() + ")";
     TAboutBox about(ctx());
     EXPECT_EQ(about.lblNev->text(), "Napsugár Óvoda");
     EXPECT_EQ(about.lblCim->text(), "6720 Szeged, Fő utca 1.");
-    EXPECT_EQ(about.lblVer->text(), "Program verzió: 1.0.0.0");
+    EXPECT_EQ(about.lblVer->text(), "Program verzió: " + version);
+    TfrmParams withVersion(ctx());
+    EXPECT_EQ(withVersion.value("ProgVer:")->text(), version);
+    for (QDialog* window : {static_cast<QDialog*>(&about), static_cast<QDialog*>(&withVersion)}) {
+        gabrolix::testing::ExpectFitsSmallScreen(window);
+        gabrolix::testing::ExpectTextsWhole(window);
+    }
 }

@@ -4,6 +4,7 @@
 #include "admin/DbVersion.h"
 #include "db/Database.h"
 #include "db/Install.h"
+#include "db/ProgramVersion.h"
 #include "shell/MainMenu.h"
 #include "shell/MainWindow.h"
 #include "shell/Program.h"
@@ -253,6 +254,10 @@ TEST_F(MainWindowTest, AnOlderProgramIsToldAtItsStartThatANewerOneUpgradedTheDat
         EXPECT_TRUE(told.startsWith(*schema == 'm' ? "Az adatbázist" : "A(z) 1. raktár adatbázisát")) << told.toStdString();
         EXPECT_TRUE(told.contains("a program egy újabb változata frissítette")) << told.toStdString();
         EXPECT_TRUE(told.contains("Minden munkaállomáson a program ugyanazon változatának kell futnia"));
+        // Which program runs here, as its window and its about box name it.
+        EXPECT_EQ(FormMain->versionText(), db::ProgramVersion());
+        const QString runs = QStringLiteral("Ezen a munkaállomáson a program %1 változata fut.");
+        EXPECT_TRUE(told.contains(runs.arg(db::ProgramVersionText()))) << told.toStdString();
         EXPECT_FALSE(FormMain->isVisible());
         EXPECT_FALSE(FormMain->AskExit);
         EXPECT_TRUE(steps.isEmpty());
