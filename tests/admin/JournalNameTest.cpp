@@ -780,6 +780,80 @@ TEST_F(JournalNameTest, AFolderSwappedForALinkAsTheJournalIsOpenedIsNotFollowed)
     EXPECT_EQ(tables(), before);
 }
 
+// Store room 1's folder swapped for a link to a folder outside the database folder that
+// holds a second name of the store room's file: while the store room is attached (the
+// posting then makes its journal), or as the attach opens the file. No open follows the
+// link: the posting is refused naming it, nothing of it is in the file, and no journal is
+// made outside. With nothing swapped the posting and the read go through. Where openat2 is
+// missing or refused, NoOpenat2.TheLinkTestsHoldWhereOpenat2IsMissingOrRefused runs it too.
+TEST_F(JournalNameTest, AStoreRoomsFolderSwappedForALinkIsFollowedByNoOpen)
+{
+    const QByteArray folder = QFile::encodeName(dbPath + "/Raktar_1"), aside = QFile::encodeName(dbPath + "/felre"),
+                     elsewhere = QFile::encodeName(QDir(tmp.path()).filePath("masutt"));
+    const auto swap = [&] {
+        if (::rename(folder.constData(), aside.constData()) != 0 || ::mkdir(elsewhere.constData(), 0700) != 0
+            || ::link(QByteArray(aside + "/gabrolix.sqlite").constData(),
+                      QByteArray(elsewhere + "/gabrolix.sqlite").constData())
+                   != 0
+            || ::symlink(elsewhere.constData(), folder.constData()) != 0)
+            _exit(77);
+    };
+    const struct {
+        const char* what;
+        const char* biz;
+        std::function<void()> run;  // in a process of its own: the read and the posting, swapping on the way
+        const char* named;          // below the database folder: what the refusal names; none when it went through
+    } cases[] = {
+        {"nothing swapped", "24000811",
+         [&] {
+             open();
+             ReadStoreRoom1(*db);
+             MustPost(post(1, Receipt("24000811", QDate(2024, 9, 2), "0001", 1, 300)));
+         },
+         nullptr},
+        {"swapped while the store room is attached", "24000812",
+         [&] {
+             open();
+             ReadStoreRoom1(*db);
+             swap();
+             post(1, Receipt("24000812", QDate(2024, 9, 2), "0001", 1, 300));
+         },
+         kRoom1Journal},
+        {"swapped as the attach opens the file", "24000813",
+         [&] {
+             PlantAsOpened(dbPath, "Raktar_1/gabrolix.sqlite", swap);
+             open();
+             ReadStoreRoom1(*db);
+             post(1, Receipt("24000813", QDate(2024, 9, 2), "0001", 1, 300));
+         },
+         "Raktar_1/gabrolix.sqlite"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto before = tables();
+        close();
+        const QString said = InAProcessOfItsOwn([&] { return Refusal(c.run); });
+        if (QFileInfo(QFile::decodeName(folder)).isSymLink()) {
+            ASSERT_EQ(::unlink(folder.constData()), 0);
+            ASSERT_EQ(::rename(aside.constData(), folder.constData()), 0);
+            EXPECT_EQ(QDir(QFile::decodeName(elsewhere)).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                      QStringList{"gabrolix.sqlite"});
+            ASSERT_TRUE(QDir(QFile::decodeName(elsewhere)).removeRecursively());
+        }
+        EXPECT_FALSE(QFile::exists(dbPath + "/" + kRoom1Journal));
+        open();
+        if (c.named) {
+            EXPECT_TRUE(said.contains("hivatkozás (link) áll")
+                        && said.contains(QDir::toNativeSeparators(dbPath + "/" + c.named)))
+                << said.toStdString();
+            EXPECT_EQ(tables(), before);
+        } else {
+            EXPECT_EQ(said, QString());
+            EXPECT_EQ(LedgerRows(*db, 1, c.biz), 1);
+        }
+    }
+}
+
 namespace {
 
 // In this process: the layer's opens of store room 1's file for writing fail as an open
