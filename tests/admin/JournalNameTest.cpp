@@ -856,13 +856,13 @@ TEST_F(JournalNameTest, AStoreRoomsFolderSwappedForALinkIsFollowedByNoOpen)
 
 namespace {
 
-// In this process: the layer's opens of store room 1's file for writing fail as an open
-// that met a lease does without waiting.
+// In this process: the layer's opens of store room 1's live file (not a restore's copy of
+// it) for writing fail as an open that met a lease does without waiting.
 SystemOpen g_beforeLease = nullptr;
 
 int LeasedOpen(const char* path, int flags, int mode)
 {
-    if (path && QByteArray(path).endsWith("/Raktar_1/gabrolix.sqlite") && (flags & O_ACCMODE) != O_RDONLY) {
+    if (path && QByteArray(path).endsWith("/db/Raktar_1/gabrolix.sqlite") && (flags & O_ACCMODE) != O_RDONLY) {
         errno = EWOULDBLOCK;
         return -1;
     }
@@ -874,9 +874,12 @@ int LeasedOpen(const char* path, int flags, int mode)
 // Another machine holds a lease on store room 1's file (a file server's delegation, a
 // share's oplock): a posting waits the moment the holder takes to let go, and its
 // connection is not left read-only. Where an open for writing still comes back read-only
-// although the user may write the file, the posting says so, not that it is read-only.
+// although the user may write the file (where /proc is not mounted, a lease is not waited
+// out), the posting, or a restore's hold of the file, says so, not that it is read-only,
+// and nothing is changed.
 TEST_F(JournalNameTest, ALeaseOnAStoreRoomsFileIsWaitedOutNotTurnedReadOnly)
 {
+    const QString archive = backup(Scope::StoreRoom, 1, "raktar1.zip");
     close();
     const QByteArray room1 = QFile::encodeName(dbPath + "/Raktar_1/gabrolix.sqlite");
     Workstation holder([&](Workstation& self) {
@@ -912,18 +915,33 @@ TEST_F(JournalNameTest, ALeaseOnAStoreRoomsFileIsWaitedOutNotTurnedReadOnly)
     EXPECT_EQ(LedgerRows(*db, 1, "24000902"), 1);
     close();
 
-    const QString readOnly = InAProcessOfItsOwn([&] {
-        return Refusal([&] {
+    const std::pair<const char*, std::function<void()>> works[] = {
+        {"a posting",
+         [&] {
+             open();
+             post(1, Receipt("24000903", QDate(2024, 9, 2), "0001", 1, 300));
+         }},
+        {"a restore of the store room",
+         [&] {
+             const RestoreResult r = RestoreArchive(request(Scope::StoreRoom, 1, archive));
+             if (r.outcome != RestoreOutcome::Restored)
+                 throw std::runtime_error(r.detail.toStdString());
+         }},
+    };
+    const auto before = files();
+    for (const auto& [what, work] : works) {
+        SCOPED_TRACE(what);
+        const QString readOnly = InAProcessOfItsOwn([&] {
             sqlite3_vfs* unix = sqlite3_vfs_find("unix");
             g_beforeLease = reinterpret_cast<SystemOpen>(unix->xGetSystemCall(unix, "open"));
             unix->xSetSystemCall(unix, "open", reinterpret_cast<sqlite3_syscall_ptr>(&LeasedOpen));
-            open();
-            post(1, Receipt("24000903", QDate(2024, 9, 2), "0001", 1, 300));
+            return Refusal(work);
         });
-    });
-    EXPECT_TRUE(readOnly.contains("csak olvasásra tudta megnyitni")
-                && readOnly.contains(QDir::toNativeSeparators(QFile::decodeName(room1))))
-        << readOnly.toStdString();
+        EXPECT_TRUE(readOnly.contains("csak olvasásra tudta megnyitni")
+                    && readOnly.contains(QDir::toNativeSeparators(QFile::decodeName(room1))))
+            << readOnly.toStdString();
+        EXPECT_TRUE(files() == before);
+    }
 }
 
 namespace {
