@@ -31,16 +31,10 @@ QStringList Names(const QString& relative)
     return names;
 }
 
-// The folder `name` below `dir`, entered through no link: -1 with errno (ELOOP for a link).
+// EnterFolderAt, its descriptor owned.
 HandFile EnterFolder(int dir, const QByteArray& name, int flags)
 {
-    HandFile fd = HandFile::OpenAt(dir, name, flags | O_DIRECTORY);
-    if (!fd.isOpen()) {
-        struct stat st {};
-        errno = ::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode) ? ELOOP
-                                                                                                     : fd.error();
-    }
-    return fd;
+    return HandFile::Own(EnterFolderAt(dir, name.constData(), flags));
 }
 
 // The folder that holds the last name of `names`, each folder on the way entered
@@ -145,6 +139,18 @@ QString PathOf(const QString& root, const QString& relative)
 }
 
 }  // namespace
+
+int EnterFolderAt(int dir, const char* name, int flags)
+{
+    const int fd = ::openat(dir, name, flags | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        // O_DIRECTORY met the link first.
+        const int error = errno;
+        struct stat st {};
+        errno = ::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode) ? ELOOP : error;
+    }
+    return fd;
+}
 
 QString LinkRefusal(const QString& path)
 {

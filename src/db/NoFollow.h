@@ -20,6 +20,11 @@
 
 namespace gabrolix::db {
 
+// The folder `name` in the folder open at `dir` (AT_FDCWD: `name` is a path), entered
+// through no link: opened with `flags` (O_PATH, or O_RDONLY to list it), O_DIRECTORY,
+// O_NOFOLLOW and O_CLOEXEC added; or -1 with errno set, ELOOP for a link at the name.
+int EnterFolderAt(int dir, const char* name, int flags);
+
 // The sentence that refuses a link found at `path`, naming it.
 QString LinkRefusal(const QString& path);
 // The text of a failed call below on `relative`, errno as the call left it: the

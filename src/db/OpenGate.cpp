@@ -9,6 +9,7 @@
 #include <QFile>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <linux/openat2.h>
@@ -208,9 +209,57 @@ sqlite3_vfs* g_unix = nullptr;
 bool g_proc = false;  // a descriptor's file can be opened again through /proc/self/fd
 std::atomic<bool> g_noOpenat2 {false};
 
+// `path` walked one name at a time from "/" (or from `dir`, for a relative path):
+// each folder on the way entered through no link, the last name opened with `flags`
+// and O_NOFOLLOW. What openat2 does with RESOLVE_NO_SYMLINKS, where it does not serve.
+int WalkNoLink(int dir, const char* path, int flags, mode_t mode)
+{
+    if (!*path || std::strlen(path) >= PATH_MAX) {
+        errno = *path ? ENAMETOOLONG : ENOENT;
+        return -1;
+    }
+    int at = dir, entered = -1;  // `entered`: the folder reached, this walk's to close
+    if (*path == '/') {
+        at = entered = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (at < 0)
+            return -1;
+    }
+    int fd = -1;
+    for (const char* name = path;;) {
+        while (*name == '/')
+            ++name;
+        const char* end = std::strchr(name, '/');
+        if (!end) {
+            // The last name; none after a "/" at the end: that folder itself.
+            fd = ::openat(at, *name ? name : ".", flags | O_NOFOLLOW | O_CLOEXEC, mode);
+            break;
+        }
+        char folder[NAME_MAX + 1];
+        if (size_t(end - name) > NAME_MAX) {
+            errno = ENAMETOOLONG;
+            break;
+        }
+        std::memcpy(folder, name, size_t(end - name));
+        folder[end - name] = '\0';
+        const int next = EnterFolderAt(at, folder, O_PATH);
+        const int error = errno;
+        if (entered >= 0)
+            ::close(entered);  // an O_PATH descriptor of a folder: its close lets go of no lock
+        at = entered = next;
+        errno = error;
+        if (next < 0)
+            return -1;
+        name = end;
+    }
+    const int error = errno;
+    if (entered >= 0)
+        ::close(entered);
+    errno = error;
+    return fd;
+}
+
 // `path` opened following no link anywhere on its way (a link there was put there
-// since SQLite resolved the path); with only the last one not followed where the
-// system has no openat2.
+// since SQLite resolved the path).
 int OpenNoLink(int dir, const char* path, int flags, mode_t mode)
 {
     if (!g_noOpenat2.load(std::memory_order_relaxed)) {
@@ -221,9 +270,25 @@ int OpenNoLink(int dir, const char* path, int flags, mode_t mode)
         const long fd = ::syscall(SYS_openat2, dir, path, &how, sizeof how);
         if (fd >= 0 || errno != ENOSYS)
             return int(fd);
-        g_noOpenat2 = true;
+        g_noOpenat2 = true;  // taken away since the probe (a filter set later)
     }
-    return ::openat(dir, path, flags | O_NOFOLLOW | O_CLOEXEC, mode);
+    return WalkNoLink(dir, path, flags, mode);
+}
+
+// Whether openat2 serves this process: an older kernel has none (ENOSYS), a sandbox's
+// filter or a container's default refuses it (EPERM, or another answer), an odd kernel
+// may not take its arguments (E2BIG, EINVAL). Only a look at "/" through it that works
+// means it does; a refusal of a real open later is that open's answer.
+bool Openat2Serves()
+{
+    struct open_how how {};
+    how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    const long fd = ::syscall(SYS_openat2, AT_FDCWD, "/", &how, sizeof how);
+    if (fd < 0)
+        return false;
+    ::close(int(fd));
+    return true;
 }
 
 // Why what O_PATH found at `path` is not to be opened as `as` (*error set then); empty when it may be.
@@ -498,6 +563,7 @@ void InstallFileGate()
         sqlite3_vfs* unix = sqlite3_vfs_find("unix");
         if (!unix || unix->iVersion < 3 || !unix->xSetSystemCall)
             return;
+        g_noOpenat2 = !Openat2Serves();
         g_proc = ::access("/proc/self/fd", X_OK) == 0;
         Replace(unix, "open", &g_open, &GateOpenNotingSuper);
         Replace(unix, "close", &g_close, &GateClose);

@@ -175,6 +175,9 @@ ExclusiveFile::ExclusiveFile(const QString& file, int busyTimeoutMs, bool evenDa
         Exec(m_db, end, file);
     };
     try {
+        // Opened read-only (a lease the open did not wait out), the hold could write nothing back.
+        if (const QString readOnly = UnwantedReadOnly(m_db, "main", file); !readOnly.isEmpty())
+            throw DbError(readOnly);
         Exec(m_db, "PRAGMA locking_mode=EXCLUSIVE", file);
         try {
             take("PRAGMA journal_mode=DELETE", "COMMIT");

@@ -258,13 +258,12 @@ int AsUser(uid_t uid, const std::function<int()>& body, mode_t mask, const std::
     return other.finish();
 }
 
-bool TrapSystemCall(long nr, int arg, unsigned value, void (*handler)(int, siginfo_t*, void*))
+namespace {
+
+// From here on, in this process and what it forks or runs: calls of `nr` whose argument `arg`
+// is `value` (any call of it, when `arg` is -1) get `action`.
+bool FilterSystemCall(long nr, int arg, unsigned value, __u32 action)
 {
-    struct sigaction sa {};
-    sa.sa_sigaction = handler;
-    sa.sa_flags = SA_SIGINFO;
-    if (::sigaction(SIGSYS, &sa, nullptr) != 0)
-        return false;
     std::vector<sock_filter> filter{BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr))};
     if (arg < 0) {
         filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __u32(nr), 0, 1));
@@ -274,11 +273,28 @@ bool TrapSystemCall(long nr, int arg, unsigned value, void (*handler)(int, sigin
             BPF_STMT(BPF_LD | BPF_W | BPF_ABS, __u32(offsetof(seccomp_data, args) + sizeof(__u64) * unsigned(arg))));
         filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, value, 0, 1));
     }
-    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRAP));
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, action));
     filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
     const sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
     return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0
            && ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &program) == 0;
+}
+
+}  // namespace
+
+bool TrapSystemCall(long nr, int arg, unsigned value, void (*handler)(int, siginfo_t*, void*))
+{
+    struct sigaction sa {};
+    sa.sa_sigaction = handler;
+    sa.sa_flags = SA_SIGINFO;
+    if (::sigaction(SIGSYS, &sa, nullptr) != 0)
+        return false;
+    return FilterSystemCall(nr, arg, value, SECCOMP_RET_TRAP);
+}
+
+bool RefuseSystemCall(long nr, int error)
+{
+    return FilterSystemCall(nr, -1, 0, SECCOMP_RET_ERRNO | (__u32(error) & SECCOMP_RET_DATA));
 }
 
 }  // namespace admintest

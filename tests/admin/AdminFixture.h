@@ -107,5 +107,9 @@ int AsUser(uid_t uid, const std::function<int()>& body, mode_t mask = 022, const
 // call itself with another value there, so that it is not trapped again. False where
 // the system does not let this process set it.
 bool TrapSystemCall(long nr, int arg, unsigned value, void (*handler)(int, siginfo_t*, void*));
+// From here on, in this process and whatever it runs, every call of the system call `nr`
+// fails with `error`, as on a system without it or under a sandbox's filter. False where
+// the system does not let this process set it.
+bool RefuseSystemCall(long nr, int error);
 
 }  // namespace admintest

@@ -800,15 +800,89 @@ TEST_F(JournalNameTest, AFolderSwappedForALinkAsTheJournalIsOpenedIsNotFollowed)
     EXPECT_EQ(tables(), before);
 }
 
+// Store room 1's folder swapped for a link to a folder outside the database folder that
+// holds a second name of the store room's file: while the store room is attached (the
+// posting then makes its journal), or as the attach opens the file. No open follows the
+// link: the posting is refused naming it, nothing of it is in the file, and no journal is
+// made outside. With nothing swapped the posting and the read go through. Where openat2 is
+// missing or refused, NoOpenat2.TheLinkTestsHoldWhereOpenat2IsMissingOrRefused runs it too.
+TEST_F(JournalNameTest, AStoreRoomsFolderSwappedForALinkIsFollowedByNoOpen)
+{
+    const QByteArray folder = QFile::encodeName(dbPath + "/Raktar_1"), aside = QFile::encodeName(dbPath + "/felre"),
+                     elsewhere = QFile::encodeName(QDir(tmp.path()).filePath("masutt"));
+    const auto swap = [&] {
+        if (::rename(folder.constData(), aside.constData()) != 0 || ::mkdir(elsewhere.constData(), 0700) != 0
+            || ::link(QByteArray(aside + "/gabrolix.sqlite").constData(),
+                      QByteArray(elsewhere + "/gabrolix.sqlite").constData())
+                   != 0
+            || ::symlink(elsewhere.constData(), folder.constData()) != 0)
+            _exit(77);
+    };
+    const struct {
+        const char* what;
+        const char* biz;
+        std::function<void()> run;  // in a process of its own: the read and the posting, swapping on the way
+        const char* named;          // below the database folder: what the refusal names; none when it went through
+    } cases[] = {
+        {"nothing swapped", "24000811",
+         [&] {
+             open();
+             ReadStoreRoom1(*db);
+             MustPost(post(1, Receipt("24000811", QDate(2024, 9, 2), "0001", 1, 300)));
+         },
+         nullptr},
+        {"swapped while the store room is attached", "24000812",
+         [&] {
+             open();
+             ReadStoreRoom1(*db);
+             swap();
+             post(1, Receipt("24000812", QDate(2024, 9, 2), "0001", 1, 300));
+         },
+         kRoom1Journal},
+        {"swapped as the attach opens the file", "24000813",
+         [&] {
+             PlantAsOpened(dbPath, "Raktar_1/gabrolix.sqlite", swap);
+             open();
+             ReadStoreRoom1(*db);
+             post(1, Receipt("24000813", QDate(2024, 9, 2), "0001", 1, 300));
+         },
+         "Raktar_1/gabrolix.sqlite"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto before = tables();
+        close();
+        const QString said = InAProcessOfItsOwn([&] { return Refusal(c.run); });
+        if (QFileInfo(QFile::decodeName(folder)).isSymLink()) {
+            ASSERT_EQ(::unlink(folder.constData()), 0);
+            ASSERT_EQ(::rename(aside.constData(), folder.constData()), 0);
+            EXPECT_EQ(QDir(QFile::decodeName(elsewhere)).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                      QStringList{"gabrolix.sqlite"});
+            ASSERT_TRUE(QDir(QFile::decodeName(elsewhere)).removeRecursively());
+        }
+        EXPECT_FALSE(QFile::exists(dbPath + "/" + kRoom1Journal));
+        open();
+        if (c.named) {
+            EXPECT_TRUE(said.contains("hivatkozás (link) áll")
+                        && said.contains(QDir::toNativeSeparators(dbPath + "/" + c.named)))
+                << said.toStdString();
+            EXPECT_EQ(tables(), before);
+        } else {
+            EXPECT_EQ(said, QString());
+            EXPECT_EQ(LedgerRows(*db, 1, c.biz), 1);
+        }
+    }
+}
+
 namespace {
 
-// In this process: the layer's opens of store room 1's file for writing fail as an open
-// that met a lease does without waiting.
+// In this process: the layer's opens of store room 1's live file (not a restore's copy of
+// it) for writing fail as an open that met a lease does without waiting.
 SystemOpen g_beforeLease = nullptr;
 
 int LeasedOpen(const char* path, int flags, int mode)
 {
-    if (path && QByteArray(path).endsWith("/Raktar_1/gabrolix.sqlite") && (flags & O_ACCMODE) != O_RDONLY) {
+    if (path && QByteArray(path).endsWith("/db/Raktar_1/gabrolix.sqlite") && (flags & O_ACCMODE) != O_RDONLY) {
         errno = EWOULDBLOCK;
         return -1;
     }
@@ -820,9 +894,12 @@ int LeasedOpen(const char* path, int flags, int mode)
 // Another machine holds a lease on store room 1's file (a file server's delegation, a
 // share's oplock): a posting waits the moment the holder takes to let go, and its
 // connection is not left read-only. Where an open for writing still comes back read-only
-// although the user may write the file, the posting says so, not that it is read-only.
+// although the user may write the file (where /proc is not mounted, a lease is not waited
+// out), the posting, or a restore's hold of the file, says so, not that it is read-only,
+// and nothing is changed.
 TEST_F(JournalNameTest, ALeaseOnAStoreRoomsFileIsWaitedOutNotTurnedReadOnly)
 {
+    const QString archive = backup(Scope::StoreRoom, 1, "raktar1.zip");
     close();
     const QByteArray room1 = QFile::encodeName(dbPath + "/Raktar_1/gabrolix.sqlite");
     Workstation holder([&](Workstation& self) {
@@ -858,18 +935,33 @@ TEST_F(JournalNameTest, ALeaseOnAStoreRoomsFileIsWaitedOutNotTurnedReadOnly)
     EXPECT_EQ(LedgerRows(*db, 1, "24000902"), 1);
     close();
 
-    const QString readOnly = InAProcessOfItsOwn([&] {
-        return Refusal([&] {
+    const std::pair<const char*, std::function<void()>> works[] = {
+        {"a posting",
+         [&] {
+             open();
+             post(1, Receipt("24000903", QDate(2024, 9, 2), "0001", 1, 300));
+         }},
+        {"a restore of the store room",
+         [&] {
+             const RestoreResult r = RestoreArchive(request(Scope::StoreRoom, 1, archive));
+             if (r.outcome != RestoreOutcome::Restored)
+                 throw std::runtime_error(r.detail.toStdString());
+         }},
+    };
+    const auto before = files();
+    for (const auto& [what, work] : works) {
+        SCOPED_TRACE(what);
+        const QString readOnly = InAProcessOfItsOwn([&] {
             sqlite3_vfs* unix = sqlite3_vfs_find("unix");
             g_beforeLease = reinterpret_cast<SystemOpen>(unix->xGetSystemCall(unix, "open"));
             unix->xSetSystemCall(unix, "open", reinterpret_cast<sqlite3_syscall_ptr>(&LeasedOpen));
-            open();
-            post(1, Receipt("24000903", QDate(2024, 9, 2), "0001", 1, 300));
+            return Refusal(work);
         });
-    });
-    EXPECT_TRUE(readOnly.contains("csak olvasásra tudta megnyitni")
-                && readOnly.contains(QDir::toNativeSeparators(QFile::decodeName(room1))))
-        << readOnly.toStdString();
+        EXPECT_TRUE(readOnly.contains("csak olvasásra tudta megnyitni")
+                    && readOnly.contains(QDir::toNativeSeparators(QFile::decodeName(room1))))
+            << readOnly.toStdString();
+        EXPECT_TRUE(files() == before);
+    }
 }
 
 namespace {
