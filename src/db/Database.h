@@ -55,7 +55,7 @@ public:
     // The structure of the database's files, as a new store room's db_version.txt names it.
     // Raised with every table or column the registry gains: an older program takes a table
     // it does not know for one of the kitchen's own unless the file says it is of a later one.
-    static constexpr const char* kStructureVersion = "1.24";
+    static constexpr const char* kStructureVersion = "1.25";
     // The same as a number, kept in every file this program makes or upgrades (the upper
     // half of SQLite's user version, the lower half holding marks of its own): the root or
     // a store room of a later structure is refused, saying a newer program upgraded it.

@@ -233,10 +233,12 @@ std::vector<TableDef> BuildStoreRoomTables() {
     // row per work, so that a screen whose tables another workstation took is refused.
     // The started ration's day and meals (a JSON list of codes) belong to it: they hold
     // while KiszabatValtozat is Valtozat (a program that does not know them leaves them).
+    // So does who computed it, kept through every resume, while KeszitoValtozat is.
     t.push_back(T("Lock.db",
                   {AI("Azon"), A("Munka", 20), A("Gep", 64), A("Felhasznalo", 20),
                    {"Idopont", FieldType::Timestamp, 0}, L("Valtozat"), D("KiszabatDatum"), Memo("EtkKodok"),
-                   L("KiszabatValtozat")},
+                   L("KiszabatValtozat"), A("KeszitoGep", 64), A("KeszitoFelhasznalo", 20),
+                   {"KeszitoIdopont", FieldType::Timestamp, 0}, L("KeszitoValtozat")},
                   {"Azon"}));
 
     // Units of measure.
@@ -481,7 +483,12 @@ std::vector<std::pair<QString, QString>> BuildAddedColumns() {
             // ... and the day and meals of the ration they hold.
             {"Lock", "KiszabatDatum"},
             {"Lock", "EtkKodok"},
-            {"Lock", "KiszabatValtozat"}};
+            {"Lock", "KiszabatValtozat"},
+            // ... and who computed that ration.
+            {"Lock", "KeszitoGep"},
+            {"Lock", "KeszitoFelhasznalo"},
+            {"Lock", "KeszitoIdopont"},
+            {"Lock", "KeszitoValtozat"}};
 }
 
 // Each list built once, on first use.

@@ -597,16 +597,59 @@ bool Kiszabat::CheckShortage()
         .isValid();
 }
 
+// A taking of the tables in one transaction with what it writes. The screen is marked
+// open under the new taking before it commits, so that no workstation reads the new
+// record with the screen unmarked, and under it alone once it has; a taking that does
+// not commit leaves the screen holding, and marked under, what it held before.
+class Kiszabat::Taking {
+public:
+    explicit Taking(Kiszabat& k) : m_k(k), m_before(k.m_held), m_tx(k.m_db, k.m_writeFiles) {}
+    ~Taking()
+    {
+        if (m_done)
+            return;
+        m_k.m_held = m_before;
+        if (m_k.m_jel)
+            m_k.m_jel->keepOnly(m_before);
+    }
+    Taking(const Taking&) = delete;
+    Taking& operator=(const Taking&) = delete;
+    void commit()
+    {
+        m_tx.commit();
+        m_done = true;
+        if (m_k.m_jel)
+            m_k.m_jel->keepOnly(m_k.m_held);
+    }
+
+private:
+    Kiszabat& m_k;
+    const std::optional<qint64> m_before;
+    Transaction m_tx;
+    bool m_done = false;
+};
+
+void Kiszabat::held(qint64 valtozat)
+{
+    m_held = valtozat;
+    if (!m_jel)
+        m_jel = std::make_unique<KiszabatJel>(m_db, m_ctx.aktivRaktar);
+    m_jel->take(valtozat);
+}
+
 void Kiszabat::TakeWorkTables(const std::optional<KiszabatNap>& nap)
 {
     if (!m_ownTables)
-        m_held = TakeKiszabat(m_db, m_ctx.aktivRaktar, m_ctx.loginUser, nap).valtozat;
+        held(TakeKiszabat(m_db, m_ctx.aktivRaktar, m_ctx.loginUser, nap).valtozat);
 }
 
 KiszabatNap Kiszabat::Resume(qint64 valtozat)
 {
+    UpgradeKiszabatGazda(m_db, m_ctx.aktivRaktar);
+    Taking taking(*this);
     const KiszabatGazda g = ResumeKiszabat(m_db, m_ctx.aktivRaktar, m_ctx.loginUser, valtozat);
-    m_held = g.valtozat;
+    held(g.valtozat);
+    taking.commit();
     m_ctx.kiszabatDatum = g.nap->datum;
     m_ctx.etkKodok = g.nap->etkKodok;
     return *g.nap;
@@ -615,20 +658,25 @@ KiszabatNap Kiszabat::Resume(qint64 valtozat)
 int Kiszabat::StartNew()
 {
     UpgradeKiszabatGazda(m_db, m_ctx.aktivRaktar);
-    Transaction tx(m_db, m_writeFiles);
+    Taking taking(*this);
     TakeWorkTables(KiszabatNap{m_ctx.kiszabatDatum, m_ctx.etkKodok});
     const int rows = BuildTmpEtlap();
-    tx.commit();
+    taking.commit();
     return rows;
 }
 
 void Kiszabat::DropStarted()
 {
     UpgradeKiszabatGazda(m_db, m_ctx.aktivRaktar);
-    Transaction tx(m_db, m_writeFiles);
+    Taking taking(*this);
     TakeWorkTables(std::nullopt);
     m_db.exec(QStringLiteral("DELETE FROM %1").arg(qTotals()));
-    tx.commit();
+    taking.commit();
+}
+
+QString Kiszabat::heldUnseen() const
+{
+    return m_jel ? m_jel->error() : QString();
 }
 
 void Kiszabat::CheckHeld()

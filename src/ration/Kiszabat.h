@@ -211,12 +211,19 @@ public:
     int StartNew();
     // A started ration dropped: takes the tables and empties the totals.
     void DropStarted();
-    // The taking this screen holds; none before it took the tables.
+    // The taking this screen holds; none before it took the tables. While it holds
+    // them, the screen is marked open for the other workstations' resume question.
     std::optional<qint64> held() const { return m_held; }
+    // Why the other workstations cannot see that this screen holds the tables (the
+    // mark refused, naming why); empty while they can.
+    QString heldUnseen() const;
     // Throws TablesTaken naming who took the tables since this screen did.
     void CheckHeld();
 
 private:
+    class Taking;
+    // This screen holds the tables under `valtozat`, marked so.
+    void held(qint64 valtozat);
     // The tables taken for the ration of `nap` (none: no started ration).
     void TakeWorkTables(const std::optional<KiszabatNap>& nap);
     QString t(const char* file) const;  // quoted table path for SQL text
@@ -234,6 +241,7 @@ private:
     std::vector<int> m_writeFiles;  // what a transaction on the work tables locks
     bool m_linesReady = false;
     std::optional<qint64> m_held;
+    std::unique_ptr<KiszabatJel> m_jel;  // made at the first taking
 };
 
 // A meal with a headcount of a date that no ration issue has consumed yet.

@@ -121,9 +121,10 @@ std::tuple<bool, bool, int> Carries(const QString& dbPath, int n)
             own.scalar("SELECT COUNT(*) FROM pragma_table_info('TmpLeltarHason') WHERE name = 'Datum'").toInt()
                         + own.scalar("SELECT COUNT(*) FROM pragma_table_info('Lock') WHERE name IN ('Munka', 'Gep', "
                                      "'Felhasznalo', 'Idopont', 'Valtozat', 'KiszabatDatum', 'EtkKodok', "
-                                     "'KiszabatValtozat')")
+                                     "'KiszabatValtozat', 'KeszitoGep', 'KeszitoFelhasznalo', 'KeszitoIdopont', "
+                                     "'KeszitoValtozat')")
                               .toInt()
-                    == 9,
+                    == 13,
             own.scalar("SELECT COUNT(*) FROM main.Raktar").toInt()};
 }
 

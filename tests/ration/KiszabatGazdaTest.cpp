@@ -291,7 +291,7 @@ TEST_F(KiszabatGazdaTest, TheRationKeepsItsDayAndMealsWithTheRecord)
         ADD_FAILURE() << "resumed";
     } catch (const db::DbError& e) {
         EXPECT_EQ(e.message(), KiszabatNincsNap(g));
-        EXPECT_TRUE(e.message().contains("Készítette: a(z) regi munkaállomáson")) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains("Utoljára átvette: a(z) regi munkaállomáson")) << e.message().toStdString();
     }
     EXPECT_EQ(ReadKiszabatGazda(*db, 1)->valtozat, g->valtozat);
 

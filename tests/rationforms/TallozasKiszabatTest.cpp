@@ -8,6 +8,7 @@
 #include "ration/KiszabatGazda.h"
 
 #include "db/DataSet.h"
+#include "db/NoFollow.h"
 #include "ration/Kiszabat.h"
 #include "ration/KiszabatKiadas.h"
 #include "ration/forms/TallozasKiszabat.h"
@@ -21,15 +22,19 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <csignal>
 
 using namespace gabrolix;
 using namespace gabrolix::rationforms;
@@ -74,6 +79,45 @@ protected:
         k.LoadLeltar();
         k.StartNew();
         k.ShowNezet4();
+    }
+    // Another workstation's part as user "bela": at 'r' a screen of its own resumes the
+    // started ration (the one it had open before is closed), at 'c' it is closed; each
+    // told back once done. Any other byte ends it.
+    int belasScreens(OtherWorkstation& me)
+    {
+        db::Database own(dbPath);
+        ration::KiszabatContext c;
+        c.aktivRaktar = 1;
+        c.munkaEv = 2024;
+        c.loginUser = "bela";
+        std::unique_ptr<ration::Kiszabat> screen;
+        for (char step = me.receive(); step == 'r' || step == 'c'; step = me.receive()) {
+            screen.reset();
+            if (step == 'r') {
+                screen = std::make_unique<ration::Kiszabat>(own, c);
+                screen->Resume(ration::ReadKiszabatGazda(own, 1)->valtozat);
+            }
+            me.send(step);
+        }
+        return 0;
+    }
+    // A screen of this workstation opened on the started ration, the question answered
+    // "Igen": the first message since.
+    std::unique_ptr<TfrmTallozasKiszabat> resumeHere()
+    {
+        messages.clear();
+        answers = {6};
+        auto f = std::make_unique<TfrmTallozasKiszabat>(ctx());
+        EXPECT_TRUE(f->FormShow());
+        return f;
+    }
+    // That question, among `shown` messages; the screen closed again.
+    QString resumeQuestion(size_t shown = 1)
+    {
+        resumeHere().reset();
+        ctx().CloseDb();  // no connection may cross a fork
+        EXPECT_EQ(messages.size(), shown);
+        return messages.empty() ? QString() : messages[0].text;
     }
     // The day this workstation's own settings hold for a ration (it began its last there).
     void lastRationHere(const QDate& d, const QStringList& meals)
@@ -1028,7 +1072,7 @@ TEST_F(TallozasKiszabatTest, EachStoreRoomsStartedRationKeepsItsOwnDayAndMeals)
 
 // A started ration whose record keeps no day (an earlier program took the tables since
 // with its own columns alone): it is not resumed on a guessed day; the screen says so,
-// naming who computed it, drops it and asks for a new ration.
+// naming who took its tables last, drops it and asks for a new ration.
 TEST_F(TallozasKiszabatTest, AStartedRationOfNoKeptDayIsNotResumed)
 {
     openRation();
@@ -1044,7 +1088,7 @@ TEST_F(TallozasKiszabatTest, AStartedRationOfNoKeptDayIsNotResumed)
     EXPECT_EQ(messages[0].caption, "Figyelmeztetés");
     EXPECT_TRUE(messages[0].text.contains("nem tudni, melyik napra és mely étkezésekre számolták"))
         << messages[0].text.toStdString();
-    EXPECT_TRUE(messages[0].text.contains("Készítette: a(z) regi munkaállomáson admin felhasználó"))
+    EXPECT_TRUE(messages[0].text.contains("Utoljára átvette: a(z) regi munkaállomáson admin felhasználó"))
         << messages[0].text.toStdString();
     EXPECT_EQ(rows("TmpKiszabat_2.db"), 0);
 }
@@ -1120,6 +1164,128 @@ TEST_F(TallozasKiszabatTest, ARefusedScreenShowsNothingOfTheTablesAnotherTook)
         EXPECT_FALSE(f->btnUj->isEnabled());
         EXPECT_EQ(ledgerRows("07"), 0);
     }
+}
+
+// Anna computes the ration; bela, another workstation, resumes it and keeps his screen
+// open. The question here names anna's computation, and says that bela's screen is open
+// now and what taking it over means there. Once bela's screen is closed, and once his
+// workstation is killed holding the tables, it says nothing of an open screen, and
+// still names anna.
+TEST_F(TallozasKiszabatTest, TheQuestionNamesWhoComputedTheRationAndAScreenOpenNow)
+{
+    computeElsewhere(database(), {"02"});
+    const auto computed = ration::ReadKiszabatGazda(database(), 1);
+    ASSERT_TRUE(computed);
+    const QString here = ration::Munkaallomas();
+    const QString asked = "Találtam egy megkezdett kiszabatot, ami nem lett kiadva.\rKiszabat dátum: 2024. 03. 05."
+                          "\rÉtkezések: 02\rKészítette: a(z) "
+                          + here + " munkaállomáson anna felhasználó, " + hu::DateTimeToStr(computed->idopont) + ".\r";
+    const auto belaTookIt = [&] {
+        const auto g = ration::ReadKiszabatGazda(database(), 1);
+        EXPECT_TRUE(g && g->felhasznalo == "bela");
+        return g ? g->idopont : QDateTime();
+    };
+    ctx().CloseDb();
+    OtherWorkstation bela([this](OtherWorkstation& me) { return belasScreens(me); });
+    ASSERT_TRUE(bela.started());
+
+    bela.send('r');
+    ASSERT_EQ(bela.receive(), 'r');
+    const QDateTime resumed = belaTookIt();
+    EXPECT_EQ(resumeQuestion(), asked + "Most is nyitva van a képernyője: a(z) " + here
+                                    + " munkaállomáson bela felhasználó, " + hu::DateTimeToStr(resumed)
+                                    + " óta. Akár visszatölti, akár újat kezd, ott az ablak már nem dolgozhat vele."
+                                      "\rVisszatöltsem?");
+
+    // Bela resumes it again (this screen took it over), then closes his screen.
+    bela.send('r');
+    ASSERT_EQ(bela.receive(), 'r');
+    bela.send('c');
+    ASSERT_EQ(bela.receive(), 'c');
+    belaTookIt();
+    EXPECT_EQ(resumeQuestion(), asked + "Visszatöltsem?");
+    bela.send('e');
+    EXPECT_EQ(bela.wait(), 0);
+
+    // Killed with his screen open: nothing of it is left to be told.
+    OtherWorkstation killed([this](OtherWorkstation& me) { return belasScreens(me); });
+    ASSERT_TRUE(killed.started());
+    killed.send('r');
+    ASSERT_EQ(killed.receive(), 'r');
+    ASSERT_EQ(::kill(killed.pid(), SIGKILL), 0);
+    EXPECT_EQ(killed.wait(), -1);
+    belaTookIt();
+    EXPECT_EQ(resumeQuestion(), asked + "Visszatöltsem?");
+}
+
+// A store room of the structure before who computed a ration was kept: its started
+// ration, resumed since, records who took its tables last. Opened now, it is upgraded,
+// and the ration is resumed on its own day and meals, the question naming what is known.
+TEST_F(TallozasKiszabatTest, AStartedRationOfAStoreRoomOfBeforeIsUpgradedAndResumed)
+{
+    openRation({"02"});
+    const QDateTime taken(kNap, QTime(10, 20));
+    database().recreateTable("Raktar_1\\Lock.db",
+                             {{"Azon", db::FieldType::AutoInc, 0}, {"Munka", db::FieldType::Alpha, 20},
+                              {"Gep", db::FieldType::Alpha, 64}, {"Felhasznalo", db::FieldType::Alpha, 20},
+                              {"Idopont", db::FieldType::Timestamp, 0}, {"Valtozat", db::FieldType::Long, 0},
+                              {"KiszabatDatum", db::FieldType::Date, 0}, {"EtkKodok", db::FieldType::Memo, 0},
+                              {"KiszabatValtozat", db::FieldType::Long, 0}},
+                             {"Azon"});
+    exec("INSERT INTO \"Raktar_1\\Lock.db\" (Munka, Gep, Felhasznalo, Idopont, Valtozat, KiszabatDatum, EtkKodok, "
+         "KiszabatValtozat) VALUES ('Kiszabat', 'regi', 'kata', :t, 7, :d, '[\"02\"]', 7)",
+         {{":t", taken}, {":d", kNap}});
+    const int marks = scalar("PRAGMA r1.user_version").toInt() & 0xffff;
+    exec(QStringLiteral("PRAGMA r1.user_version = %1").arg((124 << 16) | marks));
+    lastRationHere(kNap.addDays(1), {"01"});
+    ctx().CloseDb();
+
+    const auto f = resumeHere();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "Találtam egy megkezdett kiszabatot, ami nem lett kiadva.\rKiszabat dátum: 2024. 03. "
+                                "05.\rÉtkezések: 02\rKészítette: nem tudni, a program egy korábbi változata számolta; "
+                                "utoljára átvette: a(z) regi munkaállomáson kata felhasználó, "
+                                    + hu::DateTimeToStr(taken) + ".\rVisszatöltsem?");
+    EXPECT_EQ(database().checkStructure(1), QStringList());
+    EXPECT_EQ(scalar("PRAGMA r1.user_version").toInt() >> 16, db::Database::kStructure);
+    EXPECT_EQ(f->KiszabatDatum, kNap);
+    EXPECT_EQ(f->EtkKodok, QStringList({"02"}));
+    issue(*f);
+    EXPECT_EQ(issuedDays(), QStringList({"bizonylat 2024-03-05", "sorok 2024-03-05", "létszám 2024-03-05/02"}));
+}
+
+// A link at the name of the lock file the screens mark themselves open in, to a file
+// elsewhere: the screen that takes the tables says that the others will not see it
+// open, naming the link, and the question says that it cannot tell whether the screen
+// is open, never that it is not. The file the link points at is left as it was.
+TEST_F(TallozasKiszabatTest, ALinkAtTheScreensLockFileIsNamedNeverTakenForAClosedScreen)
+{
+    QTemporaryDir elsewhere;
+    const QString target = QDir(elsewhere.path()).filePath("sajat.txt");
+    {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("sajat");
+    }
+    const QString link = QDir(dbPath).filePath("kiszabat.zar");
+    ASSERT_TRUE(QFile::link(target, link));
+    const QString refusal = db::LinkRefusal(link);
+    messages.clear();
+    openRation({"02"});
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].caption, "Figyelmeztetés");
+    EXPECT_EQ(messages[0].text, "A többi munkaállomás nem fogja látni, hogy ennek a kiszabatnak a képernyője itt "
+                                "nyitva van:\r" + refusal);
+    const QString warning = messages[0].text;
+    const QString question = resumeQuestion(2);
+    EXPECT_EQ(messages.back().text, warning);
+    EXPECT_TRUE(question.endsWith(".\rNem tudni, nyitva van-e most a képernyője másik munkaállomáson:\r" + refusal
+                                  + "\rVisszatöltsem?"))
+        << question.toStdString();
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "sajat");
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
 }
 
 TEST_F(TallozasKiszabatTest, EachViewPrintsItsOwnListWithTheInformationLines)

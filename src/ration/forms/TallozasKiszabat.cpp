@@ -198,10 +198,21 @@ bool TfrmTallozasKiszabat::FormShow()
         drop();
         return newRation();
     }
+    // Whether its screen is open elsewhere is told now, just before the question.
     return OpenIssue(
         started, QStringLiteral("kiszabatot"), [this] { return newRation(); },
         [this, &gazda] { resume(gazda->valtozat); }, drop,
-        started ? gazda->nap->text() + QStringLiteral("\rKészítette: ") + gazda->text() + u'.' : QString());
+        started ? ration::KiszabatKerdes(database(), m_ctx.AktivRaktar, *gazda) : QString());
+}
+
+void TfrmTallozasKiszabat::warnIfUnseen()
+{
+    if (const QString why = m_kiszabat->heldUnseen(); !why.isEmpty())
+        frmDialog->ShowMessage(QStringLiteral("Figyelmeztetés"), 1,
+                               QStringLiteral("A többi munkaállomás nem fogja látni, hogy ennek a kiszabatnak a "
+                                              "képernyője itt nyitva van:\r")
+                                   + why,
+                               kOk);
 }
 
 bool TfrmTallozasKiszabat::newRation()
@@ -219,6 +230,7 @@ bool TfrmTallozasKiszabat::newRation()
     tblLeltar->Close();
     tblLeltar->Open();
     m_kiszabat->StartNew();
+    warnIfUnseen();
     ShowNezet1();
     return true;
 }
@@ -228,6 +240,7 @@ void TfrmTallozasKiszabat::resume(qint64 valtozat)
     // From now on this screen holds the tables; one that held them before is refused. The
     // day and meals are the ration's, kept with the record, not this workstation's last.
     const ration::KiszabatNap nap = m_kiszabat->Resume(valtozat);
+    warnIfUnseen();
     KiszabatDatum = nap.datum;
     EtkKodok = nap.etkKodok;
     setInfoLabels();

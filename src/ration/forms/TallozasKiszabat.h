@@ -95,6 +95,8 @@ private:
     bool newRation();
     // The started ration the record showed under `valtozat`.
     void resume(qint64 valtozat);
+    // Tells the user when the other workstations cannot see that this screen holds the tables.
+    void warnIfUnseen();
     void setInfoLabels();
     void writeIni();
     void enterRationMode();
