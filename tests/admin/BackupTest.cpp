@@ -17,6 +17,7 @@
 #include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <sqlite3.h>
 #include <zip.h>
 
 using namespace admintest;
@@ -104,11 +105,31 @@ void MakeOlder(const QString& dbPath, int n, bool index, bool column)
     own.exec(QStringLiteral("PRAGMA main.user_version = %1").arg(marks));
 }
 
-// The structure store room n's file records (the upper half of its user version).
+// The root of then, likewise: its marks kept, no structure.
+void MakeOlderRoot(const QString& dbPath)
+{
+    const QString file = QDir(dbPath).filePath("gabrolix.sqlite");
+    sqlite3* c = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &c), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(c, "PRAGMA user_version = 1", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(c);
+}
+
+// The structure the root's (0) or store room n's file records (the upper half of its
+// user version), read as another program would: this one's open records its own.
 int StructureOf(const QString& dbPath, int n)
 {
-    gabrolix::db::Database own(QDir(dbPath).filePath(db::RoomDir(n)));
-    return own.scalar("PRAGMA main.user_version").toInt() >> 16;
+    const QString file =
+        QDir(dbPath).filePath(n > 0 ? db::RoomDir(n) + "/gabrolix.sqlite" : QStringLiteral("gabrolix.sqlite"));
+    sqlite3* c = nullptr;
+    int version = -1;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &c, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+        && sqlite3_prepare_v2(c, "PRAGMA user_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        version = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    sqlite3_close(c);
+    return version < 0 ? -1 : version >> 16;
 }
 
 // Whether store room n's file has the index and the column, and its ledger rows.
@@ -534,7 +555,8 @@ TEST_F(AdminTest, RecoveryAppliesOnlyWholeCopies)
 // An archive of a store room made before its file had the ledger's OrderFelh index
 // or the columns added later (the worksheet's date, the ration record's) gets them
 // on the way in, whichever is missing and whether it comes alone or in a whole
-// database's archive.
+// database's archive; its files, the root's too, come back recording this program's
+// structure, its version file as it came.
 TEST_F(AdminTest, ArchivesOfOlderFilesAreUpgradedAndRestored)
 {
     close();
@@ -547,16 +569,22 @@ TEST_F(AdminTest, ArchivesOfOlderFilesAreUpgradedAndRestored)
         for (const Scope scope : {Scope::StoreRoom, Scope::Database}) {
             SCOPED_TRACE(std::string(c.what) + (scope == Scope::StoreRoom ? ", store room" : ", whole database"));
             MakeOlder(dbPath, 1, c.index, c.column);
+            MakeOlderRoot(dbPath);
             ASSERT_EQ(Carries(dbPath, 1), std::make_tuple(!c.index, !c.column, 3));
+            ASSERT_EQ(StructureOf(dbPath, 0), 0);
             const QString archive = backup(scope, 1, "regi.zip");
+            const QByteArray version = Read(dbPath + "/Raktar_1/db_version.txt");
             try {
                 const RestoreResult r = RestoreArchive(request(scope, 1, archive));
                 EXPECT_EQ(r.outcome, RestoreOutcome::Restored) << r.detail.toStdString();
             } catch (const RestoreError& e) {
                 ADD_FAILURE() << e.message().toStdString();
             }
-            EXPECT_EQ(Carries(dbPath, 1), std::make_tuple(true, true, 3));
             EXPECT_EQ(StructureOf(dbPath, 1), gabrolix::db::Database::kStructure);
+            if (scope == Scope::Database)
+                EXPECT_EQ(StructureOf(dbPath, 0), gabrolix::db::Database::kStructure);
+            EXPECT_EQ(Read(dbPath + "/Raktar_1/db_version.txt"), version);
+            EXPECT_EQ(Carries(dbPath, 1), std::make_tuple(true, true, 3));
         }
     }
 }

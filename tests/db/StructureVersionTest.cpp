@@ -51,13 +51,39 @@ protected:
 
 }  // namespace
 
+// The structure is told by the files themselves; every store room's version file says what
+// the start's check needs, 1.23, as an upgraded one (which nothing rewrites) goes on saying.
 TEST_F(StructureVersionTest, FilesThisProgramMakesRecordItsStructure)
 {
     db.reset();
     for (int n : {0, 1, 2})
         EXPECT_EQ(Other(fileOf(n), "PRAGMA user_version").toLongLong() >> 16, Database::kStructure) << n;
+    for (int n : {1, 2})
+        EXPECT_EQ(Bytes(QDir(tmp.path()).filePath(QStringLiteral("Raktar_%1/db_version.txt").arg(n))), "1.23\r\n");
     EXPECT_EQ(QStringLiteral("%1.%2").arg(Database::kStructure / 100).arg(Database::kStructure % 100),
               Database::kStructureVersion);
+}
+
+// A root of the earlier program: no structure recorded, a mark of its own. Opened, it records
+// this program's with the mark kept; held by another workstation, it opens without waiting and
+// records it at a later open. A store room's file opened on its own is no root.
+TEST_F(StructureVersionTest, AnOlderRootRecordsTheStructureWhenOpened)
+{
+    db.reset();
+    for (int n : {0, 1})
+        Other(fileOf(n), "PRAGMA user_version = 1");
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(fileOf(0).toUtf8().constData(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    Database(tmp.path()).scalar("SELECT count(*) FROM \"login.DB\"");
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    EXPECT_EQ(Other(fileOf(0), "PRAGMA user_version"), "1");
+
+    Database(QDir(tmp.path()).filePath("Raktar_1")).scalar("SELECT count(*) FROM Anyag");
+    EXPECT_EQ(Other(fileOf(1), "PRAGMA user_version"), "1");
+    Database(tmp.path()).scalar("SELECT count(*) FROM \"login.DB\"");
+    EXPECT_EQ(Other(fileOf(0), "PRAGMA user_version").toLongLong(), (qint64(Database::kStructure) << 16) | 1);
 }
 
 // A newer program upgraded the root or a store room: its structure recorded later, one of
@@ -188,3 +214,4 @@ TEST(StructureVersionProcesses, AStoreRoomUpgradedUnderARunningWorkstationIsRefu
     EXPECT_THROW(older.upgradeStoreRoomNow(1), NewerStructure);
     EXPECT_THROW(Database(tmp.path()).setDefaultStoreRoom(1), NewerStructure);
 }
+

@@ -178,7 +178,10 @@ QString InFolder(const QString& folder, const QString& relative)
 
 namespace {
 
-// Whether a staged version file names a later structure than this program's.
+// Whether a staged version file names a later version than this program's structure. A
+// store room's says 1.23 (Database::kDatabaseVersion; the builds that first recorded the
+// structure wrote theirs, 1.24), so one naming a later version is of a program this one
+// does not know.
 bool LaterStructure(const QString& stage, const QString& versionFile)
 {
     QByteArray text;
