@@ -332,12 +332,12 @@ TEST_F(AdminTest, UnfitArchivesAreRefusedWithNothingTouched)
          {{"gabrolix.sqlite", newerRoot}, {"Raktar_1/gabrolix.sqlite", roomDb}, {"Raktar_1/db_version.txt", "99.0"}}, {},
          "újabb változata"},
         {"a structure a newer program recorded", Scope::StoreRoom,
-         {{"gabrolix.sqlite", newerRecorded}, {"db_version.txt", "1.23"}}, {}, "újabb változata készítette"},
+         {{"gabrolix.sqlite", newerRecorded}, {"db_version.txt", "1.23"}}, {}, "újabb változata hozta létre"},
         {"a store room a newer program recorded", Scope::Database,
          {{"gabrolix.sqlite", rootDb}, {"Raktar_1/gabrolix.sqlite", newerRecorded}}, {},
          "Raktar_1/gabrolix.sqlite: a fájl szerkezete"},
         {"a root a newer program recorded", Scope::Database,
-         {{"gabrolix.sqlite", newerRecordedRoot}, {"Raktar_1/gabrolix.sqlite", roomDb}}, {}, "újabb változata készítette"},
+         {{"gabrolix.sqlite", newerRecordedRoot}, {"Raktar_1/gabrolix.sqlite", roomDb}}, {}, "újabb változata hozta létre"},
         {"a column of a newer program", Scope::Database,
          {{"gabrolix.sqlite", rootDb}, {"Raktar_1/gabrolix.sqlite", newerColumn}}, {}, "újabb változata"},
         {"empty archive", Scope::StoreRoom, {}, {}, "üres"},
@@ -505,6 +505,62 @@ TEST_F(AdminTest, RestoreKilledWhileRollingBackIsUndoneAtTheNextStart)
     EXPECT_EQ(r.safetyCopy, SafetyCopyPath(programPath));
     open();
     EXPECT_EQ(tables(), old);
+}
+
+// A newer program upgraded the folder, and this one made an archive of it afterwards: the
+// restore refuses it with the folder untouched, saying what it is (files of a later structure,
+// made or upgraded by a newer version, even in an archive this version made), naming both
+// structures, and not that a newer version made the archive.
+TEST_F(AdminTest, AnArchiveThisVersionMadeOfAFolderANewerOneUpgradedIsRefusedSayingWhatItIs)
+{
+    using gabrolix::db::Database;
+    const int later = Database::kStructure + 1;
+    const QString laterText = QStringLiteral("%1.%2").arg(later / 100).arg(later % 100);
+    struct Case {
+        const char* what;
+        Scope scope;
+        int upgraded;  // the file the newer program upgraded: 0 the root, n store room n
+        const char* named;
+    };
+    for (const Case& c : {Case{"store room archive", Scope::StoreRoom, 1, "gabrolix.sqlite"},
+                          Case{"whole, its store room", Scope::Database, 1, "Raktar_1/gabrolix.sqlite"},
+                          Case{"whole, its root", Scope::Database, 0, "gabrolix.sqlite"}}) {
+        SCOPED_TRACE(c.what);
+        close();
+        const QString file = QDir(dbPath).filePath(c.upgraded > 0 ? db::RoomDir(c.upgraded) + "/gabrolix.sqlite"
+                                                                  : QStringLiteral("gabrolix.sqlite"));
+        const QByteArray own = Read(file);
+        sqlite3* newer = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &newer), SQLITE_OK);
+        const QByteArray upgrade = QByteArray(c.upgraded > 0 ? "ALTER TABLE Lock" : "ALTER TABLE login")
+                                   + " ADD COLUMN Ujdonsag TEXT; PRAGMA user_version = " + QByteArray::number(qint64(later) << 16);
+        EXPECT_EQ(sqlite3_exec(newer, upgrade.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(newer);
+        const QString archive = backup(c.scope, 1, "ujabbrol.zip");
+        const auto before = files();
+        try {
+            RestoreArchive(request(c.scope, 1, archive));
+            ADD_FAILURE() << "restored";
+        } catch (const RestoreError& e) {
+            EXPECT_EQ(e.kind(), RestoreError::Kind::Refused);
+            const QString m = e.message();
+            for (const QString& part : QStringList{
+                     QStringLiteral("szerkezete újabb, mint amit ez a programváltozat ismer"),
+                  QStringLiteral("egy újabb változata hozta létre vagy frissítette"),
+                  QStringLiteral("amelyet ez a változat készített egy újabb változat által frissített adatbázisról"),
+                     QString::fromLatin1(c.named) + QStringLiteral(": "), laterText,
+                     QString::fromLatin1(Database::kStructureVersion)})
+                EXPECT_TRUE(m.contains(part)) << part.toStdString() << "\n" << m.toStdString();
+            EXPECT_FALSE(m.contains(QStringLiteral("A mentést a program egy újabb változata készítette")))
+                << m.toStdString();
+        }
+        EXPECT_TRUE(files() == before);
+        // The file as it was, for the next case.
+        QFile back(file);
+        ASSERT_TRUE(back.open(QIODevice::WriteOnly | QIODevice::Truncate) && back.write(own) == own.size());
+        back.close();
+        open();
+    }
 }
 
 // The copies a record names must be whole before they are applied: a missing
