@@ -1,6 +1,7 @@
 #pragma once
-// The database version check: every store-room directory carries db_version.txt
-// naming the version of its table structures.
+// The database version check: every store-room directory carries db_version.txt, made
+// with the store room and brought back by its archives, naming the database version
+// (db::Database::kDatabaseVersion); the structure of each file is recorded inside it.
 
 #include <QString>
 

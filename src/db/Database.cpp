@@ -220,6 +220,7 @@ Database::Database(const QString& rootDir, Mode mode, const QString& fileName)
             m_db = nullptr;
             throw;
         }
+        upgradeRootFile();
     }
 }
 

@@ -52,7 +52,7 @@ class Database final : public Connection {
 public:
     static constexpr const char* kFileName = kDatabaseFileName;
     static constexpr int kMaxStoreRooms = kStoreRoomLimit;
-    // The structure of the database's files, as a new store room's db_version.txt names it.
+    // The structure of the database's files, recorded inside each of them (kStructure).
     // Raised with every table or column the registry gains: an older program takes a table
     // it does not know for one of the kitchen's own unless the file says it is of a later one.
     static constexpr const char* kStructureVersion = "1.25";
@@ -61,6 +61,11 @@ public:
     // a store room of a later structure is refused, saying a newer program upgraded it.
     static constexpr int kStructure = StructureNumber(kStructureVersion);
     static_assert(kStructure < (1 << 15), "the upper half of a 32-bit user version");
+    // What db_version.txt says in every store room this program makes, whatever its
+    // structure: the version the start's check needs. Nothing rewrites the file after the
+    // store room is made (it comes with the database and with its archives), so it cannot
+    // follow the structure; the file's own record is the one that decides.
+    static constexpr const char* kDatabaseVersion = "1.23";
 
     // Locks of other workstations. The start of a transaction, its commit and a
     // statement outside any transaction wait for a lock in slices of kLockSliceMs;
@@ -141,7 +146,8 @@ public:
     // A table as its file has it: the fields by their declared types, the primary key and
     // the indexes, named as the registry names them (without the table's prefix).
     std::shared_ptr<TableDef> describeTable(const QString& schemaName, const QString& table);
-    // Creates Raktar_<n> with every store-room table, its indexes and fixed rows, and db_version.txt.
+    // Creates Raktar_<n> with every store-room table, its indexes and fixed rows, and
+    // db_version.txt saying kDatabaseVersion.
     void createStoreRoom(int n);
     // Drops a table and creates it again with the given fields (work tables with run-time columns).
     void recreateTable(const QString& tableName, const std::vector<FieldDef>& fields,
@@ -200,6 +206,10 @@ private:
     // its own) the columns and indexes the registry declares and it lacks, and records
     // this program's structure in it; a file of a later one is refused (NewerStructure).
     void upgradeStoreRoomFile(const QString& schemaName);
+    // Records this program's structure in the root's file opened when it records an
+    // earlier one and has the root's tables as declared (nothing has been added to them
+    // since); waits for no other workstation and fails silently, as above.
+    void upgradeRootFile();
     void insertFixedRows(const QString& schemaName);
     QStringList checkSchema(const QString& schemaName, const std::vector<TableDef>& tables, QStringList* newer,
                             QStringList* otherTables);

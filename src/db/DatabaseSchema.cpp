@@ -1,13 +1,15 @@
 // The schema half of Database: creating its files' tables and checking them against the registry.
 #include "db/Database.h"
 #include "db/FoodGroups.h"
+#include "db/NoFollow.h"
 #include "db/ProgramVersion.h"
+#include "db/RoomTable.h"
 #include "db/SqlText.h"
 #include "db/Value.h"
 
 #include <QDir>
-#include <QFile>
 #include <algorithm>
+#include <fcntl.h>
 
 namespace gabrolix::db {
 
@@ -148,10 +150,11 @@ void Database::createStoreRoom(int n)
         recordStructure(schemaName);
         tx.commit();
     }
-    QFile version(QDir(dir).filePath(QStringLiteral("db_version.txt")));
-    if (!version.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        || version.write(QByteArray(kStructureVersion) + "\r\n") < 0)
-        throw DbError(QStringLiteral("A verziófájl nem írható: %1").arg(version.fileName()));
+    // A file of its own, made here, in the folder reached through no link.
+    const QString version = RoomDir(n) + QStringLiteral("/db_version.txt");
+    HandFile fd = OpenNoFollow(m_realRoot, version, O_WRONLY | O_CREAT | O_EXCL, 0666);
+    if (!fd.isOpen() || !fd.writeAll(QByteArray(kDatabaseVersion) + "\r\n") || fd.close() != 0)
+        throw DbError(NoFollowFailure(m_realRoot, version, QStringLiteral("A verziófájl nem írható: %1")));
 }
 
 void Database::recreateTable(const QString& tableName, const std::vector<FieldDef>& fields,

@@ -1,7 +1,8 @@
 // The registry's secondary indexes in a file: how one is created, whether the
 // file's index has the declared shape, and the upgrade that gives an existing
 // store room's file the columns and indexes a newer program declares (run when
-// the file is attached, and on a restored archive's copy before it is checked).
+// the file is attached, and on a restored archive's copy before it is checked);
+// the root's file records the structure when it is opened.
 #include "db/Database.h"
 #include "db/SqlText.h"
 #include "db/Value.h"
@@ -124,6 +125,28 @@ void Database::upgradeStoreRoom(int storeRoom)
         upgradeStoreRoomFile(QStringLiteral("r%1").arg(storeRoom));
     } catch (const DbError&) {
         // Locked, or a read-only file: as above.
+    }
+    m_lockWaitMs = limit;
+}
+
+void Database::upgradeRootFile()
+{
+    // A store room's file opened on its own, or a root the repair must see to, is left as it is.
+    const auto outdated = [&] {
+        return structureOf(QStringLiteral("main")) < kStructure
+               && checkSchema(QStringLiteral("main"), schema::RootTables(), nullptr, nullptr).isEmpty();
+    };
+    const int limit = m_lockWaitMs;
+    m_lockWaitMs = 0;
+    try {
+        if (outdated()) {
+            Transaction tx(*this, {Transaction::kRoot});
+            if (outdated())
+                recordStructure(QStringLiteral("main"));
+            tx.commit();
+        }
+    } catch (const DbError&) {
+        // Locked, refused by the commit guard: the next open tries again.
     }
     m_lockWaitMs = limit;
 }

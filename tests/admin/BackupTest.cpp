@@ -17,6 +17,7 @@
 #include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <sqlite3.h>
 #include <zip.h>
 
 using namespace admintest;
@@ -104,11 +105,31 @@ void MakeOlder(const QString& dbPath, int n, bool index, bool column)
     own.exec(QStringLiteral("PRAGMA main.user_version = %1").arg(marks));
 }
 
-// The structure store room n's file records (the upper half of its user version).
+// The root of then, likewise: its marks kept, no structure.
+void MakeOlderRoot(const QString& dbPath)
+{
+    const QString file = QDir(dbPath).filePath("gabrolix.sqlite");
+    sqlite3* c = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &c), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(c, "PRAGMA user_version = 1", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(c);
+}
+
+// The structure the root's (0) or store room n's file records (the upper half of its
+// user version), read as another program would: this one's open records its own.
 int StructureOf(const QString& dbPath, int n)
 {
-    gabrolix::db::Database own(QDir(dbPath).filePath(db::RoomDir(n)));
-    return own.scalar("PRAGMA main.user_version").toInt() >> 16;
+    const QString file =
+        QDir(dbPath).filePath(n > 0 ? db::RoomDir(n) + "/gabrolix.sqlite" : QStringLiteral("gabrolix.sqlite"));
+    sqlite3* c = nullptr;
+    int version = -1;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &c, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+        && sqlite3_prepare_v2(c, "PRAGMA user_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        version = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    sqlite3_close(c);
+    return version < 0 ? -1 : version >> 16;
 }
 
 // Whether store room n's file has the index and the column, and its ledger rows.
@@ -312,12 +333,12 @@ TEST_F(AdminTest, UnfitArchivesAreRefusedWithNothingTouched)
          {{"gabrolix.sqlite", newerRoot}, {"Raktar_1/gabrolix.sqlite", roomDb}, {"Raktar_1/db_version.txt", "99.0"}}, {},
          "újabb változata"},
         {"a structure a newer program recorded", Scope::StoreRoom,
-         {{"gabrolix.sqlite", newerRecorded}, {"db_version.txt", "1.23"}}, {}, "újabb változata készítette"},
+         {{"gabrolix.sqlite", newerRecorded}, {"db_version.txt", "1.23"}}, {}, "újabb változata hozta létre"},
         {"a store room a newer program recorded", Scope::Database,
          {{"gabrolix.sqlite", rootDb}, {"Raktar_1/gabrolix.sqlite", newerRecorded}}, {},
          "Raktar_1/gabrolix.sqlite: a fájl szerkezete"},
         {"a root a newer program recorded", Scope::Database,
-         {{"gabrolix.sqlite", newerRecordedRoot}, {"Raktar_1/gabrolix.sqlite", roomDb}}, {}, "újabb változata készítette"},
+         {{"gabrolix.sqlite", newerRecordedRoot}, {"Raktar_1/gabrolix.sqlite", roomDb}}, {}, "újabb változata hozta létre"},
         {"a column of a newer program", Scope::Database,
          {{"gabrolix.sqlite", rootDb}, {"Raktar_1/gabrolix.sqlite", newerColumn}}, {}, "újabb változata"},
         {"empty archive", Scope::StoreRoom, {}, {}, "üres"},
@@ -487,6 +508,62 @@ TEST_F(AdminTest, RestoreKilledWhileRollingBackIsUndoneAtTheNextStart)
     EXPECT_EQ(tables(), old);
 }
 
+// A newer program upgraded the folder, and this one made an archive of it afterwards: the
+// restore refuses it with the folder untouched, saying what it is (files of a later structure,
+// made or upgraded by a newer version, even in an archive this version made), naming both
+// structures, and not that a newer version made the archive.
+TEST_F(AdminTest, AnArchiveThisVersionMadeOfAFolderANewerOneUpgradedIsRefusedSayingWhatItIs)
+{
+    using gabrolix::db::Database;
+    const int later = Database::kStructure + 1;
+    const QString laterText = QStringLiteral("%1.%2").arg(later / 100).arg(later % 100);
+    struct Case {
+        const char* what;
+        Scope scope;
+        int upgraded;  // the file the newer program upgraded: 0 the root, n store room n
+        const char* named;
+    };
+    for (const Case& c : {Case{"store room archive", Scope::StoreRoom, 1, "gabrolix.sqlite"},
+                          Case{"whole, its store room", Scope::Database, 1, "Raktar_1/gabrolix.sqlite"},
+                          Case{"whole, its root", Scope::Database, 0, "gabrolix.sqlite"}}) {
+        SCOPED_TRACE(c.what);
+        close();
+        const QString file = QDir(dbPath).filePath(c.upgraded > 0 ? db::RoomDir(c.upgraded) + "/gabrolix.sqlite"
+                                                                  : QStringLiteral("gabrolix.sqlite"));
+        const QByteArray own = Read(file);
+        sqlite3* newer = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &newer), SQLITE_OK);
+        const QByteArray upgrade = QByteArray(c.upgraded > 0 ? "ALTER TABLE Lock" : "ALTER TABLE login")
+                                   + " ADD COLUMN Ujdonsag TEXT; PRAGMA user_version = " + QByteArray::number(qint64(later) << 16);
+        EXPECT_EQ(sqlite3_exec(newer, upgrade.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(newer);
+        const QString archive = backup(c.scope, 1, "ujabbrol.zip");
+        const auto before = files();
+        try {
+            RestoreArchive(request(c.scope, 1, archive));
+            ADD_FAILURE() << "restored";
+        } catch (const RestoreError& e) {
+            EXPECT_EQ(e.kind(), RestoreError::Kind::Refused);
+            const QString m = e.message();
+            for (const QString& part : QStringList{
+                     QStringLiteral("szerkezete újabb, mint amit ez a programváltozat ismer"),
+                  QStringLiteral("egy újabb változata hozta létre vagy frissítette"),
+                  QStringLiteral("amelyet ez a változat készített egy újabb változat által frissített adatbázisról"),
+                     QString::fromLatin1(c.named) + QStringLiteral(": "), laterText,
+                     QString::fromLatin1(Database::kStructureVersion)})
+                EXPECT_TRUE(m.contains(part)) << part.toStdString() << "\n" << m.toStdString();
+            EXPECT_FALSE(m.contains(QStringLiteral("A mentést a program egy újabb változata készítette")))
+                << m.toStdString();
+        }
+        EXPECT_TRUE(files() == before);
+        // The file as it was, for the next case.
+        QFile back(file);
+        ASSERT_TRUE(back.open(QIODevice::WriteOnly | QIODevice::Truncate) && back.write(own) == own.size());
+        back.close();
+        open();
+    }
+}
+
 // The copies a record names must be whole before they are applied: a missing
 // staged copy would otherwise read as "the archive has no such file" and delete
 // the live one. Without the staged copies the restore is undone; without either
@@ -535,7 +612,8 @@ TEST_F(AdminTest, RecoveryAppliesOnlyWholeCopies)
 // An archive of a store room made before its file had the ledger's OrderFelh index
 // or the columns added later (the worksheet's date, the ration record's) gets them
 // on the way in, whichever is missing and whether it comes alone or in a whole
-// database's archive.
+// database's archive; its files, the root's too, come back recording this program's
+// structure, its version file as it came.
 TEST_F(AdminTest, ArchivesOfOlderFilesAreUpgradedAndRestored)
 {
     close();
@@ -548,16 +626,22 @@ TEST_F(AdminTest, ArchivesOfOlderFilesAreUpgradedAndRestored)
         for (const Scope scope : {Scope::StoreRoom, Scope::Database}) {
             SCOPED_TRACE(std::string(c.what) + (scope == Scope::StoreRoom ? ", store room" : ", whole database"));
             MakeOlder(dbPath, 1, c.index, c.column);
+            MakeOlderRoot(dbPath);
             ASSERT_EQ(Carries(dbPath, 1), std::make_tuple(!c.index, !c.column, 3));
+            ASSERT_EQ(StructureOf(dbPath, 0), 0);
             const QString archive = backup(scope, 1, "regi.zip");
+            const QByteArray version = Read(dbPath + "/Raktar_1/db_version.txt");
             try {
                 const RestoreResult r = RestoreArchive(request(scope, 1, archive));
                 EXPECT_EQ(r.outcome, RestoreOutcome::Restored) << r.detail.toStdString();
             } catch (const RestoreError& e) {
                 ADD_FAILURE() << e.message().toStdString();
             }
-            EXPECT_EQ(Carries(dbPath, 1), std::make_tuple(true, true, 3));
             EXPECT_EQ(StructureOf(dbPath, 1), gabrolix::db::Database::kStructure);
+            if (scope == Scope::Database)
+                EXPECT_EQ(StructureOf(dbPath, 0), gabrolix::db::Database::kStructure);
+            EXPECT_EQ(Read(dbPath + "/Raktar_1/db_version.txt"), version);
+            EXPECT_EQ(Carries(dbPath, 1), std::make_tuple(true, true, 3));
         }
     }
 }

@@ -36,7 +36,7 @@ TEST(Install, CreatesACleanDatabaseAndRefusesAnExistingOne)
         ASSERT_TRUE(db.storeRoomExists(n)) << n;
         QFile version(QDir(db.storeRoomDir(n)).filePath("db_version.txt"));
         ASSERT_TRUE(version.open(QIODevice::ReadOnly));
-        EXPECT_EQ(version.readLine().trimmed(), Database::kStructureVersion);
+        EXPECT_EQ(version.readLine().trimmed(), "1.23");  // what the start's check needs
     }
     for (int n : {1, 12, 20})
         EXPECT_EQ(db.checkStructure(n), QStringList()) << n;

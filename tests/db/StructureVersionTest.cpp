@@ -5,8 +5,10 @@
 #include "DbFixture.h"
 #include "db/ProgramVersion.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <sqlite3.h>
 
 using namespace gabrolix;
@@ -52,13 +54,39 @@ protected:
 
 }  // namespace
 
+// The structure is told by the files themselves; every store room's version file says what
+// the start's check needs, 1.23, as an upgraded one (which nothing rewrites) goes on saying.
 TEST_F(StructureVersionTest, FilesThisProgramMakesRecordItsStructure)
 {
     db.reset();
     for (int n : {0, 1, 2})
         EXPECT_EQ(Other(fileOf(n), "PRAGMA user_version").toLongLong() >> 16, Database::kStructure) << n;
+    for (int n : {1, 2})
+        EXPECT_EQ(Bytes(QDir(tmp.path()).filePath(QStringLiteral("Raktar_%1/db_version.txt").arg(n))), "1.23\r\n");
     EXPECT_EQ(QStringLiteral("%1.%2").arg(Database::kStructure / 100).arg(Database::kStructure % 100),
               Database::kStructureVersion);
+}
+
+// A root of the earlier program: no structure recorded, a mark of its own. Opened, it records
+// this program's with the mark kept; held by another workstation, it opens without waiting and
+// records it at a later open. A store room's file opened on its own is no root.
+TEST_F(StructureVersionTest, AnOlderRootRecordsTheStructureWhenOpened)
+{
+    db.reset();
+    for (int n : {0, 1})
+        Other(fileOf(n), "PRAGMA user_version = 1");
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(fileOf(0).toUtf8().constData(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    Database(tmp.path()).scalar("SELECT count(*) FROM \"login.DB\"");
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    EXPECT_EQ(Other(fileOf(0), "PRAGMA user_version"), "1");
+
+    Database(QDir(tmp.path()).filePath("Raktar_1")).scalar("SELECT count(*) FROM Anyag");
+    EXPECT_EQ(Other(fileOf(1), "PRAGMA user_version"), "1");
+    Database(tmp.path()).scalar("SELECT count(*) FROM \"login.DB\"");
+    EXPECT_EQ(Other(fileOf(0), "PRAGMA user_version").toLongLong(), (qint64(Database::kStructure) << 16) | 1);
 }
 
 // A newer program upgraded the root or a store room: its structure recorded later, one of
@@ -190,4 +218,83 @@ TEST(StructureVersionProcesses, AStoreRoomUpgradedUnderARunningWorkstationIsRefu
     older.exec("INSERT INTO \"Raktar_1\\Lock.db\" (Munka) VALUES ('x')");
     EXPECT_THROW(older.upgradeStoreRoomNow(1), NewerStructure);
     EXPECT_THROW(Database(tmp.path()).setDefaultStoreRoom(1), NewerStructure);
+}
+
+namespace {
+
+// The schema each structure version has: what a new root and a new store room are made of
+// (every table, column, index and fixed row, as the registry declares them and the file gets
+// them), the registry's marks the check reads beside them, and the columns older files get.
+// A change of any of it is a new structure: raise Database::kStructureVersion, give older
+// files the change in their upgrade, and add the new version's line here.
+const std::pair<const char*, const char*> kSchemaOfStructure[] = {
+    {"1.24", "5f63a9dd8f885c18"},
+    {"1.25", "37aef0d401b48deb"},
+};
+
+QByteArray Rows(Database& d, const QString& sql)
+{
+    QByteArray out;
+    Statement st(d, sql);
+    while (st.step()) {
+        for (int i = 0; i < st.columnCount(); ++i)
+            out += QByteArray(st.value(i).typeName()) + ':' + st.value(i).toString().toUtf8() + '\t';
+        out += '\n';
+    }
+    return out;
+}
+
+QString SchemaFingerprint()
+{
+    QTemporaryDir dir;
+    QByteArray text;
+    {
+        Database d(dir.path(), Database::Mode::Create);
+        d.createRootTables();
+        d.createStoreRoom(1);
+        for (const QString schemaName : {QStringLiteral("main"), QStringLiteral("r1")}) {
+            text += Rows(d, QStringLiteral("SELECT type, name, tbl_name, sql FROM %1.sqlite_schema ORDER BY type, name")
+                                .arg(schemaName));
+            for (const QString& table : d.tableNames(schemaName))
+                text += table.toUtf8() + '\n'
+                        + Rows(d, QStringLiteral("SELECT * FROM %1.\"%2\" ORDER BY rowid").arg(schemaName, table));
+        }
+    }
+    for (const auto* tables : {&schema::RootTables(), &schema::StoreRoomTables()})
+        for (const TableDef& def : *tables)
+            text += QStringLiteral("%1 %2 %3 %4\n")
+                        .arg(def.fileName)
+                        .arg(int(def.location))
+                        .arg(def.recreatedAtRunTime)
+                        .arg(def.foodGroupColumns)
+                        .toUtf8();
+    for (const auto& [table, field] : schema::AddedColumns())
+        text += (table + u'.' + field + u'\n').toUtf8();
+    return QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex().left(16));
+}
+
+}  // namespace
+
+// The schema changes only with the structure version: a program judges a file by the structure
+// it records, so a schema changed under the same number would pass for the old one (an older
+// program would take the new tables for the kitchen's, and no upgrade would reach older files).
+TEST(StructureVersionSchema, TheSchemaChangesOnlyWithTheStructureVersion)
+{
+    const QString version = QString::fromLatin1(Database::kStructureVersion);
+    const QString fingerprint = SchemaFingerprint();
+    const auto* line = std::find_if(std::begin(kSchemaOfStructure), std::end(kSchemaOfStructure),
+                                    [&](const auto& l) { return version == QLatin1String(l.first); });
+    if (line == std::end(kSchemaOfStructure)) {
+        ADD_FAILURE() << "Structure " << version.toStdString() << " has no line in kSchemaOfStructure: add {\""
+                      << version.toStdString() << "\", \"" << fingerprint.toStdString() << "\"}.";
+        return;
+    }
+    EXPECT_EQ(fingerprint.toStdString(), line->second)
+        << "The schema of structure " << version.toStdString()
+        << " has changed. Raise Database::kStructureVersion (src/db/Database.h), give files of the earlier structure "
+           "the change in their upgrade (schema::AddedColumns for a column, src/db/Indexes.cpp), and add {\"<the new "
+           "version>\", \""
+        << fingerprint.toStdString() << "\"} to kSchemaOfStructure in this file.";
+    for (const auto& l : kSchemaOfStructure)
+        EXPECT_LE(StructureNumber(l.first), Database::kStructure) << l.first << ": a line of a later structure";
 }

@@ -178,7 +178,10 @@ QString InFolder(const QString& folder, const QString& relative)
 
 namespace {
 
-// Whether a staged version file names a later structure than this program's.
+// Whether a staged version file names a later version than this program's structure. A
+// store room's says 1.23 (Database::kDatabaseVersion; the builds that first recorded the
+// structure wrote theirs, 1.24), so one naming a later version is of a program this one
+// does not know.
 bool LaterStructure(const QString& stage, const QString& versionFile)
 {
     QByteArray text;
@@ -221,9 +224,13 @@ void Verify(const QString& stage, const Target& target, const Staged& staged)
     auto broken = [](const QString& file, const QString& why) {
         Refuse(QStringLiteral("A mentésben lévő adatbázis hibás: %1\r%2").arg(file, why));
     };
+    // Whichever program made the archive: this one too makes one of a folder a newer one upgraded.
     auto newer = [](const QString& file, const QStringList& what) {
-        Refuse(QStringLiteral("A mentést a program egy újabb változata készítette, ez a változat nem töltheti vissza.\r"
-                              "%1: %2\rTelepítse a program újabb változatát!")
+        Refuse(QStringLiteral("A mentésben lévő adatbázis szerkezete újabb, mint amit ez a programváltozat ismer: a "
+                              "program egy újabb változata hozta létre vagy frissítette. Ilyen az a mentés is, amelyet "
+                              "ez a változat készített egy újabb változat által frissített adatbázisról. Ez a változat "
+                              "nem töltheti vissza.\r%1: %2\rTelepítse a program újabb változatát, és azzal töltse "
+                              "vissza!")
                    .arg(file, what.mid(0, 3).join(QStringLiteral("; "))));
     };
     // What the check found: the file is of the other place, of a newer program, or broken.
