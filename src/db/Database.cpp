@@ -557,17 +557,29 @@ QStringList Database::filesOf(sqlite3_stmt* statement) const
 QString Database::damagedText(const QString& msg, const QStringList& files) const
 {
     QString text = FaultSentence(EngineFault::Damaged);
-    bool storeRoom = false;
+    bool storeRoom = false, root = false;
     for (const QString& file : files) {
         text += u'\r' + QDir::toNativeSeparators(file);
-        storeRoom = storeRoom || StoreDirPattern().match(QFileInfo(file).dir().dirName()).hasMatch();
+        (StoreDirPattern().match(QFileInfo(file).dir().dirName()).hasMatch() ? storeRoom : root) = true;
     }
-    // A copy's damage is the copy's: a restore would not mend it.
-    if (!m_copy)
-        text += storeRoom ? QStringLiteral("\rTöltse vissza a legutóbbi mentésből: Egyebek → Adatbázis mentés / "
-                                           "betöltés (csak ezt a raktárt: Egyebek → Raktár mentés / betöltés)!")
-                          : QStringLiteral("\rTöltse vissza a legutóbbi mentésből: Egyebek → Adatbázis mentés / "
-                                           "betöltés!");
+    // A copy's damage is the copy's: a restore would not mend it. Which backup a kitchen has
+    // goes by its number of store rooms, kept in the root's file, which may be the damaged
+    // one: the words serve both kinds, and the start that this file stops too.
+    if (!m_copy) {
+        if (storeRoom || !root)
+            text += QStringLiteral("\rTöltse vissza a legutóbbi mentésből: a raktár mentését az Egyebek → Raktár "
+                                   "mentés / betöltés, a teljes adatbázis mentését (két vagy több raktárnál) az "
+                                   "Egyebek → Adatbázis mentés / betöltés almenüben!");
+        if (root)
+            text += QStringLiteral("\rAz adatbázis mappájának %1 fájlja a felhasználókat, a jogosultságaikat és a "
+                                   "raktárak listáját tárolja: két vagy több raktárnál töltse vissza a teljes "
+                                   "adatbázis legutóbbi mentéséből (Egyebek → Adatbázis mentés / betöltés)!")
+                        .arg(QString::fromLatin1(kFileName));
+        text += (root ? QStringLiteral("\rEgy raktárnál, vagy ha a program emiatt nem indul el, ")
+                      : QStringLiteral("\rHa a program emiatt nem indul el, "))
+                + QStringLiteral("az adatbázist újra kell létrehozni (gabrolix-newdb), és abba visszatölteni a "
+                                 "mentést; a raktár mentéséből a felhasználók hiányoznak, őket újra fel kell venni.");
+    }
     if (!msg.isEmpty())
         text += QStringLiteral("\r(%1)").arg(msg);
     return text;
