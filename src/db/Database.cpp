@@ -60,12 +60,6 @@ QString FoldCase(const QString& text)
 
 // ---------------------------------------------------------------- collations
 
-struct Database::Collators {
-    QCollator hu{QLocale(QLocale::Hungarian, QLocale::Hungary)};
-    QCollator huCi{QLocale(QLocale::Hungarian, QLocale::Hungary)};
-    Collators() { huCi.setCaseSensitivity(Qt::CaseInsensitive); }
-};
-
 namespace {
 
 // Strings the collator calls equal are told apart as text (HU) or folded text (HUCI),
@@ -153,12 +147,30 @@ const QRegularExpression& StoreDirPattern()
 
 }  // namespace
 
+void AddProgramSql(sqlite3* db)
+{
+    // Each collation owns its collator: the connection frees it as it closes.
+    const auto collation = [db](const char* name, bool fold, auto compare) {
+        auto* c = new QCollator(QLocale(QLocale::Hungarian, QLocale::Hungary));
+        if (fold)
+            c->setCaseSensitivity(Qt::CaseInsensitive);
+        const auto drop = [](void* p) { delete static_cast<QCollator*>(p); };
+        if (sqlite3_create_collation_v2(db, name, SQLITE_UTF8, c, compare, drop) != SQLITE_OK)
+            delete c;
+    };
+    collation("HU", false, Compare<false>);
+    collation("HUCI", true, Compare<true>);
+    sqlite3_create_function_v2(db, "HU_FOLD", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, FoldFunction, nullptr,
+                               nullptr, nullptr);
+    sqlite3_create_function_v2(db, "HALF_EVEN", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, HalfEvenFunction,
+                               nullptr, nullptr, nullptr);
+}
+
 // ---------------------------------------------------------------- Database
 
 Database::Database(const QString& rootDir, Mode mode, const QString& fileName)
     : m_rootDir(QDir(rootDir).absolutePath()),
-      m_fileName(fileName.isEmpty() ? QString::fromLatin1(kFileName) : fileName),
-      m_collators(std::make_unique<Collators>())
+      m_fileName(fileName.isEmpty() ? QString::fromLatin1(kFileName) : fileName)
 {
     const QString file = QDir(m_rootDir).filePath(m_fileName);
     if (mode == Mode::Create && !QDir().mkpath(m_rootDir))
@@ -186,12 +198,7 @@ Database::Database(const QString& rootDir, Mode mode, const QString& fileName)
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_handler(m_db, &Database::busyHandler, this);
     sqlite3_commit_hook(m_db, &Database::commitHook, this);
-    sqlite3_create_collation_v2(m_db, "HU", SQLITE_UTF8, &m_collators->hu, Compare<false>, nullptr);
-    sqlite3_create_collation_v2(m_db, "HUCI", SQLITE_UTF8, &m_collators->huCi, Compare<true>, nullptr);
-    sqlite3_create_function_v2(m_db, "HU_FOLD", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, FoldFunction,
-                               nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(m_db, "HALF_EVEN", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, HalfEvenFunction,
-                               nullptr, nullptr, nullptr);
+    AddProgramSql(m_db);
     // Several PCs may share the directory: a rollback journal, never WAL.
     for (const char* p : {"journal_mode=DELETE", "synchronous=FULL", "foreign_keys=OFF", kCacheSize}) {
         const QByteArray pragma = QByteArray("PRAGMA ") + p;
@@ -551,17 +558,29 @@ QStringList Database::filesOf(sqlite3_stmt* statement) const
 QString Database::damagedText(const QString& msg, const QStringList& files) const
 {
     QString text = FaultSentence(EngineFault::Damaged);
-    bool storeRoom = false;
+    bool storeRoom = false, root = false;
     for (const QString& file : files) {
         text += u'\r' + QDir::toNativeSeparators(file);
-        storeRoom = storeRoom || StoreDirPattern().match(QFileInfo(file).dir().dirName()).hasMatch();
+        (StoreDirPattern().match(QFileInfo(file).dir().dirName()).hasMatch() ? storeRoom : root) = true;
     }
-    // A copy's damage is the copy's: a restore would not mend it.
-    if (!m_copy)
-        text += storeRoom ? QStringLiteral("\rTöltse vissza a legutóbbi mentésből: Egyebek → Adatbázis mentés / "
-                                           "betöltés (csak ezt a raktárt: Egyebek → Raktár mentés / betöltés)!")
-                          : QStringLiteral("\rTöltse vissza a legutóbbi mentésből: Egyebek → Adatbázis mentés / "
-                                           "betöltés!");
+    // A copy's damage is the copy's: a restore would not mend it. Which backup a kitchen has
+    // goes by its number of store rooms, kept in the root's file, which may be the damaged
+    // one: the words serve both kinds, and the start that this file stops too.
+    if (!m_copy) {
+        if (storeRoom || !root)
+            text += QStringLiteral("\rTöltse vissza a legutóbbi mentésből: a raktár mentését az Egyebek → Raktár "
+                                   "mentés / betöltés, a teljes adatbázis mentését (két vagy több raktárnál) az "
+                                   "Egyebek → Adatbázis mentés / betöltés almenüben!");
+        if (root)
+            text += QStringLiteral("\rAz adatbázis mappájának %1 fájlja a felhasználókat, a jogosultságaikat és a "
+                                   "raktárak listáját tárolja: két vagy több raktárnál töltse vissza a teljes "
+                                   "adatbázis legutóbbi mentéséből (Egyebek → Adatbázis mentés / betöltés)!")
+                        .arg(QString::fromLatin1(kFileName));
+        text += (root ? QStringLiteral("\rEgy raktárnál, vagy ha a program emiatt nem indul el, ")
+                      : QStringLiteral("\rHa a program emiatt nem indul el, "))
+                + QStringLiteral("az adatbázist újra kell létrehozni (gabrolix-newdb), és abba visszatölteni a "
+                                 "mentést; a raktár mentéséből a felhasználók hiányoznak, őket újra fel kell venni.");
+    }
     if (!msg.isEmpty())
         text += QStringLiteral("\r(%1)").arg(msg);
     return text;

@@ -231,12 +231,10 @@ private:
     static int busyHandler(void* self, int count);
     static int commitHook(void* self);
 
-    struct Collators;
     QString m_rootDir;
     QString m_realRoot;  // m_rootDir's path with its links followed: what SQLite opens below
     QString m_fileName;  // of the main file, in m_rootDir
     bool m_copy = false;  // opened as a copy (OpenNoLink)
-    std::unique_ptr<Collators> m_collators;
     int m_defaultStoreRoom = 0;
     int m_txDepth = 0;
     QStringList m_locked;  // schemas the open transaction holds the write lock of
@@ -277,5 +275,8 @@ private:
 bool IsNameField(const FieldDef& field);
 // Folds text for case-insensitive matching; knows accented capitals ("ÁRPA" -> "árpa").
 QString FoldCase(const QString& text);
+// The collations (HU, HUCI) and functions (HU_FOLD, HALF_EVEN) the program's SQL and its
+// indexes name, on a connection opened by other means than a Database.
+void AddProgramSql(sqlite3* db);
 
 }  // namespace gabrolix::db

@@ -34,6 +34,7 @@ sqlite3* Open(const QString& name, int flags, int busyTimeoutMs, const QString& 
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, busyTimeoutMs);
+    AddProgramSql(db);  // a check of the indexes compares their keys as the program does
     return db;
 }
 
@@ -91,6 +92,20 @@ QByteArray Rows(sqlite3* db, const char* sql, const QString& file)
     if (rc != SQLITE_DONE)
         RaiseEngineError(db, rc, file);
     return out;
+}
+
+// Why SQLite cannot read a file whole, or nothing. Taking a lock reads the first page
+// only; a page past it (where a disk fault strikes as well) is met by a walk of every tree.
+QString Unreadable(sqlite3* db, const QString& file)
+{
+    try {
+        const QByteArray found = Rows(db, "PRAGMA main.quick_check(1)", file).trimmed();
+        return found == "ok" ? QString() : EngineErrorText(SQLITE_CORRUPT, 0, QString::fromUtf8(found), file);
+    } catch (const DatabaseDamaged& e) {
+        return e.message();
+    } catch (const DbError&) {
+        return {};  // no check of it (an index of the console's naming what the program lacks): read as before
+    }
 }
 
 QString FingerprintOf(sqlite3* db, const QString& file)
@@ -181,6 +196,9 @@ ExclusiveFile::ExclusiveFile(const QString& file, int busyTimeoutMs, bool evenDa
         Exec(m_db, "PRAGMA locking_mode=EXCLUSIVE", file);
         try {
             take("PRAGMA journal_mode=DELETE", "COMMIT");
+            // Held as any other, it is damaged all the same where a page past the first is.
+            if (evenDamaged)
+                m_damaged = Unreadable(m_db, file);
         } catch (const DatabaseDamaged& e) {
             if (!evenDamaged)
                 throw;

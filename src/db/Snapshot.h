@@ -43,7 +43,9 @@ public:
     // for and who holds the file (db/LockWait.h), and throwing LockWaitStopped where the
     // user stops it there. A file SQLite cannot read as a database throws DatabaseDamaged,
     // or with `evenDamaged` is held all the same (damaged()): SQLite takes its locks taking
-    // it for an empty one, and its content is then only its bytes, or replaced.
+    // it for an empty one, and its content is then only its bytes, or replaced. With
+    // `evenDamaged` every page is read: one SQLite cannot read past the first makes the
+    // file damaged() too, held as any other.
     static constexpr int kUntilFree = -1;
     ExclusiveFile(const QString& file, int busyTimeoutMs, bool evenDamaged = false);
     ~ExclusiveFile();

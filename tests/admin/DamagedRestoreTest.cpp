@@ -1,7 +1,7 @@
-// A restore over a live file SQLite cannot read (cut short, its header overwritten) or
-// that is gone: the archive's files are put in place, whole or of the store room, into
-// the damaged file itself; the safety copy and a restore that turns back keep the
-// damaged file's bytes as they were, and the result names the damaged file.
+// A restore over a live file SQLite cannot read (cut short, its header or a later page
+// overwritten) or that is gone: the archive's files are put in place, whole or of the
+// store room, into the damaged file itself; the safety copy and a restore that turns
+// back keep the damaged file's bytes as they were, and the result names the damaged file.
 #include "AdminFixture.h"
 
 #include "admin/backup/Zip.h"
@@ -51,16 +51,21 @@ TEST_F(AdminTest, ARestoreGoesOverADamagedOrMissingFileAndATurnBackPutsItsBytesB
     const QString whole = backup(Scope::Database, 0, "teljes.zip");
     const QString room1 = backup(Scope::StoreRoom, 1, "raktar1.zip");
     const auto restored = tables();
+    const qint64 ledgerPage = db->scalar("SELECT rootpage FROM r1.sqlite_master WHERE name = 'Raktar'").toLongLong();
+    ASSERT_GT(ledgerPage, 1);
     close();
     const QString before = QDir(tmp.path()).filePath("elotte");
     CopyTree(dbPath, before);
     const auto cut = [](qint64 size) {
         return [size](const QString& f) { ASSERT_EQ(::truncate(QFile::encodeName(f).constData(), size), 0); };
     };
-    const auto garbage = [](const QString& f) {
-        QFile x(f);
-        ASSERT_TRUE(x.open(QIODevice::ReadWrite));
-        ASSERT_EQ(x.write(QByteArray(4096, 'x')), 4096);
+    const auto garbageAt = [](qint64 page) {
+        return [page](const QString& f) {
+            QFile x(f);
+            ASSERT_TRUE(x.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(x.seek((page - 1) * 4096));
+            ASSERT_EQ(x.write(QByteArray(4096, 'x')), 4096);
+        };
     };
     const auto gone = [](const QString& f) { ASSERT_TRUE(QFile::remove(f)); };
     const struct {
@@ -74,7 +79,9 @@ TEST_F(AdminTest, ARestoreGoesOverADamagedOrMissingFileAndATurnBackPutsItsBytesB
         {"store room 1 cut short, the whole restore", Scope::Database, "Raktar_1/gabrolix.sqlite", cut(102400), true},
         {"the root's file cut short, the whole restore", Scope::Database, "gabrolix.sqlite", cut(8192), true},
         {"a garbage page over store room 1's first, its own restore", Scope::StoreRoom, "Raktar_1/gabrolix.sqlite",
-         garbage, true},
+         garbageAt(1), true},
+        {"a garbage page over the ledger's, past the first, its own restore", Scope::StoreRoom,
+         "Raktar_1/gabrolix.sqlite", garbageAt(ledgerPage), true},
         {"store room 1's file gone, its own restore", Scope::StoreRoom, "Raktar_1/gabrolix.sqlite", gone, false},
     };
     enum class End { Restored, TurnedBack, KilledTurningBack };

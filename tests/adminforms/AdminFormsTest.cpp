@@ -12,6 +12,7 @@
 #include "admin/forms/Screens.h"
 #include "db/Database.h"
 #include "db/OpenGate.h"
+#include "db/Statement.h"
 #include "db/SystemError.h"
 #include "shell/Dialog.h"
 #include "shell/MainMenu.h"
@@ -134,38 +135,105 @@ TEST_F(AdminFormsTest, StoreRoomBackupAndRestoreThroughTheMenu)
 }
 
 // A store room whose file SQLite cannot read is restored through the menu, and the
-// message names the damaged file it replaced.
+// message names the damaged file it replaced and the safety copy that keeps its bytes;
+// the start that finishes such a restore cut off says so too, and the start that undoes
+// it names the file damaged again. The damage is the file cut short, which the first
+// page already shows, or a table's page overwritten as a disk fault does, which only a
+// read of that page meets.
 TEST_F(AdminFormsTest, ADamagedStoreRoomIsRestoredThroughTheMenuAndTheUserTold)
 {
     const QString archive = tmp.filePath("raktar.zip");
     chooseFile(archive);
     answers = {1, 7};  // OK to the first question, Nem to the test
     trigger("Raktrmentstetszlegeshelyre1Click");
-    ctx().CloseDb();
     const QString live = dbPath + "/Raktar_1/gabrolix.sqlite";
-    ASSERT_EQ(::truncate(QFile::encodeName(live).constData(), 8192), 0);
-    messages.clear();
-    answers = {6};  // Igen: restore
-    trigger("Raktrvisszatltstetszlegeshelyrl1Click");
-    EXPECT_TRUE(shown("Információ", "A visszatöltés sikeres!"));
-    EXPECT_TRUE(shown("Információ", "sérült fájlt cserélt le"));
-    EXPECT_TRUE(shown("Információ", QDir::toNativeSeparators(live)));
-    EXPECT_EQ(rows("Anyag.DB"), 0);  // the connection was opened again on the restored file
+    const QString named = QDir::toNativeSeparators(live);
+    const QString safetyCopy =
+        "A biztonsági másolat: " + QDir::toNativeSeparators(admin::SafetyCopyPath(programPath));
+    // The pages of the materials' table and of its indexes, which a read of it goes through.
+    QList<qint64> anyagPages;
+    {
+        db::Statement st(database(), "SELECT rootpage FROM r1.sqlite_master WHERE tbl_name = 'Anyag' AND rootpage > 1");
+        while (st.step())
+            anyagPages << st.int64(0);
+    }
+    ASSERT_FALSE(anyagPages.isEmpty());
+    const struct {
+        const char* what;
+        std::function<void()> damage;
+    } damages[] = {
+        {"cut short", [&] { ASSERT_EQ(::truncate(QFile::encodeName(live).constData(), 8192), 0); }},
+        {"a table's pages overwritten",
+         [&] {
+             QFile f(live);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             for (qint64 page : anyagPages) {
+                 ASSERT_TRUE(f.seek((page - 1) * 4096));
+                 ASSERT_EQ(f.write(QByteArray(4096, 'x')), 4096);
+             }
+         }},
+    };
+    // The restore of the store room cut off as a kill would, before its file was replaced.
+    const auto cutOff = [&] {
+        admin::RestoreRequest r;
+        r.target = {dbPath, admin::Scope::StoreRoom, 1};
+        r.archive = archive;
+        r.safetyCopy = admin::SafetyCopyPath(programPath);
+        r.beforeReplace = [](const QString&) { throw 1; };
+        EXPECT_THROW(admin::RestoreArchive(r), int);
+    };
+    for (const auto& d : damages) {
+        SCOPED_TRACE(d.what);
+        ctx().CloseDb();
+        d.damage();
+        try {
+            rows("Anyag.DB");
+            ADD_FAILURE() << "read a damaged file";
+        } catch (const db::DbError& e) {
+            EXPECT_TRUE(e.message().contains("Az adatbázis fájlja sérült")) << e.message().toStdString();
+        }
+        messages.clear();
+        chooseFile(archive);
+        answers = {6};  // Igen: restore
+        trigger("Raktrvisszatltstetszlegeshelyrl1Click");
+        EXPECT_TRUE(shown("Információ", "A visszatöltés sikeres!\rA visszatöltés sérült fájlt cserélt le, a sérült "
+                                        "fájl a biztonsági másolatban megmaradt:\r" + named + "\r" + safetyCopy));
+        EXPECT_EQ(rows("Anyag.DB"), 0);  // the connection was opened again on the restored file
 
-    // Cut off before the file was replaced: the start that finishes it says so too.
-    ctx().CloseDb();
-    ASSERT_EQ(::truncate(QFile::encodeName(live).constData(), 8192), 0);
-    admin::RestoreRequest r;
-    r.target = {dbPath, admin::Scope::StoreRoom, 1};
-    r.archive = archive;
-    r.safetyCopy = admin::SafetyCopyPath(programPath);
-    r.beforeReplace = [](const QString&) { throw 1; };  // stops as a kill would
-    EXPECT_THROW(admin::RestoreArchive(r), int);
-    messages.clear();
-    EXPECT_TRUE(adminforms::FinishInterruptedRestore(ctx()));
-    EXPECT_TRUE(shown("Információ", "a visszatöltött mentés állapotában van"));
-    EXPECT_TRUE(shown("Információ", "sérült fájlt cserélt le"));
-    EXPECT_TRUE(shown("Információ", QDir::toNativeSeparators(live)));
+        // Cut off before the file was replaced: the start that finishes it says so too.
+        ctx().CloseDb();
+        d.damage();
+        cutOff();
+        messages.clear();
+        EXPECT_TRUE(adminforms::FinishInterruptedRestore(ctx()));
+        EXPECT_TRUE(shown("Információ", "a visszatöltött mentés állapotában van.\rA visszatöltés sérült fájlt cserélt "
+                                        "le, a sérült fájl a biztonsági másolatban megmaradt:\r" + named + "\r" + safetyCopy));
+        EXPECT_EQ(rows("Anyag.DB"), 0);
+
+        // Its copy gone from the staging folder: the start turns it back, to the damaged file.
+        ctx().CloseDb();
+        d.damage();
+        const QByteArray damaged = [&] {
+            QFile f(live);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        cutOff();
+        const QStringList staged = QDir(dbPath).entryList({"visszatoltes-*"}, QDir::Dirs);
+        ASSERT_EQ(staged.size(), 1);
+        ASSERT_TRUE(QFile::remove(dbPath + "/" + staged[0] + "/Raktar_1/gabrolix.sqlite"));
+        messages.clear();
+        EXPECT_TRUE(adminforms::FinishInterruptedRestore(ctx()));
+        EXPECT_TRUE(shown("Információ", "a visszatöltés előtti állapotára.\rEz a fájl sérült volt, és most is sérült:\r"
+                                            + named));
+        QFile f(live);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(f.readAll() == damaged);
+        f.close();
+        // Mended for the next damage.
+        chooseFile(archive);
+        answers = {6};
+        trigger("Raktrvisszatltstetszlegeshelyrl1Click");
+    }
 }
 
 // The start-up's look at a restore cut off while it replaced the files: it is

@@ -169,10 +169,20 @@ TEST_F(DbTest, EngineFailuresReadAsTheirKindWithoutTheStatement)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(QByteArray(8192, 'x'));
     }
-    const QString damaged = QStringLiteral("Az adatbázis fájlja sérült, vagy nem adatbázisfájl.\r%1\rTöltse vissza a "
-                                           "legutóbbi mentésből: Egyebek → Adatbázis mentés / betöltés (csak ezt a "
-                                           "raktárt: Egyebek → Raktár mentés / betöltés)!\r(file is not a database)")
-                                .arg(room2);
+    // With one store room the whole database's items are greyed and no backup holds the
+    // root's file: the words name the backup each kind of installation has, and what to
+    // do where the program does not start.
+    const QString anew = QStringLiteral("az adatbázist újra kell létrehozni (gabrolix-newdb), és abba visszatölteni a "
+                                        "mentést; a raktár mentéséből a felhasználók hiányoznak, őket újra fel kell "
+                                        "venni.");
+    const QString roomRestore = QStringLiteral("Töltse vissza a legutóbbi mentésből: a raktár mentését az Egyebek → "
+                                               "Raktár mentés / betöltés, a teljes adatbázis mentését (két vagy több "
+                                               "raktárnál) az Egyebek → Adatbázis mentés / betöltés almenüben!\rHa a "
+                                               "program emiatt nem indul el, ")
+                                + anew;
+    const QString damaged = QStringLiteral("Az adatbázis fájlja sérült, vagy nem adatbázisfájl.\r%1\r%2\r(file is not "
+                                           "a database)")
+                                .arg(room2, roomRestore);
     {
         Database other(tmp.path());
         try {
@@ -187,6 +197,27 @@ TEST_F(DbTest, EngineFailuresReadAsTheirKindWithoutTheStatement)
         ADD_FAILURE() << "opened a damaged file";
     } catch (const DbError& e) {
         EXPECT_EQ(e.message(), damaged);
+    }
+
+    // The root's file so: its own words, which need not know the number of store rooms it held.
+    const QString root = tmp.filePath("gabrolix.sqlite");
+    {
+        QFile f(root);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray(8192, 'x'));
+    }
+    try {
+        Database broken(tmp.path());
+        broken.scalar("SELECT COUNT(*) FROM \"login.DB\"");
+        ADD_FAILURE() << "read a damaged file";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Az adatbázis fájlja sérült, vagy nem adatbázisfájl.\r%1\rAz adatbázis "
+                                              "mappájának gabrolix.sqlite fájlja a felhasználókat, a jogosultságaikat "
+                                              "és a raktárak listáját tárolja: két vagy több raktárnál töltse vissza a "
+                                              "teljes adatbázis legutóbbi mentéséből (Egyebek → Adatbázis mentés / "
+                                              "betöltés)!\rEgy raktárnál, vagy ha a program emiatt nem indul el, %2\r"
+                                              "(file is not a database)")
+                                   .arg(root, anew));
     }
 }
 
@@ -210,8 +241,12 @@ TEST_F(DbTest, ADamagedStoreRoomIsNamedWithTheRestoreThatMendsIt)
         ASSERT_TRUE(f.resize(f.size() / 2));
     }
     const QString named = QStringLiteral("Az adatbázis fájlja sérült, vagy nem adatbázisfájl.\r%1\rTöltse vissza a "
-                                         "legutóbbi mentésből: Egyebek → Adatbázis mentés / betöltés (csak ezt a "
-                                         "raktárt: Egyebek → Raktár mentés / betöltés)!\r(database disk image is malformed)")
+                                         "legutóbbi mentésből: a raktár mentését az Egyebek → Raktár mentés / "
+                                         "betöltés, a teljes adatbázis mentését (két vagy több raktárnál) az Egyebek "
+                                         "→ Adatbázis mentés / betöltés almenüben!\rHa a program emiatt nem indul el, "
+                                         "az adatbázist újra kell létrehozni (gabrolix-newdb), és abba visszatölteni "
+                                         "a mentést; a raktár mentéséből a felhasználók hiányoznak, őket újra fel kell "
+                                         "venni.\r(database disk image is malformed)")
                               .arg(room2);
     {
         Database other(tmp.path());
