@@ -23,6 +23,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 
 namespace gabrolix::shell {
 
@@ -36,6 +37,9 @@ std::function<TFormMain::MunkaEvState(QWidget*, WorkContext&)> TFormMain::GetMun
 std::function<void(QWidget*, WorkContext&)> TFormMain::KeszletCheck;
 
 namespace {
+
+// The status bar's panels, left to right; the last takes the rest.
+constexpr int kPanelWidths[] = {100, 90, 250, 20, 0};
 
 QHash<QString, TFormMain::Screen>& Screens()
 {
@@ -105,7 +109,7 @@ TFormMain::TFormMain(WorkContext& ctx, QWidget* parent) : QMainWindow(parent), m
     bar->setSizeGripEnabled(false);
     setStatusBar(bar);
     const char16_t* texts[] = {u"Felhasználónév", u"Jogok", u"Raktár", u"", u"Főmenü     "};
-    const int widths[] = {100, 90, 250, 20, 0};
+    const int* widths = kPanelWidths;
     const Qt::Alignment aligns[] = {Qt::AlignCenter, Qt::AlignCenter, Qt::AlignLeft | Qt::AlignVCenter,
                                     Qt::AlignCenter, Qt::AlignRight | Qt::AlignVCenter};
     for (int i = 0; i < 5; ++i) {
@@ -430,9 +434,12 @@ void TFormMain::tmrInitTimer()
     if (!startupStep(7, [] { frmSetup->RefreshMunkaEv(); }))
         return;
     if (!startupStep(8, [this] {
-            m_panels[0]->setText(m_ctx.LoginUser);
-            m_panels[1]->setText(m_ctx.SecurName);
-            m_panels[2]->setText(m_ctx.AktivRaktarNev);
+            const QString names[] = {m_ctx.LoginUser, m_ctx.SecurName, m_ctx.AktivRaktarNev};
+            for (int i = 0; i < 3; ++i) {
+                m_panels[i]->setText(names[i]);
+                // A name the panel's width would cut widens it.
+                m_panels[i]->setFixedWidth(std::max(kPanelWidths[i], m_panels[i]->sizeHint().width()));
+            }
         }))
         return;
     if (!startupStep(9, [this] { ApplyRights(); }))

@@ -1,3 +1,4 @@
+#include "ScreenChecks.h"
 #include "ShellFixture.h"
 #include "WaitFor.h"
 
@@ -216,6 +217,10 @@ TEST_F(MainWindowTest, StartupLogsInAndFillsTheContext)
     EXPECT_EQ(FormMain->statusText(0), "kati");
     EXPECT_EQ(FormMain->statusText(1), "Adminisztrációs");
     EXPECT_EQ(FormMain->statusText(3), "•");
+    // The status bar's names whole, on the smallest screen.
+    FormMain->resize(1024, 728);
+    FormMain->show();
+    gabrolix::testing::ExpectTextsWhole(FormMain);
     EXPECT_EQ(steps, QStringList{"partner:kati"});
     EXPECT_EQ(ctx().DbMinVer, "1.23");
     EXPECT_EQ(ctx().ProgVer, FormMain->versionText());
