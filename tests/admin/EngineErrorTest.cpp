@@ -263,3 +263,67 @@ TEST_F(EngineErrorTest, AJournalLeftByAKillGoesAtItsMakersNextStart)
         EXPECT_NE(ledger(), before);
     }
 }
+
+// A workstation killed with a store room open leaves the folder it sets names aside in
+// beside the store room's file, empty once its removals are done. Its user's next start
+// takes its empty ones away; one holding what a kill left between the setting aside and
+// the removal stays for the administrator, and so does another user's. A workstation of
+// that user still running makes its folder again at its next removal.
+TEST_F(EngineErrorTest, AnAsideFolderAKillLeftGoesAtItsUsersNextStartWhenEmpty)
+{
+    const QDir room(dbPath + "/Raktar_1");
+    const auto folders = [&] {
+        QStringList names = room.entryList({QStringLiteral("gabrolix.sqlite.torol-*")}, QDir::Dirs | QDir::Hidden);
+        names.sort();
+        return names;
+    };
+    const auto sorted = [](QStringList names) {
+        names.sort();
+        return names;
+    };
+    EXPECT_EQ(AsUser(kCreator,
+                     [&]() -> int {
+                         open();
+                         const bool posted = post(1, Receipt("24000950", QDate(2024, 9, 2), "0001", 1, 300)).posted;
+                         ::_exit(posted ? 0 : 1);  // killed with the store room open
+                     }),
+              0);
+    const QStringList left = folders();
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(QFileInfo(room.filePath(left[0])).ownerId(), kCreator);
+    EXPECT_TRUE(QDir(room.filePath(left[0])).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+
+    const auto plant = [&](const char* name, uid_t owner, bool holding) {
+        const QByteArray folder = QFile::encodeName(room.filePath(QString::fromLatin1(name)));
+        ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+        if (holding) {
+            const QByteArray inside = folder + "/gabrolix.sqlite-journal";
+            const int fd = ::open(inside.constData(), O_CREAT | O_EXCL | O_WRONLY, 0600);
+            ASSERT_GE(fd, 0);
+            ::close(fd);
+            ASSERT_EQ(::chown(inside.constData(), owner, owner), 0);
+        }
+        ASSERT_EQ(::chown(folder.constData(), owner, owner), 0);
+    };
+    plant("gabrolix.sqlite.torol-Ab12Cd", kCreator, true);
+    plant("gabrolix.sqlite.torol-Ef34Gh", kNext, false);
+    startAs(kNext, dbPath);
+    EXPECT_EQ(folders(), sorted({"gabrolix.sqlite.torol-Ab12Cd", left[0]}));
+    plant("gabrolix.sqlite.torol-Ef34Gh", kNext, false);
+    startAs(kCreator, dbPath);
+    EXPECT_EQ(folders(), QStringList({"gabrolix.sqlite.torol-Ab12Cd", "gabrolix.sqlite.torol-Ef34Gh"}));
+
+    // This workstation's own, taken away by the start of another of its user's.
+    open();
+    EXPECT_TRUE(post(1, Receipt("24000951", QDate(2024, 9, 2), "0001", 1, 300)).posted);
+    EXPECT_EQ(folders().size(), 3);
+    startAs(0, dbPath);
+    EXPECT_EQ(folders(), QStringList({"gabrolix.sqlite.torol-Ab12Cd", "gabrolix.sqlite.torol-Ef34Gh"}));
+    EXPECT_TRUE(post(1, Receipt("24000952", QDate(2024, 9, 2), "0001", 1, 300)).posted);
+    EXPECT_EQ(folders().size(), 3);
+    close();
+    EXPECT_EQ(folders(), QStringList({"gabrolix.sqlite.torol-Ab12Cd", "gabrolix.sqlite.torol-Ef34Gh"}));
+    const auto rows = ledger().at(QStringLiteral("Raktar_1\\Raktar.DB"));
+    for (const char* biz : {"24000950", "24000951", "24000952"})
+        EXPECT_EQ(rows.filter(QStringLiteral("|%1|").arg(QLatin1String(biz))).size(), 1) << biz;
+}
