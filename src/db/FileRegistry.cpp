@@ -1,9 +1,11 @@
 #include "db/FileRegistry.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <fcntl.h>
 #include <strings.h>
+#include <unistd.h>
 #include <map>
 #include <mutex>
 #include <string>
@@ -27,7 +29,18 @@ struct Registry {
     std::vector<int> unknown;                // kept whose file could not be told
     // SQLite's open database files, by descriptor, with the path it opened each at.
     std::map<int, std::pair<FileKey, std::string>> databases;
+    // The files SQLite keeps beside them, by path, the newest last.
+    std::vector<std::pair<std::string, SideFile>> sideFiles;
+    // Journals the program made for SQLite, as made (an inode freed is soon another file's), the newest last.
+    struct Made {
+        FileKey key;
+        timespec changed;
+    };
+    std::vector<Made> madeForJournals;
 };
+
+// Far more than the journals and logs of the files one connection attaches at once.
+constexpr size_t kMaxSideFiles = 64;
 
 Registry& Files()
 {
@@ -156,11 +169,22 @@ void OpenedAsDatabase(int fd, const struct stat& st, const char* path)
     r.databases[fd] = {Key(st), path};
 }
 
-void DescriptorClosing(int fd)
+std::string DescriptorClosing(int fd)
 {
     Registry& r = Files();
     const std::lock_guard lock(r.mutex);
-    r.databases.erase(fd);
+    const auto it = r.databases.find(fd);
+    if (it == r.databases.end())
+        return {};
+    const std::string& path = it->second.second;
+    std::string folder = path.substr(0, path.rfind('/') + 1);
+    r.databases.erase(it);
+    for (const auto& [other, open] : r.databases)
+        if (open.second.compare(0, folder.size(), folder) == 0 && open.second.find('/', folder.size()) == std::string::npos)
+            return {};
+    if (folder.size() > 1)
+        folder.pop_back();
+    return folder;
 }
 
 
@@ -205,6 +229,76 @@ bool IsFamilyJournal(const char* path)
             return true;
     }
     return false;
+}
+
+void OpenedBesideDatabase(const char* path, const struct stat& st, int dir, bool made)
+{
+    std::vector<int> closing;
+    {
+        Registry& r = Files();
+        const std::lock_guard lock(r.mutex);
+        // One made by hand is recorded from now on as any other: once.
+        std::erase_if(r.madeForJournals, [&](const Registry::Made& m) { return m.key == Key(st); });
+        auto& files = r.sideFiles;
+        for (auto it = files.begin(); it != files.end();) {
+            if (it->first == path || files.size() >= kMaxSideFiles) {
+                closing.push_back(it->second.dir);
+                it = files.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        files.push_back({path, SideFile{st.st_dev, st.st_ino, dir, made}});
+    }
+    for (int fd : closing)
+        ::close(fd);  // O_PATH: no lock goes with it
+}
+
+bool TakeSideFile(const char* path, SideFile* file)
+{
+    Registry& r = Files();
+    const std::lock_guard lock(r.mutex);
+    auto& files = r.sideFiles;
+    for (auto it = files.begin(); it != files.end(); ++it)
+        if (it->first == path) {
+            *file = it->second;
+            files.erase(it);
+            return true;
+        }
+    return false;
+}
+
+bool IsSideFileElsewhere(const struct stat& st, const char* path)
+{
+    Registry& r = Files();
+    const std::lock_guard lock(r.mutex);
+    for (const auto& [name, file] : r.sideFiles)
+        if (file.dev == st.st_dev && file.ino == st.st_ino && name != path)
+            return true;
+    return false;
+}
+
+void MadeForJournal(const struct stat& st)
+{
+    Registry& r = Files();
+    const std::lock_guard lock(r.mutex);
+    auto& made = r.madeForJournals;
+    if (made.size() >= kMaxSideFiles)
+        made.erase(made.begin());
+    made.push_back({Key(st), st.st_ctim});
+}
+
+bool IsOwnSideFile(const char* path, const struct stat& st)
+{
+    Registry& r = Files();
+    const std::lock_guard lock(r.mutex);
+    for (const auto& [name, file] : r.sideFiles)
+        if (name == path && file.made && file.dev == st.st_dev && file.ino == st.st_ino)
+            return true;
+    // Untouched since: still empty, its inode not freed and taken by another file meanwhile.
+    return st.st_size == 0 && std::any_of(r.madeForJournals.begin(), r.madeForJournals.end(), [&](const Registry::Made& m) {
+               return m.key == Key(st) && m.changed.tv_sec == st.st_ctim.tv_sec && m.changed.tv_nsec == st.st_ctim.tv_nsec;
+           });
 }
 
 std::string StaleDatabaseOf(const char* path)

@@ -29,7 +29,9 @@ void UnholdFile(const struct stat& st);
 
 // SQLite's unix layer opened `fd` at `path` as a database file; it closes `fd`.
 void OpenedAsDatabase(int fd, const struct stat& st, const char* path);
-void DescriptorClosing(int fd);
+// The folder of the database file `fd` is of, where it was the last one SQLite has open
+// there; empty otherwise.
+std::string DescriptorClosing(int fd);
 // Whether `st` is a file SQLite has open here as a database.
 bool IsOpenDatabase(const struct stat& st);
 // A descriptor SQLite's unix layer holds of `st` as a database file, or -1: only to be
@@ -50,5 +52,28 @@ bool IsFamilyJournal(const char* path);
 // here that is no longer the one at the name (removed, or another put in its place since
 // it was opened); empty otherwise. Its journal is then another file's.
 std::string StaleDatabaseOf(const char* path);
+
+// The journal, log, log index or super-journal SQLite's unix layer made (`made`: O_EXCL)
+// or opened at `path`: the file, and the folder it is in (an O_PATH descriptor, which
+// holds no lock), so that its removal takes away that file and no other, wherever the
+// folder went since. One record a path; the oldest go beyond a few dozen.
+struct SideFile {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    int dir = -1;
+    bool made = false;
+};
+// Recorded from now on (the record before of `path` goes); `file.dir` is the registry's.
+void OpenedBesideDatabase(const char* path, const struct stat& st, int dir, bool made);
+// The record of `path`, taken away (its folder descriptor the caller's to close); false when none.
+bool TakeSideFile(const char* path, SideFile* file);
+// Whether `st` is a file recorded so under another name than `path`.
+bool IsSideFileElsewhere(const struct stat& st, const char* path);
+// The program made `st` by hand as a journal for SQLite to write (with the database file's
+// group and mode): found at the journal's name as it was made, it is this process's own,
+// until SQLite opens it.
+void MadeForJournal(const struct stat& st);
+// Whether `st`, found at `path`, is the file this process made there: recorded so, or made by hand.
+bool IsOwnSideFile(const char* path, const struct stat& st);
 
 }  // namespace gabrolix::db

@@ -3,6 +3,7 @@
 #include "db/DbError.h"
 #include "db/FileRegistry.h"
 #include "db/NoFollow.h"
+#include "db/SetAside.h"
 #include "db/SystemError.h"
 
 #include <QDir>
@@ -177,6 +178,67 @@ QString RemovalRefusal(const char* path)
         .arg(QDir::toNativeSeparators(QFile::decodeName(path)));
 }
 
+// `path` as a message names it.
+QString Shown(const char* path)
+{
+    return QDir::toNativeSeparators(QFile::decodeName(path));
+}
+
+// A database file found where SQLite keeps a journal or log of one (moved there, say):
+// never removed nor written as one. A second name of one is a link's to remove.
+QString DatabaseAtJournalRefusal(const struct stat& st, const char* path)
+{
+    const QString shown = QFile::decodeName(path);
+    if (st.st_nlink > 1)
+        return LinkRefusal(shown);
+    QString file = shown;
+    for (const char* suffix : {kJournal, kWal, kShm})
+        if (file.endsWith(QLatin1String(suffix)))
+            file.chop(int(std::strlen(suffix)));
+    return QStringLiteral("Egy adatbázisfájl naplójának helyén egy adatbázisfájl áll (például oda nevezték át), "
+                          "ezért a program nem törli, és nem is írja naplóként:\r%1\r"
+                          "Ha a(z) %2 helyéről került oda, minden munkaállomás bezárása után nevezze vissza arra a "
+                          "névre, egyébként vigye el onnan! Utána indítsa újra a programot, és nézze meg, benne "
+                          "van-e az utolsó írás.")
+        .arg(QDir::toNativeSeparators(shown), QDir::toNativeSeparators(file));
+}
+
+// What stands at a journal's name that cannot be told from a database file (it cannot be read).
+QString UnknownAtJournalRefusal(const char* path)
+{
+    return QStringLiteral("Egy adatbázisfájl naplójának helyén egy fájl áll, amelyet a program nem tud elolvasni, "
+                          "így azt sem, hogy nem adatbázisfájl-e; ezért nem törli, és nem is írja naplóként:\r%1\r"
+                          "Amíg ott áll, az adatbázisba nem lehet írni: vigye el onnan!")
+        .arg(Shown(path));
+}
+
+// Something put at a journal's name again each time the one there was taken away.
+QString KeepsComingBackRefusal(const char* path)
+{
+    return QStringLiteral("Egy adatbázisfájl naplójának helyére újra és újra egy másik fájl kerül, ezért a program "
+                          "most nem ír az adatbázisba:\r%1\r"
+                          "Nézze meg, melyik program teszi oda, állítsa le, és próbálja újra!")
+        .arg(Shown(path));
+}
+
+// A log index another program holds: SQLite would map it and write into it.
+QString LogIndexRefusal(const char* path)
+{
+    return QStringLiteral("Egy adatbázisfájl mellett írási napló indexe (-shm fájl) áll, amelyet nem ez a program "
+                          "készített, és egy másik program még használja; ezért ez a program nem nyitja meg az "
+                          "adatbázist:\r%1\r"
+                          "Zárja be a másik programot, vagy minden munkaállomás bezárása után távolítsa el a fájlt!")
+        .arg(Shown(path));
+}
+
+// What could not be put back where it stood stays in the folder it was set aside in.
+QString LeftAsideSentence(const char* path, const QByteArray& leftAt)
+{
+    const char* slash = std::strrchr(path, '/');
+    const QByteArray at = (slash ? QByteArray(path, int(slash - path + 1)) : QByteArray()) + leftAt;
+    return QStringLiteral("A fájl helyére közben más került, ezért az itt maradt:\r%1").arg(Shown(at.constData()));
+}
+
 // A journal beside a database file that is no longer the one this process has open.
 QString StaleRefusal(const std::string& db)
 {
@@ -291,8 +353,9 @@ bool Openat2Serves()
     return true;
 }
 
-// Why what O_PATH found at `path` is not to be opened as `as` (*error set then); empty when it may be.
-QString Judge(const struct stat& st, const char* path, As as, int* error)
+// Why what stands at `path` is no plain file to open as `as` (*error set then); empty when it is
+// one, or the folder of a file SQLite syncs.
+QString NotAFile(const struct stat& st, const char* path, As as, int* error)
 {
     const QString shown = QFile::decodeName(path);
     if (S_ISLNK(st.st_mode)) {
@@ -300,7 +363,7 @@ QString Judge(const struct stat& st, const char* path, As as, int* error)
         return LinkRefusal(shown);
     }
     if (S_ISDIR(st.st_mode)) {
-        if (as == As::Other)  // the folder of a file SQLite syncs
+        if (as == As::Other)
             return {};
         *error = EISDIR;
         return KindRefusal(st.st_mode, shown, as != As::Database);
@@ -309,13 +372,21 @@ QString Judge(const struct stat& st, const char* path, As as, int* error)
         *error = ENXIO;
         return KindRefusal(st.st_mode, shown, as != As::Database && as != As::Other);
     }
+    return {};
+}
+
+// Why what O_PATH found at `path` is not to be opened as `as` (*error set then); empty when it may be.
+QString Judge(const struct stat& st, const char* path, As as, int* error)
+{
+    if (QString why = NotAFile(st, path, as, error); *error != 0 || S_ISDIR(st.st_mode))
+        return why;
     // A database file SQLite opens may have other names: it locks the file, not a name.
     if (as == As::Database || as == As::Temporary)
         return {};
     // Anything else is never a file SQLite has open as a database, under whatever names.
     if (st.st_nlink > 1 || IsOpenDatabase(st)) {
         *error = EMLINK;
-        return LinkRefusal(shown);
+        return DatabaseAtJournalRefusal(st, path);
     }
     // A log SQLite would take up: one that holds something is another program's.
     if (as == As::Log && st.st_size != 0) {
@@ -355,55 +426,164 @@ int OpenJudged(int probe, const char* path, int flags, const struct stat& judged
     return fd;
 }
 
-int GateOpen(const char* path, int flags, int mode)
+// The folder `path` names its last name in.
+std::string FolderPath(const char* path)
 {
-    if (!path)
-        return g_open(path, flags, mode);
-    // The layer's source of randomness, and what fills a low descriptor (the one call without O_CLOEXEC).
-    if ((t_openingAs == 0 && std::strcmp(path, "/dev/urandom") == 0)
-        || (std::strcmp(path, "/dev/null") == 0 && !(flags & O_CLOEXEC)))
-        return g_open(path, flags, mode);
-    const As as = OpenedAs(path);
-    t_made = {};
-    // Played back or written beside another file than its own, a journal would be lost to it.
-    if (as == As::Journal || as == As::SuperJournal)
-        if (const std::string stale = StaleDatabaseOf(path); !stale.empty()) {
-            // The database file itself moved to the journal's name says more.
-            struct stat at {};
-            if (::lstat(path, &at) == 0 && S_ISREG(at.st_mode) && (at.st_nlink > 1 || IsOpenDatabase(at)))
-                return Refused(LinkRefusal(QFile::decodeName(path)), EMLINK);
-            return Refused(StaleRefusal(stale), EPERM);
-        }
-    // A super-journal only at SQLite's own name; the journals it lists, which SQLite opens
-    // with its flags while it reads it, only where they are this database's.
-    if (as == As::SuperJournal && (t_super.fd >= 0 ? !IsFamilyJournal(path) : !IsSuperJournalName(path)))
-        return Refused(t_super.fd >= 0 ? ListedRefusal() : SuperJournalRefusal(path), EPERM);
-    // A temporary file SQLite names itself and makes anew where the system keeps them.
-    if (as == As::Temporary) {
-        const int fd = g_open(path, flags | O_NOFOLLOW, mode);
-        if (fd >= 0 && (flags & O_CREAT) && (flags & O_EXCL))
-            t_made = {fd, 0, 0, path};
-        return fd;
+    const char* slash = std::strrchr(path, '/');
+    const std::string folder = slash ? std::string(path, size_t(slash - path)) : std::string(".");
+    return folder.empty() ? std::string("/") : folder;
+}
+
+// That folder opened following no link (O_PATH), and the name.
+int FolderOf(const char* path, const char** name)
+{
+    const char* slash = std::strrchr(path, '/');
+    *name = slash ? slash + 1 : path;
+    const std::string folder = FolderPath(path);
+    const int dir = OpenNoLink(AT_FDCWD, folder.c_str(), O_PATH | O_DIRECTORY, 0);
+    // The folder itself a link (put there since SQLite resolved the path) is named as one.
+    struct stat st {};
+    if (dir < 0 && errno == ENOTDIR && ::lstat(folder.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+        errno = ELOOP;
+    return dir;
+}
+
+// `fd`, which this open has just made at `path`: SQLite may hand it over.
+int Made(int fd, const char* path, As as)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) == 0) {
+        t_made = {fd, st.st_dev, st.st_ino, path};
+        if (as == As::Database)
+            OpenedAsDatabase(fd, st, path);
     }
+    return fd;
+}
+
+// `name` made anew in the folder `dir` (O_EXCL): its descriptor; or -1, having refused it,
+// unless something stands there and SQLite did not ask for a new file (*there set then).
+int MakeNew(int dir, const char* name, const char* path, int flags, int mode, As as, bool* there)
+{
+    *there = false;
+    const int fd = OpenNoLink(dir, name, flags | O_EXCL, mode_t(mode));
+    if (fd >= 0)
+        return Made(fd, path, as);
+    const int error = errno;
+    if (error == EEXIST && !(flags & O_EXCL)) {
+        *there = true;
+        return -1;
+    }
+    return Refused(FailedOpen(path, error), error);
+}
+
+bool IsFile(const struct stat& st, const SideFile& file)
+{
+    return st.st_dev == file.dev && st.st_ino == file.ino;
+}
+
+// Why the file set aside from `path` must stay (*error set then): anything but a plain
+// file, a database file or one of this process's files under whatever name, or what
+// cannot be told from one. Empty when it is nobody's and may go.
+QString Unfit(const SetAside& held, const char* path, int* error)
+{
+    const struct stat& st = held.what();
+    if (QString why = NotAFile(st, path, As::Journal, error); *error != 0)
+        return why;
+    if (IsSideFileElsewhere(st, path)) {
+        *error = EMLINK;
+        return LinkRefusal(QFile::decodeName(path));
+    }
+    if (IsOpenDatabase(st) || Registered(st, true, true)) {
+        *error = EMLINK;
+        return DatabaseAtJournalRefusal(st, path);
+    }
+    static const char kHeader[] = "SQLite format 3";  // and its 0: sixteen bytes
+    char head[sizeof kHeader] = {};
+    if (st.st_size < qint64(sizeof head))
+        return {};
+    if (const int failed = held.readHead(head, sizeof head); failed == ENODATA) {
+        return {};  // cut short since: no database's header
+    } else if (failed != 0) {
+        *error = failed == EPERM ? EACCES : failed;
+        const QString owner = failed == EACCES || failed == EPERM ? NoAccess(path, st) : QString();
+        return owner.isEmpty() ? UnknownAtJournalRefusal(path) : owner;
+    }
+    if (std::memcmp(head, kHeader, sizeof head) == 0) {
+        *error = EMLINK;
+        return DatabaseAtJournalRefusal(st, path);
+    }
+    return {};
+}
+
+// A file standing where this process's own was: another removed ours (in a rollback
+// journal that is the commit) and put this there, which is left alone. Why the removal
+// fails all the same where it is one of the database files this process has open.
+QString Foreign(const struct stat& st, const char* path, int* error)
+{
+    if (!S_ISREG(st.st_mode) || !IsOpenDatabase(st))
+        return {};
+    *error = EMLINK;
+    return DatabaseAtJournalRefusal(st, path);
+}
+
+// Takes away what stands at `name` in the folder `dir` (`path`) where it may go, and says
+// why not where it may not (*error set then). With `own`, only that file goes (judged
+// first unless this process made it); without, whatever is nobody's (see Unfit).
+// Nothing there counts as taken away. What stands there is looked at first, so that
+// nothing else is moved even for a moment where it need not be.
+QString TakeAway(int dir, const char* name, const char* path, const SideFile* own, int* error)
+{
+    *error = 0;
+    struct stat look {};
+    if (::fstatat(dir, name, &look, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT)
+            *error = errno;
+        return {};
+    }
+    if (own && !IsFile(look, *own))
+        return Foreign(look, path, error);
+    if (QString why = NotAFile(look, path, As::Journal, error); *error != 0)
+        return why;
+    SetAside held(dir, FolderPath(path), QByteArray(name));
+    if (!held.taken()) {
+        if (errno == ENOENT)
+            return {};
+        *error = errno;
+        struct stat st {};
+        const bool access = *error == EACCES || *error == EPERM;
+        return access && ::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0 ? NoAccess(path, st) : QString();
+    }
+    if (own && !IsFile(held.what(), *own)) {
+        // Put there since the look, in place of ours: it goes back as it was. Should yet another
+        // have come there meanwhile, it stays aside; ours is gone all the same.
+        const QString why = Foreign(held.what(), path, error);
+        if (!held.putBack() && *error != 0)
+            return why + u'\r' + LeftAsideSentence(path, held.leftAt());
+        return why;
+    }
+    QString why = own && own->made ? QString() : Unfit(held, path, error);
+    if (*error == 0) {
+        if (!held.remove())
+            *error = errno;
+        return {};
+    }
+    if (!held.putBack())
+        why += u'\r' + LeftAsideSentence(path, held.leftAt());
+    return why;
+}
+
+// SQLite's open of `name` in the folder `dir` (AT_FDCWD: `name` is the path) as `as`:
+// what stands there looked at (O_PATH) and judged before that very file is opened.
+int OpenLooked(int dir, const char* name, const char* path, int flags, int mode, As as)
+{
     for (int attempt = 0; attempt < 3; ++attempt) {
         // A file this open makes is nobody else's.
         if (flags & O_CREAT) {
-            const int fd = OpenNoLink(AT_FDCWD, path, flags | O_EXCL, mode_t(mode));
-            if (fd >= 0) {
-                struct stat st {};
-                if (::fstat(fd, &st) == 0) {
-                    t_made = {fd, st.st_dev, st.st_ino, path};
-                    if (as == As::Database)
-                        OpenedAsDatabase(fd, st, path);
-                }
+            bool there = false;
+            if (const int fd = MakeNew(dir, name, path, flags, mode, as, &there); !there)
                 return fd;
-            }
-            if (errno != EEXIST || (flags & O_EXCL)) {
-                const int error = errno;
-                return Refused(FailedOpen(path, error), error);
-            }
         }
-        const int probe = OpenNoLink(AT_FDCWD, path, O_PATH, 0);
+        const int probe = OpenNoLink(dir, name, O_PATH, 0);
         if (probe < 0) {
             const int error = errno;
             if (error == ENOENT && (flags & O_CREAT))
@@ -436,6 +616,165 @@ int GateOpen(const char* path, int flags, int mode)
     return Refused({}, ENOENT);
 }
 
+// A journal made for a write, in its folder `dir`. SQLite makes one only holding the
+// database file's reserved lock, so whatever stands at the name is nobody's live journal:
+// it goes (never a database file nor one of this process's) and the journal is made anew.
+// Nothing that stood there is written as a journal.
+int MakeJournal(int dir, const char* name, const char* path, int flags, int mode, bool* ours)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        bool there = false;
+        if (const int fd = MakeNew(dir, name, path, flags, mode, As::Journal, &there); !there)
+            return fd;
+        // One this process made there (the program by hand, with the group's access) is written.
+        struct stat st {};
+        if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) && IsOwnSideFile(path, st)) {
+            const int probe = OpenNoLink(dir, name, O_PATH, 0);
+            struct stat found {};
+            if (probe >= 0 && ::fstat(probe, &found) == 0 && found.st_dev == st.st_dev && found.st_ino == st.st_ino) {
+                const int own = OpenJudged(probe, path, flags, st);
+                const int error = errno;
+                g_close(probe);
+                *ours = own >= 0;
+                return own >= 0 ? own : Refused(FailedOpen(path, error), error);
+            }
+            if (probe >= 0)
+                g_close(probe);
+            continue;  // changed since the look
+        }
+        int error = 0;
+        if (const QString why = TakeAway(dir, name, path, nullptr, &error); error != 0)
+            return Refused(why, error);
+    }
+    return Refused(KeepsComingBackRefusal(path), EEXIST);
+}
+
+// Why the log index standing at `name` in the folder `dir` stays: a process maps it
+// (holds its lock, which every user of one holds), or it cannot be asked. Empty, having
+// taken it away, when nobody uses it: an index of nothing, which SQLite would truncate.
+QString TakeAwayUnusedLogIndex(int dir, const char* name, const char* path, int* error)
+{
+    *error = 0;
+    const int probe = OpenNoLink(dir, name, O_PATH, 0);
+    struct stat st {};
+    if (probe < 0 || ::fstat(probe, &st) != 0) {
+        *error = errno == ENOENT ? 0 : errno;
+        if (probe >= 0)
+            g_close(probe);
+        return FailedOpen(path, *error);
+    }
+    QString why = NotAFile(st, path, As::LogIndex, error);
+    const bool ours = IsSideFileElsewhere(st, path) || IsOpenDatabase(st) || Registered(st, true, true);
+    if (*error == 0 && (ours || !g_proc)) {
+        *error = EBUSY;
+        why = LogIndexRefusal(path);
+    }
+    if (*error == 0) {
+        // Asked through a descriptor of its own of the very file judged: none of this
+        // process's, so its close lets go of nothing.
+        const std::string self = "/proc/self/fd/" + std::to_string(probe);
+        const int fd = g_open(self.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = 128;  // the lock every connection mapping the index holds (SQLite's "DMS" byte)
+        lock.l_len = 1;
+        if (fd < 0 || ::fcntl(fd, F_GETLK, &lock) != 0 || lock.l_type != F_UNLCK) {
+            *error = EBUSY;
+            why = LogIndexRefusal(path);
+        }
+        if (fd >= 0)
+            g_close(fd);
+    }
+    g_close(probe);
+    if (*error != 0)
+        return why;
+    const SideFile asked {st.st_dev, st.st_ino, -1, false};
+    why = TakeAway(dir, name, path, &asked, error);
+    if (*error == 0 && ::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        *error = EBUSY;  // another came in its place
+        why = LogIndexRefusal(path);
+    }
+    return why;
+}
+
+// A log's index (-shm), which SQLite maps and writes: only one this open makes.
+int OpenLogIndex(int dir, const char* name, const char* path, int flags, int mode)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (flags & O_CREAT) {
+            bool there = false;
+            if (const int fd = MakeNew(dir, name, path, flags, mode, As::LogIndex, &there); !there)
+                return fd;
+        }
+        int error = 0;
+        if (const QString why = TakeAwayUnusedLogIndex(dir, name, path, &error); error != 0)
+            return Refused(why, error);
+        if (!(flags & O_CREAT))
+            return Refused({}, ENOENT);
+    }
+    return Refused(KeepsComingBackRefusal(path), EEXIST);
+}
+
+int GateOpen(const char* path, int flags, int mode)
+{
+    if (!path)
+        return g_open(path, flags, mode);
+    // The layer's source of randomness, and what fills a low descriptor (the one call without O_CLOEXEC).
+    if ((t_openingAs == 0 && std::strcmp(path, "/dev/urandom") == 0)
+        || (std::strcmp(path, "/dev/null") == 0 && !(flags & O_CLOEXEC)))
+        return g_open(path, flags, mode);
+    const As as = OpenedAs(path);
+    t_made = {};
+    // Played back or written beside another file than its own, a journal would be lost to it.
+    if (as == As::Journal || as == As::SuperJournal)
+        if (const std::string stale = StaleDatabaseOf(path); !stale.empty()) {
+            // The database file itself moved to the journal's name says more.
+            struct stat at {};
+            if (::lstat(path, &at) == 0 && S_ISREG(at.st_mode) && (at.st_nlink > 1 || IsOpenDatabase(at)))
+                return Refused(DatabaseAtJournalRefusal(at, path), EMLINK);
+            return Refused(StaleRefusal(stale), EPERM);
+        }
+    // A super-journal only at SQLite's own name; the journals it lists, which SQLite opens
+    // with its flags while it reads it, only where they are this database's.
+    if (as == As::SuperJournal && (t_super.fd >= 0 ? !IsFamilyJournal(path) : !IsSuperJournalName(path)))
+        return Refused(t_super.fd >= 0 ? ListedRefusal() : SuperJournalRefusal(path), EPERM);
+    // A temporary file SQLite names itself and makes anew where the system keeps them.
+    if (as == As::Temporary) {
+        const int fd = g_open(path, flags | O_NOFOLLOW, mode);
+        if (fd >= 0 && (flags & O_CREAT) && (flags & O_EXCL))
+            t_made = {fd, 0, 0, path};
+        return fd;
+    }
+    if (as == As::Database || as == As::Other)
+        return OpenLooked(AT_FDCWD, path, path, flags, mode, as);
+    // Beside a database file: opened in its folder, which the record keeps for the removal.
+    const char* name = nullptr;
+    const int dir = FolderOf(path, &name);
+    if (dir < 0) {
+        const int error = errno;
+        return Refused(FailedOpen(path, error), error);
+    }
+    bool ours = false;
+    const int fd = as == As::Journal && (flags & O_CREAT) ? MakeJournal(dir, name, path, flags, mode, &ours)
+                   : as == As::LogIndex                   ? OpenLogIndex(dir, name, path, flags, mode)
+                                                          : OpenLooked(dir, name, path, flags, mode, as);
+    struct stat st {};
+    const bool made = fd >= 0 && t_made.fd == fd;
+    if (made) {
+        st.st_dev = t_made.dev;
+        st.st_ino = t_made.ino;
+    }
+    if (fd < 0 || (!made && ::fstat(fd, &st) != 0)) {
+        const int error = errno;
+        g_close(dir);
+        errno = error;
+        return fd;
+    }
+    OpenedBesideDatabase(path, st, dir, made || ours);
+    return fd;
+}
+
 // The super-journal at SQLite's own name, as it is opened, kept in mind until it is closed.
 int GateOpenNotingSuper(const char* path, int flags, int mode)
 {
@@ -449,7 +788,8 @@ int GateOpenNotingSuper(const char* path, int flags, int mode)
 
 int GateClose(int fd)
 {
-    DescriptorClosing(fd);
+    if (const std::string folder = DescriptorClosing(fd); !folder.empty())
+        ForgetSetAsideFolder(folder);
     if (t_super.fd == fd)
         t_super = {};
     if (t_made.fd == fd)
@@ -458,7 +798,8 @@ int GateClose(int fd)
 }
 
 // A removal reaches only SQLite's own names beside a database file it has open here,
-// with no link followed on the way, or the temporary file it has just made.
+// with no link followed on the way, or the temporary file it has just made; of those,
+// only the file this process made or opened there, or else one that is nobody's.
 int GateUnlink(const char* path)
 {
     if (!path)
@@ -467,25 +808,31 @@ int GateUnlink(const char* path)
         t_made.path.clear();
         return g_unlink(path);
     }
-    if (!IsNameBesideDatabase(path))
-        return Refused(RemovalRefusal(path), EPERM);
-    if (const std::string stale = StaleDatabaseOf(path); !stale.empty())
-        return Refused(StaleRefusal(stale), EPERM);
+    SideFile own;
+    const bool recorded = TakeSideFile(path, &own);
+    if (!recorded) {
+        if (!IsNameBesideDatabase(path))
+            return Refused(RemovalRefusal(path), EPERM);
+        if (const std::string stale = StaleDatabaseOf(path); !stale.empty())
+            return Refused(StaleRefusal(stale), EPERM);
+    }
     const char* slash = std::strrchr(path, '/');
-    const std::string folder = slash ? std::string(path, size_t(slash - path)) : std::string(".");
-    const int dir = OpenNoLink(AT_FDCWD, folder.empty() ? "/" : folder.c_str(), O_PATH | O_DIRECTORY, 0);
+    const char* name = slash ? slash + 1 : path;
+    const int dir = recorded ? own.dir : FolderOf(path, &name);
     if (dir < 0) {
         const int error = errno;
-        return Refused(FailedOpen(folder.c_str(), error), error);
+        return Refused(FailedOpen(path, error), error);
     }
-    const int result = ::unlinkat(dir, slash ? slash + 1 : path, 0);
-    const int error = errno;
+    int error = 0;
+    const QString why = TakeAway(dir, name, path, recorded ? &own : nullptr, &error);
     g_close(dir);
-    // In a rollback journal the removal is the commit: one someone else made is as good.
-    if (result != 0 && error == ENOENT)
-        return 0;
-    errno = error;
-    return result;
+    if (error != 0)
+        return Refused(why, error);
+    // Ours is gone; a write into a file no longer at its name is told so.
+    if (recorded)
+        if (const std::string stale = StaleDatabaseOf(path); !stale.empty())
+            return Refused(StaleRefusal(stale), EPERM);
+    return 0;
 }
 
 // Only a file the open before made is handed over to the database file's owner.

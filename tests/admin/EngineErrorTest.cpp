@@ -168,71 +168,37 @@ protected:
 
 }  // namespace
 
-// Under umask 077 the journal is its creator's alone: every other user is refused,
-// told which journal stands in the way and whose it is, until the creator's next
-// write or start takes it away. Under umask 022 others read it but cannot write
-// it: the first posting meets an I/O error, its rollback takes the journal away,
-// and the next one goes through.
-TEST_F(EngineErrorTest, AJournalLeftByAKillTellsTheNextUserWhatFailedAndLeavesNothingHalfDone)
+// A posting killed the moment SQLite made its journal leaves it empty and its creator's:
+// under umask 077 others may neither read nor write it, under umask 022 they may read it
+// only. An empty journal holds nothing the file needs, and the next user's posting holds
+// the file's reserved lock: it takes the journal away and makes its own, going through at
+// once, in the ledger once.
+TEST_F(EngineErrorTest, AnEmptyJournalAnotherUsersKillLeftGoesWithTheNextPosting)
 {
     const QString journal = dbPath + "/Raktar_1/gabrolix.sqlite-journal";
-    const struct {
-        mode_t mode;
-        QString sentence;
-        QString detail;  // the end of the message
-        bool retryPosts;
-        bool creatorStarts;  // the creator's start, not its posting, comes next
-    } cases[] = {
-        {0600, "Egy adatbázisfájl naplóját ez a felhasználó nem nyithatja meg",
-         "A naplót a program eltávolítja, amikor a(z) 40011 azonosítójú felhasználó legközelebb elindítja.", false,
-         false},
-        {0600, "Egy adatbázisfájl naplóját ez a felhasználó nem nyithatja meg",
-         "A naplót a program eltávolítja, amikor a(z) 40011 azonosítójú felhasználó legközelebb elindítja.", false,
-         true},
-        {0644, "Az adatbázis fájljának olvasása vagy írása nem sikerült", "\r(disk I/O error)", true, false},
-    };
     int n = 0;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.mode << (c.creatorStarts ? ", the creator starts" : ""));
-        leaveJournal(c.mode);
+    for (const mode_t mode : {0600, 0644}) {
+        SCOPED_TRACE(::testing::Message() << std::oct << mode);
+        leaveJournal(mode);
         const auto before = ledger();
-        const QString text = postAs(kNext, ++n);
-        EXPECT_TRUE(text.startsWith(c.sentence)) << text.toStdString();
-        EXPECT_TRUE(text.endsWith(c.detail)) << text.toStdString();
-        if (!c.retryPosts) {
-            EXPECT_TRUE(text.contains(QDir::toNativeSeparators(journal) + "\r(nincs hozzá jogosultság; a(z) 40011 "
-                                                                         "azonosítójú felhasználó tulajdona)"))
-                << text.toStdString();
-        }
-        for (const char* sql : {"Sorszam", "UPDATE", "INSERT", "Adatbázis hiba"})
-            EXPECT_FALSE(text.contains(QString::fromUtf8(sql))) << text.toStdString();
-        EXPECT_EQ(ledger(), before);
-        EXPECT_EQ(QFile::exists(journal), !c.retryPosts);
-
-        EXPECT_EQ(postAs(kNext, ++n), c.retryPosts ? QStringLiteral("posted") : text);
-        if (!c.retryPosts) {
-            EXPECT_EQ(ledger(), before);
-            // Another user's start leaves it alone.
-            startAs(kNext, dbPath);
-            EXPECT_TRUE(QFile::exists(journal));
-            if (c.creatorStarts)
-                startAs(kCreator, dbPath);
-            else
-                EXPECT_EQ(postAs(kCreator, ++n), "posted");
-            EXPECT_FALSE(QFile::exists(journal));
-            EXPECT_EQ(postAs(kNext, ++n), "posted");
-        }
+        EXPECT_EQ(postAs(kNext, ++n), "posted");
         EXPECT_FALSE(QFile::exists(journal));
+        const auto after = ledger();
+        const QString row = QStringLiteral("24%1").arg(500 + n, 6, 10, QChar('0'));
+        const QStringList& rows = after.at(QStringLiteral("Raktar_1\\Raktar.DB"));
+        EXPECT_EQ(rows.filter(u'|' + row + u'|').size(), 1);
+        EXPECT_EQ(rows.size(), before.at(QStringLiteral("Raktar_1\\Raktar.DB")).size() + 1);
     }
 }
 
 // A posting killed the moment SQLite has made its journal, under umask 077, or
 // in a folder a group shares without the setgid bit (the journal in its maker's
-// own group); and, in such a folder, killed in its middle, its journal written but
-// not yet synced, or synced whole and hot: the other user's posting is refused
-// naming the journal and its maker, nothing of either posting is in the ledger, and
-// the maker's next start takes the journal away (playing a hot one back), so that
-// the other user's posting goes through.
+// own group): the journal is empty, and the other user's posting takes it away and
+// goes through. Killed in its middle in such a folder, its journal written but not
+// yet synced, or synced whole and hot: the other user's posting is refused naming
+// the journal and its maker, nothing of either posting is in the ledger, and the
+// maker's next start takes the journal away (playing a hot one back), so that the
+// other user's posting goes through.
 TEST_F(EngineErrorTest, AJournalLeftByAKillGoesAtItsMakersNextStart)
 {
     const QString journal = dbPath + "/Raktar_1/gabrolix.sqlite-journal";
@@ -280,6 +246,12 @@ TEST_F(EngineErrorTest, AJournalLeftByAKillGoesAtItsMakersNextStart)
         EXPECT_EQ(st.st_uid, kCreator);
         EXPECT_EQ(c.group ? st.st_gid : st.st_mode & 0777, c.group ? gid_t(kCreator) : 0600u);
 
+        if (c.at == KillAt::JournalMade) {
+            EXPECT_EQ(postAs(kNext, ++n, groups), "posted");
+            EXPECT_FALSE(QFile::exists(journal));
+            EXPECT_NE(ledger(), before);
+            continue;
+        }
         const QString text = postAs(kNext, ++n, groups);
         EXPECT_TRUE(text.contains(QDir::toNativeSeparators(journal))) << text.toStdString();
         EXPECT_TRUE(text.contains("a(z) 40011 azonosítójú felhasználó tulajdona")) << text.toStdString();
@@ -290,4 +262,68 @@ TEST_F(EngineErrorTest, AJournalLeftByAKillGoesAtItsMakersNextStart)
         EXPECT_EQ(postAs(kNext, ++n, groups), "posted");
         EXPECT_NE(ledger(), before);
     }
+}
+
+// A workstation killed with a store room open leaves the folder it sets names aside in
+// beside the store room's file, empty once its removals are done. Its user's next start
+// takes its empty ones away; one holding what a kill left between the setting aside and
+// the removal stays for the administrator, and so does another user's. A workstation of
+// that user still running makes its folder again at its next removal.
+TEST_F(EngineErrorTest, AnAsideFolderAKillLeftGoesAtItsUsersNextStartWhenEmpty)
+{
+    const QDir room(dbPath + "/Raktar_1");
+    const auto folders = [&] {
+        QStringList names = room.entryList({QStringLiteral("gabrolix.sqlite.torol-*")}, QDir::Dirs | QDir::Hidden);
+        names.sort();
+        return names;
+    };
+    const auto sorted = [](QStringList names) {
+        names.sort();
+        return names;
+    };
+    EXPECT_EQ(AsUser(kCreator,
+                     [&]() -> int {
+                         open();
+                         const bool posted = post(1, Receipt("24000950", QDate(2024, 9, 2), "0001", 1, 300)).posted;
+                         ::_exit(posted ? 0 : 1);  // killed with the store room open
+                     }),
+              0);
+    const QStringList left = folders();
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(QFileInfo(room.filePath(left[0])).ownerId(), kCreator);
+    EXPECT_TRUE(QDir(room.filePath(left[0])).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+
+    const auto plant = [&](const char* name, uid_t owner, bool holding) {
+        const QByteArray folder = QFile::encodeName(room.filePath(QString::fromLatin1(name)));
+        ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+        if (holding) {
+            const QByteArray inside = folder + "/gabrolix.sqlite-journal";
+            const int fd = ::open(inside.constData(), O_CREAT | O_EXCL | O_WRONLY, 0600);
+            ASSERT_GE(fd, 0);
+            ::close(fd);
+            ASSERT_EQ(::chown(inside.constData(), owner, owner), 0);
+        }
+        ASSERT_EQ(::chown(folder.constData(), owner, owner), 0);
+    };
+    plant("gabrolix.sqlite.torol-Ab12Cd", kCreator, true);
+    plant("gabrolix.sqlite.torol-Ef34Gh", kNext, false);
+    startAs(kNext, dbPath);
+    EXPECT_EQ(folders(), sorted({"gabrolix.sqlite.torol-Ab12Cd", left[0]}));
+    plant("gabrolix.sqlite.torol-Ef34Gh", kNext, false);
+    startAs(kCreator, dbPath);
+    EXPECT_EQ(folders(), QStringList({"gabrolix.sqlite.torol-Ab12Cd", "gabrolix.sqlite.torol-Ef34Gh"}));
+
+    // This workstation's own, taken away by the start of another of its user's.
+    open();
+    EXPECT_TRUE(post(1, Receipt("24000951", QDate(2024, 9, 2), "0001", 1, 300)).posted);
+    EXPECT_EQ(folders().size(), 3);
+    startAs(0, dbPath);
+    EXPECT_EQ(folders(), QStringList({"gabrolix.sqlite.torol-Ab12Cd", "gabrolix.sqlite.torol-Ef34Gh"}));
+    EXPECT_TRUE(post(1, Receipt("24000952", QDate(2024, 9, 2), "0001", 1, 300)).posted);
+    EXPECT_EQ(folders().size(), 3);
+    close();
+    EXPECT_EQ(folders(), QStringList({"gabrolix.sqlite.torol-Ab12Cd", "gabrolix.sqlite.torol-Ef34Gh"}));
+    const auto rows = ledger().at(QStringLiteral("Raktar_1\\Raktar.DB"));
+    for (const char* biz : {"24000950", "24000951", "24000952"})
+        EXPECT_EQ(rows.filter(QStringLiteral("|%1|").arg(QLatin1String(biz))).size(), 1) << biz;
 }

@@ -15,14 +15,18 @@
 #include <sqlite3.h>
 #include <cstring>
 #include <dirent.h>
+#include <grp.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 using namespace admintest;
@@ -740,19 +744,23 @@ TEST_F(JournalNameTest, ReadsRefusedAtASecondNameKeepNoDescriptorEach)
 // The journal's name holds one of the store room's own names for the journal's creating
 // open alone (a second name, or its only one moved there and back): whatever its link
 // count, a database file SQLite has open is never taken for a journal. The posting is
-// refused naming it, and the store room stays whole.
+// refused naming it (a second name as a link to remove, its only name as the database
+// file itself, to be moved back), and the store room stays whole.
 TEST_F(JournalNameTest, TheStoreRoomsOwnFileAtItsJournalsNameForTheOpenAloneIsRefused)
 {
     const QByteArray room1 = QFile::encodeName(dbPath + "/Raktar_1/gabrolix.sqlite"), at = room1 + "-journal";
     const auto before = tables();
     close();
+    const Planted itself {Thing::ItsOwnFile, "the database file itself", "naplójának helyén egy adatbázisfájl áll"};
     const struct {
         const char* what;
         std::function<void()> plant, unplant;
+        const Planted& named;
     } cases[] = {
-        {"a second name", [&] { ::link(room1.constData(), at.constData()); }, [&] { ::unlink(at.constData()); }},
+        {"a second name", [&] { ::link(room1.constData(), at.constData()); }, [&] { ::unlink(at.constData()); },
+         kThings[4]},
         {"its only name", [&] { ::rename(room1.constData(), at.constData()); },
-         [&] { ::rename(at.constData(), room1.constData()); }},
+         [&] { ::rename(at.constData(), room1.constData()); }, itself},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -764,7 +772,7 @@ TEST_F(JournalNameTest, TheStoreRoomsOwnFileAtItsJournalsNameForTheOpenAloneIsRe
                 post(1, Receipt("24000701", QDate(2024, 9, 2), "0001", 1, 300));
             });
         });
-        ExpectNamed(said, kThings[4], QFile::decodeName(at));
+        ExpectNamed(said, c.named, QFile::decodeName(at));
         ASSERT_FALSE(QFile::exists(QFile::decodeName(at)));
         open();
         EXPECT_EQ(tables(), before);
@@ -1185,8 +1193,10 @@ TEST_F(JournalNameTest, ASuperJournalListingAFileOutsideTheFolderHasItNeitherOpe
 }
 
 // Run as root, a posting meets at its journal's name a third user's private empty file,
-// put there by another user who may write the shared folder: SQLite writes its journal
-// into it, but neither hands it over to the database file's owner nor changes its mode.
+// put there by another user who may write the shared folder: it holds no journal, so it
+// goes, and the journal SQLite writes is one its own open made, which it hands over to
+// the database file's owner with the file's mode. The third user's file is neither
+// written nor handed over.
 TEST_F(JournalNameTest, RunAsRootNoFileTheOpenDidNotMakeIsHandedOver)
 {
     if (::geteuid() != 0)
@@ -1211,7 +1221,10 @@ TEST_F(JournalNameTest, RunAsRootNoFileTheOpenDidNotMakeIsHandedOver)
         });
         return QString(refused + "|" + seen);
     });
-    EXPECT_EQ(said, "|4244 600");
+    struct stat file {};
+    ASSERT_EQ(::stat(QFile::encodeName(dbPath + "/Raktar_1/gabrolix.sqlite").constData(), &file), 0);
+    EXPECT_EQ(said, QStringLiteral("|%1 %2").arg(file.st_uid).arg(file.st_mode & 07777, 0, 8));
+    EXPECT_FALSE(QFile::exists(QFile::decodeName(at)));
 }
 
 // A commit the program's connection makes (the root its main file) over the root's file
@@ -1260,4 +1273,276 @@ TEST_F(JournalNameTest, AStoreRoomOpenedAloneStillPlaysBackAJournalNamingTheRoot
         EXPECT_TRUE(QFile::exists(super));  // the other file's journal still names it
         QFile::remove(super);
     }
+}
+
+// A good copy of store room 1 put at its name (a copying tool, a sync client, an `mv`)
+// while a workstation's write is between its journal's creation and its end: the write,
+// committed or rolled back into the file it has open, takes its own journal away with
+// it, so that nothing is left for the next opener to play into the copy, which keeps
+// exactly its own rows; and the workstation is told to restart.
+TEST_F(JournalNameTest, AStoreRoomsFileReplacedUnderAWriteLeavesTheNewFileItsOwnRows)
+{
+    const QByteArray room1 = QFile::encodeName(dbPath + "/Raktar_1/gabrolix.sqlite");
+    const QByteArray copy = QFile::encodeName(dbPath + "/Raktar_1/masolat.sqlite");
+    const QString journal = QDir(dbPath).filePath(kRoom1Journal);
+    const struct {
+        const char* what;
+        std::function<QString()> write;  // what the posting (after the write rolled back) is told
+    } cases[] = {
+        {"a posting committed",
+         [&] { return Refusal([&] { MustPost(post(1, Receipt("24001102", QDate(2024, 9, 2), "0001", 1, 300))); }); }},
+        {"a write rolled back once its journal is synced (the cache spilled)",
+         [&] {
+             db->exec("PRAGMA r1.cache_size=10");
+             {
+                 db::Transaction tx(*db, {1});
+                 db->exec("CREATE TABLE r1.Tolt (Adat BLOB)");
+                 db->exec("INSERT INTO r1.Tolt VALUES (randomblob(1000000))");
+             }  // not committed
+             return Refusal([&] { MustPost(post(1, Receipt("24001103", QDate(2024, 9, 2), "0001", 1, 300))); });
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        close();
+        const QByteArray good = Read(QFile::decodeName(room1));
+        open();
+        const auto before = tables();
+        MustPost(post(1, Receipt("24001101", QDate(2024, 9, 2), "0001", 1, 300)));  // the file differs from the copy
+        close();
+        Write(QFile::decodeName(copy), good);
+        const QString said = InAProcessOfItsOwn([&] {
+            open();
+            ReadStoreRoom1(*db);
+            PlantAsOpened(dbPath, kRoom1Journal, [] {}, [&] { ::rename(copy.constData(), room1.constData()); });
+            return c.write();
+        });
+        EXPECT_TRUE(said.contains("újra") && said.contains("indít")) << said.toStdString();
+        EXPECT_FALSE(QFile::exists(journal));
+        open();
+        EXPECT_EQ(db->scalar("PRAGMA r1.integrity_check").toString(), "ok");
+        EXPECT_EQ(tables(), before);
+    }
+}
+
+// Store room 1's only name moved to its journal's name at the moment a posting's commit
+// removes its journal: the removal takes away no database file under any name. The store
+// room's file stays there, whole, and the posting says what stands at the journal's name.
+TEST_F(JournalNameTest, AStoreRoomMovedToItsJournalsNameAtTheCommitIsNotRemoved)
+{
+    const QByteArray room1 = QFile::encodeName(dbPath + "/Raktar_1/gabrolix.sqlite"), at = room1 + "-journal";
+    close();
+    const QString said = InAProcessOfItsOwn([&] {
+        return Refusal([&] {
+            open();
+            BeforeRemoval(kRoom1Journal, [&] { ::rename(room1.constData(), at.constData()); });
+            MustPost(post(1, Receipt("24001201", QDate(2024, 9, 2), "0001", 1, 300)));
+        });
+    });
+    EXPECT_TRUE(said.contains("naplójának helyén egy adatbázisfájl áll")
+                && said.contains(QDir::toNativeSeparators(QFile::decodeName(at))))
+        << said.toStdString();
+    ASSERT_TRUE(QFile::exists(QFile::decodeName(at)));
+    ASSERT_EQ(::rename(at.constData(), room1.constData()), 0);
+    open();
+    EXPECT_EQ(db->scalar("PRAGMA r1.integrity_check").toString(), "ok");
+    EXPECT_LE(LedgerRows(*db, 1, "24001201"), 1);
+}
+
+namespace {
+
+// The second name the trap below takes away, and the name it stands at.
+char g_secondName[4096];
+
+// Whoever put a second name at a journal's or log index's name takes it away the moment the
+// gate has looked at the name (an O_PATH open of it), before it judges what it found.
+void TakeAwayAfterTheLook(int, siginfo_t*, void* context)
+{
+    auto* regs = static_cast<ucontext_t*>(context)->uc_mcontext.gregs;
+    const char* path = reinterpret_cast<const char*>(regs[REG_RSI]);
+    struct {
+        open_how how;
+        __u64 more;
+    } wider {};  // one zeroed word longer, which the system takes alike: not trapped again
+    std::memcpy(&wider.how, reinterpret_cast<const void*>(regs[REG_RDX]), sizeof(open_how));
+    const long fd = ::syscall(SYS_openat2, regs[REG_RDI], path, &wider, sizeof wider);
+    regs[REG_RAX] = fd >= 0 ? fd : -errno;
+    const char* base = std::strrchr(g_secondName, '/');
+    const char* name = std::strrchr(path, '/');
+    if (fd >= 0 && (wider.how.flags & O_PATH) && base && std::strcmp(name ? name + 1 : path, base + 1) == 0
+        && ::unlink(g_secondName) == 0)
+        g_secondName[0] = 0;
+}
+
+}  // namespace
+
+// A second name of another file put at store room 1's journal's name, or at its log index's
+// name (the store room left in log mode by another tool), and taken away between the
+// gate's look at the name and its judgement of what it found: store room 2's file, and,
+// run as root, another user's private file outside the folder, linked there by that user.
+// Nothing of either is written as a journal or mapped as an index, and a posting reported
+// done is in the ledger once.
+TEST_F(JournalNameTest, ASecondNameTakenAwayAfterTheLookGetsNoJournalNorIndex)
+{
+    close();
+    ShareWithEveryone(tmp.path());
+    const QString room1 = dbPath + "/Raktar_1/gabrolix.sqlite", room2 = dbPath + "/Raktar_2/gabrolix.sqlite";
+    const QString other = QDir(tmp.path()).filePath("masik"), secret = other + "/titok.txt";
+    ASSERT_TRUE(QDir().mkpath(other));
+    Write(secret, QByteArray(5000, 't'));
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(QFile::encodeName(secret).constData(), 4245, 4245), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(other).constData(), 4245, 4245), 0);
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(secret).constData(), 0600), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(other).constData(), 0700), 0);
+    const struct {
+        const char* what;
+        QString victim;
+        bool asItsOwner;  // linked by the victim's owner, another user
+    } victims[] = {
+        {"store room 2's file", room2, false},
+        {"another user's private file", secret, true},
+    };
+    int n = 0;
+    for (const char* at : {"-journal", "-shm"}) {
+        for (const auto& v : victims) {
+            SCOPED_TRACE(std::string(v.what) + " at " + at);
+            if (v.asItsOwner && !root)
+                continue;
+            if (std::strcmp(at, "-shm") == 0) {
+                const QString wal = QStringLiteral("sqlite3 '%1' 'PRAGMA journal_mode=WAL;' >/dev/null").arg(room1);
+                ASSERT_EQ(std::system(wal.toLocal8Bit().constData()), 0);
+            }
+            const QByteArray name = QFile::encodeName(room1 + at), victim = QFile::encodeName(v.victim);
+            const QByteArray bytes = Read(v.victim);
+            const QString biz = QStringLiteral("2400130%1").arg(++n);
+            const QString said = InAProcessOfItsOwn([&] {
+                std::snprintf(g_secondName, sizeof g_secondName, "%s", name.constData());
+                if (!TrapSystemCall(SYS_openat2, 3, sizeof(open_how), TakeAwayAfterTheLook))
+                    return QStringLiteral("no trap");
+                // Put there once the program has looked at the names, as SQLite opens it.
+                PlantAsOpened(dbPath, QStringLiteral("Raktar_1/gabrolix.sqlite") + at, [&] {
+                    const auto link = [&] { return ::link(victim.constData(), name.constData()); };
+                    if ((v.asItsOwner ? AsUser(4245, link) : link()) != 0)
+                        _exit(78);
+                });
+                return Refusal([&] {
+                    open();
+                    MustPost(post(1, Receipt(biz, QDate(2024, 9, 2), "0001", 1, 300)));
+                });
+            });
+            EXPECT_NE(said, "no trap");
+            EXPECT_EQ(Read(v.victim), bytes);
+            ::unlink(name.constData());
+            open();
+            EXPECT_EQ(LedgerRows(*db, 1, biz), said.isEmpty() ? 1 : 0) << said.toStdString();
+            EXPECT_EQ(LedgerRows(*db, 2, "24000001"), 1);  // attached, and read
+            EXPECT_EQ(db->scalar("PRAGMA r2.integrity_check").toString(), "ok");
+            EXPECT_EQ(db->scalar("PRAGMA r1.integrity_check").toString(), "ok");
+            close();
+        }
+    }
+}
+
+// Store room 1 left in log mode by another tool that still has it open: its log index is
+// that tool's, mapped there. A workstation's posting is refused naming it, and nothing of
+// the index is written.
+TEST_F(JournalNameTest, ALogIndexAnotherProgramHoldsIsRefusedNamingIt)
+{
+    close();
+    const QString room1 = dbPath + "/Raktar_1/gabrolix.sqlite", index = room1 + "-shm";
+    const QString wal = QStringLiteral("sqlite3 '%1' 'PRAGMA journal_mode=WAL;' >/dev/null").arg(room1);
+    ASSERT_EQ(std::system(wal.toLocal8Bit().constData()), 0);
+    Workstation tool([&](Workstation& self) {
+        sqlite3_vfs* unix = sqlite3_vfs_find("unix");
+        unix->xSetSystemCall(unix, nullptr, nullptr);  // the system's own calls, as another program makes them
+        sqlite3* c = nullptr;
+        if (sqlite3_open_v2(QFile::encodeName(room1).constData(), &c, SQLITE_OPEN_READWRITE, "unix") != SQLITE_OK
+            || sqlite3_exec(c, "BEGIN; SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK)
+            return 1;
+        self.ready();  // its read, and the index mapped, until told
+        self.waitForStop();
+        sqlite3_close(c);
+        return 0;
+    });
+    ASSERT_TRUE(tool.awaitReady());
+    const QByteArray before = Read(index);
+    ASSERT_FALSE(before.isEmpty());
+    const QString said = InAProcessOfItsOwn([&] {
+        return Refusal([&] {
+            open();
+            post(1, Receipt("24001401", QDate(2024, 9, 2), "0001", 1, 300));
+        });
+    });
+    EXPECT_TRUE(said.contains("írási napló indexe") && said.contains(QDir::toNativeSeparators(index)))
+        << said.toStdString();
+    EXPECT_EQ(Read(index), before);
+    EXPECT_EQ(tool.finish(), 0);
+}
+
+// Another user links store room 2's file, and a private file of its own outside the folder,
+// at store room 1's journal's name and takes the name away again, over and over, while a
+// workstation run as root posts to store room 1: neither file is written, and every
+// posting reported done is in the ledger once.
+TEST_F(JournalNameTest, SecondNamesRacedAtAJournalsNameByAnotherUserGetNoJournal)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "run as root only";
+    close();
+    ShareWithEveryone(tmp.path());
+    constexpr uid_t kPlanter = 4246;
+    const QString room2 = dbPath + "/Raktar_2/gabrolix.sqlite";
+    const QString other = QDir(tmp.path()).filePath("masik"), secret = other + "/titok.txt";
+    ASSERT_TRUE(QDir().mkpath(other));
+    Write(secret, QByteArray(5000, 't'));
+    ASSERT_EQ(::chown(QFile::encodeName(secret).constData(), kPlanter, kPlanter), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(secret).constData(), 0600), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(other).constData(), kPlanter, kPlanter), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(other).constData(), 0700), 0);
+    const QByteArray room2Bytes = Read(room2), secretBytes = Read(secret);
+    const QByteArray at = QFile::encodeName(QDir(dbPath).filePath(kRoom1Journal));
+    const QByteArray victims[] = {QFile::encodeName(room2), QFile::encodeName(secret)};
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    Workstation planter([&](Workstation& self) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kPlanter) != 0 || ::setuid(kPlanter) != 0)
+            return 90;
+        self.ready();
+        char c = 0;
+        if (::read(go[0], &c, 1) != 1)  // once the workstation has opened the database
+            return 91;
+        for (unsigned i = 0; !self.stopRequested(); ++i) {
+            ::link(victims[i % 2].constData(), at.constData());
+            ::unlink(at.constData());
+        }
+        return 0;
+    });
+    ASSERT_TRUE(planter.awaitReady());
+    open();
+    ReadStoreRoom1(*db);
+    ASSERT_EQ(::write(go[1], "g", 1), 1);
+    QStringList done;
+    for (int i = 0; i < 300; ++i) {
+        const QString biz = QStringLiteral("24%1").arg(2000 + i, 6, 10, QChar('0'));
+        if (Refusal([&] { MustPost(post(1, Receipt(biz, QDate(2024, 9, 2), "0001", 1, 300))); }).isEmpty())
+            done << biz;
+    }
+    EXPECT_EQ(planter.finish(), 0);
+    ::close(go[0]);
+    ::close(go[1]);
+    ::unlink(at.constData());
+    close();
+    EXPECT_EQ(Read(room2), room2Bytes);
+    EXPECT_EQ(Read(secret), secretBytes);
+    open();
+    EXPECT_EQ(LedgerRows(*db, 2, "24000001"), 1);  // attached, and read
+    EXPECT_EQ(db->scalar("PRAGMA r1.integrity_check").toString(), "ok");
+    EXPECT_EQ(db->scalar("PRAGMA r2.integrity_check").toString(), "ok");
+    EXPECT_FALSE(done.isEmpty());
+    for (const QString& biz : done)
+        EXPECT_EQ(LedgerRows(*db, 1, biz), 1) << biz.toStdString();
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM \"Raktar_1\\Raktar.DB\" WHERE BizSzam >= '24002000'").toInt(),
+              int(done.size()));
 }

@@ -4,11 +4,16 @@
 #include "db/OpenGate.h"
 #include "db/NoFollow.h"
 #include "db/RoomTable.h"
+#include "db/SetAside.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace gabrolix::admin {
 
@@ -22,6 +27,33 @@ bool OwnJournal(const QString& journal)
            && st.st_uid == ::geteuid();
 }
 
+// The empty folders of this user's beside the database file `rel` names are set aside in.
+void RemoveLeftAsideFolders(const QString& rootDir, const QString& rel)
+{
+    const QString above = QFileInfo(rel).path();
+    db::HandFile folder = above == u"." ? db::HandFile::Folder(rootDir, true)
+                                        : db::OpenNoFollow(rootDir, above, O_RDONLY | O_DIRECTORY);
+    const int listed = folder.isOpen() ? ::fcntl(folder.fd(), F_DUPFD_CLOEXEC, 0) : -1;
+    DIR* d = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (!d) {
+        if (listed >= 0)
+            ::close(listed);
+        return;
+    }
+    const QByteArray file = QFile::encodeName(QFileInfo(rel).fileName());
+    std::vector<QByteArray> names;
+    while (const dirent* e = ::readdir(d))
+        if (db::IsSetAsideFolderName(e->d_name, file))
+            names.emplace_back(e->d_name);
+    ::closedir(d);
+    for (const QByteArray& name : names) {
+        struct stat st {};
+        if (::fstatat(folder.fd(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)
+            && st.st_uid == ::geteuid())
+            ::unlinkat(folder.fd(), name.constData(), AT_REMOVEDIR);  // only ever an empty one
+    }
+}
+
 }  // namespace
 
 void ClearLeftJournals(const QString& rootDir)
@@ -30,6 +62,8 @@ void ClearLeftJournals(const QString& rootDir)
     for (int n = 0; n <= db::Database::kMaxStoreRooms; ++n) {
         const QString rel = n == 0 ? QString::fromLatin1(db::Database::kFileName)
                                    : db::RoomDir(n) + u'/' + QString::fromLatin1(db::Database::kFileName);
+        if (n == 0 || db::PresentNoFollow(rootDir, db::RoomDir(n)))
+            RemoveLeftAsideFolders(rootDir, rel);
         const QString journal = rel + QStringLiteral("-journal");
         if (!OwnJournal(db::NoLinkName(rootDir, journal)) || !db::LinkOnTheWay(rootDir, journal).isEmpty()
             || !db::JournalNamesProblem(db::NoLinkName(rootDir, rel)).isEmpty())

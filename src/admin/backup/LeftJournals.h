@@ -13,6 +13,8 @@ namespace gabrolix::admin {
 // under the file's write lock, taken without waiting: SQLite, taking it, plays a hot
 // journal back, and no workstation is then between making a journal and writing into
 // it. Fails silently: a posting then says what is in its way.
+// An empty folder of this user's a kill left where names are set aside beside each of
+// those files (db/SetAside.h) goes too; one a running workstation keeps is made anew there.
 void ClearLeftJournals(const QString& rootDir);
 
 }  // namespace gabrolix::admin

@@ -1,6 +1,7 @@
 #include "admin/backup/OwnFiles.h"
 
 #include "db/DbError.h"
+#include "db/FileRegistry.h"
 #include "db/NoFollow.h"
 #include "db/SystemError.h"
 
@@ -91,8 +92,13 @@ bool MakeEmptyFileBelow(const QString& root, const QString& relative, const Acce
     if (parent.isOpen()) {
         const QByteArray name = QFile::encodeName(QFileInfo(relative).fileName());
         // Our descriptor is of the new file alone: closing it lets go of no lock SQLite holds.
-        if (db::MakeOwnNew(parent.fd(), name, db::NewKind::File, access).isOpen())
+        if (const db::HandFile made = db::MakeOwnNew(parent.fd(), name, db::NewKind::File, access); made.isOpen()) {
+            // A journal made so is SQLite's to write, not a stranger's file to take away.
+            struct stat st {};
+            if (name.endsWith("-journal") && ::fstat(made.fd(), &st) == 0)
+                db::MadeForJournal(st);
             return true;
+        }
         if (errno == EEXIST)
             return false;
     }
