@@ -127,6 +127,9 @@ public:
     int wait()
     {
         m_waited = true;
+        // Nothing more goes to it: a child still waiting for a byte reads the end at once.
+        if (m_out >= 0)
+            ::close(std::exchange(m_out, -1));
         return EndChild(m_pid, true);
     }
 

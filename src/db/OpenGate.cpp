@@ -21,6 +21,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace gabrolix::db {
 
@@ -222,13 +223,15 @@ QString KeepsComingBackRefusal(const char* path)
 }
 
 // A log index another program holds: SQLite would map it and write into it.
-QString LogIndexRefusal(const char* path)
+QString LogIndexRefusal(const char* path, bool asked = true)
 {
     return QStringLiteral("Egy adatbázisfájl mellett írási napló indexe (-shm fájl) áll, amelyet nem ez a program "
-                          "készített, és egy másik program még használja; ezért ez a program nem nyitja meg az "
-                          "adatbázist:\r%1\r"
+                          "készített, és %1; ezért ez a program nem nyitja meg az adatbázist:\r%2\r"
                           "Zárja be a másik programot, vagy minden munkaállomás bezárása után távolítsa el a fájlt!")
-        .arg(Shown(path));
+        .arg(asked ? QStringLiteral("egy másik program még használja")
+                   : QStringLiteral("nem tudni, használja-e még egy másik program (a /proc nélkül ez nem kérdezhető "
+                                    "meg)"),
+             Shown(path));
 }
 
 // What could not be put back where it stood stays in the folder it was set aside in.
@@ -237,6 +240,27 @@ QString LeftAsideSentence(const char* path, const QByteArray& leftAt)
     const char* slash = std::strrchr(path, '/');
     const QByteArray at = (slash ? QByteArray(path, int(slash - path + 1)) : QByteArray()) + leftAt;
     return QStringLiteral("A fájl helyére közben más került, ezért az itt maradt:\r%1").arg(Shown(at.constData()));
+}
+
+// A write that went into a database file no longer at its name: its journal is gone with it.
+QString StaleWriteRefusal(const std::string& db)
+{
+    return QStringLiteral("Egy adatbázisfájlt, amelyet ez a munkaállomás használ, írás közben eltávolítottak vagy "
+                          "egy másikra cseréltek (például visszatöltötték):\r%1\r"
+                          "Az utolsó művelet még a régi fájlba került, a most ott állóban nincs benne. Lépjen ki a "
+                          "programból, indítsa újra, és nézze meg, meg kell-e ismételni az utolsó műveletet!")
+        .arg(Shown(db.c_str()));
+}
+
+// A journal another workstation is writing beside a database file put at its name since.
+QString LiveJournalRefusal(const char* journal)
+{
+    return QStringLiteral("Egy adatbázisfájl mellett egy másik munkaállomás éppen írás közben lévő naplója áll, pedig "
+                          "az adatbázisfájlt azóta lecserélték (például visszatöltötték vagy átmásolták):\r%1\r"
+                          "Ez a napló a régi fájlhoz tartozik, ezért a program nem játssza vissza az újba. Próbálja "
+                          "újra egy kis idő múlva; ha a hiba megmarad, lépjen ki a programból minden munkaállomáson, "
+                          "és indítsa újra!")
+        .arg(Shown(journal));
 }
 
 // A journal beside a database file that is no longer the one this process has open.
@@ -270,6 +294,109 @@ SystemFchmod g_fchmod = nullptr;
 sqlite3_vfs* g_unix = nullptr;
 bool g_proc = false;  // a descriptor's file can be opened again through /proc/self/fd
 std::atomic<bool> g_noOpenat2 {false};
+
+// The journals this process writes now, each marked by a read lock of an open file
+// description of its own on its first byte, held until the journal is removed. A journal
+// beside a database file that was replaced since its writer opened it (a copy moved over
+// it) stands beside a file that holds none of the writer's locks, so another workstation
+// would take it for a crash's and play it into the new file: the mark tells that its
+// writer is alive. A kill ends the mark with the process.
+struct Mark {
+    std::string path;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    int fd = -1;
+};
+std::mutex g_marksMutex;
+std::vector<Mark> g_marks;
+constexpr size_t kMaxMarks = 64;
+
+// A lock of the open file description `fd` on the journal's first byte: `type`, or asked
+// about (F_OFD_GETLK) whether another description's stands in the way of a write lock.
+bool FirstByte(int fd, int cmd, short type, struct flock* fl)
+{
+    *fl = {};
+    fl->l_type = type;
+    fl->l_whence = SEEK_SET;
+    fl->l_start = 0;
+    fl->l_len = 1;
+    return ::fcntl(fd, cmd, fl) == 0;
+}
+
+// The journal `fd`, which this open has just made for a write, marked (see above) through a
+// description of its own: with /proc the very file reopened, else the name in its folder
+// `dir`, kept only where it is the same file. Its descriptor is of the journal alone, which
+// holds none of SQLite's locks, so its close lets go of nothing.
+void MarkWritten(int fd, int dir, const char* name, const char* path)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return;
+    int own = -1;
+    if (g_proc) {
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        own = g_open(self.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    } else {
+        own = ::openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat again {};
+        if (own >= 0 && (::fstat(own, &again) != 0 || again.st_dev != st.st_dev || again.st_ino != st.st_ino)) {
+            KeepForGood(own);  // not ours for sure: it may be a file SQLite holds
+            own = -1;
+        }
+    }
+    struct flock fl {};
+    if (own < 0)
+        return;
+    if (!FirstByte(own, F_OFD_SETLK, F_RDLCK, &fl)) {
+        g_close(own);
+        return;
+    }
+    std::vector<int> closing;
+    {
+        const std::lock_guard lock(g_marksMutex);
+        for (auto it = g_marks.begin(); it != g_marks.end();)
+            if (it->path == path || g_marks.size() >= kMaxMarks) {
+                closing.push_back(it->fd);
+                it = g_marks.erase(it);
+            } else {
+                ++it;
+            }
+        g_marks.push_back({path, st.st_dev, st.st_ino, own});
+    }
+    for (const int old : closing)
+        g_close(old);
+}
+
+// This process's mark of the journal at `path`, or of the file `st`, let go.
+void Unmark(const char* path, const struct stat* st = nullptr)
+{
+    std::vector<int> closing;
+    {
+        const std::lock_guard lock(g_marksMutex);
+        for (auto it = g_marks.begin(); it != g_marks.end();)
+            if (it->path == path || (st && it->dev == st->st_dev && it->ino == st->st_ino)) {
+                closing.push_back(it->fd);
+                it = g_marks.erase(it);
+            } else {
+                ++it;
+            }
+    }
+    for (const int old : closing)
+        g_close(old);
+}
+
+// Whether the journal SQLite opened as `fd` to play it back is marked by a writer still at
+// work (another process's, or another description's: this process's own mark of it goes
+// first, as SQLite plays back only a journal whose writing here has ended).
+bool WrittenElsewhere(int fd, const char* path)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return false;
+    Unmark(path, &st);
+    struct flock fl {};
+    return FirstByte(fd, F_OFD_GETLK, F_WRLCK, &fl) && fl.l_type != F_UNLCK;
+}
 
 // `path` walked one name at a time from "/" (or from `dir`, for a relative path):
 // each folder on the way entered through no link, the last name opened with `flags`
@@ -453,7 +580,7 @@ int Made(int fd, const char* path, As as)
 {
     struct stat st {};
     if (::fstat(fd, &st) == 0) {
-        t_made = {fd, st.st_dev, st.st_ino, path};
+        t_made = {fd, st.st_dev, st.st_ino, {}};  // a path only for a temporary file, which SQLite removes by it
         if (as == As::Database)
             OpenedAsDatabase(fd, st, path);
     }
@@ -515,17 +642,6 @@ QString Unfit(const SetAside& held, const char* path, int* error)
     return {};
 }
 
-// A file standing where this process's own was: another removed ours (in a rollback
-// journal that is the commit) and put this there, which is left alone. Why the removal
-// fails all the same where it is one of the database files this process has open.
-QString Foreign(const struct stat& st, const char* path, int* error)
-{
-    if (!S_ISREG(st.st_mode) || !IsOpenDatabase(st))
-        return {};
-    *error = EMLINK;
-    return DatabaseAtJournalRefusal(st, path);
-}
-
 // Takes away what stands at `name` in the folder `dir` (`path`) where it may go, and says
 // why not where it may not (*error set then). With `own`, only that file goes (judged
 // first unless this process made it); without, whatever is nobody's (see Unfit).
@@ -540,8 +656,10 @@ QString TakeAway(int dir, const char* name, const char* path, const SideFile* ow
             *error = errno;
         return {};
     }
+    // Ours gone: another removed it, which in a rollback journal is the commit. What stands
+    // there now is left alone (the next journal made there judges it).
     if (own && !IsFile(look, *own))
-        return Foreign(look, path, error);
+        return {};
     if (QString why = NotAFile(look, path, As::Journal, error); *error != 0)
         return why;
     SetAside held(dir, FolderPath(path), QByteArray(name));
@@ -554,13 +672,20 @@ QString TakeAway(int dir, const char* name, const char* path, const SideFile* ow
         return access && ::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0 ? NoAccess(path, st) : QString();
     }
     if (own && !IsFile(held.what(), *own)) {
-        // Put there since the look, in place of ours: it goes back as it was. Should yet another
-        // have come there meanwhile, it stays aside; ours is gone all the same.
-        const QString why = Foreign(held.what(), path, error);
-        if (!held.putBack() && *error != 0)
-            return why + u'\r' + LeftAsideSentence(path, held.leftAt());
-        return why;
+        // Put there since the look, in place of ours, which is gone all the same: it goes back
+        // as it was. Should yet another have come there meanwhile, it stays aside, named.
+        if (held.putBack())
+            return {};
+        *error = EEXIST;
+        return LeftAsideSentence(path, held.leftAt());
     }
+    // Nobody's live journal only beside the very file this process holds locks on: one
+    // put at the database file's name since the look may have a writer's journal there.
+    if (!own)
+        if (const std::string stale = StaleDatabaseOf(path); !stale.empty()) {
+            *error = EPERM;
+            return held.putBack() ? StaleRefusal(stale) : StaleRefusal(stale) + u'\r' + LeftAsideSentence(path, held.leftAt());
+        }
     QString why = own && own->made ? QString() : Unfit(held, path, error);
     if (*error == 0) {
         if (!held.remove())
@@ -667,7 +792,7 @@ QString TakeAwayUnusedLogIndex(int dir, const char* name, const char* path, int*
     const bool ours = IsSideFileElsewhere(st, path) || IsOpenDatabase(st) || Registered(st, true, true);
     if (*error == 0 && (ours || !g_proc)) {
         *error = EBUSY;
-        why = LogIndexRefusal(path);
+        why = LogIndexRefusal(path, ours);
     }
     if (*error == 0) {
         // Asked through a descriptor of its own of the very file judged: none of this
@@ -756,9 +881,17 @@ int GateOpen(const char* path, int flags, int mode)
         return Refused(FailedOpen(path, error), error);
     }
     bool ours = false;
-    const int fd = as == As::Journal && (flags & O_CREAT) ? MakeJournal(dir, name, path, flags, mode, &ours)
-                   : as == As::LogIndex                   ? OpenLogIndex(dir, name, path, flags, mode)
-                                                          : OpenLooked(dir, name, path, flags, mode, as);
+    const bool writing = as == As::Journal && (flags & O_CREAT);
+    const int fd = writing                ? MakeJournal(dir, name, path, flags, mode, &ours)
+                   : as == As::LogIndex ? OpenLogIndex(dir, name, path, flags, mode)
+                                        : OpenLooked(dir, name, path, flags, mode, as);
+    if (fd >= 0 && writing)
+        MarkWritten(fd, dir, name, path);
+    if (fd >= 0 && as == As::Journal && !writing && WrittenElsewhere(fd, path)) {
+        g_close(fd);  // a journal's descriptor: SQLite holds no lock on it
+        g_close(dir);
+        return Refused(LiveJournalRefusal(path), EBUSY);
+    }
     struct stat st {};
     const bool made = fd >= 0 && t_made.fd == fd;
     if (made) {
@@ -826,12 +959,18 @@ int GateUnlink(const char* path)
     int error = 0;
     const QString why = TakeAway(dir, name, path, recorded ? &own : nullptr, &error);
     g_close(dir);
+    Unmark(path);
     if (error != 0)
         return Refused(why, error);
     // Ours is gone; a write into a file no longer at its name is told so.
     if (recorded)
-        if (const std::string stale = StaleDatabaseOf(path); !stale.empty())
-            return Refused(StaleRefusal(stale), EPERM);
+        if (const std::string stale = StaleDatabaseOf(path); !stale.empty()) {
+            // The database file itself moved to the journal's name (only for the words) says more.
+            struct stat at {};
+            if (::lstat(path, &at) == 0 && S_ISREG(at.st_mode) && IsOpenDatabase(at))
+                return Refused(DatabaseAtJournalRefusal(at, path), EMLINK);
+            return Refused(StaleWriteRefusal(stale), EPERM);
+        }
     return 0;
 }
 

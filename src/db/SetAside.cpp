@@ -138,9 +138,10 @@ SetAside::SetAside(int dir, const std::string& folder, const QByteArray& name) :
         if (moved == 0)
             break;
         const int error = errno;
-        // Our folder removed by another is no absence of the name: a folder removed has no link left.
+        // Our folder removed by another is no absence of the name: a folder removed has no link
+        // left, and on a network share its descriptor is stale.
         struct stat own {};
-        const bool gone = error == ENOENT && ::fstat(m_folder, &own) == 0 && own.st_nlink == 0;
+        const bool gone = error == ESTALE || (error == ENOENT && ::fstat(m_folder, &own) == 0 && own.st_nlink == 0);
         if (!gone && error != EEXIST) {
             errno = error;
             return;

@@ -77,7 +77,7 @@ std::optional<KiszabatGazda> ReadKiszabatGazda(db::Database& db, int storeRoom)
         return std::nullopt;
     KiszabatGazda g{{st.value(0).toString(), st.value(1).toString(),
                      QDateTime::fromString(st.value(2).toString(), Qt::ISODate)},
-                    st.int64(3)};
+                    st.int64(3), std::nullopt, std::nullopt};
     // Kept under an earlier taking: a program that does not know them took the tables since.
     const auto keptNow = [&](int column) { return !st.value(column).isNull() && st.int64(column) == g.valtozat; };
     const QDate datum = st.value(4).toDate();
@@ -103,7 +103,8 @@ KiszabatGazda Take(db::Database& db, int storeRoom, const QString& user, const s
     Upgrade(db, storeRoom);
     db::Transaction tx(db, db.writeFiles(db::RoomTable(storeRoom, QStringLiteral("Lock.db"))));
     const std::optional<KiszabatGazda> before = ReadKiszabatGazda(db, storeRoom);
-    KiszabatGazda g{{Munkaallomas(), user, QDateTime::currentDateTime()}, before ? before->valtozat + 1 : 1, nap};
+    KiszabatGazda g{{Munkaallomas(), user, QDateTime::currentDateTime()}, before ? before->valtozat + 1 : 1, nap,
+                    std::nullopt};
     g.idopont = g.idopont.addMSecs(-g.idopont.time().msec());
     if (nap)
         g.keszito = keszito ? *keszito : std::optional<KiHolMikor>(static_cast<const KiHolMikor&>(g));

@@ -5,6 +5,7 @@
 // before anything is touched, and nothing waits on it. Each case runs in a process
 // of its own, so that one that would hang fails instead of holding the suite up.
 #include "AdminFixture.h"
+#include "../TwoProcesses.h"
 
 #include "admin/SqlConsole.h"
 #include "db/DbError.h"
@@ -183,6 +184,21 @@ protected:
     bool canPlant(Thing thing) const { return thing != Thing::Device || devices; }
 
     bool devices = false;
+
+    // Store room 1's file as it is now copied to `copy`, then one posting more made in the
+    // file (the two differ): the tables as the copy holds them.
+    std::map<QString, QStringList> copyThenPost(const QByteArray& room1, const QByteArray& copy, const char* biz)
+    {
+        close();
+        const QByteArray good = Read(QFile::decodeName(room1));
+        open();
+        auto before = tables();
+        EXPECT_TRUE(post(1, Receipt(biz, QDate(2024, 9, 2), "0001", 1, 300)).posted);
+        close();
+        QFile f(QFile::decodeName(copy));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(good) == good.size());
+        return before;
+    }
 
     // The message names what stands there, and where.
     static void ExpectNamed(const QString& message, const Planted& p, const QString& path)
@@ -1304,13 +1320,7 @@ TEST_F(JournalNameTest, AStoreRoomsFileReplacedUnderAWriteLeavesTheNewFileItsOwn
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        close();
-        const QByteArray good = Read(QFile::decodeName(room1));
-        open();
-        const auto before = tables();
-        MustPost(post(1, Receipt("24001101", QDate(2024, 9, 2), "0001", 1, 300)));  // the file differs from the copy
-        close();
-        Write(QFile::decodeName(copy), good);
+        const auto before = copyThenPost(room1, copy, "24001101");
         const QString said = InAProcessOfItsOwn([&] {
             open();
             ReadStoreRoom1(*db);
@@ -1323,6 +1333,41 @@ TEST_F(JournalNameTest, AStoreRoomsFileReplacedUnderAWriteLeavesTheNewFileItsOwn
         EXPECT_EQ(db->scalar("PRAGMA r1.integrity_check").toString(), "ok");
         EXPECT_EQ(tables(), before);
     }
+}
+
+// The same while the write is still at work: a good copy moved over store room 1 once the
+// posting's journal is written, and another workstation reads the store room before the
+// posting ends. The journal, beside a file that holds none of its writer's locks, looks
+// like a crash's; its writer's mark says it is not, so the reader plays nothing into the
+// copy, which keeps exactly its own rows.
+TEST_F(JournalNameTest, AReadWhileAReplacedFilesWriteGoesOnPlaysItsJournalIntoNothing)
+{
+    const QByteArray room1 = QFile::encodeName(dbPath + "/Raktar_1/gabrolix.sqlite");
+    const QByteArray copy = QFile::encodeName(dbPath + "/Raktar_1/masolat.sqlite");
+    const auto before = copyThenPost(room1, copy, "24001301");
+    gabrolix::testing::OtherWorkstation writer([&](gabrolix::testing::OtherWorkstation& me) {
+        open();
+        ReadStoreRoom1(*db);
+        BeforeRemoval(kRoom1Journal, [&] {
+            ::rename(copy.constData(), room1.constData());
+            me.send('r');
+            me.receive();
+        });
+        const QString said = Refusal([&] { MustPost(post(1, Receipt("24001302", QDate(2024, 9, 2), "0001", 1, 300))); });
+        return said.contains("újra") && said.contains("indít") ? 0 : 1;
+    });
+    ASSERT_EQ(writer.receive(), 'r');
+    const QString read = Refusal([&] {
+        open();
+        ReadStoreRoom1(*db);
+    });
+    EXPECT_TRUE(read.contains("másik munkaállomás éppen írás közben")) << read.toStdString();
+    close();
+    writer.send('g');
+    EXPECT_EQ(writer.wait(), 0);
+    open();
+    EXPECT_EQ(db->scalar("PRAGMA r1.integrity_check").toString(), "ok");
+    EXPECT_EQ(tables(), before);
 }
 
 // Store room 1's only name moved to its journal's name at the moment a posting's commit
@@ -1522,6 +1567,9 @@ TEST_F(JournalNameTest, SecondNamesRacedAtAJournalsNameByAnotherUserGetNoJournal
     ASSERT_TRUE(planter.awaitReady());
     open();
     ReadStoreRoom1(*db);
+    // Store room 2 attached too, as a workstation keeps the store rooms it used: its file,
+    // met at the journal's name where ours was, is one of this process's open files.
+    db->scalar(QStringLiteral("SELECT COUNT(*) FROM \"Raktar_2\\Raktar.DB\""));
     ASSERT_EQ(::write(go[1], "g", 1), 1);
     QStringList done;
     for (int i = 0; i < 300; ++i) {
@@ -1545,4 +1593,39 @@ TEST_F(JournalNameTest, SecondNamesRacedAtAJournalsNameByAnotherUserGetNoJournal
         EXPECT_EQ(LedgerRows(*db, 1, biz), 1) << biz.toStdString();
     EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM \"Raktar_1\\Raktar.DB\" WHERE BizSzam >= '24002000'").toInt(),
               int(done.size()));
+}
+
+// A store room another tool left in write-ahead mode is put back to the rollback journal
+// at its attach, and SQLite removes the log index this open made. A database file moved to
+// the index's name just before that removal is none of this process's: it stays, whole.
+TEST_F(JournalNameTest, AFileMovedToTheLogIndexsNameAsItGoesIsNotRemoved)
+{
+    close();
+    const QString room1 = dbPath + "/Raktar_1/gabrolix.sqlite", shm = room1 + "-shm";
+    const QString switched = InAProcessOfItsOwn([&] {
+        sqlite3* c = nullptr;
+        const bool ok = sqlite3_open(QFile::encodeName(room1).constData(), &c) == SQLITE_OK
+                        && sqlite3_exec(c, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_close(c);
+        return ok ? QString() : QStringLiteral("not switched");
+    });
+    ASSERT_EQ(switched, QString());
+    ASSERT_FALSE(QFile::exists(shm));
+    const QString other = dbPath + "/masik.sqlite";
+    ASSERT_TRUE(QFile::copy(dbPath + "/Raktar_2/gabrolix.sqlite", other));
+    const QByteArray otherBytes = Read(other);
+    const QString said = InAProcessOfItsOwn([&] {
+        BeforeRemoval("Raktar_1/gabrolix.sqlite-shm", [&] {
+            ::rename(QFile::encodeName(other).constData(), QFile::encodeName(shm).constData());
+        });
+        return Refusal([&] {
+            open();
+            MustPost(post(1, Receipt("24000601", QDate(2024, 9, 2), "0001", 1, 300)));
+        });
+    });
+    EXPECT_EQ(said, QString()) << said.toStdString();
+    EXPECT_EQ(Read(shm), otherBytes);
+    ASSERT_TRUE(QFile::remove(shm));
+    open();
+    EXPECT_EQ(LedgerRows(*db, 1, "24000601"), 1);
 }
