@@ -295,17 +295,20 @@ sqlite3_vfs* g_unix = nullptr;
 bool g_proc = false;  // a descriptor's file can be opened again through /proc/self/fd
 std::atomic<bool> g_noOpenat2 {false};
 
-// The journals this process writes now, each marked by a read lock of an open file
-// description of its own on its first byte, held until the journal is removed. A journal
-// beside a database file that was replaced since its writer opened it (a copy moved over
-// it) stands beside a file that holds none of the writer's locks, so another workstation
-// would take it for a crash's and play it into the new file: the mark tells that its
-// writer is alive. A kill ends the mark with the process.
+// The journals this process writes now, each marked by a read lock of SQLite's own open
+// file description of it on its first byte. A journal beside a database file that was
+// replaced since its writer opened it (a copy moved over it) stands beside a file that
+// holds none of the writer's locks, so another workstation would take it for a crash's
+// and play it into the new file: the mark tells that its writer is alive. SQLite closes a
+// journal just before it removes it (in a rollback journal the removal is the commit), so
+// that close waits for the removal and the mark holds until the journal is gone. A kill
+// ends the mark with the process.
 struct Mark {
     std::string path;
     dev_t dev = 0;
     ino_t ino = 0;
     int fd = -1;
+    bool closed = false;  // SQLite has closed it: the descriptor is the mark's alone
 };
 std::mutex g_marksMutex;
 std::vector<Mark> g_marks;
@@ -323,77 +326,62 @@ bool FirstByte(int fd, int cmd, short type, struct flock* fl)
     return ::fcntl(fd, cmd, fl) == 0;
 }
 
-// The journal `fd`, which this open has just made for a write, marked (see above) through a
-// description of its own: with /proc the very file reopened, else the name in its folder
-// `dir`, kept only where it is the same file. Its descriptor is of the journal alone, which
-// holds none of SQLite's locks, so its close lets go of nothing.
-void MarkWritten(int fd, int dir, const char* name, const char* path)
+// The marks that `drop` picks let go of: a descriptor SQLite has closed is closed now, one
+// it still holds keeps its lock until SQLite closes it.
+template <typename Drop>
+void Unmark(Drop drop)
 {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        return;
-    int own = -1;
-    if (g_proc) {
-        const std::string self = "/proc/self/fd/" + std::to_string(fd);
-        own = g_open(self.c_str(), O_RDONLY | O_CLOEXEC, 0);
-    } else {
-        own = ::openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        struct stat again {};
-        if (own >= 0 && (::fstat(own, &again) != 0 || again.st_dev != st.st_dev || again.st_ino != st.st_ino)) {
-            KeepForGood(own);  // not ours for sure: it may be a file SQLite holds
-            own = -1;
-        }
-    }
-    struct flock fl {};
-    if (own < 0)
-        return;
-    if (!FirstByte(own, F_OFD_SETLK, F_RDLCK, &fl)) {
-        g_close(own);
-        return;
-    }
     std::vector<int> closing;
     {
         const std::lock_guard lock(g_marksMutex);
         for (auto it = g_marks.begin(); it != g_marks.end();)
-            if (it->path == path || g_marks.size() >= kMaxMarks) {
-                closing.push_back(it->fd);
+            if (drop(*it)) {
+                if (it->closed)
+                    closing.push_back(it->fd);
                 it = g_marks.erase(it);
             } else {
                 ++it;
             }
-        g_marks.push_back({path, st.st_dev, st.st_ino, own});
     }
     for (const int old : closing)
         g_close(old);
 }
 
-// This process's mark of the journal at `path`, or of the file `st`, let go.
-void Unmark(const char* path, const struct stat* st = nullptr)
+// The journal `fd`, which this open has just made for a write, marked (see above).
+void MarkWritten(int fd, const char* path)
 {
-    std::vector<int> closing;
-    {
-        const std::lock_guard lock(g_marksMutex);
-        for (auto it = g_marks.begin(); it != g_marks.end();)
-            if (it->path == path || (st && it->dev == st->st_dev && it->ino == st->st_ino)) {
-                closing.push_back(it->fd);
-                it = g_marks.erase(it);
-            } else {
-                ++it;
-            }
-    }
-    for (const int old : closing)
-        g_close(old);
+    struct stat st {};
+    struct flock fl {};
+    if (::fstat(fd, &st) != 0 || !FirstByte(fd, F_OFD_SETLK, F_RDLCK, &fl))
+        return;
+    Unmark([&](const Mark& m) { return m.path == path; });
+    const std::lock_guard lock(g_marksMutex);
+    if (g_marks.size() >= kMaxMarks && g_marks.front().closed)
+        g_close(g_marks.front().fd);
+    if (g_marks.size() >= kMaxMarks)
+        g_marks.erase(g_marks.begin());
+    g_marks.push_back({path, st.st_dev, st.st_ino, fd});
+}
+
+// SQLite's close of a marked journal: kept open for the mark until the journal is removed.
+bool KeptForMark(int fd)
+{
+    const std::lock_guard lock(g_marksMutex);
+    for (Mark& m : g_marks)
+        if (m.fd == fd && !m.closed)
+            return m.closed = true;
+    return false;
 }
 
 // Whether the journal SQLite opened as `fd` to play it back is marked by a writer still at
-// work (another process's, or another description's: this process's own mark of it goes
-// first, as SQLite plays back only a journal whose writing here has ended).
-bool WrittenElsewhere(int fd, const char* path)
+// work: another process, or a connection here still writing it. A mark whose writing here
+// has ended (SQLite closed the journal, its removal failed) goes first.
+bool WrittenElsewhere(int fd)
 {
     struct stat st {};
     if (::fstat(fd, &st) != 0)
         return false;
-    Unmark(path, &st);
+    Unmark([&](const Mark& m) { return m.closed && m.dev == st.st_dev && m.ino == st.st_ino; });
     struct flock fl {};
     return FirstByte(fd, F_OFD_GETLK, F_WRLCK, &fl) && fl.l_type != F_UNLCK;
 }
@@ -886,8 +874,8 @@ int GateOpen(const char* path, int flags, int mode)
                    : as == As::LogIndex ? OpenLogIndex(dir, name, path, flags, mode)
                                         : OpenLooked(dir, name, path, flags, mode, as);
     if (fd >= 0 && writing)
-        MarkWritten(fd, dir, name, path);
-    if (fd >= 0 && as == As::Journal && !writing && WrittenElsewhere(fd, path)) {
+        MarkWritten(fd, path);
+    if (fd >= 0 && as == As::Journal && !writing && WrittenElsewhere(fd)) {
         g_close(fd);  // a journal's descriptor: SQLite holds no lock on it
         g_close(dir);
         return Refused(LiveJournalRefusal(path), EBUSY);
@@ -927,7 +915,7 @@ int GateClose(int fd)
         t_super = {};
     if (t_made.fd == fd)
         t_made = {};
-    return g_close(fd);
+    return KeptForMark(fd) ? 0 : g_close(fd);
 }
 
 // A removal reaches only SQLite's own names beside a database file it has open here,
@@ -959,7 +947,7 @@ int GateUnlink(const char* path)
     int error = 0;
     const QString why = TakeAway(dir, name, path, recorded ? &own : nullptr, &error);
     g_close(dir);
-    Unmark(path);
+    Unmark([&](const Mark& m) { return m.path == path; });
     if (error != 0)
         return Refused(why, error);
     // Ours is gone; a write into a file no longer at its name is told so.
