@@ -303,11 +303,9 @@ bool IsOwnSideFile(const char* path, const struct stat& st)
 
 std::string StaleDatabaseOf(const char* path)
 {
-    static const char kJournal[] = "-journal";
-    const size_t n = std::strlen(path), m = sizeof kJournal - 1;
-    if (n <= m || std::strcmp(path + n - m, kJournal) != 0)
+    const std::string db = JournalsFile(path);
+    if (db.empty())
         return {};
-    const std::string db(path, n - m);
     struct stat now {};
     const bool there = ::fstatat(AT_FDCWD, db.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0;
     Registry& r = Files();

@@ -1629,3 +1629,38 @@ TEST_F(JournalNameTest, AFileMovedToTheLogIndexsNameAsItGoesIsNotRemoved)
     open();
     EXPECT_EQ(LedgerRows(*db, 1, "24000601"), 1);
 }
+
+// A kitchen may reach its database folder through a link (a mount point's, a share's in
+// a home folder): postings there are done, a journal a kill left is played back, and
+// once the program closes nothing of the journals' is left beside the files, as through
+// the real path.
+TEST_F(JournalNameTest, PostingsThroughALinkedFolderLeaveNothingBeside)
+{
+    close();
+    QTemporaryDir elsewhere;
+    const QString real = dbPath;
+    dbPath = QDir(elsewhere.path()).filePath("db");
+    ASSERT_TRUE(QFile::link(real, dbPath));
+    InAProcessOfItsOwn([&] {
+        open();
+        db->exec("BEGIN IMMEDIATE");
+        db->exec("INSERT INTO \"Raktar_1\\Munkaev.DB\" (MunkaEv, AktivEv) VALUES ('2031', 0)");
+        db->exec("PRAGMA r1.cache_size=1");
+        db->exec("CREATE TABLE r1.Tolt (Adat BLOB)");
+        db->exec("INSERT INTO r1.Tolt VALUES (randomblob(200000))");  // spilled: the journal is hot
+        _exit(0);  // killed mid-write
+        return QString();
+    });
+    EXPECT_TRUE(QFile::exists(real + "/Raktar_1/gabrolix.sqlite-journal"));
+    open();
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM \"Raktar_1\\Munkaev.DB\" WHERE MunkaEv = '2031'").toInt(), 0);
+    for (int i = 0; i < 3; ++i)
+        MustPost(post(1, Receipt(QStringLiteral("2400150%1").arg(i), QDate(2024, 9, 2), "0001", 1, 300)));
+    EXPECT_EQ(LedgerRows(*db, 1, "24001502"), 1);
+    close();
+    for (const QString& folder : {real, QString(real + "/Raktar_1")}) {
+        const QStringList beside = QDir(folder).entryList({"*-journal", "*-wal", "*-shm", "*.torol-*"},
+                                                          QDir::AllEntries | QDir::Hidden | QDir::System);
+        EXPECT_EQ(beside, QStringList()) << folder.toStdString();
+    }
+}
